@@ -1,0 +1,101 @@
+#include "plugin/SorvaneProcessor.h"
+
+#include "editor/SorvaneEditor.h"
+#include "plugin/ParameterLayout.h"
+
+namespace sorvane
+{
+SorvaneProcessor::SorvaneProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "SORVANE", params::layout())
+{
+}
+
+SorvaneProcessor::~SorvaneProcessor()
+{
+    cancelPendingUpdate();
+}
+
+const juce::String SorvaneProcessor::getName() const
+{
+    return "TORVIK";
+}
+
+void SorvaneProcessor::prepareToPlay (double, int) {}
+
+void SorvaneProcessor::releaseResources() {}
+
+void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    buffer.clear();
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+}
+
+double SorvaneProcessor::getTailLengthSeconds() const
+{
+    // The capture and reverb allowance.
+    return 16.0;
+}
+
+bool SorvaneProcessor::acceptsMidi() const { return true; }
+bool SorvaneProcessor::producesMidi() const { return false; }
+bool SorvaneProcessor::supportsMPE() const { return false; }
+bool SorvaneProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
+{
+    return new SorvaneEditor (*this);
+}
+
+bool SorvaneProcessor::hasEditor() const { return true; }
+
+int SorvaneProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int SorvaneProcessor::getCurrentProgram()
+{
+    return program;
+}
+
+void SorvaneProcessor::setCurrentProgram (int) {}
+
+const juce::String SorvaneProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
+
+void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    if (layout.outputBuses.isEmpty())
+        return false;
+    return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void SorvaneProcessor::handleAsyncUpdate() {}
+} // namespace sorvane
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new sorvane::SorvaneProcessor();
+}

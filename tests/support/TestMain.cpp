@@ -1,0 +1,34 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+/** Points HOME at a fresh folder so that settings, presets and installed weeks never touch the user's own files. */
+std::filesystem::path makeTemporaryHome()
+{
+    auto base = std::filesystem::temp_directory_path() / ("torvik-tests-" + std::to_string (::getpid()));
+    std::filesystem::remove_all (base);
+    std::filesystem::create_directories (base);
+    ::setenv ("HOME", base.c_str(), 1);
+    return base;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto home = makeTemporaryHome();
+    testing::InitGoogleTest (&argc, argv);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}

@@ -1,0 +1,201 @@
+// Loads the built TORVIK.vst3 through JUCE's VST3 hosting, as a DAW would, and checks what a host sees.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+// The display names of the 116 parameters in their flat order.
+const char* const expectedNames[116] = {
+    "Sky", "Gravity", "Orbit", "Wave",
+    "Octave", "Pair", "Tone", "Space",
+    "Attack", "Release", "Decay", "Sustain",
+    "Body", "Mono", "Transit", "Transit Rate",
+    "Transit Set", "Transit Sync", "Transit Bars", "Noise Level",
+    "Noise Tone", "Noise Release", "Noise Density", "Edge",
+    "Absorb", "Level", "Temperature", "Hold",
+    "Airlock", "Drift Bias", "Halo Bias", "Glass Bias",
+    "Tide Bias", "Iron Bias", "Hollow Bias", "Flare Bias",
+    "Bend Range", "Auto Kill", "MPE", "MPE Slide Destination",
+    "MPE Note Bend", "Noise Sync", "Gate", "Resonance",
+    "File Level", "Wave Level", "Pitch", "Spread",
+    "Sung At", "Grain", "File Boost", "Mute Wave",
+    "Mute Pair", "Mute File", "Mute Noise", "File Tune",
+    "LFO Intensity", "LFO Rate", "LFO Sync", "Shimmer",
+    "Retrograde", "Retrograde Only", "File Retrig", "Texture Set",
+    "Gravity Rest", "LFO Destination", "LFO Intensity", "LFO Rate",
+    "LFO Sync", "File Sync", "File Bars", "Glide",
+    "Wander", "Width", "Embers", "LFO 2 Destination",
+    "LFO 2 Intensity", "LFO 2 Rate", "LFO 2 Sync", "LFO 3 Destination",
+    "LFO 3 Intensity", "LFO 3 Rate", "LFO 3 Sync", "LFO 4 Destination",
+    "LFO 4 Intensity", "LFO 4 Rate", "LFO 4 Sync", "LFO 1 Phase",
+    "LFO 2 Phase", "LFO 3 Phase", "LFO 4 Phase", "LFO 1 Shape",
+    "LFO 2 Shape", "LFO 3 Shape", "LFO 4 Shape", "Env Destination",
+    "Env Intensity", "Env Attack", "Env Decay", "Env Sustain",
+    "Moonbounce", "Moonbounce Time", "Moonbounce Feedback", "Moonbounce Mix",
+    "Moonbounce Ping-Pong", "Pressure Destination", "Pressure Amount", "Mod Wheel Destination",
+    "Mod Wheel Amount", "Tremolo Rate", "Velocity Curve", "Velocity To Tone",
+    "Temperament", "Temperament Root", "Retrograde Bars", "Frame",
+};
+
+struct ExpectedDefault
+{
+    int index;
+    const char* text;
+};
+
+// Default value texts of a spread of parameters, one of each kind of text.
+const ExpectedDefault expectedDefaults[] = {
+    { 0, "Apophis Flyby \xc2\xb7 Apr 2029" }, { 1, "1.00" },   { 2, "8 bars" },     { 3, "SPECTRUM" },
+    { 4, "-1 oct" },     { 6, "0.00" },         { 12, "off" },   { 15, "10 s a wave" }, { 20, "2827 Hz" },
+    { 25, "0.0 dB" },    { 26, "neutral" },     { 37, "On" },    { 40, "48 st" },     { 43, "0.00" },
+    { 48, "C3" },        { 57, "0.25 Hz" },     { 87, "0\xc2\xb0" }, { 97, "50 ms" }, { 101, "3/16" },
+    { 107, "Tremolo" },  { 110, "linear" },     { 112, "Equal" }, { 114, "1 bar" },   { 115, "sky" },
+};
+
+class HostTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        formats.addFormat (new juce::VST3PluginFormat());
+        juce::OwnedArray<juce::PluginDescription> found;
+        formats.getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
+        if (found.size() == 1)
+            description = *found[0];
+    }
+
+    void SetUp() override
+    {
+        // A failure here fails every test, rather than skipping them all.
+        ASSERT_EQ (description.name, "TORVIK") << "the bundle " << TORVIK_VST3_BUNDLE << " holds no TORVIK plug-in";
+    }
+
+    static std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::AudioPluginFormatManager formats;
+    static juce::PluginDescription description;
+};
+
+juce::AudioPluginFormatManager HostTest::formats;
+juce::PluginDescription HostTest::description;
+
+TEST_F (HostTest, DescribesItselfAsTheProduct)
+{
+    EXPECT_EQ (description.name, "TORVIK");
+    EXPECT_EQ (description.manufacturerName, "Wendmark");
+    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.category, "Instrument|Synth");
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+}
+
+TEST_F (HostTest, HasOneStereoOutputAndNoInput)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getBusCount (true), 0);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+
+    auto mono = instance->getBusesLayout();
+    mono.getChannelSet (false, 0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (mono));
+}
+
+TEST_F (HostTest, ShowsTheParametersInOrderWithTheirDefaults)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    // The wrapper may add its own bypass and program parameters after ours.
+    const auto& params = instance->getParameters();
+    ASSERT_GE (params.size(), 116);
+
+    for (int i = 0; i < 116; ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), expectedNames[i]) << i;
+        EXPECT_TRUE (params[i]->isAutomatable()) << i;
+    }
+
+    for (const auto& expected : expectedDefaults)
+    {
+        auto* p = params[expected.index];
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), juce::String::fromUTF8 (expected.text)) << expected.index;
+        EXPECT_EQ (p->getCurrentValueAsText(), juce::String::fromUTF8 (expected.text)) << expected.index;
+    }
+}
+
+TEST_F (HostTest, RendersAStereoBlock)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    for (int block = 0; block < 8; ++block)
+    {
+        instance->processBlock (buffer, midi);
+        midi.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+    instance->releaseResources();
+}
+
+TEST_F (HostTest, StateSavedByOneInstanceRestoresIntoAnother)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    const auto& params = first->getParameters();
+    params[1]->setValueNotifyingHost (0.25f);  // gravity
+    params[25]->setValueNotifyingHost (0.75f); // level
+    params[3]->setValueNotifyingHost (params[3]->getValueForText ("BELL"));
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    for (int i = 0; i < 116; ++i)
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), params[i]->getValue(), 1.0e-5f) << i;
+    EXPECT_EQ (second->getParameters()[3]->getCurrentValueAsText(), "BELL");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Settings and presets written by the plug-in go to a throw-away home folder.
+    const auto home = std::filesystem::temp_directory_path() / ("torvik-host-" + std::to_string (::getpid()));
+    std::filesystem::create_directories (home);
+    ::setenv ("HOME", home.c_str(), 1);
+
+    testing::InitGoogleTest (&argc, argv);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}
