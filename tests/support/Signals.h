@@ -99,6 +99,37 @@ inline double rms (const std::vector<float>& x, int first, int count)
     return std::sqrt (sum / (last - first));
 }
 
+/** Amplitude of the component at frequency over first..first+count, by the Goertzel algorithm. */
+inline double toneAmplitude (const std::vector<float>& x, double frequency, double rate, int first, int count)
+{
+    const auto w = 6.283185307179586 * frequency / rate;
+    const auto coeff = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = first; i < first + count && i < (int) x.size(); ++i)
+    {
+        const auto s0 = x[(size_t) i] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const auto power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2.0 * std::sqrt (std::max (power, 0.0)) / count;
+}
+
+/** Amplitude of everything within halfWidth Hz of the frequency, from the Goertzel amplitudes at the analysis
+    window's bin spacing. For components that wander or jump in phase. */
+inline double bandAmplitude (const std::vector<float>& x, double frequency, double halfWidth, double rate, int first,
+                             int count)
+{
+    const auto spacing = rate / count;
+    double sum = 0.0;
+    for (auto f = frequency - halfWidth; f <= frequency + halfWidth; f += spacing)
+    {
+        const auto a = toneAmplitude (x, f, rate, first, count);
+        sum += a * a;
+    }
+    return std::sqrt (sum);
+}
+
 inline double toDecibels (double gain)
 {
     return 20.0 * std::log10 (std::max (gain, 1.0e-12));
