@@ -26,7 +26,7 @@ void Synth::prepare (double newSampleRate, const WaveTable* wave0) noexcept
         v.ladderLeft.sampleRate = v.ladderRight.sampleRate = rate;
         v.ladderLeft.reset();
         v.ladderRight.reset();
-        // Take hook: the voice reader's rate, grain length and reset.
+        v.reader.prepare (rate);
         v.noiseState = (std::uint32_t) (std::int64_t) rate + 22222u;
         v.wanderCoef = (float) (2.0734511513692637 / std::max (rate, 1.0));
         v.wanderState = 0.0f;
@@ -50,7 +50,9 @@ void Synth::prepare (double newSampleRate, const WaveTable* wave0) noexcept
     bendSmoothed = 0.0f;
     bendCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * rate)));
 
-    // Take hook: the drone reader's rate, grain length, reset, loop on and finished off.
+    droneReader.prepare (rate);
+    droneReader.loop = true;
+    droneReader.finished = false;
     droneLadderLeft.sampleRate = droneLadderRight.sampleRate = rate;
     droneLadderLeft.reset();
     droneLadderRight.reset();
@@ -149,10 +151,16 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
         else if (droneGate > 0.0f)
             droneGate = std::max (droneGate - droneGateStep, 0.0f);
 
-        if (droneHasTake && droneGate > 0.0f)
+        if (droneTake != nullptr && droneGate > 0.0f)
         {
-            // Take hook: the drone reader's samples dl, dr through the drone ladders, scaled by
-            // takeGain x takeLevel x droneGate x 0.56 and added at gain x 0.70710677 each side.
+            const auto m = voicing.takeGain * voicing.takeLevel * droneGate * 0.56f;
+            const auto dl = droneReader.next (droneTake);
+            const auto dr = droneTake->audio.getNumChannels() > 1 ? droneReader.rightOut : dl;
+            const auto left = droneLadderLeft.process (dl * m, voicing.cutoff, voicing.resonance);
+            const auto right = droneLadderRight.process (dr * m, voicing.cutoff, voicing.resonance);
+            droneEnergy += (double) (dl * m * voicing.gain) * (double) (dl * m * voicing.gain);
+            leftSum += left * voicing.gain * 0.70710677f;
+            rightSum += right * voicing.gain * 0.70710677f;
         }
 
         outLeft[start + j] += 0.22f * leftSum;
@@ -162,9 +170,19 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
 
 void Synth::setGrainMs (float milliseconds) noexcept
 {
-    juce::ignoreUnused (std::clamp (milliseconds, 20.0f, 200.0f));
-    // Take hook: every voice reader and the drone reader whose grainMs differs by 0.01 or more take the new length
-    // and grainLength = ms x 0.001 x the reader's rate.
+    const auto ms = std::clamp (milliseconds, 20.0f, 200.0f);
+    const auto apply = [ms] (TakeReader& reader)
+    {
+        // Smaller changes are ignored so that a modulated grain does not keep moving every reader.
+        if (std::abs (reader.grainMs - ms) >= 0.01f)
+        {
+            reader.grainMs = ms;
+            reader.grainLength = (float) (ms * 0.001 * reader.sampleRate);
+        }
+    };
+    for (auto& v : voices)
+        apply (v.reader);
+    apply (droneReader);
 }
 
 void Synth::setTransitWaves (const WaveTable* a, const WaveTable* b, float mix) noexcept
@@ -186,14 +204,16 @@ void Synth::assignChannel (int v) noexcept
 void Synth::updateDroneRatio() noexcept
 {
     droneRatio = droneNote < 0 ? 0.0f : std::exp2 (((float) (droneNote - rootNote) + sampleTune) / 12.0f);
-    // Take hook: the drone reader's ratio = droneRatio.
+    droneReader.ratio = droneRatio;
 }
 
 void Synth::engageDrone() noexcept
 {
     droneNote = lastNote;
     updateDroneRatio();
-    // Take hook: the drone reader is reset with loop on and finished off.
+    droneReader.reset();
+    droneReader.loop = true;
+    droneReader.finished = false;
     droneLadderLeft.reset();
     droneLadderRight.reset();
     droneOn = true;
@@ -206,6 +226,13 @@ void Synth::releaseDrone() noexcept
     droneOn = false;
     for (auto& v : voices)
         v.takeGateClosing = false;
+}
+
+void Synth::setTake (const ostvel::VoiceSample* take) noexcept
+{
+    for (auto& v : voices)
+        v.take = take;
+    droneTake = take;
 }
 
 int Synth::activeVoices() const noexcept

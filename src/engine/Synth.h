@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LadderFilter.h"
+#include "engine/TakeReader.h"
 #include "engine/Voice.h"
 #include "engine/Voicing.h"
 #include "engine/WaveTable.h"
@@ -24,14 +25,14 @@ inline constexpr std::array<int, numVoices> voiceOrder { 11, 12, 10, 13, 9, 14, 
     runs on the audio thread except construction and prepare. */
 struct Synth
 {
-    // The airlock drone. Take hook: its take reader (the drone reader) lives here.
+    TakeReader droneReader; ///< the airlock drone's take player; its ratio is the drone ratio
     LadderFilter droneLadderLeft, droneLadderRight;
+    const ostvel::VoiceSample* droneTake = nullptr; ///< the take of the current block (null for none)
     bool droneOn = false;
     float droneGate = 0.0f;
     float droneGateStep = 1.0f / 1440.0f;
     float droneRatio = 1.0f;
     double droneEnergy = 0.0;
-    bool droneHasTake = false; ///< whether a take is set for the drone this block (take hook)
 
     int droneNote = -1;
     int rootNote = 48;
@@ -126,6 +127,9 @@ struct Synth
 
     /** The drone's pitch ratio from its note, the take root and the take tune (0 without a note). */
     void updateDroneRatio() noexcept;
+
+    /** Every voice's and the drone's take for this block (null for none). Audio thread. */
+    void setTake (const ostvel::VoiceSample* take) noexcept;
 
     /** Starts the airlock drone at the last note: ratio, reader reset with loop on, filters cleared, and every
         voice's take gate closing. Audio thread. */

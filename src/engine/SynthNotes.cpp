@@ -69,7 +69,7 @@ void Synth::noteOff (int note) noexcept
             {
                 if (voices[0].stage != idle)
                     voices[0].stage = release;
-                // Take hook: voice 0's reader loop off.
+                voices[0].reader.loop = false;
                 monoNote = -1;
                 voiceNotes[0] = -1;
             }
@@ -90,7 +90,7 @@ void Synth::noteOff (int note) noexcept
             continue;
         if (voices[(size_t) k].stage != idle)
             voices[(size_t) k].stage = release;
-        // Take hook: this voice's reader loop off.
+        voices[(size_t) k].reader.loop = false;
         voiceNotes[(size_t) k] = -1;
     }
 }
@@ -100,7 +100,8 @@ void Synth::releaseAll() noexcept
     for (auto& v : voices)
         if (v.stage != idle)
             v.stage = release;
-    // Take hook: every reader's loop off.
+    for (auto& v : voices)
+        v.reader.loop = false;
     voiceNotes.fill (-1);
     monoStack.clear();
     monoNote = -1;

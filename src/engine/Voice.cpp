@@ -51,12 +51,13 @@ void Voice::start (int newNote, float newVelocity, bool legato, int glideStart, 
     note = newNote;
     waveFreq = 0.0f;
     velocity = newVelocity;
-    // Take hook: the reader's ratio = 2^((note - rootNote + sampleTune) / 12).
+    reader.ratio = std::exp2 (((float) (newNote - rootNote) + sampleTune) / 12.0f);
 
     if (legato || keepEnvelope)
     {
         takeFadeTarget = takeFadeGain = 1.0f;
-        // Take hook: the reader's loop on, finished off.
+        reader.loop = true;
+        reader.finished = false;
         if (keepEnvelope)
             return;
     }
@@ -67,8 +68,10 @@ void Voice::start (int newNote, float newVelocity, bool legato, int glideStart, 
         ladderRight.reset();
         bodyLeft.reset();
         bodyRight.reset();
-        // Take hook: the reader is reset, loop on, finished off.
+        reader.reset();
         takeFadeTarget = takeFadeGain = 1.0f;
+        reader.loop = true;
+        reader.finished = false;
     }
 
     stage = attack;
@@ -211,9 +214,15 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
     // 11. Noise.
     const auto noise = nextNoise (noiseState);
 
-    // 12. Take. Take hook: the reader's sample and right sample, scaled by the take level, gain, fade and gate.
+    // 12. Take.
     float takeLeft = 0.0f, takeRight = 0.0f;
-    const bool stereoTake = false;
+    const bool stereoTake = take != nullptr && take->audio.getNumChannels() > 1;
+    if (v.takeLevel > 0.0f && takeFadeGain > 0.0f && takeGate > 0.0f)
+    {
+        const auto scale = v.takeLevel * v.takeGain * takeFadeGain * takeGate;
+        takeLeft = reader.next (take) * scale;
+        takeRight = stereoTake ? reader.rightOut * scale : takeLeft;
+    }
 
     // 13. Mix.
     const auto a = v.waveLevel, p = v.pairLevel;

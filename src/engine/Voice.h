@@ -2,6 +2,7 @@
 
 #include "engine/BodyResonator.h"
 #include "engine/LadderFilter.h"
+#include "engine/TakeReader.h"
 #include "engine/Voicing.h"
 #include "engine/WaveTable.h"
 
@@ -50,9 +51,13 @@ struct Voice
     LadderFilter ladderLeft, ladderRight;
     float rightOut = 0.0f;
 
+    TakeReader reader; ///< the voice's take player; its ratio is the take playback ratio
+
     float takeFadeGain = 1.0f, takeFadeTarget = 1.0f, takeFadeStep = 0.001f;
     float takeGate = 1.0f, takeGateStep = 0.001f;
     bool takeGateClosing = false;
+
+    const ostvel::VoiceSample* take = nullptr; ///< the take of the current block (null for none)
 
     double sampleRate = 44100.0;
     float wavePhase = 0.0f, pairPhase = 0.0f; ///< cycles, 0 <= phase < 1

@@ -1,5 +1,7 @@
 #include "engine/Synth.h"
+#include "engine/VoiceSample.h"
 #include "support/AudioAnalysis.h"
+#include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,70 @@ TEST (Scala, MapsDegreesOntoNotes)
     mapScala (pentatonic, 5, 14, notes);
     EXPECT_NEAR (notes[62], 0.0f, 1.0e-5f);
     EXPECT_NEAR (notes[63], 1.0f, 1.0e-5f);
+}
+} // namespace
+} // namespace sorvane::engine
+
+namespace sorvane::engine
+{
+namespace
+{
+TEST_F (SynthFixture, TheDronePlaysTheTakeAtTheLastNoteAndFadesIn)
+{
+    const auto take = ostvel::VoiceSample::create (torvik::test::makeSine (220.0, 2.0, 48000.0), 48000.0, "sine");
+    ASSERT_NE (take, nullptr);
+    synth.setTake (take.get());
+
+    Voicing v;
+    v.takeLevel = 1.0f;
+    v.cutoff = 12000.0f;
+    v.resonance = 0.0f;
+    synth.lastNote = 60; // an octave above the take root 48
+    synth.rootNote = 48;
+    synth.engageDrone();
+    render (9600, v);
+
+    const auto* left = buffer.getReadPointer (0);
+    EXPECT_LT (std::abs (left[10]), 0.01f);
+    EXPECT_GT (torvik::testing::rms (left + 4800, 4800), 0.01);
+    EXPECT_NEAR (torvik::test::strongestFrequency (left + 2400, 7200, 48000.0, 100.0, 1000.0), 440.0, 3.0);
+    EXPECT_GT (synth.droneEnergy, 0.0);
+
+    synth.releaseDrone();
+    render (1441, v);
+    render (480, v);
+    EXPECT_EQ (buffer.getMagnitude (0, 480), 0.0f);
+}
+
+TEST_F (SynthFixture, AMonoTakeSoundsAlikeOnBothSidesAndAStereoTakeDoesNot)
+{
+    auto stereo = torvik::test::makeSine (330.0, 1.0, 48000.0, 0.5f, 2);
+    stereo.applyGain (1, 0, stereo.getNumSamples(), 0.25f);
+
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        synth.prepare (48000.0, &sharedWaves()[0]);
+        const auto take = ostvel::VoiceSample::create (channels == 1 ? torvik::test::makeSine (330.0, 1.0, 48000.0)
+                                                                     : stereo,
+                                                       48000.0, "take");
+        ASSERT_NE (take, nullptr);
+        synth.setTake (take.get());
+        synth.width = 0.0f;
+
+        Voicing v;
+        v.takeLevel = 1.0f;
+        v.waveLevel = v.pairLevel = 0.0f;
+        synth.noteOn (60, 1.0f);
+        render (4800, v);
+        const auto l = torvik::testing::rms (buffer.getReadPointer (0) + 2400, 2400);
+        const auto r = torvik::testing::rms (buffer.getReadPointer (1) + 2400, 2400);
+        EXPECT_GT (l, 0.001);
+        if (channels == 1)
+            EXPECT_NEAR (l, r, 1.0e-6);
+        else
+            EXPECT_LT (r, 0.5 * l);
+    }
 }
 } // namespace
 } // namespace sorvane::engine
