@@ -347,3 +347,60 @@ TEST (RenderBlock, RandomParametersStayFiniteAtEveryRate)
 }
 } // namespace
 } // namespace sorvane
+
+#include "engine/VoiceSample.h"
+#include "support/AllocationCounter.h"
+#include "support/TakeFixtures.h"
+
+namespace sorvane
+{
+namespace
+{
+TEST (RenderBlock, ABlockAllocatesNothing)
+{
+    {
+        torvik::testing::ScopedAllocationCount probe;
+        const auto held = std::make_unique<int> (1);
+        ASSERT_EQ (probe.count(), 1); // the counter sees allocations at all
+    }
+
+    SorvaneProcessor p;
+    FakePlayHead head;
+    head.bpm = 128.0;
+    head.ppq = 3.0;
+    head.playing = true;
+    p.setPlayHead (&head);
+    preparePlainSine (p, 48000.0);
+    setParameter (p, "transitSet", 7.0f);
+    setParameter (p, "transit", 1.0f);
+    setParameter (p, "temperament", 1.0f);
+    setParameter (p, "fileSync", 1.0f);
+    setParameter (p, "sampleLevel", 0.5f);
+    setParameter (p, "hull", 1.0f);
+    setParameter (p, "mono", 0.0f);
+    {
+        const std::lock_guard lock (p.takeMutex);
+        p.take = ostvel::VoiceSample::create (torvik::test::makeSine (220.0, 2.0, 48000.0), 48000.0, "sine");
+    }
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    p.processBlock (block, midi); // first use of the shared tables
+
+    for (int round = 0; round < 20; ++round)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + round, (juce::uint8) 90), round * 7);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000 + round * 100), 100);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 39 + round), 300);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), round == 10 ? 400 : 511);
+
+        torvik::testing::ScopedAllocationCount allocations;
+        p.processBlock (block, midi);
+        EXPECT_EQ (allocations.count(), 0) << "round " << round;
+        head.ppq = *head.ppq + 0.02;
+    }
+}
+} // namespace
+} // namespace sorvane
