@@ -2,13 +2,39 @@
 
 #include "editor/SorvaneEditor.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/Settings.h"
 
 namespace sorvane
 {
 SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "SORVANE", params::layout())
+      parameters (*this, nullptr, "SORVANE", params::layout()),
+      wavetables (engine::sharedWaves())
 {
+    blockParameters.attach (parameters);
+    renderParameterIndices();
+
+    hintsOn = settings::hintsOn();
+
+    // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
+    // space, CC 22 on the shimmer, and the keyboard remembered in "controller.txt".
+    ccMap.clear();
+
+    pendingValues = std::vector<std::atomic<float>> ((size_t) getParameters().size());
+    for (auto& value : pendingValues)
+        value.exchange (-1.0f);
+
+    for (const auto& [id, cc] : { std::pair { "space", 11 }, std::pair { "shimmer", 22 } })
+    {
+        const auto index = parameterIndexOf (id);
+        if (index >= 0)
+        {
+            unbindParameter (index);
+            ccMap.slots[(size_t) cc].exchange (index);
+        }
+    }
+
+    applyDefaultControllerProfile();
 }
 
 SorvaneProcessor::~SorvaneProcessor()
@@ -21,24 +47,7 @@ const juce::String SorvaneProcessor::getName() const
     return "TORVIK";
 }
 
-void SorvaneProcessor::prepareToPlay (double, int) {}
-
 void SorvaneProcessor::releaseResources() {}
-
-void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    const auto numSamples = buffer.getNumSamples();
-    buffer.clear();
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-}
-
-double SorvaneProcessor::getTailLengthSeconds() const
-{
-    // The capture and reverb allowance.
-    return 16.0;
-}
 
 bool SorvaneProcessor::acceptsMidi() const { return true; }
 bool SorvaneProcessor::producesMidi() const { return false; }
@@ -91,8 +100,6 @@ bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
         return false;
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
-
-void SorvaneProcessor::handleAsyncUpdate() {}
 } // namespace sorvane
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

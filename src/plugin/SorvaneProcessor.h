@@ -3,9 +3,21 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/Synth.h"
+#include "engine/VoiceSample.h"
+#include "engine/Voicing.h"
+#include "engine/VoicingEdits.h"
+#include "engine/WaveTable.h"
+#include "plugin/BlockParameters.h"
+#include "plugin/CcMap.h"
+#include "plugin/Scala.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace sorvane
 {
@@ -50,6 +62,61 @@ public:
     bool getSkyRandom() const noexcept { return skyRandom.load(); }
 
     //==================================================================================================================
+    // Requests between the threads (ProcessorRequests.cpp)
+
+    /** After a patch was applied: lets the reverb size follow the new voicing and either asks the audio thread for a
+        kill fade around the change (Auto Kill on) or for a slow glide to the new level. Message thread. */
+    void patchChanged();
+
+    /** Takes the kill that raised killRequest: returns true when the fade may release an engaged airlock at its end,
+        which is the case only for a kill that no patch change caused. The render path arms its fade with it.
+        Audio thread; lock-free. */
+    bool takeKillRequest() noexcept;
+
+    //==================================================================================================================
+    // MIDI CC map and controller profiles (ProcessorControllers.cpp)
+
+    /** Binds controller cc (0..127) to the parameter of flat index `index`, first removing the parameter's other
+        bind. Nothing for a controller out of range or a negative index. Message thread. */
+    void bindController (int cc, int index);
+
+    /** Removes every bind of the parameter of flat index `index`. Any thread; lock-free. */
+    void unbindParameter (int index) noexcept;
+
+    /** The lowest controller bound to the parameter of flat index `index`, or -1. */
+    int findController (int index) const noexcept;
+
+    /** Chooses controller profile row `row` (clamped to 0..10; 0 = "none"); see CcMap::selectProfile. Message
+        thread. */
+    void selectControllerProfile (int row);
+
+    /** With no profile active, chooses the profile named in "controller.txt", if it names one. Message thread, or
+        the host's thread during construction and restore. */
+    void applyDefaultControllerProfile();
+
+    /** The active profile row, 0 = "none". Message thread. */
+    int getControllerProfile() const noexcept { return ccMap.profileIndex; }
+
+    /** The flat index of the parameter with this ID, or -1. */
+    int parameterIndexOf (const juce::String& id) const noexcept;
+
+    //==================================================================================================================
+    // Scala scales (ProcessorScales.cpp)
+
+    /** Parses a Scala file's text and, when it is a usable scale, makes it the tuning: name (empty gives
+        "scale.scl") becomes scaleName. Returns false with error set, leaving the tuning as it was, otherwise.
+        Message thread, or the host's thread during a restore. */
+    bool loadScale (const juce::String& text, const juce::String& name, juce::String& error);
+
+    /** Drops the loaded scale, if any. Message thread, or the host's thread during a restore. */
+    void clearScale();
+
+    /** The audio thread's side of the tuning hand-over: when the table changed since seenVersion and the lock is
+        free at this moment, copies it into copy, updates seenVersion and returns true. Never waits: a busy lock
+        leaves copy as it was until the next call. Audio thread; lock-free, allocates nothing. */
+    bool pullScaleTable (scala::TuningTable& copy, int& seenVersion) noexcept;
+
+    //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
     std::atomic<double> hostBpm { 120.0 };
 
@@ -71,6 +138,17 @@ public:
     std::atomic<bool> skyRandom { false };
     std::atomic<std::uint32_t> skySeed { 1 };
 
+    /** The loaded Scala file's whole text, its name (empty: no scale) and its description line. Message thread. */
+    juce::String scaleText, scaleName, scaleDescription;
+
+    /** The loaded tuning table (all zero without a scale). Message thread. */
+    scala::TuningTable scaleTable;
+
+    /** Guards the copy of the tuning table handed to the audio thread: the message thread spins for it, the audio
+        thread only ever tries it (pullScaleTable). */
+    juce::SpinLock scaleLock;
+
+    /** Whether hover hints are shown, read from "hints.txt" at construction. Message thread. */
     bool hintsOn = true;
 
     int program = 0;
@@ -84,11 +162,117 @@ public:
     std::atomic<bool> airlockReleased { false };
     std::atomic<bool> levelGlide { false };
 
+    /** Raised when a new patch or voicing starts; the render path takes it and lets the reverb size follow the
+        voicing for half a second. */
+    std::atomic<bool> reverbSizeFollow { true };
+
+    /** The MIDI CC map, its backup and the active controller profile. */
+    CcMap ccMap;
+
+    /** Values from mapped controllers waiting for the message thread, one per flat parameter index; -1 when none. */
+    std::vector<std::atomic<float>> pendingValues;
+
     std::atomic<int> learnTarget { -1 };
     std::atomic<int> pendingWeekIndex { -1 };
     int loadedWeekIndex = 0;
 
+    //==================================================================================================================
+    // Render path (ProcessorRender.cpp, ProcessorVoiceSettings.cpp)
+
+    /** The take (null for none), swapped in whole under takeMutex. */
+    std::shared_ptr<ostvel::VoiceSample> take;
+    mutable std::mutex takeMutex;
+
+    /** A copy of the take pointer, taken under takeMutex. Any thread; the render path calls it once a block. */
+    std::shared_ptr<ostvel::VoiceSample> currentTake() const;
+
+    /** The host play head's values for one block; tempo-following stages read them. */
+    struct BlockTiming
+    {
+        int numSamples = 0;
+        double bpm = 120.0;       ///< the host's tempo, or 120 when it reports none (or a useless one)
+        double beatsPerBar = 4.0; ///< 4 x numerator / denominator, or 4
+        double ppq = 0.0;         ///< song position in quarter notes when ppqValid
+        bool ppqValid = false;
+        bool isPlaying = false;
+        double orbitBars = 8.0;   ///< week loop length in bars
+
+        /** The transport counts as running when the host reports both a position and its playing flag. */
+        bool transportRunning() const noexcept { return ppqValid && isPlaying; }
+    };
+
+    /** Values the voice settings read for the later steps of a block. */
+    struct BlockVoiceSettings
+    {
+        int interval = 1;         ///< "interval" index, 0..4
+        float pairLevel = 1.0f;   ///< 0 when muted, else modulated "pair"
+        float waveLevel = 1.0f;   ///< 0 when muted, else modulated "waveLevel"
+        float noiseLevel = 0.0f;  ///< 0 when muted, else modulated "crackle"
+        float noiseTone = 0.55f, noiseRelease = 0.35f, noiseDensity = 0.4f;
+        float absorb = 0.35f, level = 0.0f;
+        engine::VoicingEdits edits;
+    };
+
+    /** The nine waves, built once for the module and shared read-only. */
+    const std::array<engine::WaveTable, engine::numWaves>& wavetables;
+
+    /** The voice engine and the voicing its voices ramp toward. Audio thread after prepare. */
+    engine::Synth synth;
+    engine::Voicing liveVoicing;
+
+    /** This block's parameter values (raw and modulated) and play-head values. Audio thread. */
+    BlockParameters blockParameters;
+    BlockTiming timing;
+    BlockVoiceSettings voiceSettings;
+
+    /** The audio thread's own reference to the take, held from one block to the next. */
+    std::shared_ptr<const ostvel::VoiceSample> takeForAudio;
+
+    /** The rate prepare was given, or 48000 when it was not usable. */
+    double renderRate = 48000.0;
+
+    /** Transit: steps run, the wave it started from (-1 when not running), whether it ran in the last block and the
+        song time it started at; transitPosition is the shown list position (-1 when off). */
+    double transitPhase = 0.0;
+    int transitStartWave = -1;
+    bool transitRunning = false;
+    double transitStartSeconds = 0.0;
+    float transitPosition = -1.0f;
+
+    /** The take's place in its bar loop while take sync runs (0..1), and the shown take playhead (-1: none). */
+    double takeLoopPhase = 0.0;
+    float takePlayhead = -1.0f;
+
+    /** The audio thread's copy of the Scala table and the version it was taken at. */
+    scala::TuningTable scalaAudioCopy;
+    int scalaSeenVersion = 0;
+
+    /** Output gain of the last block, and whether the next block jumps to its level (after prepare). */
+    float outputGain = 1.0f;
+    bool levelReset = true;
+
 private:
+    scala::TuningTable sharedScale;
+    std::atomic<int> scaleVersion { 0 };
+
+    void shareScaleTable();
+
+    // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
+    void applyPerformanceSwitches() noexcept;
+    void requestWeek();
+    void readPlayHead (int numSamples) noexcept;
+    void applyVoiceSettings() noexcept;
+    void updateTransit() noexcept;
+    void updateTuning() noexcept;
+    void updateTakeSync() noexcept;
+    engine::Voicing blendedTarget() const noexcept;
+    void updateLiveVoicing (engine::Voicing target) noexcept;
+    void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+
+    // Where the asynchronous update hands over to the week loader (ProcessorRequests.cpp).
+    void loadBuiltInWeek (int index);
+    void releaseUnusedWeeks();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)
 };
 } // namespace sorvane
