@@ -3,7 +3,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/CaptureRing.h"
+#include "engine/Moonbounce.h"
+#include "engine/NoiseCloud.h"
+#include "engine/Retrograde.h"
+#include "engine/RhythmGate.h"
+#include "engine/Space.h"
 #include "engine/Synth.h"
+#include "engine/Temperature.h"
 #include "engine/VoiceSample.h"
 #include "engine/Voicing.h"
 #include "engine/VoicingEdits.h"
@@ -247,6 +254,33 @@ public:
     scala::TuningTable scalaAudioCopy;
     int scalaSeenVersion = 0;
 
+    //==================================================================================================================
+    // The output chain after the voices (ProcessorOutputChain.cpp). Audio thread after prepare.
+
+    engine::NoiseCloud noiseCloud;
+    juce::dsp::StateVariableTPTFilter<float> lowCutA, lowCutB;
+    engine::CaptureRing capture; ///< FREEZE: the editor raises capture.freezeRequest, freezeTake takes the snapshot
+    engine::RetrogradeBuffers retrograde;
+    engine::RhythmGate rhythmGate;
+    engine::Moonbounce moonbounce;
+    engine::Space space;
+    engine::TemperatureFilters temperatureFilters;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> temperatureRamp, tempLfoRamp;
+    double tempLfoPhase = 0.0;
+    bool tempWasRunning = false;
+    float heldReverbSize = 0.0f;
+    int reverbSizeBlocks = 0;
+    int spaceChunk = 16;
+
+    /** Shown by the views: the noise cloud's grain rate and the temperature with its LFO (-1 cool .. 1 hot). */
+    float noiseRate = 0.5f;
+    float temperatureNow = 0.0f;
+    float skyLetThrough = 0.0f;
+
+    /** The Moonbounce settings at the tempo, the feedback and mix modulated or raw. Audio thread for the render,
+        any thread for the raw settings. */
+    engine::MoonbounceSettings moonbounceSettings (double bpm, bool modulated) const noexcept;
+
     /** Output gain of the last block, and whether the next block jumps to its level (after prepare). */
     float outputGain = 1.0f;
     bool levelReset = true;
@@ -268,6 +302,8 @@ private:
     engine::Voicing blendedTarget() const noexcept;
     void updateLiveVoicing (engine::Voicing target) noexcept;
     void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+    void prepareOutputChain (double rate, int largestBlock);
+    void runOutputChain (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Where the asynchronous update hands over to the week loader (ProcessorRequests.cpp).
     void loadBuiltInWeek (int index);
