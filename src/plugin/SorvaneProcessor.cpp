@@ -2,6 +2,7 @@
 
 #include "editor/SorvaneEditor.h"
 #include "plugin/ParameterLayout.h"
+#include "sky/Provenance.h"
 
 namespace sorvane
 {
@@ -9,6 +10,11 @@ SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "SORVANE", params::layout())
 {
+    // Provenance: once per module, so views holding its records never see it emptied.
+    loadEmbeddedProvenance();
+
+    loadBuiltInWeek (0);
+    loadedWeekIndex.store (0);
 }
 
 SorvaneProcessor::~SorvaneProcessor()
@@ -92,7 +98,10 @@ bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void SorvaneProcessor::handleAsyncUpdate() {}
+void SorvaneProcessor::handleAsyncUpdate()
+{
+    serveWeekRequest();
+}
 } // namespace sorvane
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
