@@ -233,10 +233,11 @@ juce::File installDataset (const juce::File& datasetsFolder, const juce::File& s
 
     const auto name = installName (check);
     auto target = datasetsFolder.getChildFile (name + ".json");
-    for (int i = 2; target.existsAsFile() && i <= maximumNumberedName; ++i)
+    // The search stops at the source itself, so re-installing an installed week copies nothing.
+    for (int i = 2; target.existsAsFile() && target != source && i <= maximumNumberedName; ++i)
         target = datasetsFolder.getChildFile (name + " " + juce::String (i) + ".json");
 
-    if (! isInside (datasetsFolder, target))
+    if (! isInside (datasetsFolder, target) || target.isDirectory())
     {
         error = "Could not write " + target.getFileName() + " into the datasets folder.";
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sky/Calendar.h"
 #include "sky/Feed.h"
 
 #include <juce_core/juce_core.h>
