@@ -174,8 +174,9 @@ private:
 
     void shareScaleTable();
 
-    // Where the asynchronous update hands over to the week loader (ProcessorRequests.cpp).
-    void loadBuiltInWeek (int index);
+    // Where the asynchronous update hands a week request to the week loader and lets go of the weeks the audio
+    // thread no longer plays (ProcessorRequests.cpp).
+    void loadRequestedWeek (int index);
     void releaseUnusedWeeks();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)
