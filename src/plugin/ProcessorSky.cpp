@@ -181,15 +181,15 @@ void SorvaneProcessor::setWeekOffset (float position)
     parameters.state.setProperty ("weekOffset", (double) offset, nullptr);
 }
 
-void SorvaneProcessor::serveWeekRequest()
+// The asynchronous update's week steps: load the built-in week the audio thread asked for, then let go of the weeks
+// it no longer plays (here, on the message thread, never on the audio thread).
+void SorvaneProcessor::loadRequestedWeek (int index)
 {
-    const auto index = pendingWeekIndex.exchange (-1);
-    if (index >= 0 && index != loadedWeekIndex.load())
-    {
-        loadBuiltInWeek (index);
-        loadedWeekIndex.store (index);
-    }
+    loadBuiltInWeek (index);
+}
 
+void SorvaneProcessor::releaseUnusedWeeks()
+{
     const std::lock_guard<std::mutex> lock (publishedWeeks.mutex);
     publishedWeeks.prune();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/SorvaneEditor.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/Settings.h"
 #include "sky/Provenance.h"
 
 namespace sorvane
@@ -12,6 +13,28 @@ SorvaneProcessor::SorvaneProcessor()
 {
     // Provenance: once per module, so views holding its records never see it emptied.
     loadEmbeddedProvenance();
+
+    hintsOn = settings::hintsOn();
+
+    // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
+    // space, CC 22 on the shimmer, and the keyboard remembered in "controller.txt".
+    ccMap.clear();
+
+    pendingValues = std::vector<std::atomic<float>> ((size_t) getParameters().size());
+    for (auto& value : pendingValues)
+        value.exchange (-1.0f);
+
+    for (const auto& [id, cc] : { std::pair { "space", 11 }, std::pair { "shimmer", 22 } })
+    {
+        const auto index = parameterIndexOf (id);
+        if (index >= 0)
+        {
+            unbindParameter (index);
+            ccMap.slots[(size_t) cc].exchange (index);
+        }
+    }
+
+    applyDefaultControllerProfile();
 
     loadBuiltInWeek (0);
     loadedWeekIndex.store (0);
@@ -96,11 +119,6 @@ bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     if (layout.outputBuses.isEmpty())
         return false;
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
-
-void SorvaneProcessor::handleAsyncUpdate()
-{
-    serveWeekRequest();
 }
 } // namespace sorvane
 
