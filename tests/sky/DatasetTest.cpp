@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace testing_sky;
 
 namespace
@@ -242,7 +244,7 @@ TEST (InstallDataset, TitlesNeverLeaveTheDatasetsFolder)
         installed.deleteFile();
     }
     EXPECT_FALSE (home.getChildFile ("evil.json").exists());
-    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("~.json").exists());
+    EXPECT_FALSE (std::filesystem::exists ("~.json"));
 }
 
 TEST (InstallDataset, RefusesWhenEveryNumberedNameIsTaken)
