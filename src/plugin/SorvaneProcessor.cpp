@@ -1,6 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "editor/SorvaneEditor.h"
+#include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 
 namespace sorvane
@@ -9,6 +10,11 @@ SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "SORVANE", params::layout())
 {
+    history.attach (parameters);
+    history.provider = [this] { return provenance(); };
+    history.restore = [this] (const juce::NamedValueSet& values) { restoreProvenance (values); };
+
+    UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
 }
 
 SorvaneProcessor::~SorvaneProcessor()
@@ -51,23 +57,6 @@ juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 }
 
 bool SorvaneProcessor::hasEditor() const { return true; }
-
-int SorvaneProcessor::getNumPrograms()
-{
-    return 1;
-}
-
-int SorvaneProcessor::getCurrentProgram()
-{
-    return program;
-}
-
-void SorvaneProcessor::setCurrentProgram (int) {}
-
-const juce::String SorvaneProcessor::getProgramName (int)
-{
-    return {};
-}
 
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
 

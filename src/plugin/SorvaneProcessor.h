@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "plugin/History.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -50,11 +52,27 @@ public:
     bool getSkyRandom() const noexcept { return skyRandom.load(); }
 
     //==================================================================================================================
+    // Programs and patch provenance (ProcessorPatches.cpp)
+
+    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. */
+    juce::NamedValueSet provenance() const;
+
+    /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
+    void restoreProvenance (const juce::NamedValueSet& values);
+
+    /** Called after every applied patch: the reverb size follows, and the sound is faded around the change (Auto
+        Kill) or the output level glides to the new patch's level. Message thread. */
+    void patchChanged();
+
+    //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
     std::atomic<double> hostBpm { 120.0 };
 
     /** The 116 parameters, state type "SORVANE". */
     juce::AudioProcessorValueTreeState parameters;
+
+    /** Undo and redo of the 109 patch parameters, with the patch provenance. Message thread. */
+    History history;
 
     std::atomic<bool> scopeOn { true };
     std::atomic<bool> mixerFocus { false };
@@ -83,6 +101,7 @@ public:
     std::atomic<bool> killByPatch { false };
     std::atomic<bool> airlockReleased { false };
     std::atomic<bool> levelGlide { false };
+    std::atomic<bool> reverbSizeFollow { true };
 
     std::atomic<int> learnTarget { -1 };
     std::atomic<int> pendingWeekIndex { -1 };
