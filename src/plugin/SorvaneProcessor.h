@@ -64,6 +64,10 @@ public:
         Kill) or the output level glides to the new patch's level. Message thread. */
     void patchChanged();
 
+    /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
+        no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
+    void randomisePatch();
+
     //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
     std::atomic<double> hostBpm { 120.0 };

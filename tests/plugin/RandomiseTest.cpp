@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 
 namespace sorvane::randomise
 {
@@ -102,3 +104,85 @@ TEST (Randomise, ValuesStayInTheirSpansOverManySeeds)
 }
 } // namespace
 } // namespace sorvane::randomise
+
+#include "plugin/SorvaneProcessor.h"
+
+namespace sorvane
+{
+namespace
+{
+std::vector<float> allValues (SorvaneProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* parameter : p.getParameters())
+        v.push_back (parameter->getValue());
+    return v;
+}
+
+struct GestureCounter : juce::AudioProcessorListener
+{
+    int begun = 0, ended = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+};
+
+TEST (ProcessorRandomise, OneUndoStepThatTouchesOnlyTheSoundParameters)
+{
+    SorvaneProcessor p;
+    p.history.clear();
+    p.userPatchName = "Mine";
+    const auto before = allValues (p);
+    const auto programBefore = p.program;
+
+    GestureCounter counter;
+    p.addListener (&counter);
+    p.randomisePatch();
+    p.removeListener (&counter);
+
+    EXPECT_EQ (counter.begun, randomise::numDraws);
+    EXPECT_EQ (counter.ended, randomise::numDraws);
+    ASSERT_EQ (p.history.undoStack.size(), 1u);
+    EXPECT_TRUE (p.history.redoStack.empty());
+    EXPECT_EQ (p.program, programBefore);
+    EXPECT_EQ (p.userPatchName, "Mine");
+    EXPECT_FALSE (p.killRequest.load());
+    EXPECT_FALSE (p.levelGlide.load());
+
+    const auto after = allValues (p);
+    std::set<juce::String> drawn;
+    juce::Random r (1);
+    for (const auto& d : randomise::drawPatch (r))
+        drawn.insert (d.id);
+    const auto& list = p.getParameters();
+    for (int i = 0; i < list.size(); ++i)
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (list[i])->paramID;
+        if (! drawn.count (id))
+            EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << id;
+    }
+    EXPECT_NE (after, before);
+    EXPECT_LT (p.parameters.getRawParameterValue ("wave")->load(), 8.0f);
+
+    p.history.undo();
+    EXPECT_EQ (allValues (p), before);
+    EXPECT_EQ (p.userPatchName, "Mine");
+}
+
+TEST (ProcessorRandomise, StoredValuesFollowTheParameterSteps)
+{
+    SorvaneProcessor p;
+    for (int i = 0; i < 20; ++i)
+    {
+        p.randomisePatch();
+        const auto grain = p.parameters.getRawParameterValue ("grainMs")->load();
+        const auto glide = p.parameters.getRawParameterValue ("glide")->load();
+        const auto detune = p.parameters.getRawParameterValue ("detune")->load();
+        EXPECT_FLOAT_EQ (grain, std::round (grain));
+        EXPECT_NEAR (glide, std::round (glide), 1.0e-3f);
+        EXPECT_NEAR (detune * 10.0f, std::round (detune * 10.0f), 1.0e-3f);
+    }
+}
+} // namespace
+} // namespace sorvane
