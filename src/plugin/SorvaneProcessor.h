@@ -4,10 +4,13 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "plugin/History.h"
+#include "plugin/CcMap.h"
+#include "plugin/Scala.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace sorvane
 {
@@ -60,13 +63,64 @@ public:
     /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
     void restoreProvenance (const juce::NamedValueSet& values);
 
-    /** Called after every applied patch: the reverb size follows, and the sound is faded around the change (Auto
-        Kill) or the output level glides to the new patch's level. Message thread. */
-    void patchChanged();
-
     /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
         no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
     void randomisePatch();
+
+    //==================================================================================================================
+    // Requests between the threads (ProcessorRequests.cpp)
+
+    /** After a patch was applied: lets the reverb size follow the new voicing and either asks the audio thread for a
+        kill fade around the change (Auto Kill on) or for a slow glide to the new level. Message thread. */
+    void patchChanged();
+
+    /** Takes the kill that raised killRequest: returns true when the fade may release an engaged airlock at its end,
+        which is the case only for a kill that no patch change caused. The render path arms its fade with it.
+        Audio thread; lock-free. */
+    bool takeKillRequest() noexcept;
+
+    //==================================================================================================================
+    // MIDI CC map and controller profiles (ProcessorControllers.cpp)
+
+    /** Binds controller cc (0..127) to the parameter of flat index `index`, first removing the parameter's other
+        bind. Nothing for a controller out of range or a negative index. Message thread. */
+    void bindController (int cc, int index);
+
+    /** Removes every bind of the parameter of flat index `index`. Any thread; lock-free. */
+    void unbindParameter (int index) noexcept;
+
+    /** The lowest controller bound to the parameter of flat index `index`, or -1. */
+    int findController (int index) const noexcept;
+
+    /** Chooses controller profile row `row` (clamped to 0..10; 0 = "none"); see CcMap::selectProfile. Message
+        thread. */
+    void selectControllerProfile (int row);
+
+    /** With no profile active, chooses the profile named in "controller.txt", if it names one. Message thread, or
+        the host's thread during construction and restore. */
+    void applyDefaultControllerProfile();
+
+    /** The active profile row, 0 = "none". Message thread. */
+    int getControllerProfile() const noexcept { return ccMap.profileIndex; }
+
+    /** The flat index of the parameter with this ID, or -1. */
+    int parameterIndexOf (const juce::String& id) const noexcept;
+
+    //==================================================================================================================
+    // Scala scales (ProcessorScales.cpp)
+
+    /** Parses a Scala file's text and, when it is a usable scale, makes it the tuning: name (empty gives
+        "scale.scl") becomes scaleName. Returns false with error set, leaving the tuning as it was, otherwise.
+        Message thread, or the host's thread during a restore. */
+    bool loadScale (const juce::String& text, const juce::String& name, juce::String& error);
+
+    /** Drops the loaded scale, if any. Message thread, or the host's thread during a restore. */
+    void clearScale();
+
+    /** The audio thread's side of the tuning hand-over: when the table changed since seenVersion and the lock is
+        free at this moment, copies it into copy, updates seenVersion and returns true. Never waits: a busy lock
+        leaves copy as it was until the next call. Audio thread; lock-free, allocates nothing. */
+    bool pullScaleTable (scala::TuningTable& copy, int& seenVersion) noexcept;
 
     //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
@@ -93,6 +147,13 @@ public:
     std::atomic<bool> skyRandom { false };
     std::atomic<std::uint32_t> skySeed { 1 };
 
+    /** The loaded Scala file's whole text, its name (empty: no scale) and its description line. Message thread. */
+    juce::String scaleText, scaleName, scaleDescription;
+
+    /** The loaded tuning table (all zero without a scale). Message thread. */
+    scala::TuningTable scaleTable;
+
+    /** Whether hover hints are shown, read from "hints.txt" at construction. Message thread. */
     bool hintsOn = true;
 
     int program = 0;
@@ -105,13 +166,33 @@ public:
     std::atomic<bool> killByPatch { false };
     std::atomic<bool> airlockReleased { false };
     std::atomic<bool> levelGlide { false };
+
+    /** Raised when a new patch or voicing starts; the render path takes it and lets the reverb size follow the
+        voicing for half a second. */
     std::atomic<bool> reverbSizeFollow { true };
+
+    /** The MIDI CC map, its backup and the active controller profile. */
+    CcMap ccMap;
+
+    /** Values from mapped controllers waiting for the message thread, one per flat parameter index; -1 when none. */
+    std::vector<std::atomic<float>> pendingValues;
 
     std::atomic<int> learnTarget { -1 };
     std::atomic<int> pendingWeekIndex { -1 };
     int loadedWeekIndex = 0;
 
 private:
+    /** Guards sharedScale; the message thread spins for it, the audio thread only tries it. */
+    juce::SpinLock scaleLock;
+    scala::TuningTable sharedScale;
+    std::atomic<int> scaleVersion { 0 };
+
+    void shareScaleTable();
+
+    // Where the asynchronous update hands over to the week loader (ProcessorRequests.cpp).
+    void loadBuiltInWeek (int index);
+    void releaseUnusedWeeks();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)
 };
 } // namespace sorvane
