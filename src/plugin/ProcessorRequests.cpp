@@ -32,14 +32,7 @@ void SorvaneProcessor::handleAsyncUpdate()
         setCurrentProgram (juce::jmin (requestedProgram, lastProgram));
     }
 
-    const auto requestedWeek = pendingWeekIndex.exchange (-1);
-    if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex)
-    {
-        loadBuiltInWeek (requestedWeek);
-        loadedWeekIndex = requestedWeek;
-    }
-
-    releaseUnusedWeeks();
+    serveWeekRequest();
 }
 
 void SorvaneProcessor::patchChanged()
@@ -65,9 +58,4 @@ bool SorvaneProcessor::takeKillRequest() noexcept
     return ! wasPatch;
 }
 
-// The processor does not hold weeks yet: the asynchronous update still takes and records week requests, and these
-// two are where loading a built-in week and releasing the weeks the audio thread left behind join it.
-void SorvaneProcessor::loadBuiltInWeek (int) {}
-
-void SorvaneProcessor::releaseUnusedWeeks() {}
 } // namespace sorvane
