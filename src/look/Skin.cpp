@@ -1,6 +1,6 @@
 #include "look/Skin.h"
 
-#include "platform/AppDataFolder.h"
+#include "plugin/Settings.h"
 
 namespace mirrow::skin
 {
@@ -154,19 +154,12 @@ bool isLight (const Skin& skin)
 
 juce::File settingsFile()
 {
-    return sorvane::platform::productFolder().getChildFile ("skin.txt");
-}
-
-juce::String readSkinName (const juce::File& file)
-{
-    if (file == juce::File() || ! file.existsAsFile())
-        return {};
-    return file.loadFileAsString().trim();
+    return sorvane::settings::skinFile();
 }
 
 Skin& current()
 {
-    static Skin skin = make (readSkinName (settingsFile()));
+    static Skin skin = make (sorvane::settings::savedSkinName());
     return skin;
 }
 

@@ -54,15 +54,11 @@ Skin make (const juce::String& name);
 /** True when the perceived brightness of the skin's `base` colour is above 0.5. */
 bool isLight (const Skin& skin);
 
-/** The file holding the chosen skin's name: "skin.txt" in the product folder. Any thread. */
+/** The file holding the chosen skin's name: "skin.txt" in the product folder (the settings files' folder). */
 juce::File settingsFile();
 
-/** The skin name stored in `file`: its whole text trimmed at both ends, or empty when the file does not exist or is
-    a folder. Any thread. */
-juce::String readSkinName (const juce::File& file);
-
-/** The one current skin, created on first use from the name in `settingsFile` and kept until the module unloads.
-    Message thread (and module load). */
+/** The one current skin, created on first use from the name in `settingsFile` (its text trimmed at both ends; a
+    missing file or a folder gives the default) and kept until the module unloads. Message thread (and module load). */
 Skin& current();
 
 /** Makes the skin of that name current, in place, so references to its fields stay valid. Message thread. */

@@ -1,4 +1,5 @@
 #include "look/Skin.h"
+#include "plugin/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,9 @@ TEST (Skin, NamesAndFallbacks)
 
 TEST (Skin, SettingsFileTextIsTrimmedButCaseCounts)
 {
-    const juce::TemporaryFile temp;
-    const auto file = temp.getFile();
+    // The tests' home folder is a temporary one, so the real settings file can be used.
+    const auto file = settingsFile();
+    file.getParentDirectory().createDirectory();
 
     struct Case
     {
@@ -145,13 +147,13 @@ TEST (Skin, SettingsFileTextIsTrimmedButCaseCounts)
     {
         SCOPED_TRACE (c.text);
         ASSERT_TRUE (file.replaceWithText (c.text));
-        EXPECT_EQ (make (readSkinName (file)).name, c.skin);
+        EXPECT_EQ (make (sorvane::settings::savedSkinName()).name, c.skin);
     }
 
     ASSERT_TRUE (file.deleteFile());
-    EXPECT_EQ (readSkinName (file), "");
+    EXPECT_EQ (make (sorvane::settings::savedSkinName()).name, "GRAPHITE");
     ASSERT_TRUE (file.createDirectory());
-    EXPECT_EQ (readSkinName (file), "");
+    EXPECT_EQ (sorvane::settings::savedSkinName(), "");
     file.deleteRecursively();
 }
 
