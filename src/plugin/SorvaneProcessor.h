@@ -195,6 +195,9 @@ public:
     /** The loaded tuning table (all zero without a scale). Message thread. */
     scala::TuningTable scaleTable;
 
+    /** Guards the copy of the tuning table handed to the audio thread: the message thread spins for it, the audio
+        thread only ever tries it (pullScaleTable). */
+    juce::SpinLock scaleLock;
 
     /** Whether hover hints are shown, read from "hints.txt" at construction. Message thread. */
     bool hintsOn = true;
@@ -242,8 +245,6 @@ public:
     std::atomic<int> loadedWeekIndex { 0 };
 
 private:
-    /** Guards sharedScale; the message thread spins for it, the audio thread only tries it. */
-    juce::SpinLock scaleLock;
     scala::TuningTable sharedScale;
     std::atomic<int> scaleVersion { 0 };
 
