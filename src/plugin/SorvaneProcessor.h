@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "plugin/History.h"
 #include "plugin/CcMap.h"
 #include "plugin/Scala.h"
 #include "sky/Dataset.h"
@@ -57,10 +58,20 @@ public:
     bool getSkyRandom() const noexcept { return skyRandom.load(); }
 
     //==================================================================================================================
-    // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
+    // Programs and patch provenance (ProcessorPatches.cpp)
 
-    /** The hand-over of finished weeks to the audio thread. */
-    using PublishedWeeks = sorvane::PublishedWeeks;
+    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. */
+    juce::NamedValueSet provenance() const;
+
+    /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
+    void restoreProvenance (const juce::NamedValueSet& values);
+
+    /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
+        no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
+    void randomisePatch();
+
+    //==================================================================================================================
+    // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
 
     /** The newest published week, null before the first one. */
     std::shared_ptr<ostvel::Week> currentWeek();
@@ -149,6 +160,9 @@ public:
 
     /** The 116 parameters, state type "SORVANE". */
     juce::AudioProcessorValueTreeState parameters;
+
+    /** Undo and redo of the 109 patch parameters, with the patch provenance. Message thread. */
+    History history;
 
     std::atomic<bool> scopeOn { true };
     std::atomic<bool> mixerFocus { false };
