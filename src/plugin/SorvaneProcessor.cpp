@@ -1,7 +1,10 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "editor/SorvaneEditor.h"
+#include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/Settings.h"
+#include "sky/Provenance.h"
 
 namespace sorvane
 {
@@ -9,6 +12,39 @@ SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "SORVANE", params::layout())
 {
+    // Provenance: once per module, so views holding its records never see it emptied.
+    loadEmbeddedProvenance();
+
+    history.attach (parameters);
+    history.provider = [this] { return provenance(); };
+    history.restore = [this] (const juce::NamedValueSet& values) { restoreProvenance (values); };
+
+    hintsOn = settings::hintsOn();
+
+    // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
+    // space, CC 22 on the shimmer, and the keyboard remembered in "controller.txt".
+    ccMap.clear();
+
+    pendingValues = std::vector<std::atomic<float>> ((size_t) getParameters().size());
+    for (auto& value : pendingValues)
+        value.exchange (-1.0f);
+
+    for (const auto& [id, cc] : { std::pair { "space", 11 }, std::pair { "shimmer", 22 } })
+    {
+        const auto index = parameterIndexOf (id);
+        if (index >= 0)
+        {
+            unbindParameter (index);
+            ccMap.slots[(size_t) cc].exchange (index);
+        }
+    }
+
+    applyDefaultControllerProfile();
+
+    loadBuiltInWeek (0);
+    loadedWeekIndex.store (0);
+
+    UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
 }
 
 SorvaneProcessor::~SorvaneProcessor()
@@ -52,38 +88,7 @@ juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 
 bool SorvaneProcessor::hasEditor() const { return true; }
 
-int SorvaneProcessor::getNumPrograms()
-{
-    return 1;
-}
-
-int SorvaneProcessor::getCurrentProgram()
-{
-    return program;
-}
-
-void SorvaneProcessor::setCurrentProgram (int) {}
-
-const juce::String SorvaneProcessor::getProgramName (int)
-{
-    return {};
-}
-
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
-
-void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
@@ -91,8 +96,6 @@ bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
         return false;
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
-
-void SorvaneProcessor::handleAsyncUpdate() {}
 } // namespace sorvane
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
