@@ -61,20 +61,4 @@ void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
     initPatch = (bool) values["init"];
     packLabel = values["pack"].toString();
 }
-
-void SorvaneProcessor::patchChanged()
-{
-    reverbSizeFollow.store (true);
-
-    const auto* autoKill = parameters.getRawParameterValue ("autoKill");
-    if (autoKill != nullptr && autoKill->load() > 0.5f)
-    {
-        killByPatch.exchange (true);
-        killRequest.exchange (true);
-    }
-    else
-    {
-        levelGlide.exchange (true);
-    }
-}
 } // namespace sorvane

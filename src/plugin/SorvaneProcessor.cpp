@@ -3,6 +3,8 @@
 #include "editor/SorvaneEditor.h"
 #include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/Settings.h"
+#include "sky/Provenance.h"
 
 namespace sorvane
 {
@@ -10,9 +12,37 @@ SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "SORVANE", params::layout())
 {
+    // Provenance: once per module, so views holding its records never see it emptied.
+    loadEmbeddedProvenance();
+
     history.attach (parameters);
     history.provider = [this] { return provenance(); };
     history.restore = [this] (const juce::NamedValueSet& values) { restoreProvenance (values); };
+
+    hintsOn = settings::hintsOn();
+
+    // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
+    // space, CC 22 on the shimmer, and the keyboard remembered in "controller.txt".
+    ccMap.clear();
+
+    pendingValues = std::vector<std::atomic<float>> ((size_t) getParameters().size());
+    for (auto& value : pendingValues)
+        value.exchange (-1.0f);
+
+    for (const auto& [id, cc] : { std::pair { "space", 11 }, std::pair { "shimmer", 22 } })
+    {
+        const auto index = parameterIndexOf (id);
+        if (index >= 0)
+        {
+            unbindParameter (index);
+            ccMap.slots[(size_t) cc].exchange (index);
+        }
+    }
+
+    applyDefaultControllerProfile();
+
+    loadBuiltInWeek (0);
+    loadedWeekIndex.store (0);
 
     UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
 }
@@ -80,8 +110,6 @@ bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
         return false;
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
-
-void SorvaneProcessor::handleAsyncUpdate() {}
 } // namespace sorvane
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -3,11 +3,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "plugin/CcMap.h"
 #include "plugin/History.h"
+#include "plugin/Scala.h"
+#include "sky/Dataset.h"
+#include "sky/PublishedWeeks.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace sorvane
 {
@@ -60,9 +66,92 @@ public:
     /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
     void restoreProvenance (const juce::NamedValueSet& values);
 
-    /** Called after every applied patch: the reverb size follows, and the sound is faded around the change (Auto
-        Kill) or the output level glides to the new patch's level. Message thread. */
+    //==================================================================================================================
+    // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
+
+    /** The hand-over of finished weeks to the audio thread. */
+    using PublishedWeeks = sorvane::PublishedWeeks;
+
+    /** The newest published week, null before the first one. */
+    std::shared_ptr<ostvel::Week> currentWeek();
+    /** Builds a week from approaches sorted by time, applies the week order and publishes it. */
+    void installWeek (std::vector<ostvel::Approach> approaches);
+    /** Publishes the current week again from its approaches as read, after a change of the week order. */
+    void rebuildWeek();
+    /** Sets the week order (re-seeding when the shuffle is newly switched on) and rebuilds the week. */
+    void setWeekOrder (bool reverse, bool random);
+    /** Plays built-in week index (clamped to 0..29) and leaves any live week; a week that does not parse changes nothing. */
+    void loadBuiltInWeek (int index);
+    /** Plays a checked week file as the live week; json is the text that was checked and is saved with the project. */
+    void installLiveWeek (const ostvel::DatasetCheck& check, const juce::File& file, const juce::String& json);
+    /** Plays a checked week file as the live week, keeping the very text that was checked. */
+    void installLiveWeek (const ostvel::DatasetCheck& check, const juce::File& file);
+    /** Checks a week file and plays it; false, with the reason in the status line, when the check failed. */
+    bool playWeekFile (const juce::File& file);
+    /** Leaves the live week and asks for the built-in week of the "week" parameter; does nothing while none is live. */
+    void useBuiltInWeek();
+    juce::String weekTitle();
+    juce::String weekDateLabel();
+    juce::String liveWeekFile();
+    juce::String weekStatus();
+    bool isLiveWeek();
+    /** Moves the play position to position (a fraction of the week) from the next block on. */
+    void setWeekOffset (float position);
+
+    //==================================================================================================================
+    // Requests between the threads (ProcessorRequests.cpp)
+
+    /** After a patch was applied: lets the reverb size follow the new voicing and either asks the audio thread for a
+        kill fade around the change (Auto Kill on) or for a slow glide to the new level. Message thread. */
     void patchChanged();
+
+    /** Takes the kill that raised killRequest: returns true when the fade may release an engaged airlock at its end,
+        which is the case only for a kill that no patch change caused. The render path arms its fade with it.
+        Audio thread; lock-free. */
+    bool takeKillRequest() noexcept;
+
+    //==================================================================================================================
+    // MIDI CC map and controller profiles (ProcessorControllers.cpp)
+
+    /** Binds controller cc (0..127) to the parameter of flat index `index`, first removing the parameter's other
+        bind. Nothing for a controller out of range or a negative index. Message thread. */
+    void bindController (int cc, int index);
+
+    /** Removes every bind of the parameter of flat index `index`. Any thread; lock-free. */
+    void unbindParameter (int index) noexcept;
+
+    /** The lowest controller bound to the parameter of flat index `index`, or -1. */
+    int findController (int index) const noexcept;
+
+    /** Chooses controller profile row `row` (clamped to 0..10; 0 = "none"); see CcMap::selectProfile. Message
+        thread. */
+    void selectControllerProfile (int row);
+
+    /** With no profile active, chooses the profile named in "controller.txt", if it names one. Message thread, or
+        the host's thread during construction and restore. */
+    void applyDefaultControllerProfile();
+
+    /** The active profile row, 0 = "none". Message thread. */
+    int getControllerProfile() const noexcept { return ccMap.profileIndex; }
+
+    /** The flat index of the parameter with this ID, or -1. */
+    int parameterIndexOf (const juce::String& id) const noexcept;
+
+    //==================================================================================================================
+    // Scala scales (ProcessorScales.cpp)
+
+    /** Parses a Scala file's text and, when it is a usable scale, makes it the tuning: name (empty gives
+        "scale.scl") becomes scaleName. Returns false with error set, leaving the tuning as it was, otherwise.
+        Message thread, or the host's thread during a restore. */
+    bool loadScale (const juce::String& text, const juce::String& name, juce::String& error);
+
+    /** Drops the loaded scale, if any. Message thread, or the host's thread during a restore. */
+    void clearScale();
+
+    /** The audio thread's side of the tuning hand-over: when the table changed since seenVersion and the lock is
+        free at this moment, copies it into copy, updates seenVersion and returns true. Never waits: a busy lock
+        leaves copy as it was until the next call. Audio thread; lock-free, allocates nothing. */
+    bool pullScaleTable (scala::TuningTable& copy, int& seenVersion) noexcept;
 
     //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
@@ -89,7 +178,38 @@ public:
     std::atomic<bool> skyRandom { false };
     std::atomic<std::uint32_t> skySeed { 1 };
 
+    /** Guards sourceApproaches: the current week's approaches as read, before the week order. */
+    juce::CriticalSection sourceLock;
+    std::vector<ostvel::Approach> sourceApproaches;
+
+    /** The loaded Scala file's whole text, its name (empty: no scale) and its description line. Message thread. */
+    juce::String scaleText, scaleName, scaleDescription;
+
+    /** The loaded tuning table (all zero without a scale). Message thread. */
+    scala::TuningTable scaleTable;
+
+    /** Guards the copy of the tuning table handed to the audio thread: the message thread spins for it, the audio
+        thread only ever tries it (pullScaleTable). */
+    juce::SpinLock scaleLock;
+
+    /** Whether hover hints are shown, read from "hints.txt" at construction. Message thread. */
     bool hintsOn = true;
+
+    PublishedWeeks publishedWeeks;
+
+    /** Guards the live week's fields and the week status line. */
+    juce::CriticalSection liveWeekLock;
+    juce::String statusLine, liveTitle, liveMonth, liveStart, liveJson, liveFile;
+    bool liveWeek = false;
+
+    /** Approaches in the current week, for the views. */
+    std::atomic<int> approachCount { 0 };
+    /** The week loop's phase without the offset, 0..1; advanced by the audio thread. */
+    std::atomic<double> orbitPhase { 0.0 };
+    /** Fraction of the week added to orbitPhase to give the play position; set by setWeekOffset. */
+    std::atomic<float> weekOffset { 0.0f };
+    /** The week position the views show, 0..1; written every block by the audio thread and by setWeekOffset. */
+    std::atomic<float> shownWeekPosition { 0.0f };
 
     int program = 0;
     bool initPatch = false;
@@ -101,13 +221,33 @@ public:
     std::atomic<bool> killByPatch { false };
     std::atomic<bool> airlockReleased { false };
     std::atomic<bool> levelGlide { false };
+
+    /** Raised when a new patch or voicing starts; the render path takes it and lets the reverb size follow the
+        voicing for half a second. */
     std::atomic<bool> reverbSizeFollow { true };
+
+    /** The MIDI CC map, its backup and the active controller profile. */
+    CcMap ccMap;
+
+    /** Values from mapped controllers waiting for the message thread, one per flat parameter index; -1 when none. */
+    std::vector<std::atomic<float>> pendingValues;
 
     std::atomic<int> learnTarget { -1 };
     std::atomic<int> pendingWeekIndex { -1 };
-    int loadedWeekIndex = 0;
+    /** The built-in week last loaded, -1 to force a reload; read by the audio thread. */
+    std::atomic<int> loadedWeekIndex { 0 };
 
 private:
+    scala::TuningTable sharedScale;
+    std::atomic<int> scaleVersion { 0 };
+
+    void shareScaleTable();
+
+    // Where the asynchronous update hands a week request to the week loader and lets go of the weeks the audio
+    // thread no longer plays (ProcessorSky.cpp).
+    void loadRequestedWeek (int index);
+    void releaseUnusedWeeks();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)
 };
 } // namespace sorvane

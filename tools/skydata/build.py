@@ -18,6 +18,7 @@ import sys
 import tarfile
 import tempfile
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import catalogue  # noqa: E402
@@ -64,6 +65,44 @@ def build_weeks(data_dir, out_dir):
         report["count"] = count
         summary.append(report)
     return bodies, summary
+
+
+def compare_with_cad(data_dir, out_dir):
+    """How the two-body fill of the 2020 week compares with JPL's own close-approach list for 2020."""
+    with open(os.path.join(data_dir, "cad-2020-within-0.5au.json"), encoding="utf-8") as f:
+        cad = json.load(f)
+    fields = cad["fields"]
+    rows = [dict(zip(fields, r)) for r in cad["data"]]
+    ident = [w for w in WEEKS if w[1].startswith("2020-")][0][0]
+    with open(os.path.join(out_dir, "weeks", ident + ".json"), encoding="utf-8") as f:
+        feed = json.load(f)
+    dt_hours, rel_err, matched, total = [], [], 0, 0
+    for objects in feed["near_earth_objects"].values():
+        for obj in objects:
+            if "(" not in obj["name"]:
+                continue
+            des = catalogue.designation_of(obj["name"])
+            e = obj["close_approach_data"][0]
+            au = float(e["miss_distance"]["astronomical"])
+            if au < 0.05:
+                continue  # from the CNEOS table, not computed
+            total += 1
+            t = e["epoch_date_close_approach"] / 86400000.0 + catalogue.UNIX_EPOCH_JD
+            hits = [r for r in rows if r["des"] == des and abs(float(r["jd"]) - t) < 3.0]
+            if hits:
+                matched += 1
+                r = hits[0]
+                dt_hours.append(abs(float(r["jd"]) - t) * 24.0)
+                rel_err.append(abs(au - float(r["dist"])) / float(r["dist"]))
+    dt_hours.sort()
+    rel_err.sort()
+    result = {"week": ident, "computed": total, "found_in_jpl_list": matched,
+              "median_time_error_hours": round(dt_hours[len(dt_hours) // 2], 2) if dt_hours else None,
+              "max_time_error_hours": round(dt_hours[-1], 2) if dt_hours else None,
+              "median_distance_error": round(rel_err[len(rel_err) // 2], 4) if rel_err else None,
+              "max_distance_error": round(rel_err[-1], 4) if rel_err else None}
+    log("two-body check against JPL's 2020 list: %s" % result)
+    return result
 
 
 def npm_package_dir(npm_dir, key, workdir):
@@ -180,8 +219,9 @@ def main():
         doc = provenance.build_provenance(args.data, bodies, args.astroquery_dir, lines, log)
         write_json(os.path.join(args.out, "provenance.json"), doc)
         build_fonts(inter, args.out)
+    validation = compare_with_cad(args.data, args.out)
     if args.report:
-        write_json(args.report, summary, compact=False)
+        write_json(args.report, {"weeks": summary, "two_body_check_2020": validation}, compact=False)
     log("checking")
     bad = run_checks(args.out, bodies)
     log("all checks passed" if bad == 0 else "%d problems" % bad)

@@ -1,0 +1,48 @@
+#include "plugin/SorvaneProcessor.h"
+
+#include "plugin/ControllerProfiles.h"
+#include "plugin/Settings.h"
+
+namespace sorvane
+{
+int SorvaneProcessor::parameterIndexOf (const juce::String& id) const noexcept
+{
+    if (auto* parameter = parameters.getParameter (id))
+        return parameter->getParameterIndex();
+    return -1;
+}
+
+void SorvaneProcessor::bindController (int cc, int index)
+{
+    ccMap.bind (cc, index);
+}
+
+void SorvaneProcessor::unbindParameter (int index) noexcept
+{
+    ccMap.unbind (index);
+}
+
+int SorvaneProcessor::findController (int index) const noexcept
+{
+    return ccMap.findController (index);
+}
+
+void SorvaneProcessor::selectControllerProfile (int row)
+{
+    ccMap.selectProfile (row, [this] (const juce::String& id) { return parameterIndexOf (id); });
+}
+
+void SorvaneProcessor::applyDefaultControllerProfile()
+{
+    if (ccMap.profileIndex != 0)
+        return;
+
+    const auto name = settings::defaultControllerProfile();
+    if (name.isEmpty() || name == "none")
+        return;
+
+    const auto row = profiles::find (name);
+    if (row > 0)
+        selectControllerProfile (row);
+}
+} // namespace sorvane

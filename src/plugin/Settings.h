@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace sorvane::settings
+{
+/** The one-line setting files in the product folder (~/.config/TORVIK). Each is read when needed and written only
+    when the user changes the choice; a missing folder or file gives the default and write failures are silent.
+    Message thread, or the host's thread while it constructs a processor or restores a project. */
+
+/** "hints.txt". */
+juce::File hintsFile();
+
+/** Whether hover hints are shown: true unless "hints.txt" exists and its trimmed text is exactly "off". */
+bool hintsOn();
+
+/** Writes "on" or "off" into "hints.txt". */
+void setHintsOn (bool on);
+
+/** "controller.txt". */
+juce::File controllerFile();
+
+/** The trimmed text of "controller.txt": the name of the controller profile new instances choose; empty when the
+    file is missing or is a folder. Empty or "none" chooses none. */
+juce::String defaultControllerProfile();
+
+/** Writes name into "controller.txt". */
+void setDefaultControllerProfile (const juce::String& name);
+
+/** "skin.txt". */
+juce::File skinFile();
+
+/** The trimmed text of "skin.txt"; empty when the file is missing or is a folder. */
+juce::String savedSkinName();
+
+/** Writes a skin name into "skin.txt". */
+void saveSkinName (const juce::String& name);
+
+/** Replaces the whole of file with text, UTF-8 without a byte-order mark and with CR LF line ends: the text is
+    written to a temporary file beside it, which then takes its place. Missing folders above the file are created
+    first. Returns false when the file could not be written (it is then left as it was). */
+bool replaceWithText (const juce::File& file, const juce::String& text);
+} // namespace sorvane::settings
