@@ -90,20 +90,6 @@ bool SorvaneProcessor::hasEditor() const { return true; }
 
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
 
-void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
 bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     if (layout.outputBuses.isEmpty())
