@@ -16,12 +16,6 @@ float decibelGain (float db) noexcept
 }
 } // namespace
 
-std::shared_ptr<ostvel::VoiceSample> SorvaneProcessor::currentTake() const
-{
-    const std::lock_guard lock (takeMutex);
-    return take;
-}
-
 void SorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // A host that reports no usable rate gets the fallback for everything that derives from the rate.

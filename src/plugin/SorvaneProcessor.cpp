@@ -1,8 +1,10 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "editor/SorvaneEditor.h"
+#include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/Settings.h"
+#include "sky/Provenance.h"
 
 namespace sorvane
 {
@@ -13,6 +15,13 @@ SorvaneProcessor::SorvaneProcessor()
 {
     blockParameters.attach (parameters);
     renderParameterIndices();
+
+    // Provenance: once per module, so views holding its records never see it emptied.
+    loadEmbeddedProvenance();
+
+    history.attach (parameters);
+    history.provider = [this] { return provenance(); };
+    history.restore = [this] (const juce::NamedValueSet& values) { restoreProvenance (values); };
 
     hintsOn = settings::hintsOn();
 
@@ -35,6 +44,11 @@ SorvaneProcessor::SorvaneProcessor()
     }
 
     applyDefaultControllerProfile();
+
+    loadBuiltInWeek (0);
+    loadedWeekIndex.store (0);
+
+    UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
 }
 
 SorvaneProcessor::~SorvaneProcessor()
@@ -61,38 +75,7 @@ juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 
 bool SorvaneProcessor::hasEditor() const { return true; }
 
-int SorvaneProcessor::getNumPrograms()
-{
-    return 1;
-}
-
-int SorvaneProcessor::getCurrentProgram()
-{
-    return program;
-}
-
-void SorvaneProcessor::setCurrentProgram (int) {}
-
-const juce::String SorvaneProcessor::getProgramName (int)
-{
-    return {};
-}
-
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
-
-void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {

@@ -16,8 +16,11 @@
 #include "engine/VoicingEdits.h"
 #include "engine/WaveTable.h"
 #include "plugin/BlockParameters.h"
+#include "plugin/History.h"
 #include "plugin/CcMap.h"
 #include "plugin/Scala.h"
+#include "sky/Dataset.h"
+#include "sky/PublishedWeeks.h"
 
 #include <array>
 #include <atomic>
@@ -67,6 +70,48 @@ public:
     juce::String getUserPatchName() const { return userPatchName; }
     bool getSkyReverse() const noexcept { return skyReverse.load(); }
     bool getSkyRandom() const noexcept { return skyRandom.load(); }
+
+    //==================================================================================================================
+    // Programs and patch provenance (ProcessorPatches.cpp)
+
+    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. */
+    juce::NamedValueSet provenance() const;
+
+    /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
+    void restoreProvenance (const juce::NamedValueSet& values);
+
+    /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
+        no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
+    void randomisePatch();
+
+    //==================================================================================================================
+    // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
+
+    /** The newest published week, null before the first one. */
+    std::shared_ptr<ostvel::Week> currentWeek();
+    /** Builds a week from approaches sorted by time, applies the week order and publishes it. */
+    void installWeek (std::vector<ostvel::Approach> approaches);
+    /** Publishes the current week again from its approaches as read, after a change of the week order. */
+    void rebuildWeek();
+    /** Sets the week order (re-seeding when the shuffle is newly switched on) and rebuilds the week. */
+    void setWeekOrder (bool reverse, bool random);
+    /** Plays built-in week index (clamped to 0..29) and leaves any live week; a week that does not parse changes nothing. */
+    void loadBuiltInWeek (int index);
+    /** Plays a checked week file as the live week; json is the text that was checked and is saved with the project. */
+    void installLiveWeek (const ostvel::DatasetCheck& check, const juce::File& file, const juce::String& json);
+    /** Plays a checked week file as the live week, keeping the very text that was checked. */
+    void installLiveWeek (const ostvel::DatasetCheck& check, const juce::File& file);
+    /** Checks a week file and plays it; false, with the reason in the status line, when the check failed. */
+    bool playWeekFile (const juce::File& file);
+    /** Leaves the live week and asks for the built-in week of the "week" parameter; does nothing while none is live. */
+    void useBuiltInWeek();
+    juce::String weekTitle();
+    juce::String weekDateLabel();
+    juce::String liveWeekFile();
+    juce::String weekStatus();
+    bool isLiveWeek();
+    /** Moves the play position to position (a fraction of the week) from the next block on. */
+    void setWeekOffset (float position);
 
     //==================================================================================================================
     // Requests between the threads (ProcessorRequests.cpp)
@@ -130,6 +175,9 @@ public:
     /** The 116 parameters, state type "SORVANE". */
     juce::AudioProcessorValueTreeState parameters;
 
+    /** Undo and redo of the 109 patch parameters, with the patch provenance. Message thread. */
+    History history;
+
     std::atomic<bool> scopeOn { true };
     std::atomic<bool> mixerFocus { false };
     std::atomic<int> quadFocus { 0 };
@@ -145,6 +193,10 @@ public:
     std::atomic<bool> skyRandom { false };
     std::atomic<std::uint32_t> skySeed { 1 };
 
+    /** Guards sourceApproaches: the current week's approaches as read, before the week order. */
+    juce::CriticalSection sourceLock;
+    std::vector<ostvel::Approach> sourceApproaches;
+
     /** The loaded Scala file's whole text, its name (empty: no scale) and its description line. Message thread. */
     juce::String scaleText, scaleName, scaleDescription;
 
@@ -157,6 +209,22 @@ public:
 
     /** Whether hover hints are shown, read from "hints.txt" at construction. Message thread. */
     bool hintsOn = true;
+
+    PublishedWeeks publishedWeeks;
+
+    /** Guards the live week's fields and the week status line. */
+    juce::CriticalSection liveWeekLock;
+    juce::String statusLine, liveTitle, liveMonth, liveStart, liveJson, liveFile;
+    bool liveWeek = false;
+
+    /** Approaches in the current week, for the views. */
+    std::atomic<int> approachCount { 0 };
+    /** The week loop's phase without the offset, 0..1; advanced by the audio thread. */
+    std::atomic<double> orbitPhase { 0.0 };
+    /** Fraction of the week added to orbitPhase to give the play position; set by setWeekOffset. */
+    std::atomic<float> weekOffset { 0.0f };
+    /** The week position the views show, 0..1; written every block by the audio thread and by setWeekOffset. */
+    std::atomic<float> shownWeekPosition { 0.0f };
 
     int program = 0;
     bool initPatch = false;
@@ -181,17 +249,49 @@ public:
 
     std::atomic<int> learnTarget { -1 };
     std::atomic<int> pendingWeekIndex { -1 };
-    int loadedWeekIndex = 0;
+    /** The built-in week last loaded, -1 to force a reload; read by the audio thread. */
+    std::atomic<int> loadedWeekIndex { 0 };
+
+    //== The take (ProcessorTake.cpp) =================================================================================
+    /** Guards the take slot; the audio thread holds it only to copy the pointer once a block. */
+    mutable std::mutex takeMutex;
+
+    /** A copy of the take slot taken under the mutex; null when there is no take. Any thread. */
+    std::shared_ptr<const ostvel::VoiceSample> currentTake() const;
+
+    /** Makes the first 30 seconds of an audio file the take and, when its pitch is clear, sets "sampleRoot". Returns
+        false and keeps the current take when the file cannot be read or holds nothing audible. Message thread. */
+    bool loadTakeFile (const juce::File& file);
+
+    /** Runs the automatic trim again over the whole audio of the current take. Message thread. */
+    void retrimTake();
+
+    /** Makes [start, start + length) both the trim and the steady stretch of the current take (at least 128 samples,
+        kept inside the audio). Message thread. */
+    void setTakeRange (int start, int length);
+
+    /** Drops the take. Message thread. */
+    void clearTake();
+
+    /** The current take as WAV base-64 text for the project state; empty without a usable take. Message thread. */
+    juce::String takeAsWav() const;
+
+    /** Restores a take saved in the project state; damaged or missing audio keeps the current take. Message
+        thread. */
+    void restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate, int trimStart,
+                      int trimLength, int steadyStart, int steadyLength);
+
+    /** Turns a FREEZE snapshot (its first `length` samples of `channels` channels, recorded at the processor's
+        rate) into the take and, when `lowestNote` >= 0, sets "sampleRoot" to it. False when the snapshot is too
+        short or silent. Message thread. */
+    bool takeFromSnapshot (const juce::AudioBuffer<float>& snapshot, int length, int channels, int lowestNote);
+
+    /** Swaps a finished take (null for none) into the slot under the mutex; the previous one is released after the
+        lock is dropped. Message thread. */
+    void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake);
 
     //==================================================================================================================
     // Render path (ProcessorRender.cpp, ProcessorVoiceSettings.cpp)
-
-    /** The take (null for none), swapped in whole under takeMutex. */
-    std::shared_ptr<ostvel::VoiceSample> take;
-    mutable std::mutex takeMutex;
-
-    /** A copy of the take pointer, taken under takeMutex. Any thread; the render path calls it once a block. */
-    std::shared_ptr<ostvel::VoiceSample> currentTake() const;
 
     /** The host play head's values for one block; tempo-following stages read them. */
     struct BlockTiming
@@ -286,6 +386,10 @@ public:
     bool levelReset = true;
 
 private:
+    /** Sets "sampleRoot" to a note as one host-notified change gesture. */
+    void setSampleRoot (int note);
+
+    std::shared_ptr<const ostvel::VoiceSample> take;
     scala::TuningTable sharedScale;
     std::atomic<int> scaleVersion { 0 };
 
@@ -305,8 +409,9 @@ private:
     void prepareOutputChain (double rate, int largestBlock);
     void runOutputChain (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // Where the asynchronous update hands over to the week loader (ProcessorRequests.cpp).
-    void loadBuiltInWeek (int index);
+    // Where the asynchronous update hands a week request to the week loader and lets go of the weeks the audio
+    // thread no longer plays (ProcessorSky.cpp).
+    void loadRequestedWeek (int index);
     void releaseUnusedWeeks();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)

@@ -23,4 +23,10 @@ juce::StringArray temperamentNames()
         names.add (t.name);
     return names;
 }
+
+juce::String temperamentLabel (int index)
+{
+    const auto& row = temperaments[(size_t) juce::jlimit (0, (int) temperaments.size() - 1, index)];
+    return row.label != nullptr ? row.label : row.name;
+}
 } // namespace sorvane

@@ -21,4 +21,8 @@ extern const std::array<Temperament, 6> temperaments;
 
 /** The six temperament names, in table order, as the "temperament" choice texts. Any thread. */
 juce::StringArray temperamentNames();
+
+/** The short label of temperament index (clamped to 0..5): its own label where it has one ("Well"), else its
+    name. Any thread. */
+juce::String temperamentLabel (int index);
 } // namespace sorvane

@@ -62,6 +62,10 @@ juce::AudioBuffer<float> renderNote (sorvane::SorvaneProcessor& processor, int n
 
 void preparePlainSine (sorvane::SorvaneProcessor& processor, double rate, int blockSize)
 {
+    // A new processor plays factory program 0; start from every parameter's own default instead.
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
     setParameter (processor, "wave", 4.0f);
     setParameter (processor, "frame", 1.0f);
     setParameter (processor, "mutePair", 1.0f);

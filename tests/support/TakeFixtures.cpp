@@ -1,6 +1,7 @@
 #include "support/TakeFixtures.h"
 
 #include <cmath>
+#include <vector>
 
 namespace torvik::test
 {
@@ -77,33 +78,50 @@ bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buf
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
-double toneEnergy (const float* samples, int count, double sampleRate, double frequency)
+namespace
 {
-    const double w = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-    const double coefficient = 2.0 * std::cos (w);
+double goertzel (const std::vector<double>& windowed, double sampleRate, double frequency)
+{
+    const double coefficient = 2.0 * std::cos (juce::MathConstants<double>::twoPi * frequency / sampleRate);
     double s1 = 0.0;
     double s2 = 0.0;
 
-    for (int i = 0; i < count; ++i)
+    for (auto x : windowed)
     {
-        // A Hann window keeps neighbouring tones from leaking into each other.
-        const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / count);
-        const double s0 = samples[i] * window + coefficient * s1 - s2;
+        const double s0 = x + coefficient * s1 - s2;
         s2 = s1;
         s1 = s0;
     }
 
-    return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / count;
+    return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (double) windowed.size();
+}
+
+/** The samples under a Hann window, which keeps neighbouring tones from leaking into each other. */
+std::vector<double> hannWindowed (const float* samples, int count)
+{
+    std::vector<double> out ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+        out[(size_t) i] = samples[i] * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / count));
+
+    return out;
+}
+} // namespace
+
+double toneEnergy (const float* samples, int count, double sampleRate, double frequency)
+{
+    return goertzel (hannWindowed (samples, count), sampleRate, frequency);
 }
 
 double strongestFrequency (const float* samples, int count, double sampleRate, double low, double high)
 {
+    const auto windowed = hannWindowed (samples, count);
     double best = low;
     double bestEnergy = -1.0;
 
     for (double f = low; f <= high; f *= std::pow (2.0, 1.0 / 1200.0))
     {
-        const double e = toneEnergy (samples, count, sampleRate, f);
+        const double e = goertzel (windowed, sampleRate, f);
 
         if (e > bestEnergy)
         {
