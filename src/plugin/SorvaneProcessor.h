@@ -286,6 +286,10 @@ public:
         short or silent. Message thread. */
     bool takeFromSnapshot (const juce::AudioBuffer<float>& snapshot, int length, int channels, int lowestNote);
 
+    /** Turns a finished FREEZE snapshot into the take; false when none is ready or it is too short or silent. Called
+        by the editor's timer. Message thread. */
+    bool freezeTake();
+
     /** Swaps a finished take (null for none) into the slot under the mutex; the previous one is released after the
         lock is dropped. Message thread. */
     void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake);

@@ -52,6 +52,33 @@ TEST (OutputChain, FreezeCapturesTheLastBlocksOfOutput)
     EXPECT_NEAR (torvik::test::rms (captured, 0, 48000), level, 0.01 * level);
 }
 
+TEST (OutputChain, FreezeOfAPhraseBecomesATakeOfItsLength)
+{
+    SorvaneProcessor p;
+    preparePlainSine (p, 48000.0);
+    EXPECT_FALSE (p.freezeTake()); // nothing requested yet
+
+    renderNote (p, 57, 0, 30000, 48000);
+    p.capture.requestFreeze();
+    render (p, {}, 512);
+    ASSERT_TRUE (p.freezeTake());
+
+    const auto take = p.currentTake();
+    ASSERT_NE (take, nullptr);
+    EXPECT_EQ (take->audio.getNumSamples(), 48000 + 512);
+    EXPECT_TRUE (take->name.startsWith ("Freeze "));
+    EXPECT_FALSE (p.freezeTake()); // a snapshot is taken once
+
+    // A FREEZE of silence makes no take and keeps the one there is.
+    SorvaneProcessor quiet;
+    preparePlainSine (quiet, 48000.0);
+    render (quiet, {}, 4096);
+    quiet.capture.requestFreeze();
+    render (quiet, {}, 512);
+    EXPECT_FALSE (quiet.freezeTake());
+    EXPECT_EQ (quiet.currentTake(), nullptr);
+}
+
 TEST (OutputChain, TailLengthFollowsTheMoonbounce)
 {
     SorvaneProcessor p;
