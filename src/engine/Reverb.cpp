@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 
 namespace sorvane::engine
 {
@@ -104,6 +105,16 @@ void Reverb::prepare (double rate)
     shiftRight.ring.setSize (samplesFor (71.0, R) + 259);
     shiftCoef = onePoleCoef (5200.0, R);
 
+    longestRing = 0;
+    for (size_t i = 0; i < numLines; ++i)
+        longestRing = std::max ({ longestRing, lines[i].size(), nestedA[i].ring.size(), nestedB[i].ring.size() });
+    for (const auto& side : diffusers)
+        for (const auto& d : side)
+            longestRing = std::max (longestRing, d.ring.size());
+    longestRing = std::max ({ longestRing, earlyLeft.size(), earlyRight.size(), preDelayLeft.size(),
+                              preDelayRight.size() });
+    longestShiftRing = std::max (shiftLeft.ring.size(), shiftRight.ring.size());
+
     for (int k = 0; k < numModulators; ++k)
     {
         const auto x = k * 0.618034;
@@ -155,6 +166,7 @@ void Reverb::reset() noexcept
 
     shiftLeft.phase = shiftRight.phase = 0.0f;
     tick = 0;
+    quietRun = quietShiftRun = std::numeric_limits<std::int64_t>::max() / 2;
     feedbackLeft = feedbackRight = 0.0f;
 }
 
@@ -258,9 +270,76 @@ void Reverb::modulate() noexcept
     }
 }
 
+bool Reverb::processSilence (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                             int n) noexcept
+{
+    const auto shimmerOn = configured.shimmerFeedback > 1.0e-4f;
+    if (quietRun < longestRing || (shimmerOn && quietShiftRun < longestShiftRing))
+        return false;
+
+    const auto zero = [] (const auto& values)
+    { return std::all_of (values.begin(), values.end(), [] (float x) { return x == 0.0f; }); };
+    if (! zero (lowState) || ! zero (highState) || ! zero (cutState)
+        || ! zero (std::array<float, 8> { dcInLeft, dcOutLeft, dcInRight, dcOutRight, shiftStateLeft,
+                                          shiftStateRight, feedbackLeft, feedbackRight }))
+        return false;
+    for (int s = 0; s < n; ++s)
+        if (inLeft[s] != 0.0f || inRight[s] != 0.0f)
+            return false;
+
+    // Every ring holds zeros and every state is zero, so the full render would give zeros and write zeros: only the
+    // clocks move on, exactly as they would have.
+    for (int s = 0; s < n; ++s)
+    {
+        if (tick <= 0)
+        {
+            tick = 32;
+            modulate();
+        }
+        --tick;
+        for (size_t k = 0; k < numModulators; ++k)
+            modCurrent[k] += modIncrement[k];
+
+        if (shimmerOn)
+            for (auto* shifter : { &shiftLeft, &shiftRight })
+            {
+                shifter->phase -= 1.0f / shifter->window;
+                if (shifter->phase < 0.0f)
+                    shifter->phase -= std::floor (shifter->phase);
+            }
+
+        outLeft[s] = 0.0f;
+        outRight[s] = 0.0f;
+    }
+
+    const auto advance = [n] (DelayRing& ring) { ring.write = (ring.write + n) & ring.mask; };
+    for (size_t k = 0; k < numLines; ++k)
+    {
+        advance (lines[k]);
+        advance (nestedA[k].ring);
+        advance (nestedB[k].ring);
+    }
+    for (auto& side : diffusers)
+        for (auto& d : side)
+            advance (d.ring);
+    for (auto* ring : { &earlyLeft, &earlyRight, &preDelayLeft, &preDelayRight })
+        advance (*ring);
+    quietRun += n;
+    if (shimmerOn)
+    {
+        advance (shiftLeft.ring);
+        advance (shiftRight.ring);
+        quietShiftRun += n;
+    }
+    return true;
+}
+
 void Reverb::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
     if (lines[0].buffer.empty() || n <= 0)
+        return;
+
+    if (processSilence (inLeft, inRight, outLeft, outRight, n))
         return;
 
     const auto R = static_cast<float> (sampleRate);
@@ -343,17 +422,20 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
             diffuserDelay[numDiffusers + j] = diffusers[1][j].base - m;
         }
         readCubicBatch (diffuserRings, diffuserDelay, diffuserRead);
+        auto diffusersLoud = false;
         for (size_t j = 0; j < numDiffusers; ++j)
         {
             auto& dl = diffusers[0][j];
             const auto vl = diffuserRead[j];
             a -= dl.gain * vl;
+            diffusersLoud = diffusersLoud || a != 0.0f;
             dl.ring.push (a);
             a = dl.gain * a + vl;
 
             auto& dr = diffusers[1][j];
             const auto vr = diffuserRead[numDiffusers + j];
             b -= dr.gain * vr;
+            diffusersLoud = diffusersLoud || b != 0.0f;
             dr.ring.push (b);
             b = dr.gain * b + vr;
         }
@@ -411,12 +493,19 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
                     h[j] = x + y;
                     h[j + span] = x - y;
                 }
+        std::array<float, numLines> pushLine;
         for (size_t k = 0; k < numLines; ++k)
         {
             static constexpr float inputSign[] { 0.25f, 0.25f, -0.25f, -0.25f };
             const auto input = (k % 2 == 0 ? a : b) * inputSign[k % 4];
-            lines[k].push (0.25f * h[k] + input);
+            pushLine[k] = 0.25f * h[k] + input;
+            lines[k].push (pushLine[k]);
         }
+
+        auto loud = inLeft[s] != 0.0f || inRight[s] != 0.0f || pL != 0.0f || pR != 0.0f || diffusersLoud;
+        for (size_t k = 0; k < numLines; ++k)
+            loud = loud || pushA[k] != 0.0f || pushB[k] != 0.0f || pushLine[k] != 0.0f;
+        quietRun = loud ? 0 : quietRun + 1;
 
         const auto yL = left - dcInLeft + 0.9975f * dcOutLeft;
         const auto yR = right - dcInRight + 0.9975f * dcOutRight;
@@ -441,6 +530,7 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
                 state = shiftCoef * state + (1.0f - shiftCoef) * v;
                 return state;
             };
+            quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : quietShiftRun + 1;
             feedbackLeft = std::tanh (shimmerFeedback * shift (shiftLeft, yL, shiftStateLeft));
             feedbackRight = std::tanh (shimmerFeedback * shift (shiftRight, yR, shiftStateRight));
         }

@@ -72,9 +72,9 @@ inline void readCubicBatch (const std::array<const DelayRing*, N>& rings, const 
         // floor (p) by truncation and a step down for negative fractions; the positions stay far inside int range.
         const auto i = static_cast<int> (p[k]);
         const auto fi = static_cast<float> (i);
-        const auto below = fi > p[k];
-        index[k] = below ? i - 1 : i;
-        t[k] = p[k] - (below ? fi - 1.0f : fi);
+        const auto step = fi > p[k] ? 1 : 0;
+        index[k] = i - step;
+        t[k] = p[k] - (fi - static_cast<float> (step));
     }
     for (size_t k = 0; k < N; ++k)
     {
@@ -163,6 +163,10 @@ struct Reverb
     float shiftCoef = 0.0f, shiftStateLeft = 0.0f, shiftStateRight = 0.0f;
     float dcInLeft = 0.0f, dcOutLeft = 0.0f, dcInRight = 0.0f, dcOutRight = 0.0f;
     ReverbDesign configured;
+    /** Samples in a row in which the input and everything written to the rings (apart from the shifters') was zero,
+        and the same count for what was written to the shifters; reset() counts as a long silence. */
+    std::int64_t quietRun = 0, quietShiftRun = 0;
+    int longestRing = 1, longestShiftRing = 1;
     double configuredRate = 0.0; ///< the rate the configured design was loaded at; 0 before the first
     float modStep = 0.0f;
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
@@ -190,5 +194,9 @@ struct Reverb
 
 private:
     float nextUniform() noexcept;
+
+    /** When every ring and state of the network is zero and so is the input, moves the clocks on over n samples and
+        writes silence; returns false (and does nothing) otherwise. */
+    bool processSilence (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 };
 } // namespace sorvane::engine
