@@ -4,6 +4,7 @@
 #include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/Settings.h"
+#include "plugin/SteeringIndices.h"
 #include "sky/Provenance.h"
 
 namespace sorvane
@@ -15,6 +16,8 @@ SorvaneProcessor::SorvaneProcessor()
 {
     blockParameters.attach (parameters);
     renderParameterIndices();
+    steeringIndices();
+    destinationRanges();
 
     // Provenance: once per module, so views holding its records never see it emptied.
     loadEmbeddedProvenance();
