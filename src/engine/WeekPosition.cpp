@@ -87,7 +87,7 @@ SkyFeatures measureFeatures (const ostvel::Week* week, double x) noexcept
         return f;
 
     double nearPeak = 0.0, hazardPeak = 0.0, sumW = 0.0, sumV = 0.0, vNear = 0.0, vSpeed = 0.0, vSize = 0.0,
-           vSize2 = 0.0, balanceSum = 0.0;
+           balanceSum = 0.0;
     for (const auto& e : week->events)
     {
         const auto w = windowWeight (circularDistance (x, e.phase));
@@ -105,7 +105,6 @@ SkyFeatures measureFeatures (const ostvel::Week* week, double x) noexcept
         vNear += v * n;
         vSpeed += v * e.speed;
         vSize += v * s;
-        vSize2 += v * s * s;
 
         // Ahead of the position counts +1, behind -1.
         auto ahead = e.phase - x;
@@ -122,7 +121,13 @@ SkyFeatures measureFeatures (const ostvel::Week* week, double x) noexcept
         const auto z = vSize / sumV;
         f.pace = (float) std::clamp (0.5 + 0.5 * (vSpeed / sumV - n), 0.0, 1.0);
         f.bulk = (float) std::clamp (0.5 + 0.5 * (z - n), 0.0, 1.0);
-        f.spread = (float) std::min (1.0, 3.0 * std::sqrt (std::max (0.0, vSize2 / sumV - z * z)));
+        // The variance as the mean square distance from the mean: the same value as the mean square less the
+        // squared mean, without the rounding that leaves a lone approach a spread of its own.
+        double spreadSum = 0.0;
+        for (const auto& e : week->events)
+            if (const auto w = windowWeight (circularDistance (x, e.phase)); w > 0.0)
+                spreadSum += w * (0.75 * e.nearness + 0.25) * ((double) e.size - z) * ((double) e.size - z);
+        f.spread = (float) std::min (1.0, 3.0 * std::sqrt (std::max (0.0, spreadSum / sumV)));
     }
     if (sumW > 1.0e-9)
         f.balance = (float) std::clamp (0.5 + 0.5 * balanceSum / sumW, 0.0, 1.0);
