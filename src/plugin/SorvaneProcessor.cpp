@@ -1,6 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "editor/SorvaneEditor.h"
+#include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/Settings.h"
 
@@ -10,6 +11,10 @@ SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "SORVANE", params::layout())
 {
+    history.attach (parameters);
+    history.provider = [this] { return provenance(); };
+    history.restore = [this] (const juce::NamedValueSet& values) { restoreProvenance (values); };
+
     hintsOn = settings::hintsOn();
 
     // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
@@ -31,6 +36,8 @@ SorvaneProcessor::SorvaneProcessor()
     }
 
     applyDefaultControllerProfile();
+
+    UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
 }
 
 SorvaneProcessor::~SorvaneProcessor()
@@ -73,23 +80,6 @@ juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 }
 
 bool SorvaneProcessor::hasEditor() const { return true; }
-
-int SorvaneProcessor::getNumPrograms()
-{
-    return 1;
-}
-
-int SorvaneProcessor::getCurrentProgram()
-{
-    return program;
-}
-
-void SorvaneProcessor::setCurrentProgram (int) {}
-
-const juce::String SorvaneProcessor::getProgramName (int)
-{
-    return {};
-}
 
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
 

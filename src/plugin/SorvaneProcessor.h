@@ -4,6 +4,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "plugin/CcMap.h"
+#include "plugin/History.h"
 #include "plugin/Scala.h"
 
 #include <array>
@@ -109,11 +110,23 @@ public:
     bool pullScaleTable (scala::TuningTable& copy, int& seenVersion) noexcept;
 
     //==================================================================================================================
+    // Programs and patch provenance (ProcessorPatches.cpp)
+
+    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. */
+    juce::NamedValueSet provenance() const;
+
+    /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
+    void restoreProvenance (const juce::NamedValueSet& values);
+
+    //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
     std::atomic<double> hostBpm { 120.0 };
 
     /** The 116 parameters, state type "SORVANE". */
     juce::AudioProcessorValueTreeState parameters;
+
+    /** Undo and redo of the 109 patch parameters, with the patch provenance. Message thread. */
+    History history;
 
     std::atomic<bool> scopeOn { true };
     std::atomic<bool> mixerFocus { false };

@@ -1,0 +1,93 @@
+#include "patches/UserPatches.h"
+
+#include "TorvikResources.h"
+
+namespace sorvane
+{
+namespace
+{
+/** The UTF-8 text of an embedded bank, by the symbol the resource compiler made from its file name; empty when
+    the bank is not embedded. */
+juce::String embeddedBankText (const char* resourceName)
+{
+    int size = 0;
+    if (const auto* data = getNamedResource (resourceName, size); data != nullptr && size > 0)
+        return juce::String::fromUTF8 (data, size);
+    return {};
+}
+
+UserPatches::FactoryPatches loadFactoryBanks()
+{
+    UserPatches::FactoryPatches factory;
+
+    // "factory.json", "factory-2.json", "factory-3.json", in this order.
+    for (const auto* resourceName : { "factory_json", "factory2_json", "factory3_json" })
+    {
+        const auto text = embeddedBankText (resourceName);
+        if (text.isEmpty())
+            continue;
+
+        juce::var root;
+        if (juce::JSON::parse (text, root).failed())
+            continue;
+
+        const auto* patches = root.getProperty ("patches", {}).getArray();
+        if (patches == nullptr || patches->isEmpty())
+            continue;
+
+        factory.bankStarts.push_back (factory.patches.size());
+        factory.patches.addArray (*patches);
+    }
+    return factory;
+}
+
+const juce::var* factoryPatch (unsigned int index)
+{
+    const auto& patches = UserPatches::factoryPatches().patches;
+    if (index >= (unsigned int) patches.size())
+        return nullptr;
+    return &patches.getReference ((int) index);
+}
+} // namespace
+
+const UserPatches::FactoryPatches& UserPatches::factoryPatches()
+{
+    static const FactoryPatches factory = loadFactoryBanks();
+    return factory;
+}
+
+juce::String UserPatches::factoryName (unsigned int index)
+{
+    if (const auto* patch = factoryPatch (index))
+        return patch->getProperty ("name", {}).toString();
+    return {};
+}
+
+juce::String UserPatches::factoryCategory (unsigned int index)
+{
+    if (const auto* patch = factoryPatch (index))
+        return patch->getProperty ("category", {}).toString();
+    return {};
+}
+
+juce::String UserPatches::factoryProgramName (unsigned int index)
+{
+    if (factoryPatch (index) == nullptr)
+        return {};
+
+    const auto category = factoryCategory (index);
+    return juce::String (index + 1).paddedLeft ('0', 2) + "  " + (category.isNotEmpty() ? category + " " : juce::String())
+           + factoryName (index);
+}
+
+bool UserPatches::applyFactoryPatch (unsigned int index, Tree& tree)
+{
+    const auto* patch = factoryPatch (index);
+    if (patch == nullptr)
+        return false;
+
+    resetPatchParameters (tree);
+    applyPatch (*patch, tree);
+    return true;
+}
+} // namespace sorvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace sorvane
+{
+/** The outcome of reading a JSON file from outside: the parsed value, or a whole-sentence error text. */
+struct JsonRead
+{
+    juce::var value;
+    juce::String error;
+};
+
+/** The deepest nesting of objects and lists in a JSON text (strings and their escapes skipped), counted only up to
+    limit + 1 so a hostile text costs one linear pass. Any thread. */
+int jsonNestingDepth (const juce::String& text, int limit);
+
+/** The deepest nesting of elements in an XML text (declarations, comments and quoted attribute values skipped),
+    counted only up to limit + 1. Any thread. */
+int xmlNestingDepth (const juce::String& text, int limit);
+
+/** Reads a text file of at most maxBytes bytes, checked before and while reading. False when the file is missing,
+    unreadable or too large. Message thread (file access). */
+bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
+
+/** Reads a JSON file of at most maxBytes bytes (checked before and while reading) whose objects and lists nest at
+    most maxDepth deep, then parses it. The framework's parser recurses once per level, so deeper texts are refused
+    before it sees them. Message thread (file access). */
+JsonRead readJsonFile (const juce::File& file, juce::int64 maxBytes, int maxDepth);
+} // namespace sorvane

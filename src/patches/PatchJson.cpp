@@ -1,0 +1,115 @@
+#include "patches/UserPatches.h"
+
+#include "patches/FileGuards.h"
+
+#include <cmath>
+
+namespace sorvane
+{
+namespace
+{
+/** A real patch nests two levels (the patch, its "parameters"); a bank four. Nothing legitimate goes deeper. */
+constexpr int maxPatchJsonDepth = 8;
+
+bool storedAsText (const juce::RangedAudioParameter& parameter)
+{
+    const auto steps = parameter.getNumSteps();
+    return steps >= 2 && steps <= 63;
+}
+
+/** A JSON value read as a number: true is 1, false 0; null, objects and lists are 0. */
+double numberOf (const juce::var& value)
+{
+    if (value.isBool())
+        return (bool) value ? 1.0 : 0.0;
+    if (value.isInt() || value.isInt64() || value.isDouble())
+        return (double) value;
+    return 0.0;
+}
+
+float normalisedFromVar (const juce::RangedAudioParameter& parameter, const juce::var& value)
+{
+    if (value.isString())
+        return parameter.getValueForText (value.toString());
+
+    const auto real = (float) numberOf (value);
+    if (! std::isfinite (real))
+        return real;
+
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (real));
+}
+} // namespace
+
+juce::var UserPatches::patchToVar (const juce::String& patchName, Tree& tree)
+{
+    auto* values = new juce::DynamicObject();
+    const juce::var parameters (values);
+
+    for (const auto* id : patchParameterIds())
+    {
+        auto* parameter = tree.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        if (storedAsText (*parameter))
+        {
+            values->setProperty (id, parameter->getCurrentValueAsText());
+        }
+        else
+        {
+            const auto& range = parameter->getNormalisableRange();
+            const auto real = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
+            values->setProperty (id, (double) real);
+        }
+    }
+
+    auto* patch = new juce::DynamicObject();
+    patch->setProperty ("format", "sorvane-patch");
+    patch->setProperty ("version", 1);
+    patch->setProperty ("name", patchName.isEmpty() ? juce::String ("untitled") : patchName);
+    patch->setProperty ("parameters", parameters);
+    return juce::var (patch);
+}
+
+void UserPatches::applyPatch (const juce::var& patch, Tree& tree)
+{
+    const auto parameters = patch.getProperty ("parameters", {});
+    auto* values = parameters.getDynamicObject();
+    if (values == nullptr || parameters.isArray())
+        return;
+
+    const auto& ids = patchParameterIds();
+    for (int i = 0; i < numPatchable; ++i)
+        if (! values->hasProperty (ids[(size_t) i]))
+            if (auto* parameter = tree.getParameter (ids[(size_t) i]))
+                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    for (const auto& property : values->getProperties())
+    {
+        auto* parameter = tree.getParameter (property.name.toString());
+        if (parameter == nullptr)
+            continue;
+
+        // Infinite or NaN numbers and texts that read as such would poison the engine: they mean the default.
+        const auto normalised = normalisedFromVar (*parameter, property.value);
+        parameter->setValueNotifyingHost (std::isfinite (normalised) ? normalised : parameter->getDefaultValue());
+    }
+}
+
+int UserPatches::importFile (const juce::File& file, Tree& tree, int& count)
+{
+    count = 0;
+
+    const auto read = readJsonFile (file, maxImportBytes, maxPatchJsonDepth);
+    if (read.error.isNotEmpty())
+        return 0;
+
+    const auto format = read.value.isObject() ? read.value.getProperty ("format", {}).toString() : juce::String();
+    if (format != "sorvane-patch")
+        return 0;
+
+    applyPatch (read.value, tree);
+    return 1;
+}
+} // namespace sorvane

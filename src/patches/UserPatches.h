@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+namespace sorvane
+{
+/** The product's patch library: the presets folder, the preset file, patch JSON, the factory banks. Static members
+    only. Everything that touches files or the parameter tree runs on the message thread. */
+class UserPatches
+{
+public:
+    UserPatches() = delete;
+
+    using Tree = juce::AudioProcessorValueTreeState;
+
+    //==================================================================================================================
+    // Presets folder and preset files
+
+    /** The folder "Presets" inside the product folder. Looked up on every call, never created here. Any thread. */
+    static juce::File folder();
+
+    /** The file a patch of this name is saved to: the cleaned name plus ".torvikpreset", always a direct child of
+        the presets folder. When that file already holds a different patch, the first free (or same-patch) name of
+        "<name> 2", "<name> 3" ... is used instead, so no save silently replaces another patch. An empty File when
+        the name cleans to nothing. Message thread. */
+    static juce::File presetFile (const juce::String& patchName);
+
+    /** The 109 patch parameter IDs: the 107 patchable ones, then "week" and "orbit". Built once; any thread. */
+    static const std::vector<const char*>& patchParameterIds();
+
+    /** How many entries at the front of patchParameterIds() are reset to their defaults before a patch applies. */
+    static constexpr int numPatchable = 107;
+
+    /** Sets the 107 patchable parameters (not "week", not "orbit") to their defaults with host notification. */
+    static void resetPatchParameters (Tree& tree);
+
+    /** Stamps the crackle scale and the "fileBars" list length this build writes onto a preset's root element. */
+    static void writeCompatibility (juce::XmlElement& root);
+
+    /** The normalised value to apply for one "PARAM" element, converting values written by older builds. */
+    static float migrateValue (const juce::XmlElement& root, const juce::XmlElement& param);
+
+    /** Saves the tree's patch as a preset named after the trimmed name; false for a blank name or a failed write. */
+    static bool savePreset (const juce::String& patchName, Tree& tree);
+
+    /** Loads a preset file into the tree; false (tree untouched) for a missing file, non-XML or a wrong root tag. */
+    static bool loadPreset (const juce::File& file, Tree& tree);
+
+    //==================================================================================================================
+    // Patch JSON
+
+    /** The patch object "sorvane-patch" of the tree's current patch list. */
+    static juce::var patchToVar (const juce::String& patchName, Tree& tree);
+
+    /** Puts a patch object into the tree: patchable parameters it leaves out go to their defaults, then every
+        property that names a parameter is applied in file order. A patch without a "parameters" object changes
+        nothing. */
+    static void applyPatch (const juce::var& patch, Tree& tree);
+
+    /** Applies a "sorvane-patch" file. Returns 1 when a patch was applied, else 0 (tree untouched); count is set
+        to 0. Files larger than maxImportBytes or nested deeper than maxJsonDepth are refused unread/unparsed. */
+    static int importFile (const juce::File& file, Tree& tree, int& count);
+
+    /** The largest patch file importFile reads, in bytes. */
+    static constexpr juce::int64 maxImportBytes = 1 << 20;
+
+    //==================================================================================================================
+    // Factory banks and host programs
+
+    /** The three embedded banks as one flat list. */
+    struct FactoryPatches
+    {
+        juce::Array<juce::var> patches;
+        std::vector<int> bankStarts;
+    };
+
+    /** The factory list, read from the embedded banks on first use. Any thread. */
+    static const FactoryPatches& factoryPatches();
+
+    /** The "name" of factory patch index; empty out of range. */
+    static juce::String factoryName (unsigned int index);
+
+    /** The two-letter "category" of factory patch index; empty when it has none or out of range. */
+    static juce::String factoryCategory (unsigned int index);
+
+    /** The host's program name: "01  BS Name" (number padded to two digits, two blanks, category and a blank when
+        there is one, the name). Empty out of range. */
+    static juce::String factoryProgramName (unsigned int index);
+
+    /** Resets the patchable parameters and applies factory patch index; false (tree untouched) out of range. */
+    static bool applyFactoryPatch (unsigned int index, Tree& tree);
+};
+} // namespace sorvane

@@ -1,0 +1,64 @@
+#include "plugin/SorvaneProcessor.h"
+
+#include "patches/UserPatches.h"
+
+namespace sorvane
+{
+int SorvaneProcessor::getNumPrograms()
+{
+    return juce::jmax (1, UserPatches::factoryPatches().patches.size());
+}
+
+int SorvaneProcessor::getCurrentProgram()
+{
+    return program;
+}
+
+const juce::String SorvaneProcessor::getProgramName (int index)
+{
+    if (index < 0)
+        return {};
+    return UserPatches::factoryProgramName ((unsigned int) index);
+}
+
+void SorvaneProcessor::setCurrentProgram (int index)
+{
+    const History::Transaction transaction (history);
+
+    reverbSizeFollow.store (true);
+    program = juce::jlimit (0, getNumPrograms() - 1, index);
+    userPatchName = {};
+    patchFile = juce::File();
+    initPatch = false;
+    packLabel = {};
+
+    UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
+
+    updateHostDisplay();
+    patchChanged();
+}
+
+juce::NamedValueSet SorvaneProcessor::provenance() const
+{
+    juce::NamedValueSet values;
+    values.set ("program", program);
+    values.set ("user", userPatchName);
+    values.set ("file", patchFile.getFullPathName());
+    values.set ("init", initPatch);
+    values.set ("pack", packLabel);
+    return values;
+}
+
+void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
+{
+    const auto* storedProgram = values.getVarPointer ("program");
+    program = juce::jlimit (0, getNumPrograms() - 1, storedProgram != nullptr ? (int) *storedProgram : program);
+    userPatchName = values["user"].toString();
+
+    const auto path = values["file"].toString();
+    patchFile = path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    initPatch = (bool) values["init"];
+    packLabel = values["pack"].toString();
+}
+} // namespace sorvane
