@@ -17,6 +17,10 @@ SorvaneProcessor::SorvaneProcessor()
 
     hintsOn = settings::hintsOn();
 
+    UserPatches::migrateOldFolders();
+    UserPatches::migrateSlots (isFactoryPatchName);
+    refreshLibrary();
+
     // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
     // space, CC 22 on the shimmer, and the keyboard remembered in "controller.txt".
     ccMap.clear();

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "patches/Library.h"
 #include "plugin/CcMap.h"
 #include "plugin/History.h"
 #include "plugin/Scala.h"
@@ -119,6 +120,24 @@ public:
     void restoreProvenance (const juce::NamedValueSet& values);
 
     //==================================================================================================================
+    // User patches and the library (ProcessorLibrary.cpp)
+
+    /** Saves the current patch as a user preset and makes it the current user patch; false (provenance unchanged)
+        for a blank name or a failed write. No undo step. Message thread. */
+    bool saveUserPatch (const juce::String& name);
+
+    /** Loads a preset file as the current patch inside one undo step; its pack's label becomes packLabel. False
+        (provenance unchanged) when the file is not a readable preset. Message thread. */
+    bool loadUserPatch (const juce::File& file);
+
+    /** Rescans the presets folder and its packs into library and userPatchFiles. Message thread, or the host's
+        thread during construction and restore. */
+    void refreshLibrary();
+
+    /** Whether name is a factory patch's name, ignoring case. Any thread. */
+    static bool isFactoryPatchName (const juce::String& name);
+
+    //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
     std::atomic<double> hostBpm { 120.0 };
 
@@ -161,6 +180,10 @@ public:
     juce::String userPatchName;
     juce::File patchFile;
     juce::String packLabel;
+
+    /** The last library scan, and a copy of its loose presets for the editor. Message thread. */
+    mirrow::presets::Contents library;
+    std::vector<juce::File> userPatchFiles;
 
     std::atomic<bool> killRequest { false };
     std::atomic<bool> killByPatch { false };
