@@ -1,29 +1,18 @@
 #include "patches/UserPatches.h"
 
-#include "TorvikResources.h"
+#include "sky/Resources.h"
 
 namespace sorvane
 {
 namespace
 {
-/** The UTF-8 text of an embedded bank, by the symbol the resource compiler made from its file name; empty when
-    the bank is not embedded. */
-juce::String embeddedBankText (const char* resourceName)
-{
-    int size = 0;
-    if (const auto* data = getNamedResource (resourceName, size); data != nullptr && size > 0)
-        return juce::String::fromUTF8 (data, size);
-    return {};
-}
-
 UserPatches::FactoryPatches loadFactoryBanks()
 {
     UserPatches::FactoryPatches factory;
 
-    // "factory.json", "factory-2.json", "factory-3.json", in this order.
-    for (const auto* resourceName : { "factory_json", "factory2_json", "factory3_json" })
+    for (const auto* fileName : { "factory.json", "factory-2.json", "factory-3.json" })
     {
-        const auto text = embeddedBankText (resourceName);
+        const auto text = resourceText (fileName);
         if (text.isEmpty())
             continue;
 

@@ -3,6 +3,7 @@
 #include "patches/FileGuards.h"
 
 #include <cmath>
+#include <limits>
 
 namespace sorvane
 {
@@ -30,7 +31,13 @@ double numberOf (const juce::var& value)
 float normalisedFromVar (const juce::RangedAudioParameter& parameter, const juce::var& value)
 {
     if (value.isString())
-        return parameter.getValueForText (value.toString());
+    {
+        // A text such as "inf" reads as an endless number and would pin the parameter to an end of its range.
+        const auto text = value.toString();
+        if (! std::isfinite (text.trim().getDoubleValue()))
+            return std::numeric_limits<float>::quiet_NaN();
+        return parameter.getValueForText (text);
+    }
 
     const auto real = (float) numberOf (value);
     if (! std::isfinite (real))

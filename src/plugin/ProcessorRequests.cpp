@@ -64,10 +64,4 @@ bool SorvaneProcessor::takeKillRequest() noexcept
     const auto wasPatch = killByPatch.exchange (false);
     return ! wasPatch;
 }
-
-// The processor does not hold weeks yet: the asynchronous update still takes and records week requests, and these
-// two are where loading a built-in week and releasing the weeks the audio thread left behind join it.
-void SorvaneProcessor::loadRequestedWeek (int) {}
-
-void SorvaneProcessor::releaseUnusedWeeks() {}
 } // namespace sorvane

@@ -4,6 +4,7 @@
 #include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/Settings.h"
+#include "sky/Provenance.h"
 
 namespace sorvane
 {
@@ -11,6 +12,9 @@ SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "SORVANE", params::layout())
 {
+    // Provenance: once per module, so views holding its records never see it emptied.
+    loadEmbeddedProvenance();
+
     history.attach (parameters);
     history.provider = [this] { return provenance(); };
     history.restore = [this] (const juce::NamedValueSet& values) { restoreProvenance (values); };
@@ -40,6 +44,9 @@ SorvaneProcessor::SorvaneProcessor()
     }
 
     applyDefaultControllerProfile();
+
+    loadBuiltInWeek (0);
+    loadedWeekIndex.store (0);
 
     UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
 }

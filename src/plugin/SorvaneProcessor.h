@@ -7,10 +7,13 @@
 #include "plugin/CcMap.h"
 #include "plugin/History.h"
 #include "plugin/Scala.h"
+#include "sky/Dataset.h"
+#include "sky/PublishedWeeks.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sorvane
@@ -54,6 +57,65 @@ public:
     juce::String getUserPatchName() const { return userPatchName; }
     bool getSkyReverse() const noexcept { return skyReverse.load(); }
     bool getSkyRandom() const noexcept { return skyRandom.load(); }
+
+    //==================================================================================================================
+    // Programs and patch provenance (ProcessorPatches.cpp)
+
+    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. */
+    juce::NamedValueSet provenance() const;
+
+    /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
+    void restoreProvenance (const juce::NamedValueSet& values);
+
+    //==================================================================================================================
+    // User patches and the library (ProcessorLibrary.cpp)
+
+    /** Saves the current patch as a user preset and makes it the current user patch; false (provenance unchanged)
+        for a blank name or a failed write. No undo step. Message thread. */
+    bool saveUserPatch (const juce::String& name);
+
+    /** Loads a preset file as the current patch inside one undo step; its pack's label becomes packLabel. False
+        (provenance unchanged) when the file is not a readable preset. Message thread. */
+    bool loadUserPatch (const juce::File& file);
+
+    /** Rescans the presets folder and its packs into library and userPatchFiles. Message thread, or the host's
+        thread during construction and restore. */
+    void refreshLibrary();
+
+    /** Whether name is a factory patch's name, ignoring case. Any thread. */
+    static bool isFactoryPatchName (const juce::String& name);
+
+    //==================================================================================================================
+    // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
+
+    /** The hand-over of finished weeks to the audio thread. */
+    using PublishedWeeks = sorvane::PublishedWeeks;
+
+    /** The newest published week, null before the first one. */
+    std::shared_ptr<ostvel::Week> currentWeek();
+    /** Builds a week from approaches sorted by time, applies the week order and publishes it. */
+    void installWeek (std::vector<ostvel::Approach> approaches);
+    /** Publishes the current week again from its approaches as read, after a change of the week order. */
+    void rebuildWeek();
+    /** Sets the week order (re-seeding when the shuffle is newly switched on) and rebuilds the week. */
+    void setWeekOrder (bool reverse, bool random);
+    /** Plays built-in week index (clamped to 0..29) and leaves any live week; a week that does not parse changes nothing. */
+    void loadBuiltInWeek (int index);
+    /** Plays a checked week file as the live week; json is the text that was checked and is saved with the project. */
+    void installLiveWeek (const ostvel::DatasetCheck& check, const juce::File& file, const juce::String& json);
+    /** Plays a checked week file as the live week, keeping the very text that was checked. */
+    void installLiveWeek (const ostvel::DatasetCheck& check, const juce::File& file);
+    /** Checks a week file and plays it; false, with the reason in the status line, when the check failed. */
+    bool playWeekFile (const juce::File& file);
+    /** Leaves the live week and asks for the built-in week of the "week" parameter; does nothing while none is live. */
+    void useBuiltInWeek();
+    juce::String weekTitle();
+    juce::String weekDateLabel();
+    juce::String liveWeekFile();
+    juce::String weekStatus();
+    bool isLiveWeek();
+    /** Moves the play position to position (a fraction of the week) from the next block on. */
+    void setWeekOffset (float position);
 
     //==================================================================================================================
     // Requests between the threads (ProcessorRequests.cpp)
@@ -111,33 +173,6 @@ public:
     bool pullScaleTable (scala::TuningTable& copy, int& seenVersion) noexcept;
 
     //==================================================================================================================
-    // Programs and patch provenance (ProcessorPatches.cpp)
-
-    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. */
-    juce::NamedValueSet provenance() const;
-
-    /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
-    void restoreProvenance (const juce::NamedValueSet& values);
-
-    //==================================================================================================================
-    // User patches and the library (ProcessorLibrary.cpp)
-
-    /** Saves the current patch as a user preset and makes it the current user patch; false (provenance unchanged)
-        for a blank name or a failed write. No undo step. Message thread. */
-    bool saveUserPatch (const juce::String& name);
-
-    /** Loads a preset file as the current patch inside one undo step; its pack's label becomes packLabel. False
-        (provenance unchanged) when the file is not a readable preset. Message thread. */
-    bool loadUserPatch (const juce::File& file);
-
-    /** Rescans the presets folder and its packs into library and userPatchFiles. Message thread, or the host's
-        thread during construction and restore. */
-    void refreshLibrary();
-
-    /** Whether name is a factory patch's name, ignoring case. Any thread. */
-    static bool isFactoryPatchName (const juce::String& name);
-
-    //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
     std::atomic<double> hostBpm { 120.0 };
 
@@ -162,6 +197,10 @@ public:
     std::atomic<bool> skyRandom { false };
     std::atomic<std::uint32_t> skySeed { 1 };
 
+    /** Guards sourceApproaches: the current week's approaches as read, before the week order. */
+    juce::CriticalSection sourceLock;
+    std::vector<ostvel::Approach> sourceApproaches;
+
     /** The loaded Scala file's whole text, its name (empty: no scale) and its description line. Message thread. */
     juce::String scaleText, scaleName, scaleDescription;
 
@@ -174,6 +213,22 @@ public:
 
     /** Whether hover hints are shown, read from "hints.txt" at construction. Message thread. */
     bool hintsOn = true;
+
+    PublishedWeeks publishedWeeks;
+
+    /** Guards the live week's fields and the week status line. */
+    juce::CriticalSection liveWeekLock;
+    juce::String statusLine, liveTitle, liveMonth, liveStart, liveJson, liveFile;
+    bool liveWeek = false;
+
+    /** Approaches in the current week, for the views. */
+    std::atomic<int> approachCount { 0 };
+    /** The week loop's phase without the offset, 0..1; advanced by the audio thread. */
+    std::atomic<double> orbitPhase { 0.0 };
+    /** Fraction of the week added to orbitPhase to give the play position; set by setWeekOffset. */
+    std::atomic<float> weekOffset { 0.0f };
+    /** The week position the views show, 0..1; written every block by the audio thread and by setWeekOffset. */
+    std::atomic<float> shownWeekPosition { 0.0f };
 
     int program = 0;
     bool initPatch = false;
@@ -202,7 +257,8 @@ public:
 
     std::atomic<int> learnTarget { -1 };
     std::atomic<int> pendingWeekIndex { -1 };
-    int loadedWeekIndex = 0;
+    /** The built-in week last loaded, -1 to force a reload; read by the audio thread. */
+    std::atomic<int> loadedWeekIndex { 0 };
 
 private:
     scala::TuningTable sharedScale;
@@ -211,7 +267,7 @@ private:
     void shareScaleTable();
 
     // Where the asynchronous update hands a week request to the week loader and lets go of the weeks the audio
-    // thread no longer plays (ProcessorRequests.cpp).
+    // thread no longer plays (ProcessorSky.cpp).
     void loadRequestedWeek (int index);
     void releaseUnusedWeeks();
 

@@ -102,7 +102,8 @@ TEST_F (ParameterLayoutTest, DefaultsAndTheirTexts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        EXPECT_NEAR (processor.parameters.getRawParameterValue (c.id)->load(), c.raw, 1.0e-6f);
+        // The constructed processor already plays factory program 0, so the default is read from the parameter.
+        EXPECT_NEAR (param (c.id).convertFrom0to1 (param (c.id).getDefaultValue()), c.raw, 1.0e-6f);
         EXPECT_EQ (defaultText (c.id), juce::String::fromUTF8 (c.text));
     }
 }

@@ -1,0 +1,276 @@
+#include "sky/Dataset.h"
+
+#include "platform/AppDataFolder.h"
+#include "sky/Calendar.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ostvel
+{
+namespace
+{
+    constexpr int readableFormat = 1;
+    constexpr int maximumNumberedName = 99;
+
+    /** Reads a week file whole, once. Fills check.error on refusal; otherwise bytes holds the file and check the result
+        of checking their text. */
+    void readAndCheck (const juce::File& file, DatasetCheck& check, juce::MemoryBlock& bytes)
+    {
+        const auto path = file.getFullPathName();
+        if (path.isEmpty() || ! file.exists() || file.isDirectory())
+        {
+            check.error = "There is no file at " + path + ".";
+            return;
+        }
+
+        const auto tooLarge = [&check] (juce::int64 size)
+        {
+            check.error = "That file is " + juce::File::descriptionOfSizeInBytes (size)
+                          + ". A week of close approaches is a few tens of kilobytes, so that is not one.";
+        };
+
+        if (file.getSize() > maximumDatasetBytes)
+        {
+            tooLarge (file.getSize());
+            return;
+        }
+
+        // Read at most one byte past the limit, so a file that grows after the size test is still refused.
+        juce::FileInputStream in (file);
+        if (in.failedToOpen())
+        {
+            check.error = "There is no file at " + path + ".";
+            return;
+        }
+        in.readIntoMemoryBlock (bytes, (::ssize_t) maximumDatasetBytes + 1);
+        if ((std::int64_t) bytes.getSize() > maximumDatasetBytes)
+        {
+            tooLarge (juce::jmax ((juce::int64) bytes.getSize(), file.getSize()));
+            return;
+        }
+
+        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        check = checkDataset (text, file.getFileNameWithoutExtension());
+    }
+
+    /** The file name stem for a week title: the framework's legal-name rule, and no leading "~", which the file system
+        layer would read as the home folder. */
+    juce::String installName (const DatasetCheck& check)
+    {
+        auto name = juce::File::createLegalFileName (check.title).trimCharactersAtStart ("~");
+        if (name.trim().isEmpty())
+            name = juce::File::createLegalFileName ("Week of " + check.firstDay);
+        return name;
+    }
+
+    bool isInside (const juce::File& folder, const juce::File& target)
+    {
+        return target.getParentDirectory() == folder && target.getFileName().isNotEmpty();
+    }
+} // namespace
+
+DatasetCheck checkDataset (const juce::String& text, const juce::String& defaultTitle)
+{
+    DatasetCheck check;
+    check.text = text;
+    check.title = defaultTitle.trim();
+
+    if (text.trim().isEmpty())
+    {
+        check.error = "That file is empty.";
+        return check;
+    }
+
+    juce::var root;
+    const auto parsed = juce::JSON::parse (text, root);
+    if (parsed.failed())
+    {
+        check.error = "That is not a readable JSON file: " + parsed.getErrorMessage().trim();
+        return check;
+    }
+
+    const auto& header = root["mirrow"];
+    if (header.isObject())
+    {
+        check.schema = (int) header["schema"];
+        if (check.schema > readableFormat)
+        {
+            check.error = "That dataset was published for a newer version of this instrument. It asks for format "
+                          + juce::String (check.schema) + " and this one reads " + juce::String (readableFormat) + ".";
+            return check;
+        }
+
+        const auto title = header["title"].toString().trim();
+        const auto note = header["note"].toString().trim();
+        if (title.isNotEmpty())
+            check.title = title;
+        if (note.isNotEmpty())
+            check.note = note;
+    }
+
+    const auto& days = root["near_earth_objects"];
+    auto* dayObject = days.getDynamicObject();
+    if (dayObject == nullptr || days.isArray())
+    {
+        check.error = "That file has no near_earth_objects in it, so it is not a NASA close-approach feed.";
+        return check;
+    }
+
+    std::vector<juce::String> keys;
+    std::int64_t objects = 0;
+    for (const auto& day : dayObject->getProperties())
+    {
+        const auto key = day.name.toString();
+        std::int32_t ignored = 0;
+        if (! dayNumber (key, ignored))
+        {
+            check.error = "\"" + key + "\" is not a calendar date, so that file is not laid out by day the way a feed is.";
+            return check;
+        }
+        const auto* list = day.value.getArray();
+        if (list == nullptr)
+        {
+            check.error = "The entry for " + key + " is not a list of objects.";
+            return check;
+        }
+        objects += list->size();
+        keys.push_back (key);
+    }
+
+    if (keys.empty())
+    {
+        check.error = "That file covers no days at all.";
+        return check;
+    }
+
+    std::sort (keys.begin(), keys.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    check.firstDay = keys.front();
+    check.lastDay = keys.back();
+    check.dayCount = (std::int32_t) keys.size();
+
+    std::int32_t first = 0, last = 0;
+    dayNumber (check.firstDay, first);
+    dayNumber (check.lastDay, last);
+    const auto span = (std::int64_t) last - first + 1;
+    if (span > 7)
+    {
+        check.error = "That file covers " + juce::String (span) + " days, from " + check.firstDay + " to " + check.lastDay
+                      + ". One week at a time is what the instrument plays.";
+        return check;
+    }
+
+    if (auto* rootObject = root.getDynamicObject(); rootObject != nullptr && rootObject->hasProperty ("element_count"))
+    {
+        const auto& claimed = root["element_count"];
+        if (! claimed.isVoid() && (juce::int64) claimed != objects)
+        {
+            check.error = "That file says it holds " + claimed.toString() + " objects but contains "
+                          + juce::String (objects) + ". It looks truncated.";
+            return check;
+        }
+    }
+
+    check.objectCount = (std::int32_t) objects;
+
+    check.feed = parseFeed (text);
+    if (check.feed.error.isNotEmpty())
+    {
+        check.error = check.feed.error;
+        return check;
+    }
+
+    const auto& approaches = check.feed.approaches;
+    check.usableCount = (std::int32_t) std::count_if (approaches.begin(), approaches.end(), [] (const Approach& a)
+                                                      { return a.missKm > 0.0 && a.speedKmS > 0.0 && a.time != 0.0; });
+    if (check.usableCount == 0)
+    {
+        check.error = "None of the objects in that file carry a distance, a speed and a time of closest approach, so "
+                      "there is nothing in it to play.";
+        return check;
+    }
+
+    if (approaches.size() >= 2 && ! (approaches.front().time < approaches.back().time))
+    {
+        check.error = "Every object in that file is timed to the same instant, so the week has no length for them to "
+                      "pass through.";
+        return check;
+    }
+
+    check.monthLabel = ostvel::monthLabel (check.firstDay);
+    if (check.title.isEmpty())
+        check.title = "Week of " + check.firstDay;
+
+    return check;
+}
+
+DatasetCheck checkDatasetFile (const juce::File& file)
+{
+    DatasetCheck check;
+    juce::MemoryBlock bytes;
+    readAndCheck (file, check, bytes);
+    return check;
+}
+
+juce::File installDataset (const juce::File& datasetsFolder, const juce::File& source, juce::String& error)
+{
+    error = {};
+
+    DatasetCheck check;
+    juce::MemoryBlock bytes;
+    readAndCheck (source, check, bytes);
+    if (check.error.isNotEmpty())
+    {
+        error = check.error;
+        return {};
+    }
+
+    if (! datasetsFolder.createDirectory().wasOk() || ! datasetsFolder.isDirectory())
+    {
+        error = "Could not make the datasets folder at " + datasetsFolder.getFullPathName() + ".";
+        return {};
+    }
+
+    const auto name = installName (check);
+    auto target = datasetsFolder.getChildFile (name + ".json");
+    // The search stops at the source itself, so re-installing an installed week copies nothing.
+    for (int i = 2; target.existsAsFile() && target != source && i <= maximumNumberedName; ++i)
+        target = datasetsFolder.getChildFile (name + " " + juce::String (i) + ".json");
+
+    if (! isInside (datasetsFolder, target) || target.isDirectory())
+    {
+        error = "Could not write " + target.getFileName() + " into the datasets folder.";
+        return {};
+    }
+
+    if (target == source)
+        return target;
+
+    // Every numbered name is taken: refuse rather than replace a week the user already installed.
+    if (target.existsAsFile())
+    {
+        error = "The datasets folder already holds " + juce::String (maximumNumberedName) + " weeks named " + name
+                + ", so this one was not installed.";
+        return {};
+    }
+
+    // Written beside the target and moved into place, so a failed write leaves no half-installed week.
+    juce::TemporaryFile temporary (target);
+    if (! temporary.getFile().replaceWithData (bytes.getData(), bytes.getSize())
+        || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "Could not write " + target.getFileName() + " into the datasets folder.";
+        return {};
+    }
+
+    return target;
+}
+} // namespace ostvel
+
+namespace sorvane
+{
+juce::File datasetsFolder()
+{
+    return platform::productFolder().getChildFile ("Datasets");
+}
+} // namespace sorvane

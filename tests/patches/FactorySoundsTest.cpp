@@ -1,0 +1,202 @@
+#include "patches/UserPatches.h"
+#include "plugin/SorvaneProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace sorvane
+{
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numBands = 6; // octaves from 110 Hz to 7 kHz
+
+/** What a listener would notice first about a sound, measured from a held chord and a single held note. */
+struct Features
+{
+    float peak = 0.0f;          // largest absolute sample anywhere, tails included
+    bool finite = true;         // no sample was NaN or infinite
+    float chordDb = -200.0f;    // RMS of the held chord
+    float noteDb = -200.0f;     // RMS of the held single note
+    float onsetSeconds = 0.0f;  // time for the single note to reach half its loudest 10 ms frame
+    float tailDb = 0.0f;        // the half second after the chord's release against the held chord
+    float centroid = 0.0f;      // spectral centroid of the held chord, in octaves above 20 Hz
+    std::array<float, numBands> bandsDb {}; // energy per octave band against the total
+};
+
+float toDb (double rms)
+{
+    return (float) (20.0 * std::log10 (std::max (rms, 1.0e-10)));
+}
+
+double rmsOf (const juce::AudioBuffer<float>& audio, int start, int end)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = start; i < end; ++i)
+            sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
+    return std::sqrt (sum / std::max (1, (end - start) * audio.getNumChannels()));
+}
+
+/** Renders notes held for holdSeconds and then released, through the real processor in host-sized blocks. A short
+    lead-in lets the fade around the program change finish first. Returns the audio after the lead-in. */
+juce::AudioBuffer<float> render (SorvaneProcessor& processor, std::initializer_list<int> notes, double holdSeconds,
+                                 double tailSeconds, Features& features)
+{
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const int leadIn = (int) (0.1 * sampleRate);
+    const int hold = (int) (holdSeconds * sampleRate);
+    const int total = leadIn + hold + (int) (tailSeconds * sampleRate);
+    juce::AudioBuffer<float> whole (2, total);
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = std::min (blockSize, total - start);
+        block.setSize (2, n, false, false, true);
+        juce::MidiBuffer midi;
+        for (const int note : notes)
+        {
+            if (leadIn >= start && leadIn < start + n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), leadIn - start);
+            if (leadIn + hold >= start && leadIn + hold < start + n)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), leadIn + hold - start);
+        }
+        processor.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            whole.copyFrom (ch, start, block, ch, 0, n);
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < total; ++i)
+        {
+            const auto x = whole.getSample (ch, i);
+            features.finite = features.finite && std::isfinite (x);
+            features.peak = std::max (features.peak, std::abs (x));
+        }
+
+    juce::AudioBuffer<float> played (2, total - leadIn);
+    for (int ch = 0; ch < 2; ++ch)
+        played.copyFrom (ch, 0, whole, ch, leadIn, total - leadIn);
+    return played;
+}
+
+void measureSpectrum (const juce::AudioBuffer<float>& audio, int end, Features& features)
+{
+    constexpr int order = 13;
+    constexpr int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann);
+    std::vector<float> data (2 * size, 0.0f);
+    const int start = std::max (0, end - size);
+    for (int i = 0; i < size && start + i < end; ++i)
+        data[(size_t) i] = 0.5f * (audio.getSample (0, start + i) + audio.getSample (1, start + i));
+    window.multiplyWithWindowingTable (data.data(), size);
+    fft.performFrequencyOnlyForwardTransform (data.data());
+
+    double total = 0.0, weighted = 0.0;
+    std::array<double, numBands> bands {};
+    for (int bin = 1; bin < size / 2; ++bin)
+    {
+        const double hz = bin * sampleRate / size;
+        const double power = (double) data[(size_t) bin] * data[(size_t) bin];
+        total += power;
+        weighted += power * std::log2 (std::max (hz, 20.0) / 20.0);
+        const int band = (int) std::floor (std::log2 (hz / 110.0));
+        if (band >= 0 && band < numBands)
+            bands[(size_t) band] += power;
+    }
+    features.centroid = (float) (weighted / std::max (total, 1.0e-20));
+    for (int b = 0; b < numBands; ++b)
+        features.bandsDb[(size_t) b] = (float) (10.0 * std::log10 (std::max (bands[(size_t) b] / std::max (total, 1.0e-20), 1.0e-6)));
+}
+
+Features measure (SorvaneProcessor& processor, int program)
+{
+    Features features;
+    constexpr double chordHold = 1.5, chordTail = 0.75, noteHold = 1.0, noteTail = 0.25;
+
+    processor.setCurrentProgram (program);
+    const auto chord = render (processor, { 48, 55, 60, 64 }, chordHold, chordTail, features);
+    const int chordEnd = (int) (chordHold * sampleRate);
+    features.chordDb = toDb (rmsOf (chord, chordEnd / 2, chordEnd));
+    features.tailDb = toDb (rmsOf (chord, chordEnd, chordEnd + (int) (0.5 * sampleRate))) - features.chordDb;
+    measureSpectrum (chord, chordEnd, features);
+
+    const auto note = render (processor, { 60 }, noteHold, noteTail, features);
+    const int noteEnd = (int) (noteHold * sampleRate);
+    features.noteDb = toDb (rmsOf (note, 0, noteEnd));
+
+    const int frame = (int) (0.01 * sampleRate);
+    std::vector<double> frames;
+    for (int start = 0; start + frame <= noteEnd; start += frame)
+        frames.push_back (rmsOf (note, start, start + frame));
+    const auto loudest = *std::max_element (frames.begin(), frames.end());
+    for (size_t f = 0; f < frames.size(); ++f)
+        if (frames[f] >= 0.5 * loudest)
+        {
+            features.onsetSeconds = (float) ((double) f * frame / sampleRate);
+            break;
+        }
+    return features;
+}
+
+/** Two sounds are alike when nothing a listener would hear first tells them apart: loudness within 1 dB, the same
+    brightness within a tenth of an octave, the same onset within 20 %, the same tail and spectral balance. */
+bool alike (const Features& a, const Features& b)
+{
+    if (std::abs (a.chordDb - b.chordDb) > 1.0f || std::abs (a.noteDb - b.noteDb) > 1.0f)
+        return false;
+    if (std::abs (a.centroid - b.centroid) > 0.1f || std::abs (a.tailDb - b.tailDb) > 1.5f)
+        return false;
+    if (std::abs (std::log ((a.onsetSeconds + 0.01f) / (b.onsetSeconds + 0.01f))) > 0.18f)
+        return false;
+    for (int band = 0; band < numBands; ++band)
+        if (std::abs (a.bandsDb[(size_t) band] - b.bandsDb[(size_t) band]) > 1.5f)
+            return false;
+    return true;
+}
+
+// Every factory sound through the real engine: a four-note chord and a single note. Needs the sound engine;
+// until it renders, the processor is silent and this test cannot pass.
+TEST (FactorySounds, DISABLED_EverySoundIsAudibleCleanAndItsOwn)
+{
+    SorvaneProcessor processor;
+    const int count = processor.getNumPrograms();
+    ASSERT_EQ (count, 187);
+
+    std::vector<Features> all;
+    auto* report = new juce::DynamicObject();
+    const juce::var reportVar (report);
+
+    for (int program = 0; program < count; ++program)
+    {
+        const auto name = UserPatches::factoryName ((unsigned int) program);
+        SCOPED_TRACE (name.toStdString());
+        const auto features = measure (processor, program);
+        all.push_back (features);
+        report->setProperty (name, features.peak);
+
+        EXPECT_TRUE (features.finite);
+        EXPECT_LT (features.peak, 1.0f) << "clips";
+        EXPECT_GT (features.chordDb, -50.0f) << "the chord is inaudible";
+        EXPECT_GT (features.noteDb, -55.0f) << "the single note is inaudible";
+    }
+
+    for (size_t a = 0; a < all.size(); ++a)
+        for (size_t b = a + 1; b < all.size(); ++b)
+            EXPECT_FALSE (alike (all[a], all[b])) << UserPatches::factoryName ((unsigned int) a) << " sounds like "
+                                                  << UserPatches::factoryName ((unsigned int) b);
+
+    // The peaks feed the bank tool's level trims: tools/patchbank/build.py --trim FILE.
+    if (const auto* path = std::getenv ("TORVIK_PATCH_REPORT"))
+        juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithText (juce::JSON::toString (reportVar));
+}
+} // namespace
+} // namespace sorvane
