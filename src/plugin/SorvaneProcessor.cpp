@@ -1,6 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "editor/SorvaneEditor.h"
+#include "look/Skin.h"
 #include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/Settings.h"
@@ -21,7 +22,7 @@ SorvaneProcessor::SorvaneProcessor()
 
     hintsOn = settings::hintsOn();
 
-    UserPatches::migrateOldFolders();
+    UserPatches::migrateOldFolders (mirrow::skin::setCurrent);
     UserPatches::migrateSlots (isFactoryPatchName);
     refreshLibrary();
 
@@ -93,20 +94,6 @@ juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 bool SorvaneProcessor::hasEditor() const { return true; }
 
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
-
-void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/VoiceSample.h"
 #include "patches/Library.h"
 #include "plugin/CcMap.h"
 #include "plugin/History.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace sorvane
@@ -67,6 +69,10 @@ public:
     /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
     void restoreProvenance (const juce::NamedValueSet& values);
 
+    /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
+        no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
+    void randomisePatch();
+
     //==================================================================================================================
     // User patches and the library (ProcessorLibrary.cpp)
 
@@ -87,9 +93,6 @@ public:
 
     //==================================================================================================================
     // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
-
-    /** The hand-over of finished weeks to the audio thread. */
-    using PublishedWeeks = sorvane::PublishedWeeks;
 
     /** The newest published week, null before the first one. */
     std::shared_ptr<ostvel::Week> currentWeek();
@@ -260,7 +263,49 @@ public:
     /** The built-in week last loaded, -1 to force a reload; read by the audio thread. */
     std::atomic<int> loadedWeekIndex { 0 };
 
+    //== The take (ProcessorTake.cpp) =================================================================================
+    /** Guards the take slot; the audio thread holds it only to copy the pointer once a block. */
+    mutable std::mutex takeMutex;
+
+    /** A copy of the take slot taken under the mutex; null when there is no take. Any thread. */
+    std::shared_ptr<const ostvel::VoiceSample> currentTake() const;
+
+    /** Makes the first 30 seconds of an audio file the take and, when its pitch is clear, sets "sampleRoot". Returns
+        false and keeps the current take when the file cannot be read or holds nothing audible. Message thread. */
+    bool loadTakeFile (const juce::File& file);
+
+    /** Runs the automatic trim again over the whole audio of the current take. Message thread. */
+    void retrimTake();
+
+    /** Makes [start, start + length) both the trim and the steady stretch of the current take (at least 128 samples,
+        kept inside the audio). Message thread. */
+    void setTakeRange (int start, int length);
+
+    /** Drops the take. Message thread. */
+    void clearTake();
+
+    /** The current take as WAV base-64 text for the project state; empty without a usable take. Message thread. */
+    juce::String takeAsWav() const;
+
+    /** Restores a take saved in the project state; damaged or missing audio keeps the current take. Message
+        thread. */
+    void restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate, int trimStart,
+                      int trimLength, int steadyStart, int steadyLength);
+
+    /** Turns a FREEZE snapshot (its first `length` samples of `channels` channels, recorded at the processor's
+        rate) into the take and, when `lowestNote` >= 0, sets "sampleRoot" to it. False when the snapshot is too
+        short or silent. Message thread. */
+    bool takeFromSnapshot (const juce::AudioBuffer<float>& snapshot, int length, int channels, int lowestNote);
+
+    /** Swaps a finished take (null for none) into the slot under the mutex; the previous one is released after the
+        lock is dropped. Message thread. */
+    void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake);
+
 private:
+    /** Sets "sampleRoot" to a note as one host-notified change gesture. */
+    void setSampleRoot (int note);
+
+    std::shared_ptr<const ostvel::VoiceSample> take;
     scala::TuningTable sharedScale;
     std::atomic<int> scaleVersion { 0 };
 

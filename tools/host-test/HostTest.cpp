@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace
 {
@@ -179,6 +180,149 @@ TEST_F (HostTest, StateSavedByOneInstanceRestoresIntoAnother)
     for (int i = 0; i < 116; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), params[i]->getValue(), 1.0e-5f) << i;
     EXPECT_EQ (second->getParameters()[3]->getCurrentValueAsText(), "BELL");
+}
+
+/** Our own state block inside the host's VST3 state: the "IComponent" stream, base-64 in a "VST3PluginState". */
+std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& hostState)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+/** A host state whose component stream is our block made from xml, or the raw bytes given. */
+juce::MemoryBlock hostStateWith (const juce::MemoryBlock& componentBytes)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (componentBytes.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (head, out);
+    return out;
+}
+
+juce::MemoryBlock hostStateWith (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return hostStateWith (block);
+}
+
+/** A two-approach week in the feed layout. */
+juce::String smallWeek()
+{
+    auto object = [] { return juce::var (new juce::DynamicObject()); };
+    auto approach = [&object] (const char* id, const char* when, juce::int64 epoch, const char* km, const char* speed) {
+        auto size = object(), kilometres = object(), pass = object(), velocity = object(), miss = object(), rock = object();
+        kilometres.getDynamicObject()->setProperty ("estimated_diameter_min", 0.01);
+        kilometres.getDynamicObject()->setProperty ("estimated_diameter_max", 0.03);
+        size.getDynamicObject()->setProperty ("kilometers", kilometres);
+        velocity.getDynamicObject()->setProperty ("kilometers_per_second", speed);
+        miss.getDynamicObject()->setProperty ("kilometers", km);
+        auto* p = pass.getDynamicObject();
+        p->setProperty ("close_approach_date", juce::String (when).substring (0, 10));
+        p->setProperty ("close_approach_date_full", when);
+        p->setProperty ("epoch_date_close_approach", epoch);
+        p->setProperty ("relative_velocity", velocity);
+        p->setProperty ("miss_distance", miss);
+        p->setProperty ("orbiting_body", "Earth");
+        auto* r = rock.getDynamicObject();
+        r->setProperty ("id", id);
+        r->setProperty ("name", juce::String ("(") + id + ")");
+        r->setProperty ("nasa_jpl_url", juce::String ("https://ssd.jpl.nasa.gov/tools/sbdb_lookup.html#/?sstr=") + id);
+        r->setProperty ("is_potentially_hazardous_asteroid", false);
+        r->setProperty ("estimated_diameter", size);
+        r->setProperty ("close_approach_data", juce::Array<juce::var> { pass });
+        return juce::Array<juce::var> { rock };
+    };
+    auto days = object(), root = object();
+    days.getDynamicObject()->setProperty ("2019-07-21", approach ("3001", "2019-Jul-21 00:51", 1563670260000LL, "29796905.9", "17.47"));
+    days.getDynamicObject()->setProperty ("2019-07-22", approach ("3002", "2019-Jul-22 05:02", 1563771720000LL, "15092339.3", "8.44"));
+    root.getDynamicObject()->setProperty ("element_count", 2);
+    root.getDynamicObject()->setProperty ("near_earth_objects", days);
+    return juce::JSON::toString (root, true);
+}
+
+TEST_F (HostTest, ProjectKeysSurviveTheWrapper)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    auto xml = pluginXml (state);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "SORVANE");
+
+    // A project as a user would leave it: own binds on top of a profile, a scale, a live week, the sky order.
+    auto* map = xml->getChildByName ("midiMap");
+    ASSERT_NE (map, nullptr);
+    auto* bind = map->createNewChildElement ("bind");
+    bind->setAttribute ("cc", 5);
+    bind->setAttribute ("param", "gravity");
+    xml->setAttribute ("controllerProfile", "Generic");
+    xml->setAttribute ("scopeOn", false);
+    xml->setAttribute ("quadFocus", 3);
+    xml->setAttribute ("skyReverse", true);
+    xml->setAttribute ("skySeed", 77);
+    xml->setAttribute ("scala", "three\n3\n6/5\n3/2\n2/1\n");
+    xml->setAttribute ("scalaName", "three.scl");
+    xml->setAttribute ("live", true);
+    xml->setAttribute ("liveJson", smallWeek());
+    xml->setAttribute ("liveTitle", "Two Rocks");
+    xml->setAttribute ("liveFile", "D:\\weeks\\two.json");
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (hostStateWith (*xml).getData(), (int) hostStateWith (*xml).getSize());
+    juce::MemoryBlock secondState;
+    second->getStateInformation (secondState);
+    const auto back = pluginXml (secondState);
+    ASSERT_NE (back, nullptr);
+
+    for (const auto* key : { "controllerProfile", "scopeOn", "quadFocus", "skyReverse", "skySeed", "scala",
+                             "scalaName", "live", "liveJson", "liveTitle", "liveFile" })
+        EXPECT_EQ (back->getStringAttribute (key), xml->getStringAttribute (key)) << key;
+
+    std::map<int, juce::String> binds;
+    for (auto* b : back->getChildByName ("midiMap")->getChildIterator())
+        binds[b->getIntAttribute ("cc")] = b->getStringAttribute ("param");
+    EXPECT_EQ (binds[5], "gravity");
+    EXPECT_EQ (binds[74], "tone"); // the profile's binds fill the gaps
+    EXPECT_EQ (binds[11], "space");
+    EXPECT_NE (back->getChildByName ("mapBeforeProfile"), nullptr);
+}
+
+TEST_F (HostTest, DamagedStateLeavesTheInstanceWorking)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& params = instance->getParameters();
+    params[1]->setValueNotifyingHost (0.25f);
+    std::vector<float> before;
+    for (auto* p : params)
+        before.push_back (p->getValue());
+
+    juce::MemoryBlock garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append ("VC2!\xff\xff\xff\x7f<SORVANE", (size_t) (i % 17));
+    const juce::MemoryBlock damaged[] = {
+        hostStateWith (garbage),
+        hostStateWith (juce::XmlElement ("SomethingElse")),
+        hostStateWith (juce::MemoryBlock ("VC2!", 4)),
+    };
+    for (const auto& block : damaged)
+    {
+        instance->setStateInformation (block.getData(), (int) block.getSize());
+        for (size_t i = 0; i < 116; ++i)
+            EXPECT_NEAR (params[(int) i]->getValue(), before[i], 1.0e-5f) << i;
+    }
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    EXPECT_NE (pluginXml (state), nullptr);
 }
 } // namespace
 

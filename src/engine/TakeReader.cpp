@@ -1,0 +1,265 @@
+#include "engine/TakeReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::engine
+{
+namespace
+{
+/** The take's trim window, kept inside its audio. */
+struct Window
+{
+    int start = 0;
+    int end = 0;
+};
+
+Window trimWindow (const ostvel::VoiceSample& take) noexcept
+{
+    const int n = take.audio.getNumSamples();
+    const int start = juce::jlimit (0, std::max (n - 1, 0), take.trimStart);
+    const int end = juce::jlimit (start + 1, std::max (n, start + 1), take.trimEnd());
+    return { start, end };
+}
+
+/** Brings x into [lo, hi) by whole steps of `span`, as repeated adding or subtracting would, in bounded time. */
+double wrapBySteps (double x, double lo, double hi, double span) noexcept
+{
+    if (! std::isfinite (x))
+        return lo;
+
+    if (span <= 0.0)
+        return x;
+
+    if (x >= hi)
+        x -= span * (std::floor ((x - hi) / span) + 1.0);
+
+    if (x < lo)
+        x += span * std::ceil ((lo - x) / span);
+
+    // Rounding may leave x a hair outside; a final step settles it.
+    if (x >= hi)
+        x -= span;
+
+    if (x < lo)
+        x += span;
+
+    return x;
+}
+
+/** Linear interpolation of one channel at p, clamped to the window. */
+inline float readAt (const float* data, double p, const Window& w) noexcept
+{
+    const int i = (int) p;
+    const int a = juce::jlimit (w.start, w.end - 1, i);
+    const int b = juce::jlimit (w.start, w.end - 1, i + 1);
+    return data[a] + (data[b] - data[a]) * (float) (p - (double) i);
+}
+} // namespace
+
+void TakeReader::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    grainLength = (float) (grainMs * 0.001 * sampleRate);
+    reset();
+}
+
+void TakeReader::reset() noexcept
+{
+    for (auto& g : grains)
+        g = Grain {};
+
+    countdown = 1.0f;
+    sinceSpawn = 0.0f;
+    started = false;
+    position = 0.0;
+    lastGrain = -1;
+}
+
+float TakeReader::next (const ostvel::VoiceSample* take) noexcept
+{
+    if (take == nullptr || take->steadyLength <= 64 || take->audio.getNumSamples() <= 0
+        || take->audio.getNumChannels() <= 0)
+    {
+        rightOut = 0.0f;
+        return 0.0f;
+    }
+
+    const double steady = (double) take->steadyLength;
+    const double steadyStart = (double) take->steadyStart;
+    double d = take->sampleRate / sampleRate * (double) ratio;
+
+    if (! std::isfinite (d))
+        d = 0.0;
+
+    const auto window = trimWindow (*take);
+
+    if (seekRequest)
+    {
+        seekRequest = false;
+        position = steady * seekPosition;
+    }
+
+    const float s0 = sinceSpawn;
+    sinceSpawn += 1.0f;
+    countdown -= 1.0f;
+
+    if (countdown <= 0.0f)
+    {
+        countdown += 0.25f * grainLength;
+        const double advance = started ? (double) s0 + 1.0 : 0.25 * (double) grainLength;
+        started = true;
+        sinceSpawn = 0.0f;
+
+        position += advance * (syncSpeed > 0.0 ? syncSpeed : d);
+
+        if (! std::isfinite (position))
+            position = 0.0;
+
+        if (loop)
+        {
+            position = wrapBySteps (position, 0.0, steady, steady);
+        }
+        else if (position >= steady)
+        {
+            finished = true;
+            position = steady;
+        }
+        else if (position < 0.0)
+        {
+            finished = true;
+            position = 0.0;
+        }
+
+        playhead = juce::jlimit (0.0, 1.0, position / steady);
+
+        if (! finished)
+        {
+            double start = position + steadyStart;
+
+            if (syncSpeed > 0.0 && lastGrain >= 0 && grains[(size_t) lastGrain].active)
+                start = findSplice (*take, start, grains[(size_t) lastGrain].position, d);
+
+            for (int k = 0; k < (int) grains.size(); ++k)
+            {
+                auto& g = grains[(size_t) k];
+
+                if (! g.active)
+                {
+                    g.position = start;
+                    g.age = 0.0f;
+                    g.length = grainLength;
+                    g.active = true;
+                    lastGrain = k;
+                    break;
+                }
+            }
+        }
+    }
+
+    const float* left = take->audio.getReadPointer (0);
+    const float* right = take->audio.getNumChannels() > 1 ? take->audio.getReadPointer (1) : left;
+    float leftSum = 0.0f;
+    float rightSum = 0.0f;
+
+    for (auto& g : grains)
+    {
+        if (! g.active || ! (g.length > 0.0f))
+            continue;
+
+        const float w = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * g.age / g.length);
+
+        double p = g.position;
+
+        if (p >= (double) window.end - 1.0)
+            p -= steady;
+
+        if (p < (double) window.start)
+            p += steady;
+
+        // Keeps the integer conversion defined whatever the read position became.
+        p = std::isfinite (p) ? juce::jlimit ((double) window.start, (double) window.end - 1.0, p)
+                              : (double) window.start;
+
+        const float l = readAt (left, p, window);
+        const float r = right == left ? l : readAt (right, p, window);
+
+        g.position += d;
+        g.age += 1.0f;
+
+        if (g.age >= g.length)
+            g.active = false;
+
+        leftSum += w * l;
+        rightSum += w * r;
+    }
+
+    rightOut = take->gain * 0.5f * rightSum;
+    return take->gain * 0.5f * leftSum;
+}
+
+double TakeReader::findSplice (const ostvel::VoiceSample& take, double plannedStart, double previousPosition,
+                               double speed) const noexcept
+{
+    if (take.audio.getNumSamples() <= 0 || take.audio.getNumChannels() <= 0)
+        return plannedStart;
+
+    const auto window = trimWindow (take);
+    const double steady = (double) take.steadyLength;
+    const float* data = take.audio.getReadPointer (0);
+    const int reach = (int) (take.sampleRate * 0.01);
+    const int length = juce::jlimit (32, 256, (int) (0.5f * grainLength));
+
+    const auto sampleAt = [&] (double x) noexcept
+    {
+        // Into trimStart .. trimEnd - 1 inclusive: only positions beyond the last sample step back.
+        x = wrapBySteps (x, (double) window.start, std::nextafter ((double) window.end - 1.0, 1.0e300), steady);
+        return data[juce::jlimit (window.start, window.end - 1, (int) juce::jlimit (-1.0e9, 1.0e9, x))];
+    };
+
+    const auto score = [&] (int k) noexcept
+    {
+        double cross = 0.0;
+        double energy = 1.0e-9;
+
+        for (int i = 0; i < length; i += 2)
+        {
+            const double candidate = sampleAt (plannedStart + k + i * speed);
+            const double continuation = sampleAt (previousPosition + i * speed);
+            cross += candidate * continuation;
+            energy += candidate * candidate;
+        }
+
+        return cross / std::sqrt (energy);
+    };
+
+    int best = 0;
+    double bestScore = -1.0e30;
+
+    for (int k = -reach; k <= reach; k += 4)
+    {
+        const double s = score (k);
+
+        if (s > bestScore)
+        {
+            bestScore = s;
+            best = k;
+        }
+    }
+
+    const int coarse = best;
+
+    for (int k = coarse - 3; k <= coarse + 3; ++k)
+    {
+        const double s = score (k);
+
+        if (s > bestScore)
+        {
+            bestScore = s;
+            best = k;
+        }
+    }
+
+    return plannedStart + best;
+}
+} // namespace sorvane::engine

@@ -1,0 +1,253 @@
+#include "engine/VoiceSample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ostvel
+{
+namespace
+{
+/** About -45 dBFS: anything quieter at the ends of a recording counts as silence. */
+constexpr float silenceThreshold = 0.0056f;
+
+/** The mean of all channels at sample i. */
+inline float monoAt (const juce::AudioBuffer<float>& buffer, int i) noexcept
+{
+    const auto channels = buffer.getNumChannels();
+    float sum = 0.0f;
+
+    for (int c = 0; c < channels; ++c)
+        sum += buffer.getSample (c, i);
+
+    return sum / (float) channels;
+}
+
+/** RMS of the mono mix over [start, start + length). */
+double monoRms (const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    if (length <= 0)
+        return 0.0;
+
+    double sum = 0.0;
+
+    for (int i = start; i < start + length; ++i)
+    {
+        const double x = monoAt (buffer, i);
+        sum += x * x;
+    }
+
+    return std::sqrt (sum / (double) length);
+}
+
+bool isUsableRate (double rate) noexcept
+{
+    return std::isfinite (rate) && rate > 0.0;
+}
+} // namespace
+
+void VoiceSample::setAudio (const juce::AudioBuffer<float>& source)
+{
+    audio.makeCopyOf (source);
+}
+
+int VoiceSample::trimEnd() const noexcept
+{
+    return trimLength > 0 ? trimStart + trimLength : audio.getNumSamples();
+}
+
+bool VoiceSample::isUsable() const noexcept
+{
+    return steadyLength > 64 && audio.getNumSamples() > 0 && audio.getNumChannels() > 0;
+}
+
+void VoiceSample::findSteady()
+{
+    const int a = trimStart;
+    const int e = trimEnd();
+    const int length = e - a;
+
+    const int quarterSecond = (int) (0.25 * sampleRate);
+    const int window = quarterSecond < 64 ? 64 : std::min (std::max (length, 64), quarterSecond);
+
+    if (window >= length)
+    {
+        steadyStart = a;
+        steadyLength = length;
+        return;
+    }
+
+    const int hop = std::max (window / 8, 1);
+
+    // Squared mono mix once, then each window's RMS from a running sum: the windows overlap eightfold.
+    std::vector<double> prefix ((size_t) length + 1, 0.0);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double x = monoAt (audio, a + i);
+        prefix[(size_t) i + 1] = prefix[(size_t) i] + x * x;
+    }
+
+    std::vector<double> rms;
+
+    for (int g = 0; g + window <= length; g += hop)
+    {
+        const double energy = std::max (prefix[(size_t) (g + window)] - prefix[(size_t) g], 0.0);
+        rms.push_back (std::sqrt (energy / (double) window));
+    }
+
+    const int count = (int) rms.size();
+
+    if (count < 3)
+    {
+        steadyStart = a;
+        steadyLength = length;
+        return;
+    }
+
+    const int run = std::max (count / 3, 2);
+    int best = 0;
+    double bestScore = 0.0;
+    bool found = false;
+
+    for (int s = 0; s + run <= count; ++s)
+    {
+        double mean = 0.0;
+
+        for (int k = s; k < s + run; ++k)
+            mean += rms[(size_t) k];
+
+        mean /= (double) run;
+
+        if (mean <= 0.0)
+            continue;
+
+        double variance = 0.0;
+
+        for (int k = s; k < s + run; ++k)
+        {
+            const double d = rms[(size_t) k] - mean;
+            variance += d * d;
+        }
+
+        const double score = mean / (std::sqrt (variance / (double) run) + 0.0001);
+
+        if (! found || score > bestScore)
+        {
+            found = true;
+            bestScore = score;
+            best = s;
+        }
+    }
+
+    steadyStart = a + hop * best;
+    steadyLength = std::min (window + hop * run, length - hop * best);
+}
+
+void VoiceSample::measureLevel()
+{
+    const int n = audio.getNumSamples();
+
+    if (n <= 0 || audio.getNumChannels() <= 0)
+        return;
+
+    const int start = juce::jlimit (0, n, steadyStart);
+    const int length = juce::jlimit (0, n - start, steadyLength);
+    const double r = monoRms (audio, start, length);
+
+    if (! (r > 0.0))
+        return;
+
+    rmsDb = (float) std::max (20.0 * std::log10 (r), -100.0);
+    const float wanted = -6.7f - rmsDb;
+    const float applied = juce::jlimit (-18.0f, 18.0f, wanted);
+    gainClamped = std::abs (wanted) > std::abs (applied) + 0.01f;
+    gain = std::pow (10.0f, applied / 20.0f);
+}
+
+std::shared_ptr<VoiceSample> VoiceSample::create (const juce::AudioBuffer<float>& buffer, double rate,
+                                                  const juce::String& takeName)
+{
+    const int n = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+
+    if (n <= 0 || channels <= 0 || ! isUsableRate (rate))
+        return {};
+
+    juce::AudioBuffer<float> mono (1, n);
+    auto* mix = mono.getWritePointer (0);
+
+    for (int i = 0; i < n; ++i)
+        mix[i] = monoAt (buffer, i);
+
+    int first = -1;
+    int last = -1;
+
+    for (int i = 0; i < n; ++i)
+        if (std::abs (mix[i]) > silenceThreshold)
+        {
+            first = i;
+            break;
+        }
+
+    for (int i = n - 1; i >= 0; --i)
+        if (std::abs (mix[i]) > silenceThreshold)
+        {
+            last = i;
+            break;
+        }
+
+    if (first < 0 || first >= last)
+        return {};
+
+    const int margin = (int) (0.02 * rate);
+    const int end = std::min (last + margin, n - 1);
+    const int start = first - margin < 1 ? 0 : first - margin;
+
+    if (end - start + 1 < 256)
+        return {};
+
+    auto take = std::make_shared<VoiceSample>();
+
+    if (channels == 2)
+        take->setAudio (buffer);
+    else
+        take->audio = std::move (mono);
+
+    take->sampleRate = rate;
+    take->name = takeName;
+    take->trimStart = start;
+    take->trimLength = end - start + 1;
+    take->headSeconds = (double) start / rate;
+    take->tailSeconds = (double) (n - 1 - end) / rate;
+    take->findSteady();
+    take->measureLevel();
+    return take;
+}
+
+std::shared_ptr<VoiceSample> VoiceSample::restore (const juce::AudioBuffer<float>& source, double rate,
+                                                   const juce::String& takeName, int a, int b, int c, int d)
+{
+    const int n = source.getNumSamples();
+
+    if (n < 256 || source.getNumChannels() <= 0 || ! isUsableRate (rate))
+        return {};
+
+    auto take = std::make_shared<VoiceSample>();
+    take->setAudio (source);
+    take->sampleRate = rate;
+    take->name = takeName;
+
+    take->trimStart = juce::jlimit (0, n - 1, a);
+    take->trimLength = b > 0 ? std::min (n - take->trimStart, b) : 1;
+    const int end = take->trimEnd();
+
+    take->steadyStart = c >= take->trimStart ? std::min (c, end - 1) : take->trimStart;
+    take->steadyLength = d <= 0 ? 1 : std::min (end - take->steadyStart, d);
+
+    take->headSeconds = (double) take->trimStart / rate;
+    take->tailSeconds = (double) (n - end) / rate;
+    take->measureLevel();
+    return take;
+}
+} // namespace ostvel

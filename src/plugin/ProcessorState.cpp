@@ -1,0 +1,314 @@
+// The project state: what the host stores with a project, and how an older or damaged one is read back.
+
+#include "plugin/SorvaneProcessor.h"
+
+#include "patches/FileGuards.h"
+#include "plugin/ControllerProfiles.h"
+#include "plugin/StateMigration.h"
+#include "sky/Dataset.h"
+
+#include <cmath>
+
+namespace sorvane
+{
+namespace
+{
+namespace key
+{
+const juce::Identifier midiMap ("midiMap"), mapBeforeProfile ("mapBeforeProfile"), bind ("bind"), cc ("cc"),
+    param ("param");
+const juce::Identifier controllerProfile ("controllerProfile"), program ("program"), orbitChoices ("orbitChoices"),
+    fileBarChoices ("fileBarChoices"), scopeOn ("scopeOn"), scala ("scala"), scalaName ("scalaName"),
+    mixerFocus ("mixerFocus"), quadFocus ("quadFocus"), skyReverse ("skyReverse"), skyRandom ("skyRandom"),
+    skySeed ("skySeed"), live ("live"), liveStart ("liveStart"), liveJson ("liveJson"), liveTitle ("liveTitle"),
+    liveFile ("liveFile"), weekOffset ("weekOffset");
+} // namespace key
+
+/** The state block's magic, "VC2!" read as a little-endian word (the framework's XML-in-binary format). */
+constexpr juce::uint32 stateMagic = 0x21324356;
+
+/** The state nests three deep; anything far deeper is not ours, and the XML parser recurses once per level. */
+constexpr int maximumStateDepth = 32;
+
+/** JSON nesting a week may have before the framework's recursive parser is allowed to see it. */
+constexpr int maximumWeekDepth = 64;
+
+/** Holds the message manager's lock while the host calls from a thread other than the message thread, so that the
+    state is never read or written beside the editor, its timers or the asynchronous update. */
+class HostThreadLock
+{
+public:
+    HostThreadLock()
+    {
+        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        if (manager != nullptr && ! manager->isThisTheMessageThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+    }
+
+private:
+    std::unique_ptr<juce::MessageManagerLock> lock;
+};
+
+/** The XML of a state block, or null when the block is not one. The framework's own reader, with the nesting checked
+    before the text reaches the recursive parser. */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
+{
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
+    if (xmlNestingDepth (text, maximumStateDepth) > maximumStateDepth)
+        return {};
+    return juce::parseXML (text);
+}
+
+juce::String parameterIdAt (const juce::Array<juce::AudioProcessorParameter*>& list, int index)
+{
+    if (index < 0 || index >= list.size())
+        return {};
+    if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (list[index]))
+        return withId->paramID;
+    return {};
+}
+
+/** A "midiMap" or "mapBeforeProfile" child: one "bind" per bound controller, in controller order. */
+template <typename SlotRead>
+juce::ValueTree makeBindList (const juce::Identifier& type, const juce::Array<juce::AudioProcessorParameter*>& list,
+                              SlotRead slotAt)
+{
+    juce::ValueTree binds (type);
+    for (int cc = 0; cc < CcMap::numControllers; ++cc)
+    {
+        const auto id = parameterIdAt (list, slotAt (cc));
+        if (id.isEmpty())
+            continue;
+        juce::ValueTree bind (key::bind);
+        bind.setProperty (key::cc, cc, nullptr);
+        bind.setProperty (key::param, id, nullptr);
+        binds.appendChild (bind, nullptr);
+    }
+    return binds;
+}
+
+/** A saved file path is used as a file only when it is absolute here; anything else (a path saved on Windows, a
+    relative name, one starting with "~") names no file of this system. */
+bool isUsableAbsolutePath (const juce::String& path)
+{
+    return path.startsWithChar (juce::File::getSeparatorChar()) && juce::File::isAbsolutePath (path);
+}
+
+/** A week text saved in a project, refused before the JSON parser when it is larger than a week file may be or nests
+    deeper than a feed does; otherwise the ordinary week check. */
+ostvel::DatasetCheck checkSavedWeek (const juce::String& json, const juce::String& title)
+{
+    ostvel::DatasetCheck check;
+    if ((std::int64_t) json.getNumBytesAsUTF8() > ostvel::maximumDatasetBytes)
+        check.error = "It is larger than a week file may be.";
+    else if (jsonNestingDepth (json, maximumWeekDepth) > maximumWeekDepth)
+        check.error = "That is not a readable JSON file: it nests too deeply.";
+    else
+        check = ostvel::checkDataset (json, title);
+    return check;
+}
+
+/** A saved fraction of the week: kept within 0..1, and 0 when it is not a number. */
+float weekFraction (double saved)
+{
+    if (! std::isfinite (saved))
+        return 0.0f;
+    const auto f = (float) (saved - std::floor (saved));
+    return f < 1.0f ? f : 0.0f;
+}
+} // namespace
+
+void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const HostThreadLock threadLock;
+    const auto& list = getParameters();
+
+    auto tree = parameters.copyState();
+
+    tree.removeChild (tree.getChildWithName (key::midiMap), nullptr);
+    tree.appendChild (makeBindList (key::midiMap, list, [this] (int cc) { return ccMap.slots[(size_t) cc].load(); }),
+                      nullptr);
+
+    tree.removeChild (tree.getChildWithName (key::mapBeforeProfile), nullptr);
+    tree.setProperty (key::controllerProfile, profiles::name (ccMap.profileIndex), nullptr);
+    if (ccMap.profileIndex != 0)
+        tree.appendChild (makeBindList (key::mapBeforeProfile, list, [this] (int cc) { return ccMap.backup[(size_t) cc]; }),
+                          nullptr);
+
+    tree.setProperty (key::program, program, nullptr);
+    tree.setProperty (key::orbitChoices, 6, nullptr);
+    tree.setProperty (key::fileBarChoices, 6, nullptr);
+    tree.setProperty (key::scopeOn, scopeOn.load(), nullptr);
+
+    if (scaleName.isNotEmpty())
+    {
+        tree.setProperty (key::scala, scaleText, nullptr);
+        tree.setProperty (key::scalaName, scaleName, nullptr);
+    }
+    else
+    {
+        tree.removeProperty (key::scala, nullptr);
+        tree.removeProperty (key::scalaName, nullptr);
+    }
+
+    tree.setProperty (key::mixerFocus, mixerFocus.load(), nullptr);
+    tree.setProperty (key::quadFocus, quadFocus.load(), nullptr);
+    tree.setProperty (key::skyReverse, skyReverse.load(), nullptr);
+    tree.setProperty (key::skyRandom, skyRandom.load(), nullptr);
+    tree.setProperty (key::skySeed, (juce::int64) skySeed.load(), nullptr);
+
+    {
+        const juce::ScopedLock lock (liveWeekLock);
+        tree.setProperty (key::live, liveWeek, nullptr);
+        tree.setProperty (key::liveStart, liveStart, nullptr);
+        tree.setProperty (key::liveJson, liveJson, nullptr);
+        tree.setProperty (key::liveTitle, liveTitle, nullptr);
+        tree.setProperty (key::liveFile, liveFile, nullptr);
+    }
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    reverbSizeFollow.store (true);
+
+    const HostThreadLock threadLock;
+
+    const auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    // Whatever the case of the saved root tag, the restored tree keeps the parameter tree's own type.
+    juce::ValueTree tree (parameters.state.getType());
+    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+
+    migrateOrbitChoice (tree);
+    migrateFileBarsChoice (tree);
+    repairParameterValues (tree);
+
+    scopeOn.store ((bool) tree.getProperty (key::scopeOn, true));
+
+    const auto scale = tree.getProperty (key::scala).toString();
+    juce::String scaleError;
+    if (scale.isEmpty() || ! loadScale (scale, tree.getProperty (key::scalaName).toString(), scaleError))
+        clearScale();
+
+    mixerFocus.store ((bool) tree.getProperty (key::mixerFocus, false));
+    quadFocus.store (juce::jlimit (0, 4, (int) tree.getProperty (key::quadFocus, 0)));
+    skySeed.store ((std::uint32_t) (juce::int64) tree.getProperty (key::skySeed, (juce::int64) 1));
+    skyReverse.store ((bool) tree.getProperty (key::skyReverse, false));
+    skyRandom.store ((bool) tree.getProperty (key::skyRandom, false));
+    rebuildWeek();
+
+    const auto savedMap = tree.getChildWithName (key::midiMap);
+    const auto hadModWheelDest = tree.getChildWithProperty ("id", "modWheelDest").isValid();
+    const auto hadEmbers = tree.getChildWithProperty ("id", "embers").isValid();
+
+    parameters.replaceState (tree);
+
+    if (! hadModWheelDest)
+        if (auto* wheel = parameters.getParameter ("modWheelDest"))
+            wheel->setValueNotifyingHost (wheel->convertTo0to1 (0.0f));
+    if (! hadEmbers)
+        if (auto* embers = parameters.getParameter ("embers"))
+            embers->setValueNotifyingHost (1.0f);
+
+    weekOffset.store (weekFraction (tree.getProperty (key::weekOffset, 0.0)));
+
+    if (savedMap.isValid())
+    {
+        refreshLibrary();
+        ccMap.clear();
+        for (const auto& bind : savedMap)
+            if (bind.hasType (key::bind))
+                if (const auto index = parameterIndexOf (bind.getProperty (key::param).toString()); index >= 0)
+                    bindController (bind.getProperty (key::cc, -1), index);
+    }
+
+    ccMap.profileIndex = 0;
+    ccMap.backup.fill (-1);
+    ccMap.profileIndex = profiles::find (tree.getProperty (key::controllerProfile, "none").toString());
+
+    for (const auto& bind : tree.getChildWithName (key::mapBeforeProfile))
+    {
+        const int cc = bind.getProperty (key::cc, -1);
+        const auto index = parameterIndexOf (bind.getProperty (key::param).toString());
+        if (bind.hasType (key::bind) && cc >= 0 && cc < CcMap::numControllers && index >= 0)
+            ccMap.backup[(size_t) cc] = index;
+    }
+
+    // Projects saved with the DeepMind profile while it sent sustain on CC 44 move it to CC 40.
+    const auto sustain = parameterIndexOf ("sustain");
+    if (profiles::name (ccMap.profileIndex).startsWith ("DeepMind") && ccMap.slots[44].load() == sustain)
+    {
+        ccMap.slots[44].exchange (-1);
+        if (sustain >= 0)
+        {
+            unbindParameter (sustain);
+            ccMap.slots[40].exchange (sustain);
+        }
+    }
+
+    if (ccMap.profileIndex == 0)
+        applyDefaultControllerProfile();
+
+    if (ccMap.profileIndex != 0)
+    {
+        // Only fills gaps: the user's own binds made on top of the profile stay.
+        for (const auto& profileBind : profiles::table[(size_t) ccMap.profileIndex].binds)
+        {
+            if (profileBind.controller < 0 || profileBind.controller >= CcMap::numControllers)
+                continue;
+            const auto index = parameterIndexOf (profileBind.parameterId);
+            if (index >= 0 && ccMap.boundTo (profileBind.controller) < 0 && ccMap.findController (index) < 0)
+                bindController (profileBind.controller, index);
+        }
+    }
+
+    program = juce::jlimit (0, juce::jmax (0, getNumPrograms() - 1), (int) tree.getProperty (key::program, 0));
+
+    const auto savedWeek = (int) parameters.getRawParameterValue ("week")->load();
+    const auto liveText = tree.getProperty (key::liveJson).toString();
+    if ((bool) tree.getProperty (key::live, false) && liveText.isNotEmpty())
+    {
+        const auto check = checkSavedWeek (liveText, tree.getProperty (key::liveTitle).toString());
+        if (check.error.isEmpty())
+        {
+            // The file itself is never read: it may be gone, or be a path of another system, kept only as text.
+            const auto savedPath = tree.getProperty (key::liveFile).toString();
+            const auto usable = isUsableAbsolutePath (savedPath);
+            installLiveWeek (check, usable ? juce::File (savedPath) : juce::File(), liveText);
+            if (! usable)
+            {
+                const juce::ScopedLock lock (liveWeekLock);
+                liveFile = savedPath;
+            }
+            loadedWeekIndex.store (savedWeek);
+            return;
+        }
+
+        const juce::ScopedLock lock (liveWeekLock);
+        statusLine = "The week saved in this project could not be read: " + check.error;
+    }
+
+    {
+        // A live week playing now must give way even when the built-in week asked for is the one loaded last.
+        const juce::ScopedLock lock (liveWeekLock);
+        if (liveWeek)
+            loadedWeekIndex.store (-1);
+    }
+    pendingWeekIndex.exchange (savedWeek);
+    triggerAsyncUpdate();
+
+    history.clear();
+}
+} // namespace sorvane

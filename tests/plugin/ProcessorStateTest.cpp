@@ -1,0 +1,580 @@
+#include "plugin/ControllerProfiles.h"
+#include "plugin/Settings.h"
+#include "plugin/SorvaneProcessor.h"
+#include "sky/Resources.h"
+#include "support/StateBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace sorvane
+{
+namespace
+{
+using testing::makeStateBlock;
+
+const char* const twelveTone = "! test.scl\n"
+                               "A small test scale\n"
+                               " 3\n"
+                               "!\n"
+                               " 6/5\n"
+                               " 701.955\n"
+                               " 2/1\n";
+
+/** Everything the state carries, as a processor shows it. */
+struct Observed
+{
+    std::vector<float> values;
+    std::vector<int> slots, backup;
+    int profile = 0, program = 0, quadFocus = 0;
+    bool scopeOn = false, mixerFocus = false, reverse = false, random = false, live = false;
+    std::uint32_t seed = 0;
+    juce::String scaleName, scaleText, liveTitle, liveJson, liveFile;
+    float weekOffset = 0.0f;
+};
+
+Observed observe (SorvaneProcessor& p)
+{
+    Observed o;
+    for (auto* parameter : p.getParameters())
+        o.values.push_back (parameter->getValue());
+    for (int cc = 0; cc < CcMap::numControllers; ++cc)
+    {
+        o.slots.push_back (p.ccMap.slots[(size_t) cc].load());
+        o.backup.push_back (p.ccMap.backup[(size_t) cc]);
+    }
+    o.profile = p.ccMap.profileIndex;
+    o.program = p.program;
+    o.quadFocus = p.quadFocus.load();
+    o.scopeOn = p.scopeOn.load();
+    o.mixerFocus = p.mixerFocus.load();
+    o.reverse = p.skyReverse.load();
+    o.random = p.skyRandom.load();
+    o.seed = p.skySeed.load();
+    o.scaleName = p.scaleName;
+    o.scaleText = p.scaleText;
+    o.live = p.isLiveWeek();
+    o.liveTitle = p.liveTitle;
+    o.liveJson = p.liveJson;
+    o.liveFile = p.liveWeekFile();
+    o.weekOffset = p.weekOffset.load();
+    return o;
+}
+
+void expectSame (const Observed& a, const Observed& b)
+{
+    ASSERT_EQ (a.values.size(), b.values.size());
+    for (size_t i = 0; i < a.values.size(); ++i)
+        EXPECT_FLOAT_EQ (a.values[i], b.values[i]) << "parameter " << i;
+    EXPECT_EQ (a.slots, b.slots);
+    // The backup means something only while a profile is active.
+    if (a.profile != 0)
+        EXPECT_EQ (a.backup, b.backup);
+    EXPECT_EQ (a.profile, b.profile);
+    EXPECT_EQ (a.program, b.program);
+    EXPECT_EQ (a.quadFocus, b.quadFocus);
+    EXPECT_EQ (a.scopeOn, b.scopeOn);
+    EXPECT_EQ (a.mixerFocus, b.mixerFocus);
+    EXPECT_EQ (a.reverse, b.reverse);
+    EXPECT_EQ (a.random, b.random);
+    EXPECT_EQ (a.seed, b.seed);
+    EXPECT_EQ (a.scaleName, b.scaleName);
+    EXPECT_EQ (a.scaleText, b.scaleText);
+    EXPECT_EQ (a.live, b.live);
+    EXPECT_EQ (a.liveTitle, b.liveTitle);
+    EXPECT_TRUE (a.liveJson == b.liveJson) << "the saved week texts differ";
+    EXPECT_EQ (a.liveFile, b.liveFile);
+    EXPECT_FLOAT_EQ (a.weekOffset, b.weekOffset);
+}
+
+juce::MemoryBlock saved (SorvaneProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (SorvaneProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+void restoreText (SorvaneProcessor& p, const juce::String& xml)
+{
+    restore (p, makeStateBlock (xml));
+}
+
+/** A week file text that passes the week check: built-in week 3. */
+juce::String weekText()
+{
+    return builtInWeekJson (3);
+}
+
+void installWeek (SorvaneProcessor& p, const juce::String& path)
+{
+    const auto check = ostvel::checkDataset (weekText(), "Saved Week");
+    ASSERT_TRUE (check.error.isEmpty()) << check.error;
+    p.installLiveWeek (check, juce::File (path), weekText());
+}
+
+/** Moves every parameter away from its default to a legal value of its own. */
+void setEveryParameter (SorvaneProcessor& p)
+{
+    juce::Random random (99);
+    for (auto* parameter : p.getParameters())
+    {
+        const auto steps = parameter->getNumSteps();
+        auto value = random.nextFloat();
+        if (steps > 1 && steps < 1000)
+            value = (float) random.nextInt (steps) / (float) (steps - 1);
+        parameter->setValueNotifyingHost (value);
+    }
+}
+
+float plainValue (SorvaneProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+/** The XML of a fresh processor's state, to edit into older or damaged documents. */
+std::unique_ptr<juce::XmlElement> freshStateXml()
+{
+    SorvaneProcessor fresh;
+    const auto block = saved (fresh);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::XmlElement* paramElement (juce::XmlElement& root, const char* id)
+{
+    return root.getChildByAttribute ("id", id);
+}
+
+//======================================================================================================================
+TEST (ProcessorState, RoundTripReproducesEveryKey)
+{
+    SorvaneProcessor first;
+    setEveryParameter (first);
+    first.bindController (5, first.parameterIndexOf ("gravity"));
+    first.bindController (99, first.parameterIndexOf ("frame"));
+    first.selectControllerProfile (profiles::find ("Hydrasynth"));
+    first.bindController (3, first.parameterIndexOf ("edge")); // over the profile's own CC 3
+    first.program = juce::jmax (0, first.getNumPrograms() - 1);
+    first.scopeOn = false;
+    first.mixerFocus = true;
+    first.quadFocus = 3;
+    first.setWeekOrder (true, true);
+    juce::String error;
+    ASSERT_TRUE (first.loadScale (twelveTone, "test.scl", error)) << error;
+    installWeek (first, "/tmp/weeks/saved.json");
+    first.setWeekOffset (0.375f);
+
+    const auto block = saved (first);
+    SorvaneProcessor second;
+    second.history.checkpoint();
+    restore (second, block);
+
+    expectSame (observe (first), observe (second));
+    EXPECT_EQ (second.liveWeekFile(), "/tmp/weeks/saved.json");
+    EXPECT_EQ (second.ccMap.boundTo (3), second.parameterIndexOf ("edge"));
+    // A restored live week keeps the undo history.
+    EXPECT_EQ (second.history.undoStack.size(), 1u);
+
+    // The second instance writes the same document again.
+    EXPECT_EQ (testing::stateText (saved (second)), testing::stateText (block));
+}
+
+TEST (ProcessorState, RoundTripWithoutScaleProfileOrLiveWeek)
+{
+    SorvaneProcessor first;
+    setEveryParameter (first);
+    first.ccMap.clear();
+    first.bindController (64, first.parameterIndexOf ("hold"));
+
+    SorvaneProcessor second;
+    juce::String error;
+    ASSERT_TRUE (second.loadScale (twelveTone, "old.scl", error));
+    installWeek (second, "/tmp/other.json");
+    second.history.checkpoint();
+    restore (second, saved (first));
+
+    EXPECT_TRUE (second.scaleName.isEmpty());
+    // The built-in week replaces the live one at the next asynchronous update, even when its index was loaded last.
+    second.handleAsyncUpdate();
+    EXPECT_FALSE (second.isLiveWeek());
+    EXPECT_TRUE (second.history.undoStack.empty());
+    expectSame (observe (first), observe (second));
+
+    const auto text = testing::stateText (saved (first));
+    EXPECT_FALSE (text.contains ("scala="));
+    EXPECT_FALSE (text.contains ("mapBeforeProfile"));
+    EXPECT_TRUE (text.contains ("controllerProfile=\"none\""));
+}
+
+TEST (ProcessorState, WrittenDocumentHasTheKeysInItsOwnForm)
+{
+    SorvaneProcessor p;
+    p.skySeed = 0xfffffff0u;
+    const auto xml = freshStateXml();
+    const auto block = saved (p);
+    const auto doc = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (doc->getTagName(), "SORVANE");
+    EXPECT_EQ (doc->getIntAttribute ("orbitChoices"), 6);
+    EXPECT_EQ (doc->getIntAttribute ("fileBarChoices"), 6);
+    EXPECT_EQ (doc->getStringAttribute ("skySeed"), "4294967280");
+    auto* map = doc->getChildByName ("midiMap");
+    ASSERT_NE (map, nullptr);
+    ASSERT_EQ (map->getNumChildElements(), 2);
+    EXPECT_EQ (map->getChildElement (0)->getIntAttribute ("cc"), 11);
+    EXPECT_EQ (map->getChildElement (0)->getStringAttribute ("param"), "space");
+    EXPECT_EQ (map->getChildElement (1)->getIntAttribute ("cc"), 22);
+    EXPECT_EQ (map->getChildElement (1)->getStringAttribute ("param"), "shimmer");
+}
+
+//======================================================================================================================
+struct MigrationCase
+{
+    const char* what;
+    std::function<void (juce::XmlElement&)> edit;
+    std::function<void (SorvaneProcessor&)> check;
+};
+
+TEST (ProcessorState, OlderProjectsMigrate)
+{
+    const MigrationCase cases[] = {
+        { "no orbitChoices: old 16 bars",
+          [] (juce::XmlElement& x) {
+              x.removeAttribute ("orbitChoices");
+              paramElement (x, "orbit")->setAttribute ("value", 2.0);
+          },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (plainValue (p, "orbit"), 3.0f); } },
+        { "no fileBarChoices: old 8 bars",
+          [] (juce::XmlElement& x) {
+              x.removeAttribute ("fileBarChoices");
+              paramElement (x, "fileBars")->setAttribute ("value", 3.0);
+          },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (plainValue (p, "fileBars"), 3.0f); } },
+        { "current project untouched",
+          [] (juce::XmlElement& x) {
+              paramElement (x, "orbit")->setAttribute ("value", 0.0);
+              paramElement (x, "fileBars")->setAttribute ("value", 2.0);
+          },
+          [] (SorvaneProcessor& p) {
+              EXPECT_EQ (plainValue (p, "orbit"), 0.0f);
+              EXPECT_EQ (plainValue (p, "fileBars"), 2.0f);
+          } },
+        { "no embers: comes back on",
+          [] (juce::XmlElement& x) { x.removeChildElement (paramElement (x, "embers"), true); },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (plainValue (p, "embers"), 1.0f); } },
+        { "embers saved off stays off",
+          [] (juce::XmlElement& x) { paramElement (x, "embers")->setAttribute ("value", 0.0); },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (plainValue (p, "embers"), 0.0f); } },
+        { "no modWheelDest: first choice",
+          [] (juce::XmlElement& x) { x.removeChildElement (paramElement (x, "modWheelDest"), true); },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (plainValue (p, "modWheelDest"), 0.0f); } },
+        { "DeepMind with sustain on CC 44 moves it to CC 40",
+          [] (juce::XmlElement& x) {
+              x.setAttribute ("controllerProfile", "DeepMind 6 / 12");
+              auto* map = x.getChildByName ("midiMap");
+              map->deleteAllChildElements();
+              for (auto [cc, id] : { std::pair { 40, "edge" }, std::pair { 44, "sustain" } })
+              {
+                  auto* bind = map->createNewChildElement ("bind");
+                  bind->setAttribute ("cc", cc);
+                  bind->setAttribute ("param", id);
+              }
+          },
+          [] (SorvaneProcessor& p) {
+              EXPECT_EQ (p.ccMap.profileIndex, 2);
+              EXPECT_EQ (p.ccMap.boundTo (44), -1);
+              EXPECT_EQ (p.ccMap.boundTo (40), p.parameterIndexOf ("sustain"));
+              EXPECT_EQ (p.ccMap.findController (p.parameterIndexOf ("edge")), -1);
+              // The profile's other binds fill the gaps.
+              EXPECT_EQ (p.ccMap.boundTo (29), p.parameterIndexOf ("tone"));
+          } },
+        { "legacy profile name",
+          [] (juce::XmlElement& x) { x.setAttribute ("controllerProfile", "minilogue"); },
+          [] (SorvaneProcessor& p) {
+              EXPECT_EQ (p.ccMap.profileIndex, 3);
+              EXPECT_EQ (p.ccMap.boundTo (43), p.parameterIndexOf ("tone"));
+          } },
+        { "profile binds never displace the user's binds",
+          [] (juce::XmlElement& x) {
+              x.setAttribute ("controllerProfile", "Generic");
+              auto* bind = x.getChildByName ("midiMap")->createNewChildElement ("bind");
+              bind->setAttribute ("cc", 74);
+              bind->setAttribute ("param", "gravity");
+          },
+          [] (SorvaneProcessor& p) {
+              EXPECT_EQ (p.ccMap.boundTo (74), p.parameterIndexOf ("gravity"));
+              EXPECT_EQ (p.ccMap.findController (p.parameterIndexOf ("tone")), -1);
+              EXPECT_EQ (p.ccMap.boundTo (71), p.parameterIndexOf ("resonance"));
+          } },
+        { "no midiMap keeps the current map",
+          [] (juce::XmlElement& x) { x.deleteAllChildElementsWithTagName ("midiMap"); },
+          [] (SorvaneProcessor& p) {
+              EXPECT_EQ (p.ccMap.boundTo (11), p.parameterIndexOf ("space"));
+              EXPECT_EQ (p.ccMap.boundTo (22), p.parameterIndexOf ("shimmer"));
+          } },
+        { "empty midiMap unbinds every controller",
+          [] (juce::XmlElement& x) { x.getChildByName ("midiMap")->deleteAllChildElements(); },
+          [] (SorvaneProcessor& p) {
+              for (int cc = 0; cc < CcMap::numControllers; ++cc)
+                  EXPECT_EQ (p.ccMap.boundTo (cc), -1) << cc;
+          } },
+        { "lower-case root tag",
+          [] (juce::XmlElement& x) {
+              x.setTagName ("sorvane");
+              x.setAttribute ("quadFocus", 2);
+          },
+          [] (SorvaneProcessor& p) {
+              EXPECT_EQ (p.quadFocus.load(), 2);
+              EXPECT_EQ (p.parameters.state.getType().toString(), "SORVANE");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto xml = freshStateXml();
+        ASSERT_NE (xml, nullptr);
+        c.edit (*xml);
+        SorvaneProcessor p;
+        p.ccMap.clear();
+        p.bindController (11, p.parameterIndexOf ("space"));
+        p.bindController (22, p.parameterIndexOf ("shimmer"));
+        restoreText (p, xml->toString());
+        c.check (p);
+    }
+}
+
+TEST (ProcessorState, NoneProfileTakesTheRememberedDefault)
+{
+    const auto file = settings::controllerFile();
+    ASSERT_TRUE (settings::replaceWithText (file, "Hydrasynth"));
+    auto xml = freshStateXml(); // a fresh instance now starts with the profile: save "none" explicitly
+    xml->setAttribute ("controllerProfile", "none");
+    xml->deleteAllChildElementsWithTagName ("mapBeforeProfile");
+
+    SorvaneProcessor p;
+    p.selectControllerProfile (0);
+    restoreText (p, xml->toString());
+    file.deleteFile();
+
+    EXPECT_EQ (p.ccMap.profileIndex, 5);
+    EXPECT_EQ (p.ccMap.boundTo (74), p.parameterIndexOf ("tone"));
+}
+
+//======================================================================================================================
+/** What a damaged block must leave: either everything as it was, or a processor whose values are all usable. */
+enum class Outcome
+{
+    ignored,
+    partlyRestored
+};
+
+struct DamagedCase
+{
+    const char* what;
+    std::function<juce::MemoryBlock()> block;
+    Outcome outcome;
+    std::function<void (SorvaneProcessor&)> check;
+};
+
+juce::String withEdit (const std::function<void (juce::XmlElement&)>& edit)
+{
+    auto xml = freshStateXml();
+    edit (*xml);
+    return xml->toString();
+}
+
+juce::MemoryBlock bytes (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+    for (auto v : values)
+        block.append (&v, 1);
+    return block;
+}
+
+TEST (ProcessorState, DamagedBlocksNeverCrashAndLeaveAConsistentProcessor)
+{
+    const auto good = [] {
+        SorvaneProcessor p;
+        return saved (p);
+    }();
+    const auto truncated = [&good] {
+        juce::MemoryBlock b (good.getData(), good.getSize() / 2);
+        return b;
+    };
+
+    const DamagedCase cases[] = {
+        { "empty block", [] { return juce::MemoryBlock(); }, Outcome::ignored, {} },
+        { "four bytes", [] { return bytes ({ 'V', 'C', '2', '!' }); }, Outcome::ignored, {} },
+        { "wrong magic",
+          [] {
+              auto b = makeStateBlock ("<SORVANE quadFocus=\"2\"/>");
+              static_cast<char*> (b.getData())[0] = 'X';
+              return b;
+          },
+          Outcome::ignored, {} },
+        { "zero length", [] { return makeStateBlock ("<SORVANE quadFocus=\"2\"/>", 0); }, Outcome::ignored, {} },
+        { "negative length", [] { return makeStateBlock ("<SORVANE quadFocus=\"2\"/>", -5); }, Outcome::ignored, {} },
+        { "length beyond the data",
+          [] { return makeStateBlock ("<SORVANE quadFocus=\"2\"/>", 1 << 30); }, Outcome::partlyRestored,
+          [] (SorvaneProcessor& p) { EXPECT_EQ (p.quadFocus.load(), 2); } },
+        { "truncated document", truncated, Outcome::ignored, {} },
+        { "not XML", [] { return makeStateBlock ("{ \"SORVANE\": 1 }"); }, Outcome::ignored, {} },
+        { "foreign root", [] { return makeStateBlock ("<VST3PluginState quadFocus=\"2\"/>"); }, Outcome::ignored, {} },
+        { "hostile nesting",
+          [] {
+              return makeStateBlock ("<SORVANE quadFocus=\"2\">" + juce::String::repeatedString ("<a>", 200000));
+          },
+          Outcome::ignored, {} },
+        { "absurd numbers",
+          [] {
+              return makeStateBlock (withEdit ([] (juce::XmlElement& x) {
+                  x.setAttribute ("quadFocus", 9);
+                  x.setAttribute ("program", "123456789012");
+                  x.setAttribute ("skySeed", "-1");
+                  x.setAttribute ("weekOffset", "inf");
+                  x.setAttribute ("controllerProfile", "\xff\xfe");
+                  paramElement (x, "gravity")->setAttribute ("value", "nan");
+                  paramElement (x, "glide")->setAttribute ("value", "-1e300");
+                  paramElement (x, "width")->setAttribute ("value", "1e999");
+                  paramElement (x, "week")->setAttribute ("value", "400");
+                  auto* bind = x.getChildByName ("midiMap")->createNewChildElement ("bind");
+                  bind->setAttribute ("cc", 500);
+                  bind->setAttribute ("param", "tone");
+                  auto* ghost = x.getChildByName ("midiMap")->createNewChildElement ("bind");
+                  ghost->setAttribute ("cc", 7);
+                  ghost->setAttribute ("param", "noSuchThing");
+              }));
+          },
+          Outcome::partlyRestored,
+          [] (SorvaneProcessor& p) {
+              EXPECT_EQ (p.quadFocus.load(), 4);
+              EXPECT_GE (p.program, 0);
+              EXPECT_LT (p.program, p.getNumPrograms());
+              EXPECT_EQ (p.skySeed.load(), 0xffffffffu);
+              EXPECT_EQ (p.weekOffset.load(), 0.0f);
+              EXPECT_EQ (p.ccMap.profileIndex, 0);
+              EXPECT_EQ (plainValue (p, "gravity"), 1.0f);
+              EXPECT_EQ (plainValue (p, "glide"), 0.0f);
+              EXPECT_EQ (plainValue (p, "week"), 29.0f);
+              EXPECT_EQ (p.ccMap.findController (p.parameterIndexOf ("tone")), -1);
+              EXPECT_EQ (p.ccMap.boundTo (7), -1);
+              EXPECT_EQ (p.pendingWeekIndex.load(), 29);
+          } },
+        { "negative quad focus",
+          [] { return makeStateBlock (withEdit ([] (juce::XmlElement& x) { x.setAttribute ("quadFocus", -3); })); },
+          Outcome::partlyRestored, [] (SorvaneProcessor& p) { EXPECT_EQ (p.quadFocus.load(), 0); } },
+        { "broken scale",
+          [] {
+              return makeStateBlock (withEdit ([] (juce::XmlElement& x) {
+                  x.setAttribute ("scala", "nothing\n0\n");
+                  x.setAttribute ("scalaName", "bad.scl");
+              }));
+          },
+          Outcome::partlyRestored, [] (SorvaneProcessor& p) { EXPECT_TRUE (p.scaleName.isEmpty()); } },
+        { "live week saved with a Windows path",
+          [] {
+              return makeStateBlock (withEdit ([] (juce::XmlElement& x) {
+                  x.setAttribute ("live", true);
+                  x.setAttribute ("liveJson", weekText());
+                  x.setAttribute ("liveTitle", "Far Away");
+                  x.setAttribute ("liveFile", "C:\\Users\\Ann\\Documents\\week.json");
+              }));
+          },
+          Outcome::partlyRestored,
+          [] (SorvaneProcessor& p) {
+              EXPECT_TRUE (p.isLiveWeek());
+              EXPECT_EQ (p.liveWeekFile(), "C:\\Users\\Ann\\Documents\\week.json");
+          } },
+        { "live week saved with a relative or home path",
+          [] {
+              return makeStateBlock (withEdit ([] (juce::XmlElement& x) {
+                  x.setAttribute ("live", true);
+                  x.setAttribute ("liveJson", weekText());
+                  x.setAttribute ("liveFile", "~/../../etc/passwd");
+              }));
+          },
+          Outcome::partlyRestored,
+          [] (SorvaneProcessor& p) {
+              EXPECT_TRUE (p.isLiveWeek());
+              EXPECT_EQ (p.liveWeekFile(), "~/../../etc/passwd");
+          } },
+        { "live week that no longer reads",
+          [] {
+              return makeStateBlock (withEdit ([] (juce::XmlElement& x) {
+                  x.setAttribute ("live", true);
+                  x.setAttribute ("liveJson", "{ \"near_earth_objects\": ");
+                  paramElement (x, "week")->setAttribute ("value", 5.0);
+              }));
+          },
+          Outcome::partlyRestored,
+          [] (SorvaneProcessor& p) {
+              EXPECT_FALSE (p.isLiveWeek());
+              EXPECT_TRUE (p.weekStatus().startsWith ("The week saved in this project could not be read: "));
+              EXPECT_EQ (p.pendingWeekIndex.load(), 5);
+          } },
+        { "live week nesting too deep",
+          [] {
+              return makeStateBlock (withEdit ([] (juce::XmlElement& x) {
+                  x.setAttribute ("live", true);
+                  x.setAttribute ("liveJson", juce::String::repeatedString ("[", 300000));
+              }));
+          },
+          Outcome::partlyRestored,
+          [] (SorvaneProcessor& p) {
+              EXPECT_FALSE (p.isLiveWeek());
+              EXPECT_TRUE (p.weekStatus().startsWith ("The week saved in this project could not be read: "));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SorvaneProcessor p;
+        p.history.checkpoint();
+        const auto before = observe (p);
+        p.reverbSizeFollow = false;
+
+        const auto block = c.block();
+        restore (p, block);
+
+        EXPECT_TRUE (p.reverbSizeFollow.load());
+        for (auto* parameter : p.getParameters())
+        {
+            const auto v = parameter->getValue();
+            EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << parameter->getName (40);
+        }
+        for (int cc = 0; cc < CcMap::numControllers; ++cc)
+            EXPECT_LT (p.ccMap.boundTo (cc), p.getParameters().size());
+
+        if (c.outcome == Outcome::ignored)
+        {
+            expectSame (before, observe (p));
+            EXPECT_EQ (p.history.undoStack.size(), 1u);
+        }
+        else
+        {
+            c.check (p);
+        }
+
+        // Whatever was restored saves and restores again unchanged.
+        SorvaneProcessor again;
+        restore (again, saved (p));
+        expectSame (observe (p), observe (again));
+    }
+}
+
+TEST (ProcessorState, NullDataIsIgnored)
+{
+    SorvaneProcessor p;
+    const auto before = observe (p);
+    p.setStateInformation (nullptr, 100);
+    expectSame (before, observe (p));
+}
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace sorvane::testing
+{
+/** A state block in the host format: "VC2!", the text length as a little-endian 32-bit int, the UTF-8 text and a
+    terminating NUL. Without `declaredLength` the true length is written. */
+inline juce::MemoryBlock makeStateBlock (const juce::String& xmlText, std::optional<int> declaredLength = {})
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    const auto bytes = (int) xmlText.getNumBytesAsUTF8();
+    out.writeInt (declaredLength.value_or (bytes + 1));
+    out.write (xmlText.toRawUTF8(), (size_t) bytes);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** The XML text inside a state block written by the processor. */
+inline juce::String stateText (const juce::MemoryBlock& block)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+        return xml->toString();
+    return {};
+}
+} // namespace sorvane::testing
