@@ -4,28 +4,42 @@ namespace mirrow::presets
 {
 namespace
 {
-juce::String fieldText (juce::AlertWindow& window, const juce::String& field, int limit)
+juce::String cleanedField (const juce::String& text, int limit)
 {
     juce::var holder (new juce::DynamicObject());
-    if (auto* editor = window.getTextEditor (field))
-        holder.getDynamicObject()->setProperty ("text", editor->getText());
+    holder.getDynamicObject()->setProperty ("text", text);
     return readManifestField (holder, "text", limit);
 }
 } // namespace
+
+Manifest manifestFromFields (const std::function<juce::String (const juce::String& field)>& fieldText)
+{
+    Manifest manifest;
+    manifest.name = cleanedField (fieldText ("name"), Manifest::nameLimit);
+    manifest.author = cleanedField (fieldText ("author"), Manifest::authorLimit);
+    manifest.version = cleanedField (fieldText ("version"), Manifest::versionLimit);
+    manifest.description = cleanedField (fieldText ("description"), Manifest::descriptionLimit);
+    return manifest;
+}
+
+bool dialogGoesOn (int result, const Manifest& manifest)
+{
+    return result == 1 && manifest.name.isNotEmpty();
+}
 
 void readManifestDialog (int result, juce::AlertWindow* window, const std::function<void (Manifest)>& onNext)
 {
     if (window == nullptr)
         return;
 
-    Manifest manifest;
-    manifest.name = fieldText (*window, "name", Manifest::nameLimit);
-    manifest.author = fieldText (*window, "author", Manifest::authorLimit);
-    manifest.version = fieldText (*window, "version", Manifest::versionLimit);
-    manifest.description = fieldText (*window, "description", Manifest::descriptionLimit);
+    const auto manifest = manifestFromFields ([window] (const juce::String& field)
+                                              {
+                                                  auto* editor = window->getTextEditor (field);
+                                                  return editor != nullptr ? editor->getText() : juce::String();
+                                              });
     delete window;
 
-    if (result == 1 && manifest.name.isNotEmpty() && onNext != nullptr)
+    if (dialogGoesOn (result, manifest) && onNext != nullptr)
         onNext (manifest);
 }
 
