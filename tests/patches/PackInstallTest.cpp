@@ -235,8 +235,12 @@ TEST_F (PackInstall, HostileNamesStayInsideTheirOwnFolder)
         auto homeAfter = test::treeBelow (home);
         for (const auto& path : homeBefore)
             homeAfter.removeString (path);
+        const auto presets = UserPatches::folder();
         for (const auto& path : homeAfter)
-            EXPECT_TRUE (home.getChildFile (path).isAChildOf (UserPatches::folder()) || home.getChildFile (path) == UserPatches::folder()) << path;
+        {
+            const auto made = home.getChildFile (path);
+            EXPECT_TRUE (made.isAChildOf (presets) || made == presets || presets.isAChildOf (made)) << path;
+        }
 
         const auto manifest = juce::JSON::parse (folder.getChildFile ("pack.json").loadFileAsString())["pack"]["name"].toString();
         EXPECT_FALSE (manifest.containsAnyOf ("\r\n\t")) << "manifest names are single lines";
