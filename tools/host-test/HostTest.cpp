@@ -136,8 +136,33 @@ TEST_F (HostTest, ShowsTheParametersInOrderWithTheirDefaults)
     {
         auto* p = params[expected.index];
         EXPECT_EQ (p->getText (p->getDefaultValue(), 100), juce::String::fromUTF8 (expected.text)) << expected.index;
-        EXPECT_EQ (p->getCurrentValueAsText(), juce::String::fromUTF8 (expected.text)) << expected.index;
     }
+
+    // A new instance plays factory program 0, which never moves the week or the orbit.
+    EXPECT_EQ (params[0]->getCurrentValueAsText(), juce::String::fromUTF8 (expectedDefaults[0].text));
+    EXPECT_EQ (params[2]->getCurrentValueAsText(), "8 bars");
+}
+
+TEST_F (HostTest, OffersTheFactoryProgramsAndSwitchesThem)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    ASSERT_EQ (instance->getNumPrograms(), 187);
+    EXPECT_TRUE (instance->getProgramName (0).startsWith ("01  BS "));
+    EXPECT_TRUE (instance->getProgramName (9).startsWith ("10  "));
+    EXPECT_TRUE (instance->getProgramName (186).startsWith ("187  "));
+
+    juce::MemoryBlock before;
+    instance->getStateInformation (before);
+
+    instance->setCurrentProgram (5);
+    EXPECT_EQ (instance->getCurrentProgram(), 5);
+
+    // The host's own parameter cache follows later, through the message loop; the plug-in's state at once.
+    juce::MemoryBlock after;
+    instance->getStateInformation (after);
+    EXPECT_NE (before, after) << "switching programs applies the factory patch";
 }
 
 TEST_F (HostTest, RendersAStereoBlock)
