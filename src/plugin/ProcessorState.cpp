@@ -22,6 +22,11 @@ const juce::Identifier controllerProfile ("controllerProfile"), program ("progra
     mixerFocus ("mixerFocus"), quadFocus ("quadFocus"), skyReverse ("skyReverse"), skyRandom ("skyRandom"),
     skySeed ("skySeed"), live ("live"), liveStart ("liveStart"), liveJson ("liveJson"), liveTitle ("liveTitle"),
     liveFile ("liveFile"), weekOffset ("weekOffset");
+const juce::Identifier takeAudio ("takeAudio"), takeName ("takeName"), takeRate ("takeRate"),
+    takeTrimStart ("takeTrimStart"), takeTrimLength ("takeTrimLength"), takeSteadyStart ("takeSteadyStart"),
+    takeSteadyLength ("takeSteadyLength");
+const juce::Identifier* const takeKeys[] = { &takeAudio,       &takeName,       &takeRate,        &takeTrimStart,
+                                             &takeTrimLength, &takeSteadyStart, &takeSteadyLength };
 } // namespace key
 
 /** The state block's magic, "VC2!" read as a little-endian word (the framework's XML-in-binary format). */
@@ -173,6 +178,24 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
         tree.setProperty (key::liveFile, liveFile, nullptr);
     }
 
+    for (const auto* takeKey : key::takeKeys)
+        tree.removeProperty (*takeKey, nullptr);
+
+    if (const auto take = currentTake())
+    {
+        const auto audio = takeAsWav();
+        if (audio.isNotEmpty())
+        {
+            tree.setProperty (key::takeAudio, audio, nullptr);
+            tree.setProperty (key::takeName, take->name, nullptr);
+            tree.setProperty (key::takeRate, take->sampleRate, nullptr);
+            tree.setProperty (key::takeTrimStart, take->trimStart, nullptr);
+            tree.setProperty (key::takeTrimLength, take->trimLength, nullptr);
+            tree.setProperty (key::takeSteadyStart, take->steadyStart, nullptr);
+            tree.setProperty (key::takeSteadyLength, take->steadyLength, nullptr);
+        }
+    }
+
     if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -209,6 +232,14 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     skyRandom.store ((bool) tree.getProperty (key::skyRandom, false));
     rebuildWeek();
 
+    // The take is kept by the processor, not in the parameter tree, where its audio text would sit unused.
+    juce::NamedValueSet savedTake;
+    for (const auto* takeKey : key::takeKeys)
+    {
+        savedTake.set (*takeKey, tree.getProperty (*takeKey));
+        tree.removeProperty (*takeKey, nullptr);
+    }
+
     const auto savedMap = tree.getChildWithName (key::midiMap);
     const auto hadModWheelDest = tree.getChildWithProperty ("id", "modWheelDest").isValid();
     const auto hadEmbers = tree.getChildWithProperty ("id", "embers").isValid();
@@ -223,6 +254,18 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
             embers->setValueNotifyingHost (1.0f);
 
     weekOffset.store (weekFraction (tree.getProperty (key::weekOffset, 0.0)));
+
+    // Damaged take data keeps the current take; everything else of the project is restored regardless.
+    if (const auto audio = savedTake[key::takeAudio].toString(); audio.isNotEmpty())
+        restoreTake (audio,
+                     savedTake[key::takeName].toString(),
+                     (double) savedTake.getWithDefault (key::takeRate, 0.0),
+                     (int) savedTake.getWithDefault (key::takeTrimStart, -1),
+                     (int) savedTake.getWithDefault (key::takeTrimLength, -1),
+                     (int) savedTake.getWithDefault (key::takeSteadyStart, -1),
+                     (int) savedTake.getWithDefault (key::takeSteadyLength, -1));
+    else
+        clearTake();
 
     if (savedMap.isValid())
     {

@@ -11,8 +11,12 @@ namespace sorvane
 {
 SorvaneProcessor::SorvaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "SORVANE", params::layout())
+      parameters (*this, nullptr, "SORVANE", params::layout()),
+      wavetables (engine::sharedWaves())
 {
+    blockParameters.attach (parameters);
+    renderParameterIndices();
+
     // Provenance: once per module, so views holding its records never see it emptied.
     loadEmbeddedProvenance();
 
@@ -62,24 +66,7 @@ const juce::String SorvaneProcessor::getName() const
     return "TORVIK";
 }
 
-void SorvaneProcessor::prepareToPlay (double, int) {}
-
 void SorvaneProcessor::releaseResources() {}
-
-void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    const auto numSamples = buffer.getNumSamples();
-    buffer.clear();
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-}
-
-double SorvaneProcessor::getTailLengthSeconds() const
-{
-    // The capture and reverb allowance.
-    return 16.0;
-}
 
 bool SorvaneProcessor::acceptsMidi() const { return true; }
 bool SorvaneProcessor::producesMidi() const { return false; }

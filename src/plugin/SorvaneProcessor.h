@@ -3,10 +3,22 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/CaptureRing.h"
+#include "engine/Moonbounce.h"
+#include "engine/NoiseCloud.h"
+#include "engine/Retrograde.h"
+#include "engine/RhythmGate.h"
+#include "engine/Space.h"
+#include "engine/Synth.h"
+#include "engine/Temperature.h"
 #include "engine/VoiceSample.h"
+#include "engine/Voicing.h"
+#include "engine/VoicingEdits.h"
+#include "engine/WaveTable.h"
 #include "patches/Library.h"
-#include "plugin/CcMap.h"
+#include "plugin/BlockParameters.h"
 #include "plugin/History.h"
+#include "plugin/CcMap.h"
 #include "plugin/Scala.h"
 #include "sky/Dataset.h"
 #include "sky/PublishedWeeks.h"
@@ -284,6 +296,101 @@ public:
         lock is dropped. Message thread. */
     void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake);
 
+    //==================================================================================================================
+    // Render path (ProcessorRender.cpp, ProcessorVoiceSettings.cpp)
+
+    /** The host play head's values for one block; tempo-following stages read them. */
+    struct BlockTiming
+    {
+        int numSamples = 0;
+        double bpm = 120.0;       ///< the host's tempo, or 120 when it reports none (or a useless one)
+        double beatsPerBar = 4.0; ///< 4 x numerator / denominator, or 4
+        double ppq = 0.0;         ///< song position in quarter notes when ppqValid
+        bool ppqValid = false;
+        bool isPlaying = false;
+        double orbitBars = 8.0;   ///< week loop length in bars
+
+        /** The transport counts as running when the host reports both a position and its playing flag. */
+        bool transportRunning() const noexcept { return ppqValid && isPlaying; }
+    };
+
+    /** Values the voice settings read for the later steps of a block. */
+    struct BlockVoiceSettings
+    {
+        int interval = 1;         ///< "interval" index, 0..4
+        float pairLevel = 1.0f;   ///< 0 when muted, else modulated "pair"
+        float waveLevel = 1.0f;   ///< 0 when muted, else modulated "waveLevel"
+        float noiseLevel = 0.0f;  ///< 0 when muted, else modulated "crackle"
+        float noiseTone = 0.55f, noiseRelease = 0.35f, noiseDensity = 0.4f;
+        float absorb = 0.35f, level = 0.0f;
+        engine::VoicingEdits edits;
+    };
+
+    /** The nine waves, built once for the module and shared read-only. */
+    const std::array<engine::WaveTable, engine::numWaves>& wavetables;
+
+    /** The voice engine and the voicing its voices ramp toward. Audio thread after prepare. */
+    engine::Synth synth;
+    engine::Voicing liveVoicing;
+
+    /** This block's parameter values (raw and modulated) and play-head values. Audio thread. */
+    BlockParameters blockParameters;
+    BlockTiming timing;
+    BlockVoiceSettings voiceSettings;
+
+    /** The audio thread's own reference to the take, held from one block to the next. */
+    std::shared_ptr<const ostvel::VoiceSample> takeForAudio;
+
+    /** The rate prepare was given, or 48000 when it was not usable. */
+    double renderRate = 48000.0;
+
+    /** Transit: steps run, the wave it started from (-1 when not running), whether it ran in the last block and the
+        song time it started at; transitPosition is the shown list position (-1 when off). */
+    double transitPhase = 0.0;
+    int transitStartWave = -1;
+    bool transitRunning = false;
+    double transitStartSeconds = 0.0;
+    float transitPosition = -1.0f;
+
+    /** The take's place in its bar loop while take sync runs (0..1), and the shown take playhead (-1: none). */
+    double takeLoopPhase = 0.0;
+    float takePlayhead = -1.0f;
+
+    /** The audio thread's copy of the Scala table and the version it was taken at. */
+    scala::TuningTable scalaAudioCopy;
+    int scalaSeenVersion = 0;
+
+    //==================================================================================================================
+    // The output chain after the voices (ProcessorOutputChain.cpp). Audio thread after prepare.
+
+    engine::NoiseCloud noiseCloud;
+    juce::dsp::StateVariableTPTFilter<float> lowCutA, lowCutB;
+    engine::CaptureRing capture; ///< FREEZE: the editor raises capture.freezeRequest, freezeTake takes the snapshot
+    engine::RetrogradeBuffers retrograde;
+    engine::RhythmGate rhythmGate;
+    engine::Moonbounce moonbounce;
+    engine::Space space;
+    engine::TemperatureFilters temperatureFilters;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> temperatureRamp, tempLfoRamp;
+    double tempLfoPhase = 0.0;
+    bool tempWasRunning = false;
+    float heldReverbSize = 0.0f;
+    int reverbSizeBlocks = 0;
+    int spaceChunk = 16;
+
+    /** Shown by the views: the noise cloud's grain rate and the temperature with its LFO (-1 cool .. 1 hot). */
+    float noiseRate = 0.5f;
+    float temperatureNow = 0.0f;
+    float skyLetThrough = 0.0f;
+
+    /** The Moonbounce settings at the tempo, the feedback and mix modulated or raw. Audio thread for the render,
+        any thread for the raw settings. */
+    engine::MoonbounceSettings moonbounceSettings (double bpm, bool modulated) const noexcept;
+
+    /** Output gain of the last block, and whether the next block jumps to its level (after prepare). */
+    float outputGain = 1.0f;
+    bool levelReset = true;
+
 private:
     /** Sets "sampleRoot" to a note as one host-notified change gesture. */
     void setSampleRoot (int note);
@@ -293,6 +400,20 @@ private:
     std::atomic<int> scaleVersion { 0 };
 
     void shareScaleTable();
+
+    // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
+    void applyPerformanceSwitches() noexcept;
+    void requestWeek();
+    void readPlayHead (int numSamples) noexcept;
+    void applyVoiceSettings() noexcept;
+    void updateTransit() noexcept;
+    void updateTuning() noexcept;
+    void updateTakeSync() noexcept;
+    engine::Voicing blendedTarget() const noexcept;
+    void updateLiveVoicing (engine::Voicing target) noexcept;
+    void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+    void prepareOutputChain (double rate, int largestBlock);
+    void runOutputChain (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Where the asynchronous update hands a week request to the week loader and lets go of the weeks the audio
     // thread no longer plays (ProcessorSky.cpp).

@@ -3,6 +3,7 @@
 #include "plugin/SorvaneProcessor.h"
 #include "sky/Resources.h"
 #include "support/StateBlocks.h"
+#include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,56 @@ TEST (ProcessorState, RoundTripReproducesEveryKey)
 
     // The second instance writes the same document again.
     EXPECT_EQ (testing::stateText (saved (second)), testing::stateText (block));
+}
+
+TEST (ProcessorState, TheTakeTravelsWithTheProjectBitExactly)
+{
+    const auto folder = torvik::test::makeScratchFolder ("state-take");
+    const auto file = folder.getChildFile ("hum.wav");
+    const auto tone = torvik::test::padWithSilence (torvik::test::makeSine (220.0, 4.0, 44100.0), 0.3, 0.3, 44100.0);
+    ASSERT_TRUE (torvik::test::writeAudioFile (file, tone, 44100.0));
+
+    SorvaneProcessor first;
+    ASSERT_TRUE (first.loadTakeFile (file));
+    first.setTakeRange (20000, 60000);
+    const auto take = first.currentTake();
+    ASSERT_NE (take, nullptr);
+
+    const auto block = saved (first);
+    SorvaneProcessor second;
+    restore (second, block);
+    const auto restored = second.currentTake();
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->name, take->name);
+    EXPECT_EQ (restored->sampleRate, take->sampleRate);
+    EXPECT_EQ (restored->trimStart, take->trimStart);
+    EXPECT_EQ (restored->trimLength, take->trimLength);
+    EXPECT_EQ (restored->steadyStart, take->steadyStart);
+    EXPECT_EQ (restored->steadyLength, take->steadyLength);
+    EXPECT_EQ (second.takeAsWav(), first.takeAsWav());
+
+    // The audio lives with the processor, not as a property of the parameter tree.
+    EXPECT_FALSE (second.parameters.state.hasProperty ("takeAudio"));
+
+    // A project saved without a take clears the one playing.
+    SorvaneProcessor empty;
+    restore (second, saved (empty));
+    EXPECT_EQ (second.currentTake(), nullptr);
+}
+
+TEST (ProcessorState, DamagedTakeDataKeepsEverythingElse)
+{
+    SorvaneProcessor first;
+    first.parameters.getParameter ("gravity")->setValueNotifyingHost (0.25f);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved (first).getData(), (int) saved (first).getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("takeAudio", "this is not a wave file");
+    xml->setAttribute ("takeRate", 44100.0);
+
+    SorvaneProcessor second;
+    restoreText (second, xml->toString());
+    EXPECT_NEAR (plainValue (second, "gravity"), 0.25f, 1.0e-6f);
+    EXPECT_EQ (second.currentTake(), nullptr);
 }
 
 TEST (ProcessorState, RoundTripWithoutScaleProfileOrLiveWeek)

@@ -1,0 +1,313 @@
+#include "engine/Absorber.h"
+
+#include "engine/Sanitise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::engine
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double narrowWidth = 1.0 / 24.0;
+constexpr double wideWidth = 1.0;
+} // namespace
+
+void Absorber::prepare (double rate)
+{
+    sampleRate = safeRate (rate);
+    fftOrder = sampleRate > 60000.0 ? 14 : 13;
+    frameSize = 1 << fftOrder;
+    mask = frameSize - 1;
+    hop = frameSize / 2;
+    binWidth = sampleRate / frameSize;
+    smoothing = std::exp (-(hop / sampleRate) / 0.4);
+
+    if (fft == nullptr || fft->getSize() != frameSize)
+        fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+
+    const auto n = (size_t) frameSize;
+    window.resize (n);
+    for (size_t i = 0; i < n; ++i)
+        window[i] = static_cast<float> (0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / frameSize));
+    wetRing.resize (n);
+    dryRing.resize (n);
+    work.resize (2 * n);
+    wetPower.resize (n / 2);
+    dryPower.resize (n / 2);
+    wetSum.resize (n / 2 + 1);
+    drySum.resize (n / 2 + 1);
+
+    // Count the bands first so that an unchanged rate resizes to the same length.
+    const auto top = std::min (0.45 * sampleRate, 12000.0);
+    const auto step = std::pow (2.0, 1.0 / 48.0);
+    size_t count = 0;
+    for (auto f = 110.0; f < top; f *= step)
+        ++count;
+    bands.resize (count);
+    auto f = 110.0;
+    for (auto& band : bands)
+    {
+        band = f;
+        f *= step;
+    }
+    scores.resize (count);
+    peaks.resize (count);
+
+    attack = static_cast<float> (1.0 - std::exp (-32.0 / sampleRate / 0.08));
+    release = static_cast<float> (1.0 - std::exp (-32.0 / sampleRate / 0.4));
+    glide = static_cast<float> (1.0 - std::exp (-32.0 / sampleRate / 0.06));
+    reset();
+}
+
+void Absorber::reset() noexcept
+{
+    std::fill (wetRing.begin(), wetRing.end(), 0.0f);
+    std::fill (dryRing.begin(), dryRing.end(), 0.0f);
+    std::fill (wetPower.begin(), wetPower.end(), 0.0);
+    std::fill (dryPower.begin(), dryPower.end(), 0.0);
+    std::fill (wetSum.begin(), wetSum.end(), 0.0);
+    std::fill (drySum.begin(), drySum.end(), 0.0);
+    std::fill (scores.begin(), scores.end(), 0.0f);
+    for (auto& p : partials)
+        p = Partial {};
+    writeIndex = 0;
+    hopCounter = 0;
+    tickCounter = 0;
+    activeCount = 0;
+    peakCount = 0;
+}
+
+void Absorber::process (const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight, int n,
+                        float mixIn, bool holdIn) noexcept
+{
+    mix = clampFinite (mixIn, 0.0f, 1.0f, 0.0f);
+    hold = holdIn;
+    if (frameSize == 0 || n <= 0)
+        return;
+
+    if (! hold && mix <= 0.0f)
+    {
+        if (std::any_of (partials.begin(), partials.end(), [] (const Partial& p) { return p.active; }))
+            reset();
+        return;
+    }
+
+    for (int s = 0; s < n; ++s)
+    {
+        wetRing[(size_t) writeIndex] = 0.5f * (wetLeft[s] + wetRight[s]);
+        dryRing[(size_t) writeIndex] = 0.5f * (dryLeft[s] + dryRight[s]);
+        writeIndex = (writeIndex + 1) & mask;
+
+        if (++hopCounter >= hop)
+        {
+            hopCounter = 0;
+            analyse();
+            findPeaks();
+        }
+        if (++tickCounter >= 32)
+        {
+            tickCounter = 0;
+            updatePartials();
+        }
+
+        auto l = wetLeft[s];
+        auto r = wetRight[s];
+        for (int a = 0; a < activeCount; ++a)
+        {
+            auto& p = partials[(size_t) activeList[(size_t) a]];
+            const auto bandL = p.a1 * p.ic1Left + p.a2 * (l - p.ic2Left);
+            const auto lowL = p.ic2Left + p.a2 * p.ic1Left + p.a3 * (l - p.ic2Left);
+            p.ic1Left = 2.0f * bandL - p.ic1Left;
+            p.ic2Left = 2.0f * lowL - p.ic2Left;
+            l += p.m1 * bandL;
+
+            const auto bandR = p.a1 * p.ic1Right + p.a2 * (r - p.ic2Right);
+            const auto lowR = p.ic2Right + p.a2 * p.ic1Right + p.a3 * (r - p.ic2Right);
+            p.ic1Right = 2.0f * bandR - p.ic1Right;
+            p.ic2Right = 2.0f * lowR - p.ic2Right;
+            r += p.m1 * bandR;
+        }
+        wetLeft[s] = l;
+        wetRight[s] = r;
+    }
+}
+
+void Absorber::spectrum (const std::vector<float>& ring, std::vector<double>& power, std::vector<double>& sum) noexcept
+{
+    const auto n = frameSize;
+    for (int i = 0; i < n; ++i)
+        work[(size_t) i] = ring[(size_t) ((writeIndex + i) & mask)] * window[(size_t) i];
+    std::fill (work.begin() + n, work.end(), 0.0f);
+    fft->performFrequencyOnlyForwardTransform (work.data());
+
+    sum[0] = 0.0;
+    for (int i = 0; i < n / 2; ++i)
+    {
+        const auto magnitude = static_cast<double> (work[(size_t) i]);
+        power[(size_t) i] = power[(size_t) i] * smoothing + magnitude * magnitude * (1.0 - smoothing);
+        sum[(size_t) i + 1] = sum[(size_t) i] + power[(size_t) i];
+    }
+}
+
+std::pair<int, int> Absorber::bandBins (double centre, double width) const noexcept
+{
+    const auto c = std::pow (2.0, width / 2.0);
+    const auto half = frameSize / 2;
+    const auto lo = std::clamp (static_cast<int> (std::floor (centre / c / binWidth + 0.5)), 1, half - 1);
+    const auto hi = std::clamp (static_cast<int> (std::floor (c * centre / binWidth + 0.5)) + 1, lo + 1, half);
+    return { lo, hi };
+}
+
+double Absorber::prominence (const std::vector<double>& sum, double centre) const noexcept
+{
+    const auto [nLo, nHi] = bandBins (centre, narrowWidth);
+    const auto [wLo, wHi] = bandBins (centre, wideWidth);
+    const auto narrowSum = sum[(size_t) nHi] - sum[(size_t) nLo];
+    const auto narrowCount = nHi - nLo;
+    const auto m = (wHi - wLo) - narrowCount;
+    const auto surround = (sum[(size_t) wHi] - sum[(size_t) wLo]) - narrowSum;
+    if (m >= 1 && surround > 1.0e-30)
+        return 10.0 * std::log10 ((narrowSum / narrowCount) / (surround / m) + 1.0e-30);
+    return 0.0;
+}
+
+void Absorber::analyse() noexcept
+{
+    spectrum (wetRing, wetPower, wetSum);
+    spectrum (dryRing, dryPower, drySum);
+
+    auto narrowMean = [this] (const std::vector<double>& sum, double centre, double width)
+    {
+        const auto [lo, hi] = bandBins (centre, width);
+        return (sum[(size_t) hi] - sum[(size_t) lo]) / (hi - lo);
+    };
+
+    auto loudest = 0.0;
+    for (const auto f : bands)
+        loudest = std::max (loudest, narrowMean (wetSum, f, narrowWidth));
+
+    const auto offset = 4.0 - 2.5 * mix;
+    const auto ceiling = 9.0 + 9.0 * mix;
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        const auto f = bands[b];
+        if (! (loudest >= 1.0e-14) || narrowMean (wetSum, f, narrowWidth) < loudest * 1.0e-5)
+        {
+            scores[b] = 0.0f;
+            continue;
+        }
+        const auto o = prominence (wetSum, f);
+        const auto p = narrowMean (drySum, f, wideWidth) > 1.0e-14 ? std::max (0.0, prominence (drySum, f)) : 0.0;
+        const auto score = o - p - offset;
+        scores[b] = static_cast<float> (std::isfinite (score) ? std::clamp (score, 0.0, ceiling) : 0.0);
+    }
+}
+
+void Absorber::findPeaks() noexcept
+{
+    const auto count = static_cast<int> (bands.size());
+    peakCount = 0;
+    for (int i = 1; i < count - 1; ++i)
+    {
+        const auto s = scores[(size_t) i];
+        if (s > 0.25f && s >= scores[(size_t) i - 1] && s > scores[(size_t) i + 1])
+            peaks[(size_t) peakCount++] = i;
+    }
+
+    // Highest score first; equal scores keep the lower band first.
+    std::sort (peaks.begin(), peaks.begin() + peakCount,
+               [this] (int a, int b)
+               { return scores[(size_t) a] != scores[(size_t) b] ? scores[(size_t) a] > scores[(size_t) b] : a < b; });
+
+    std::array<int, maxPartials> taken {};
+    auto takenCount = 0;
+    for (int k = 0; k < peakCount && takenCount < maxPartials; ++k)
+    {
+        const auto f = bands[(size_t) peaks[(size_t) k]];
+        const auto close = std::any_of (taken.begin(), taken.begin() + takenCount, [&] (int t)
+                                        { return std::abs (std::log2 (f / bands[(size_t) t])) < 1.0 / 12.0; });
+        if (! close)
+            taken[(size_t) takenCount++] = peaks[(size_t) k];
+    }
+
+    for (auto& p : partials)
+        p.claimed = false;
+
+    for (int k = 0; k < takenCount; ++k)
+    {
+        const auto band = taken[(size_t) k];
+        const auto f = bands[(size_t) band];
+        const auto s = scores[(size_t) band];
+
+        Partial* nearest = nullptr;
+        auto nearestDistance = 1.0 / 16.0;
+        for (auto& p : partials)
+        {
+            if (! p.active || p.claimed)
+                continue;
+            const auto distance = std::abs (std::log2 (f / p.frequency));
+            if (distance < nearestDistance)
+            {
+                nearest = &p;
+                nearestDistance = distance;
+            }
+        }
+
+        if (nearest != nullptr)
+        {
+            nearest->targetFrequency = f;
+            nearest->targetDepth = s;
+            nearest->claimed = true;
+            continue;
+        }
+
+        for (auto& p : partials)
+            if (! p.claimed && ! p.active)
+            {
+                p.frequency = p.targetFrequency = f;
+                p.targetDepth = s;
+                p.claimed = true;
+                break;
+            }
+    }
+
+    for (auto& p : partials)
+        if (! p.claimed)
+            p.targetDepth = 0.0f;
+}
+
+void Absorber::updatePartials() noexcept
+{
+    activeCount = 0;
+    for (int i = 0; i < maxPartials; ++i)
+    {
+        auto& p = partials[(size_t) i];
+        p.depth += (p.targetDepth - p.depth) * (p.depth < p.targetDepth ? attack : release);
+        if (p.targetDepth <= 0.0f && p.depth < 0.01f)
+        {
+            p.depth = 0.0f;
+            p.active = false;
+            continue;
+        }
+        if (! p.active)
+        {
+            p.active = true;
+            p.ic1Left = p.ic1Right = p.ic2Left = p.ic2Right = 0.0f;
+            p.frequency = p.targetFrequency;
+        }
+        p.frequency += (p.targetFrequency - p.frequency) * glide;
+
+        const auto A = std::pow (10.0, -p.depth / 40.0);
+        const auto g = std::tan (pi * p.frequency / sampleRate);
+        const auto k = 1.0 / (12.0 * A);
+        p.m1 = static_cast<float> ((A * A - 1.0) * k);
+        const auto a1 = 1.0 / (1.0 + g * (g + k));
+        p.a1 = static_cast<float> (a1);
+        p.a2 = static_cast<float> (g * a1);
+        p.a3 = static_cast<float> (g * g * a1);
+        activeList[(size_t) activeCount++] = i;
+    }
+}
+} // namespace sorvane::engine

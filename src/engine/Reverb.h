@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sorvane::engine
+{
+/** A delay ring of a power-of-two size with a write index. Writing stores at the write index and advances it;
+    readCubic (1) is the sample just written. */
+struct DelayRing
+{
+    std::vector<float> buffer;
+    int mask = 0;
+    int write = 0;
+
+    /** Sizes the ring to the smallest power of two above minimum (reallocating only when the size changes) and
+        clears it. Not the audio thread. */
+    void setSize (int minimum);
+    void clear() noexcept;
+    int size() const noexcept { return mask + 1; }
+
+    void push (float x) noexcept
+    {
+        buffer[(size_t) write] = x;
+        write = (write + 1) & mask;
+    }
+
+    /** The sample delay samples back, by Catmull-Rom interpolation; the delay is clamped to 1 .. size - 3. */
+    float readCubic (float delay) const noexcept;
+};
+
+/** The Space inputs the reverb's design is made from. */
+struct ReverbSettings
+{
+    float size = 0.5f, decay = 0.5f, shimmer = 0.0f, modShape = 0.0f, preDelayMs = 39.5f;
+    float lowDecayScale = 0.7f, highDecayScale = 0.6f, decayScale = 1.0f;
+    float diffusionTrim = 0.0f, earlyTrim = 0.0f, dampingTrim = 0.0f, modRateScale = 1.0f, modDepthScale = 1.0f;
+};
+
+/** The values the reverb is configured with, derived from ReverbSettings at a rate. */
+struct ReverbDesign
+{
+    float sizeFactor = 1.0f, sizeRoot = 1.0f;
+    float diffuserGain = 0.7f, nestedGain = 0.7f;
+    float modDepth = 0.0f; ///< samples
+    float modShape = 0.0f, modRateFactor = 1.0f;
+    float midDecay = 1.0f, lowDecay = 1.0f, highDecay = 1.0f; ///< seconds to fall by 60 dB
+    float lowCut = 30.0f;                                      ///< Hz
+    float preDelay = 0.0f;                                     ///< samples
+    float earlyLevel = 0.5f, shimmerFeedback = 0.0f;
+};
+
+/** The magnitude at probe Hz of the one-pole low-pass with the cutoff, (1 - a) / (1 - a e^-jw), or of one minus it
+    for the high-pass. */
+float designOnePole (double cutoff, double probe, double rate, bool highPass) noexcept;
+
+/** The Space's reverb: a stereo pre-delay, twelve early reflections per side, six modulated allpass diffusers per
+    side and a sixteen-line feedback delay network (two nested allpasses and a three-band decay per line, mixed by a
+    Hadamard matrix), with an octave-up shifter feeding back into the network for the shimmer. */
+struct Reverb
+{
+    static constexpr int numLines = 16;
+    static constexpr int numDiffusers = 6;
+    static constexpr int numModulators = 38;
+
+    struct Allpass
+    {
+        DelayRing ring;
+        float base = 1.0f; ///< samples
+        float gain = 0.0f;
+    };
+
+    struct Modulator
+    {
+        float rate = 0.1f; ///< Hz
+        float phase = 0.0f, previous = 0.0f, next = 1.0f, current = 0.0f, increment = 0.0f;
+    };
+
+    struct Shifter
+    {
+        DelayRing ring;
+        float window = 1.0f; ///< samples
+        float phase = 0.0f;
+    };
+
+    double sampleRate = 48000.0;
+    std::array<DelayRing, numLines> lines;
+    std::array<Allpass, numLines> nestedA, nestedB;
+    std::array<float, numLines> lowState {}, highState {}, cutState {};
+    std::array<float, numLines> midGain {}, lowFactor {}, highFactor {};
+    float lowCoef = 0.0f, highCoef = 0.0f, cutCoef = 0.0f;
+    std::array<std::array<Allpass, numDiffusers>, 2> diffusers;
+    DelayRing earlyLeft, earlyRight;
+    std::array<Modulator, numModulators> modulators;
+    int tick = 0;
+    std::uint64_t rng = 20862;
+    DelayRing preDelayLeft, preDelayRight;
+    Shifter shiftLeft, shiftRight;
+    float shiftCoef = 0.0f, shiftStateLeft = 0.0f, shiftStateRight = 0.0f;
+    float dcInLeft = 0.0f, dcOutLeft = 0.0f, dcInRight = 0.0f, dcOutRight = 0.0f;
+    ReverbDesign configured;
+    float modStep = 0.0f;
+    float feedbackLeft = 0.0f, feedbackRight = 0.0f;
+
+    Reverb();
+
+    /** Sets the rate, sizes every ring, sets the shifter's low-pass and the modulator phases, and resets. Allocates
+        only when a ring changes size. Not the audio thread. */
+    void prepare (double rate);
+
+    /** Every ring and filter state cleared, the generator at its seed, new modulator targets. Audio thread. */
+    void reset() noexcept;
+
+    /** The design for the settings at the rate. Any thread. */
+    static ReverbDesign design (const ReverbSettings& settings, double rate) noexcept;
+
+    /** Loads a design: the per-line decay gains and the delays of the allpasses. Audio thread. */
+    void configure (const ReverbDesign& design) noexcept;
+
+    /** Advances the 38 slow modulators by 32 samples. Audio thread. */
+    void modulate() noexcept;
+
+    /** Renders n samples; the outputs may be the inputs. Audio thread. */
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+
+private:
+    float nextUniform() noexcept;
+};
+} // namespace sorvane::engine

@@ -1,0 +1,191 @@
+#include "engine/ShimmerCloud.h"
+
+#include "engine/Sanitise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::engine
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+/** Wraps a sample index into a power-of-two ring with a remainder, whatever its sign or size. */
+inline int wrapIndex (long long index, int size, int mask) noexcept
+{
+    return static_cast<int> ((size + index % size) & mask);
+}
+} // namespace
+
+ShimmerCloud::ShimmerCloud()
+{
+    for (int s = 0; s < 5; ++s)
+        for (int j = 0; j < windowSize; ++j)
+            windows[(size_t) s][(size_t) j] = static_cast<float> (
+                std::pow (std::max (std::sin (pi * j / (windowSize - 1)), 0.0), 1.0 + 0.4 * s));
+}
+
+void ShimmerCloud::prepare (double rate)
+{
+    sampleRate = safeRate (rate);
+    auto size = 1;
+    while (size < 8.0 * sampleRate)
+        size <<= 1;
+    historySize = size;
+    historyMask = size - 1;
+    historyLeft.resize ((size_t) size);
+    historyRight.resize ((size_t) size);
+    reset();
+}
+
+void ShimmerCloud::reset() noexcept
+{
+    rng = 20499;
+    std::fill (historyLeft.begin(), historyLeft.end(), 0.0f);
+    std::fill (historyRight.begin(), historyRight.end(), 0.0f);
+    for (auto& g : grains)
+        g.active = false;
+    writeIndex = 0;
+    countdown = 0.0f;
+    stateLeft = stateRight = 0.0f;
+}
+
+void ShimmerCloud::setAmounts (float e, float c, float h) noexcept
+{
+    e = clampFinite (e, 0.0f, 1.0f, 0.0f);
+    c = clampFinite (c, 0.0f, 1.0f, 0.0f);
+    h = clampFinite (h, 0.0f, 1.0f, 0.0f);
+    const auto rate = static_cast<float> (sampleRate);
+
+    send = e;
+    character = c;
+    octaveShare = h;
+    grainRate = e > 0.001f ? (1.0f - 0.55f * c) * (26.0f * e + 1.5f) : 0.0f;
+    shapeIndex = std::clamp (static_cast<int> (std::round (4.0f * c)), 0, 4);
+    grainLength = (0.7f * c + 0.07f) * rate;
+    grainAmplitude = std::clamp (1.0f / std::sqrt (std::max (grainLength * grainRate / rate, 0.25f)), 0.12f, 1.0f);
+    startSpread = ((1.0f - c) * 1.35f + 0.05f) * rate;
+    panSpread = (1.0f - c) * 0.75f + 0.25f;
+    lowpassLeft = lowpassRight = static_cast<float> (
+        std::clamp (std::exp (-2.0 * pi * (18000.0 - 14200.0 * c) / sampleRate), 0.0, 0.9999));
+}
+
+float ShimmerCloud::nextUniform() noexcept
+{
+    rng = (rng * 25214903917ull + 11ull) & ((1ull << 48) - 1);
+    return std::min (static_cast<float> (static_cast<double> (rng >> 16) * (1.0 / 4294967296.0)), 0.9999999f);
+}
+
+void ShimmerCloud::spawnGrain() noexcept
+{
+    CloudGrain* grain = nullptr;
+    for (auto& g : grains)
+        if (! g.active)
+        {
+            grain = &g;
+            break;
+        }
+    if (grain == nullptr)
+        return;
+
+    const auto a = octaveShare;
+    const auto u1 = nextUniform();
+    auto gain = 1.0f;
+    grain->ratio = 1.0f;
+    if (u1 > 1.0f - a * a / 2.0f)
+    {
+        grain->ratio = 4.0f;
+        gain = 0.55f;
+    }
+    else if (u1 > 1.0f - a)
+    {
+        grain->ratio = 2.0f;
+        gain = 0.75f;
+    }
+
+    const auto u2 = nextUniform();
+    grain->active = true;
+    grain->age = 0.0f;
+    grain->length = grainLength;
+    const auto nearest = (grain->ratio - 1.0f) * grainLength + 64.0f;
+    const auto farthest = std::max (static_cast<float> (historySize) - grainLength * grain->ratio - 128.0f,
+                                    nearest + 1.0f);
+    const auto distance = std::clamp (nearest + u2 * startSpread, nearest, farthest);
+    grain->position = static_cast<float> (writeIndex) - distance;
+    grain->shape = shapeIndex;
+    grain->amplitude = gain * grainAmplitude;
+
+    const auto u3 = nextUniform();
+    grain->pan = (2.0f * u3 - 1.0f) * panSpread;
+    const auto angle = (grain->pan + 1.0f) * static_cast<float> (pi / 4.0);
+    grain->gainLeft = std::cos (angle);
+    grain->gainRight = std::sin (angle);
+}
+
+void ShimmerCloud::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                            int n) noexcept
+{
+    if (historySize < 2 || n <= 0)
+        return;
+
+    const auto spacing = grainRate > 0.0f ? static_cast<float> (sampleRate / grainRate) : 0.0f;
+    auto* histL = historyLeft.data();
+    auto* histR = historyRight.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        histL[writeIndex] = inLeft[i];
+        histR[writeIndex] = inRight[i];
+
+        if (grainRate > 0.0f)
+        {
+            countdown -= 1.0f;
+            if (countdown <= 0.0f)
+            {
+                spawnGrain();
+                const auto u = nextUniform();
+                countdown += std::max (16.0f, ((1.0f - 0.6f * character) * (u - 0.5f) * 0.8f + 1.0f) * spacing);
+            }
+        }
+
+        auto sumL = 0.0f, sumR = 0.0f;
+        for (auto& g : grains)
+        {
+            if (! g.active)
+                continue;
+            const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
+            if (! (x < 1.0f))
+            {
+                g.active = false;
+                continue;
+            }
+
+            const auto& window = windows[(size_t) g.shape];
+            const auto wx = x * (windowSize - 1);
+            const auto k = std::clamp (static_cast<int> (wx), 0, windowSize - 2);
+            const auto win = window[(size_t) k] + (window[(size_t) k + 1] - window[(size_t) k]) * (wx - k);
+
+            const auto* source = g.pan < 0.0f ? histL : histR;
+            const auto l = std::floor (g.position);
+            const auto li = static_cast<long long> (l);
+            const auto s0 = source[wrapIndex (li, historySize, historyMask)];
+            const auto s1 = source[wrapIndex (li + 1, historySize, historyMask)];
+            const auto sample = s0 + (s1 - s0) * (g.position - l);
+
+            const auto v = sample * win * g.amplitude;
+            g.position += g.ratio;
+            g.age += 1.0f;
+            sumL += v * g.gainLeft;
+            sumR += v * g.gainRight;
+        }
+
+        stateLeft = (1.0f - lowpassLeft) * sumL + lowpassLeft * stateLeft;
+        stateRight = (1.0f - lowpassRight) * sumR + lowpassRight * stateRight;
+        outLeft[i] = stateLeft;
+        outRight[i] = stateRight;
+
+        writeIndex = (writeIndex + 1) & historyMask;
+    }
+}
+} // namespace sorvane::engine

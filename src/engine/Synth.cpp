@@ -1,0 +1,264 @@
+#include "engine/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::engine
+{
+Synth::Synth()
+{
+    monoStack.reserve (128);
+    voiceNotes.fill (-1);
+}
+
+void Synth::prepare (double newSampleRate, const WaveTable* wave0) noexcept
+{
+    // A host that reports no usable rate gets the fallback everywhere, so no coefficient divides by zero.
+    const auto rate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 48000.0;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto& v = voices[(size_t) i];
+        v.seed = 12345u + (std::uint32_t) (i + 1) * 2654435761u;
+        v.sampleRate = rate;
+        v.envRate = rate;
+        v.wave = wave0;
+        v.ladderLeft.sampleRate = v.ladderRight.sampleRate = rate;
+        v.ladderLeft.reset();
+        v.ladderRight.reset();
+        v.reader.prepare (rate);
+        v.noiseState = (std::uint32_t) (std::int64_t) rate + 22222u;
+        v.wanderCoef = (float) (2.0734511513692637 / std::max (rate, 1.0));
+        v.wanderState = 0.0f;
+        v.wanderScale = 0.12f / (3.0f * std::max (std::sqrt (v.wanderCoef / 2.0f) / std::sqrt (3.0f), 1.0e-9f));
+        v.bodyLeft.prepare (rate, v.seed);
+        v.bodyRight.prepare (rate, 99u - v.seed * 1640531535u);
+        v.takeFadeStep = (float) (1.0 / (0.02 * std::max (rate, 1.0)));
+        v.takeGateStep = (float) (1.0 / (0.03 * std::max (rate, 1.0)));
+        v.stage = idle;
+        v.level = 0.0f;
+    }
+
+    sampleRate = rate;
+    driftPhase = 0.0f;
+    swellPhase = 0.25f;
+    primed = false;
+    voiceAges.fill (0);
+    voiceNotes.fill (-1);
+    ageCounter = 0;
+    bendTarget = 0.0f;
+    bendSmoothed = 0.0f;
+    bendCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * rate)));
+
+    droneReader.prepare (rate);
+    droneReader.loop = true;
+    droneReader.finished = false;
+    droneLadderLeft.sampleRate = droneLadderRight.sampleRate = rate;
+    droneLadderLeft.reset();
+    droneLadderRight.reset();
+    droneGateStep = (float) (1.0 / (0.03 * rate));
+}
+
+void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, const Voicing& target) noexcept
+{
+    if (buffer.getNumChannels() < 2 || count <= 0)
+        return;
+
+    auto* outLeft = buffer.getWritePointer (0);
+    auto* outRight = buffer.getWritePointer (1);
+
+    if (! primed)
+    {
+        voicing = target;
+        primed = true;
+    }
+
+    for (size_t f = 0; f < voicingFields.size(); ++f)
+    {
+        const auto field = voicingFields[f].field;
+        increments[f] = field == &Voicing::pairInterval ? 0.0f : (target.*field - voicing.*field) / (float) count;
+    }
+    voicing.pairInterval = target.pairInterval;
+
+    // Constant over the stretch: the pan gains of every voice.
+    std::array<float, numVoices> panLeft, panRight;
+    for (int k = 0; k < numVoices; ++k)
+    {
+        // The clamp keeps the square roots real even for a width beyond its range.
+        const auto p = (mono && k == 0) ? 0.0f : std::clamp (((float) k * 1.2f / 23.0f - 0.6f) * width, -1.0f, 1.0f);
+        panLeft[(size_t) k] = std::sqrt ((1.0f - p) * 0.5f);
+        panRight[(size_t) k] = std::sqrt ((1.0f + p) * 0.5f);
+    }
+
+    const auto rate = (float) sampleRate;
+    constexpr auto twoPi = 6.28318530717958647692f;
+
+    for (int j = 0; j < count; ++j)
+    {
+        for (size_t f = 0; f < voicingFields.size(); ++f)
+            voicing.*voicingFields[f].field += increments[f];
+
+        const auto driftLfo = std::sin (twoPi * driftPhase);
+        const auto swellLfo = std::sin (twoPi * swellPhase);
+        bendSmoothed += (bendTarget * bendRange - bendSmoothed) * bendCoef;
+
+        VoiceContext context;
+        context.driftLfo = driftLfo;
+        context.swellLfo = swellLfo;
+        context.bend = bendSmoothed;
+        context.wander = wander;
+        context.temperament = temperamentOn ? temperamentOffsets.data() : nullptr;
+        context.temperamentRoot = temperamentRoot;
+        context.scala = scalaOn ? scalaNotes.data() : nullptr;
+
+        driftPhase += voicing.driftRate / rate;
+        if (driftPhase >= 1.0f)
+            driftPhase -= 1.0f;
+        swellPhase += voicing.swellRate / rate;
+        if (swellPhase >= 1.0f)
+            swellPhase -= 1.0f;
+
+        float leftSum = 0.0f, rightSum = 0.0f;
+        for (int k = 0; k < numVoices; ++k)
+        {
+            auto& voice = voices[(size_t) k];
+            if (voice.stage == idle)
+                continue;
+
+            auto voiceContext = context;
+            if (mpe)
+            {
+                const auto c = voiceChannels[(size_t) k];
+                const auto bendTo = c < 1 ? 0.0f : channelBends[(size_t) c] * mpeBendRange;
+                voiceMpeBend[(size_t) k] += (bendTo - voiceMpeBend[(size_t) k]) * bendCoef;
+                voiceContext.bend = bendSmoothed + voiceMpeBend[(size_t) k];
+            }
+
+            auto l = voice.render (voicing, voiceContext);
+            auto r = voice.rightOut;
+            if (newVoiceGainOn && voiceAges[(size_t) k] > newVoiceStamp)
+            {
+                l *= newVoiceGain;
+                r *= newVoiceGain;
+            }
+
+            leftSum += panLeft[(size_t) k] * l;
+            rightSum += panRight[(size_t) k] * r;
+        }
+
+        if (droneOn)
+            droneGate = std::min (droneGate + droneGateStep, 1.0f);
+        else if (droneGate > 0.0f)
+            droneGate = std::max (droneGate - droneGateStep, 0.0f);
+
+        if (droneTake != nullptr && droneGate > 0.0f)
+        {
+            const auto m = voicing.takeGain * voicing.takeLevel * droneGate * 0.56f;
+            const auto dl = droneReader.next (droneTake);
+            const auto dr = droneTake->audio.getNumChannels() > 1 ? droneReader.rightOut : dl;
+            const auto left = droneLadderLeft.process (dl * m, voicing.cutoff, voicing.resonance);
+            const auto right = droneLadderRight.process (dr * m, voicing.cutoff, voicing.resonance);
+            droneEnergy += (double) (dl * m * voicing.gain) * (double) (dl * m * voicing.gain);
+            leftSum += left * voicing.gain * 0.70710677f;
+            rightSum += right * voicing.gain * 0.70710677f;
+        }
+
+        outLeft[start + j] += 0.22f * leftSum;
+        outRight[start + j] += 0.22f * rightSum;
+    }
+}
+
+void Synth::setGrainMs (float milliseconds) noexcept
+{
+    const auto ms = std::clamp (milliseconds, 20.0f, 200.0f);
+    const auto apply = [ms] (TakeReader& reader)
+    {
+        // Smaller changes are ignored so that a modulated grain does not keep moving every reader.
+        if (std::abs (reader.grainMs - ms) >= 0.01f)
+        {
+            reader.grainMs = ms;
+            reader.grainLength = (float) (ms * 0.001 * reader.sampleRate);
+        }
+    };
+    for (auto& v : voices)
+        apply (v.reader);
+    apply (droneReader);
+}
+
+void Synth::setTransitWaves (const WaveTable* a, const WaveTable* b, float mix) noexcept
+{
+    for (auto& v : voices)
+    {
+        v.transitA = a;
+        v.transitB = b;
+        v.transitMix = mix;
+    }
+}
+
+void Synth::assignChannel (int v) noexcept
+{
+    voiceChannels[(size_t) v] = currentChannel;
+    voiceMpeBend[(size_t) v] = currentChannel < 1 ? 0.0f : channelBends[(size_t) currentChannel] * mpeBendRange;
+}
+
+void Synth::updateDroneRatio() noexcept
+{
+    droneRatio = droneNote < 0 ? 0.0f : std::exp2 (((float) (droneNote - rootNote) + sampleTune) / 12.0f);
+    droneReader.ratio = droneRatio;
+}
+
+void Synth::engageDrone() noexcept
+{
+    droneNote = lastNote;
+    updateDroneRatio();
+    droneReader.reset();
+    droneReader.loop = true;
+    droneReader.finished = false;
+    droneLadderLeft.reset();
+    droneLadderRight.reset();
+    droneOn = true;
+    for (auto& v : voices)
+        v.takeGateClosing = true;
+}
+
+void Synth::releaseDrone() noexcept
+{
+    droneOn = false;
+    for (auto& v : voices)
+        v.takeGateClosing = false;
+}
+
+void Synth::setTake (const ostvel::VoiceSample* take) noexcept
+{
+    for (auto& v : voices)
+        v.take = take;
+    droneTake = take;
+}
+
+int Synth::activeVoices() const noexcept
+{
+    return (int) std::count_if (voices.begin(), voices.end(), [] (const Voice& v) { return v.stage != idle; });
+}
+
+void mapScala (const float* cents, int count, int root, std::array<float, 128>& notes) noexcept
+{
+    if (count < 1)
+    {
+        notes.fill (0.0f);
+        return;
+    }
+
+    const auto n = std::min (count, 128);
+    const auto degreeCents = [cents] (int j) { return j == 0 ? 0.0f : cents[j - 1]; };
+    const auto period = degreeCents (n);
+    const auto firstNote = 60 + ((root % 12) + 12) % 12;
+
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto t = i - firstNote;
+        const auto p = (t >= 0 ? t : t - n + 1) / n; // rounded toward minus infinity
+        const auto d = t - p * n;
+        notes[(size_t) i] = (degreeCents (d) + (float) p * period) / 100.0f - (float) t;
+    }
+}
+} // namespace sorvane::engine

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/BodyResonator.h"
+#include "engine/LadderFilter.h"
+#include "engine/TakeReader.h"
+#include "engine/Voicing.h"
+#include "engine/WaveTable.h"
+
+#include <cstdint>
+
+namespace sorvane::engine
+{
+/** Where a voice's envelope is. */
+enum EnvelopeStage : int
+{
+    idle = 0,
+    attack = 1,
+    decay = 2,
+    sustain = 3,
+    release = 4
+};
+
+/** The per-sample modulation every voice shares, built by the synth. */
+struct VoiceContext
+{
+    float driftLfo = 0.0f;          ///< first shared LFO, -1..1
+    float swellLfo = 0.0f;          ///< second shared LFO, -1..1
+    float bend = 0.0f;              ///< pitch bend, semitones
+    float wander = 0.0f;            ///< the "wander" amount
+    const float* temperament = nullptr; ///< 12 semitone offsets from the root, or null
+    int temperamentRoot = 0;        ///< pitch class of the temperament's root
+    const float* scala = nullptr;   ///< 128 semitone offsets, one per MIDI note, or null
+};
+
+/** One voice: two wavetable oscillators on one wave, their ring product, noise and the take, through drive, a
+    ladder low-pass, an exponential envelope and a small body resonator. Runs on the audio thread. */
+struct Voice
+{
+    double waveEnergy = 0.0, pairEnergy = 0.0, takeEnergy = 0.0; ///< meter sums since the last read
+
+    const WaveTable* wave = nullptr;     ///< the wave both oscillators read
+    const WaveTable* transitA = nullptr; ///< Transit: the wave being left (null when Transit is off)
+    const WaveTable* transitB = nullptr; ///< Transit: the wave being approached
+    float transitMix = 0.0f;             ///< Transit crossfade, 0 (A) .. 1 (B)
+
+    EnvelopeStage stage = idle;
+    float level = 0.0f;
+    double envRate = 44100.0;
+
+    BodyResonator bodyLeft, bodyRight;
+    LadderFilter ladderLeft, ladderRight;
+    float rightOut = 0.0f;
+
+    TakeReader reader; ///< the voice's take player; its ratio is the take playback ratio
+
+    float takeFadeGain = 1.0f, takeFadeTarget = 1.0f, takeFadeStep = 0.001f;
+    float takeGate = 1.0f, takeGateStep = 0.001f;
+    bool takeGateClosing = false;
+
+    const ostvel::VoiceSample* take = nullptr; ///< the take of the current block (null for none)
+
+    double sampleRate = 44100.0;
+    float wavePhase = 0.0f, pairPhase = 0.0f; ///< cycles, 0 <= phase < 1
+    float velocity = 1.0f, velocityToTone = 0.0f;
+    float waveFreq = 0.0f, pairFreq = 0.0f;
+    int waveMip = 0, pairMip = 0;
+
+    int note = 60;
+    std::uint32_t noiseState = 22222;
+    float pitch = 60.0f;      ///< MIDI note number, gliding
+    float glideSlope = 0.0f;  ///< semitones per sample
+    int glideFrom = 60;
+
+    std::uint32_t seed = 1;   ///< fixed seed; also the wander generator's state
+    float wanderState = 0.0f, wanderCoef = 0.0f, wanderScale = 0.0f;
+
+    int rootNote = 60;        ///< "sampleRoot"
+    float sampleTune = 0.0f;  ///< modulated "sampleTune", semitones
+
+    //==================================================================================================================
+    /** Starts or retargets the voice: note (MIDI), velocity (after the curve), legato (keep phases and filters),
+        glide start note (-1 none) and time in seconds, keepEnvelope (mono legato: the envelope carries on).
+        Audio thread. */
+    void start (int newNote, float newVelocity, bool legato, int glideStart, float glideSeconds,
+                bool keepEnvelope) noexcept;
+
+    /** Renders one sample with the ramped voicing and the shared context; returns the left sample and leaves the
+        right one in rightOut. Audio thread; allocation-free. */
+    float render (const Voicing& v, const VoiceContext& c) noexcept;
+
+    /** Whether the envelope is not idle. */
+    bool isSounding() const noexcept { return stage != idle; }
+
+private:
+    float tuningOffset (int n, const VoiceContext& c) const noexcept;
+    float oscillator (float frame, float phase, int mip) const noexcept;
+    float channel (float x, float drive, float cutoff, float resonance, float body, float amplitude,
+                   LadderFilter& ladder, BodyResonator& bodyResonator) noexcept;
+};
+} // namespace sorvane::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace sorvane::engine
+{
+/** One wave of morph frames, each band-limited into eleven mip levels of one 2048-sample cycle. */
+struct WaveTable
+{
+    static constexpr int cycleLength = 2048;
+    static constexpr int mipLevels = 11;
+    static constexpr int framesPerWave = 16;
+
+    /** Number of morph frames: 16 for a built wave, 0 for a table never built (reads silence). */
+    int frameCount = 0;
+
+    /** frameCount x 11 cycles indexed by frame x 11 + mip; each holds 2048 samples plus a copy of sample 0. */
+    std::vector<std::vector<float>> levels;
+
+    /** One interpolated sample. frame (0..1) is clamped; phase is in cycles and wrapped into 0..1 whatever its
+        value; mip is clamped to 0..10. Audio thread; only reads. */
+    float read (float frame, float phase, int mip) const noexcept;
+};
+
+/** The number of waves the bank holds. */
+inline constexpr int numWaves = 9;
+
+/** One raw (not band-limited) cycle of additive wave `wave` (any wave but 4) at morph position x (0..1). */
+std::array<float, WaveTable::cycleLength> waveSpectrum (int wave, float x);
+
+/** One raw cycle of the phase-distorted sine (wave 4) at morph position x (0..1). */
+std::array<float, WaveTable::cycleLength> phaseCycle (float x);
+
+/** Turns 16 raw cycles into the table's 16 x 11 band-limited levels and normalises the whole table. Allocates;
+    message thread. */
+void bandLimit (WaveTable& table, const std::vector<std::array<float, WaveTable::cycleLength>>& raw);
+
+/** Fills table with the 16 frames x 11 levels of wave index 0..8. Allocates; message thread. */
+void buildWave (WaveTable& table, int wave);
+
+/** The nine waves, built once on first use and shared, read-only, by every processor in the module. The first call
+    builds them under the thread-safe initialisation of a function-local static; call it from the message thread
+    (the processor constructor) so that the audio thread never builds them. */
+const std::array<WaveTable, numWaves>& sharedWaves();
+} // namespace sorvane::engine

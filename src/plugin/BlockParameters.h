@@ -1,0 +1,46 @@
+#pragma once
+
+#include "plugin/ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace sorvane
+{
+/** Flat indices of the parameters the render path reads, resolved once from their string IDs. */
+struct RenderParameterIndices
+{
+    int week, orbit, wave, interval, pair, tone, space, attack, release, decay, sustain, body, mono, transit,
+        transitRate, transitSet, transitSync, transitBars, crackle, whispTone, whispRelease, whispDensity, edge,
+        absorb, level, airlock, bendRange, mpe, mpeBend, resonance, sampleLevel, waveLevel, pitch, detune,
+        sampleRoot, grainMs, fileBoost, muteWave, mutePair, muteFile, muteNoise, sampleTune, shimmer, fileRetrig,
+        hull, fileSync, fileBars, glide, wander, width, velocityCurve, velocityToTone, temperament, temperRoot,
+        frame, moonOn, moonTime, moonFeedback, moonMix, moonPingPong;
+};
+
+/** The indices, looked up once for the module on first use. Call it first from the message thread. */
+const RenderParameterIndices& renderParameterIndices();
+
+/** One block's parameter values: every parameter's raw value loaded once, and a modulated copy that the
+    modulation slots may change (the parameters themselves are never written). The value pointers are resolved once
+    when the processor is built. */
+struct BlockParameters
+{
+    std::array<std::atomic<float>*, params::numParameters> sources {};
+    std::array<float, params::numParameters> raw {};
+    std::array<float, params::numParameters> modulated {};
+
+    /** Resolves the 116 value pointers in flat order. Message thread, at construction. */
+    void attach (juce::AudioProcessorValueTreeState& state);
+
+    /** Loads every raw value and resets the modulated copy to it. Audio thread; lock-free. */
+    void load() noexcept;
+
+    float rawValue (int index) const noexcept { return raw[(size_t) index]; }
+    float modulatedValue (int index) const noexcept { return modulated[(size_t) index]; }
+    bool isOn (int index) const noexcept { return raw[(size_t) index] > 0.5f; }
+    int choice (int index, int lowest, int highest) const noexcept;
+};
+} // namespace sorvane
