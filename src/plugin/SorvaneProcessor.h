@@ -15,6 +15,7 @@
 #include "engine/Voicing.h"
 #include "engine/VoicingEdits.h"
 #include "engine/WaveTable.h"
+#include "patches/Library.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
 #include "plugin/CcMap.h"
@@ -83,6 +84,24 @@ public:
     /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
         no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
     void randomisePatch();
+
+    //==================================================================================================================
+    // User patches and the library (ProcessorLibrary.cpp)
+
+    /** Saves the current patch as a user preset and makes it the current user patch; false (provenance unchanged)
+        for a blank name or a failed write. No undo step. Message thread. */
+    bool saveUserPatch (const juce::String& name);
+
+    /** Loads a preset file as the current patch inside one undo step; its pack's label becomes packLabel. False
+        (provenance unchanged) when the file is not a readable preset. Message thread. */
+    bool loadUserPatch (const juce::File& file);
+
+    /** Rescans the presets folder and its packs into library and userPatchFiles. Message thread, or the host's
+        thread during construction and restore. */
+    void refreshLibrary();
+
+    /** Whether name is a factory patch's name, ignoring case. Any thread. */
+    static bool isFactoryPatchName (const juce::String& name);
 
     //==================================================================================================================
     // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
@@ -231,6 +250,10 @@ public:
     juce::String userPatchName;
     juce::File patchFile;
     juce::String packLabel;
+
+    /** The last library scan, and a copy of its loose presets for the editor. Message thread. */
+    mirrow::presets::Contents library;
+    std::vector<juce::File> userPatchFiles;
 
     std::atomic<bool> killRequest { false };
     std::atomic<bool> killByPatch { false };
