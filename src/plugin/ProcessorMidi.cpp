@@ -165,6 +165,7 @@ void SorvaneProcessor::handleNoteOn (int note, int velocity, int member) noexcep
     env.notes.add (note);
     env.trigger = true;
     sustainedNotes.remove (note);
+    capture.noteStarted (note); // FREEZE takes the lowest note of the phrase as its root
 
     auto v = (float) velocity / 127.0f;
     if (synth.velocityExponent != 1.0f)

@@ -16,7 +16,7 @@ float decibelGain (float db) noexcept
 }
 } // namespace
 
-void SorvaneProcessor::prepareToPlay (double sampleRate, int)
+void SorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // A host that reports no usable rate gets the fallback for everything that derives from the rate.
     renderRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
@@ -26,6 +26,7 @@ void SorvaneProcessor::prepareToPlay (double sampleRate, int)
 
     synth.prepare (renderRate, &wavetables[0]);
 
+    prepareOutputChain (renderRate, samplesPerBlock);
     reverbSizeFollow.store (true);
     prepareWeekPosition();
 
@@ -74,6 +75,8 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (rendered < numSamples)
         synth.render (buffer, rendered, numSamples - rendered, liveVoicing);
 
+    runOutputChain (buffer);
+
     // The output level.
     const auto gain = decibelGain (voiceSettings.level);
     if (levelReset)
@@ -88,18 +91,7 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 double SorvaneProcessor::getTailLengthSeconds() const
 {
-    const auto& id = renderParameterIndices();
-    const auto raw = [this] (int index) { return blockParameters.sources[(size_t) index]->load(); };
-
-    engine::MoonbounceSettings settings;
-    settings.on = raw (id.moonOn) > 0.5f;
-    settings.pingPong = raw (id.moonPingPong) > 0.5f;
-    settings.time = (int) raw (id.moonTime);
-    settings.feedback = raw (id.moonFeedback);
-    settings.mix = raw (id.moonMix);
-    const auto bpm = hostBpm.load();
-    settings.bpm = bpm > 0.0 ? bpm : 120.0;
-    return engine::tailLengthSeconds (settings);
+    return engine::tailLengthSeconds (moonbounceSettings (hostBpm.load(), false));
 }
 
 void SorvaneProcessor::requestWeek()

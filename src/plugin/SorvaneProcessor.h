@@ -3,14 +3,22 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/CaptureRing.h"
+#include "engine/Moonbounce.h"
+#include "engine/NoiseCloud.h"
+#include "engine/Retrograde.h"
+#include "engine/RhythmGate.h"
+#include "engine/Space.h"
 #include "engine/ModSlots.h"
 #include "engine/NoteSet.h"
 #include "engine/Synth.h"
+#include "engine/Temperature.h"
 #include "engine/VoiceSample.h"
 #include "engine/Voicing.h"
 #include "engine/VoicingEdits.h"
 #include "engine/WaveTable.h"
 #include "engine/WeekPosition.h"
+#include "patches/Library.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
 #include "plugin/CcMap.h"
@@ -79,6 +87,24 @@ public:
     /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
         no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
     void randomisePatch();
+
+    //==================================================================================================================
+    // User patches and the library (ProcessorLibrary.cpp)
+
+    /** Saves the current patch as a user preset and makes it the current user patch; false (provenance unchanged)
+        for a blank name or a failed write. No undo step. Message thread. */
+    bool saveUserPatch (const juce::String& name);
+
+    /** Loads a preset file as the current patch inside one undo step; its pack's label becomes packLabel. False
+        (provenance unchanged) when the file is not a readable preset. Message thread. */
+    bool loadUserPatch (const juce::File& file);
+
+    /** Rescans the presets folder and its packs into library and userPatchFiles. Message thread, or the host's
+        thread during construction and restore. */
+    void refreshLibrary();
+
+    /** Whether name is a factory patch's name, ignoring case. Any thread. */
+    static bool isFactoryPatchName (const juce::String& name);
 
     //==================================================================================================================
     // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
@@ -229,6 +255,10 @@ public:
     juce::File patchFile;
     juce::String packLabel;
 
+    /** The last library scan, and a copy of its loose presets for the editor. Message thread. */
+    mirrow::presets::Contents library;
+    std::vector<juce::File> userPatchFiles;
+
     std::atomic<bool> killRequest { false };
     std::atomic<bool> killByPatch { false };
     std::atomic<bool> airlockReleased { false };
@@ -282,6 +312,10 @@ public:
         rate) into the take and, when `lowestNote` >= 0, sets "sampleRoot" to it. False when the snapshot is too
         short or silent. Message thread. */
     bool takeFromSnapshot (const juce::AudioBuffer<float>& snapshot, int length, int channels, int lowestNote);
+
+    /** Turns a finished FREEZE snapshot into the take; false when none is ready or it is too short or silent. Called
+        by the editor's timer. Message thread. */
+    bool freezeTake();
 
     /** Swaps a finished take (null for none) into the slot under the mutex; the previous one is released after the
         lock is dropped. Message thread. */
@@ -350,6 +384,33 @@ public:
     /** The audio thread's copy of the Scala table and the version it was taken at. */
     scala::TuningTable scalaAudioCopy;
     int scalaSeenVersion = 0;
+
+    //==================================================================================================================
+    // The output chain after the voices (ProcessorOutputChain.cpp). Audio thread after prepare.
+
+    engine::NoiseCloud noiseCloud;
+    juce::dsp::StateVariableTPTFilter<float> lowCutA, lowCutB;
+    engine::CaptureRing capture; ///< FREEZE: the editor raises capture.freezeRequest, freezeTake takes the snapshot
+    engine::RetrogradeBuffers retrograde;
+    engine::RhythmGate rhythmGate;
+    engine::Moonbounce moonbounce;
+    engine::Space space;
+    engine::TemperatureFilters temperatureFilters;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> temperatureRamp, tempLfoRamp;
+    double tempLfoPhase = 0.0;
+    bool tempWasRunning = false;
+    float heldReverbSize = 0.0f;
+    int reverbSizeBlocks = 0;
+    int spaceChunk = 16;
+
+    /** Shown by the views: the noise cloud's grain rate and the temperature with its LFO (-1 cool .. 1 hot). */
+    float noiseRate = 0.5f;
+    float temperatureNow = 0.0f;
+    float skyLetThrough = 0.0f;
+
+    /** The Moonbounce settings at the tempo, the feedback and mix modulated or raw. Audio thread for the render,
+        any thread for the raw settings. */
+    engine::MoonbounceSettings moonbounceSettings (double bpm, bool modulated) const noexcept;
 
     /** Output gain of the last block, and whether the next block jumps to its level (after prepare). */
     float outputGain = 1.0f;
@@ -430,6 +491,8 @@ private:
     engine::Voicing blendedTarget() noexcept;
     void updateLiveVoicing (engine::Voicing target) noexcept;
     void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+    void prepareOutputChain (double rate, int largestBlock);
+    void runOutputChain (juce::AudioBuffer<float>& buffer) noexcept;
 
     // MIDI (ProcessorMidi.cpp), modulation (ProcessorModulation.cpp) and the week position (ProcessorWeekPosition.cpp).
     void clearNoteSets() noexcept;

@@ -449,6 +449,16 @@ TEST (ProcessorMidi, NotesDriveTheEnvelopeModulatorsNotes)
     EXPECT_EQ (p.modulators.envelope.stage, engine::EnvelopeModulator::release);
 }
 
+TEST (ProcessorMidi, FreezeRemembersTheLowestNoteOfThePhrase)
+{
+    Prepared prepared;
+    auto& p = prepared.p;
+    send (p, { MidiMessage::noteOn (1, 50, 1.0f), MidiMessage::noteOn (1, 45, 1.0f),
+               MidiMessage::noteOn (1, 47, 1.0f) });
+    EXPECT_EQ (p.capture.lowestNote, 45);
+    EXPECT_EQ (p.capture.lowestNoteWindow, (int) (16 * 48000.0) - blockSize); // restarted by the last note
+}
+
 TEST (ProcessorMidi, PrepareEmptiesThePressedAndLatchedNotes)
 {
     Prepared prepared;

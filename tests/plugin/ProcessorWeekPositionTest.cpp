@@ -182,6 +182,27 @@ TEST (ProcessorWeekPosition, ShownWeightsIgnoreTheHollowRest)
     EXPECT_NEAR (sum, 1.0f, 1.0e-5f);
 }
 
+TEST (ProcessorWeekPosition, TheRhythmGateFollowsTheWeeksProfile)
+{
+    for (const bool empty : { true, false })
+    {
+        SCOPED_TRACE (empty ? "empty week" : "built-in week");
+        Rig r;
+        setParameter (r.p, "gate", 1.0f);
+        setParameter (r.p, "orbit", 0.0f);
+        if (empty)
+            r.p.publishedWeeks.publish (ostvel::Week {});
+        r.head.playing = false;
+        const auto out = renderNote (r.p, 60, 0, -1, 48000 * 4);
+        const auto peak = out.getMagnitude (0, 48000, 48000 * 3);
+        // With no approach every step stays closed; a real week opens the sound step by step.
+        if (empty)
+            EXPECT_LT (peak, 1.0e-3f);
+        else
+            EXPECT_GT (peak, 0.01f);
+    }
+}
+
 TEST (ProcessorWeekPosition, PrepareRestartsThePositionAndTheFeatures)
 {
     Rig r (7);
