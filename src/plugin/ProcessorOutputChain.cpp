@@ -100,10 +100,10 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // Noise cloud. Until the week's sky features reach the render path the sky density counts as 0.
+    // Noise cloud; synced to the sky, the grains thicken with the approaches around the play position.
     auto density = voiceSettings.noiseDensity;
     if (p.isOn (chain.whispSync))
-        density *= 0.15f;
+        density *= std::clamp (1.7f * skyFeatures.density, 0.0f, 1.0f) * 0.85f + 0.15f;
     noiseRate = noiseCloud.render (buffer, numSamples, voiceSettings.noiseLevel, voiceSettings.noiseTone,
                                    voiceSettings.noiseRelease, density);
 
@@ -138,6 +138,9 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     space.setParams (spaceParams);
     spaceChunk = p.isOn (chain.embers) ? 0 : 16;
 
+    rhythmGate.process (p.isOn (chain.gate), orbitProfile.data(), (int) orbitProfile.size(),
+                        skyPosition.weekPosition, left, right, numSamples);
+
     moonbounce.process (moonbounceSettings (timing.bpm, true), left, right, numSamples);
 
     if (spaceChunk == 0 || spaceChunk >= numSamples)
@@ -164,9 +167,7 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     auto depth = depth0;
     if (p.isOn (chain.tempLfoSync))
     {
-        // Until the week's nearness reaches the render path it counts as 0.
-        const auto nearness = 0.0f;
-        depth = (nearness * 0.75f + 0.25f) * depth0
+        depth = (std::clamp (skyNearness, 0.0f, 1.0f) * 0.75f + 0.25f) * depth0
                 * std::pow (std::clamp (p.modulatedValue (chain.gravity), 0.0f, 1.0f), 0.6f);
     }
     const auto lfo = depth * static_cast<float> (std::sin (2.0 * 3.141592653589793 * tempLfoPhase));

@@ -269,6 +269,7 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (savedMap.isValid())
     {
+        refreshLibrary();
         ccMap.clear();
         for (const auto& bind : savedMap)
             if (bind.hasType (key::bind))
