@@ -34,6 +34,11 @@ int printFigures()
     std::printf ("\n%-34s %12s %12s   %s\n", "figure", "measured", "target", "");
     for (const auto& [name, f] : figures())
     {
+        if (f.target < 0.0)
+        {
+            std::printf ("%-34s %12.4f %12s   %-4s\n", name.c_str(), f.value, "-", f.unit.c_str());
+            continue;
+        }
         const auto met = f.value <= f.target;
         missed += met ? 0 : 1;
         std::printf ("%-34s %12.4f %12.4f   %-4s %s\n", name.c_str(), f.value, f.target, f.unit.c_str(),

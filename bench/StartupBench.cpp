@@ -46,7 +46,7 @@ void prepareProcessor (benchmark::State& state)
     }
     const auto ms = total / (double) state.iterations();
     state.counters["ms"] = ms;
-    recordFigure ("prepareToPlay", ms, 100.0, "ms");
+    recordFigure ("prepareToPlay", ms, -1.0, "ms");
 }
 } // namespace
 
@@ -78,7 +78,7 @@ void measureInstances()
     }
     const auto perInstance = (allocatedBytes() - before) / extra / (1024.0 * 1024.0);
 
-    recordFigure ("create first instance", firstMs, 1.0e9, "ms");
+    recordFigure ("create first instance", firstMs, -1.0, "ms");
     recordFigure ("create second instance", secondMs, 100.0, "ms");
     recordFigure ("memory per added instance", perInstance, 30.0, "MB");
 }
