@@ -7,15 +7,27 @@
 
 namespace sorvane::engine
 {
-float LadderFilter::process (float input, float cutoff, float resonance) noexcept
+float LadderFilter::gainFor (float cutoff, double sampleRate) noexcept
 {
     const auto rate = (float) sampleRate;
     // The upper clamp keeps the design below Nyquist at every rate; a NaN request falls to the lowest cutoff.
     const auto f = cutoff >= 20.0f ? std::min (cutoff, 0.45f * rate) : 20.0f;
-    auto g = std::tan (3.14159265f * f / rate);
-    g = g / (1.0f + g);
+    const auto g = std::tan (3.14159265f * f / rate);
+    return g / (1.0f + g);
+}
 
-    const auto k = (resonance >= 0.0f ? std::min (resonance, 1.0f) : 0.0f) * 3.8f;
+float LadderFilter::feedbackFor (float resonance) noexcept
+{
+    return (resonance >= 0.0f ? std::min (resonance, 1.0f) : 0.0f) * 3.8f;
+}
+
+float LadderFilter::process (float input, float cutoff, float resonance) noexcept
+{
+    return processWith (input, gainFor (cutoff, sampleRate), feedbackFor (resonance));
+}
+
+float LadderFilter::processWith (float input, float g, float k) noexcept
+{
     auto u = (1.0f + k * 0.5f) * input - k * tanhRounded (lastOut);
 
     for (auto& s : stages)

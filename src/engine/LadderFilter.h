@@ -13,6 +13,16 @@ struct LadderFilter
         Audio thread; allocation-free. */
     float process (float input, float cutoff, float resonance) noexcept;
 
+    /** Filters one sample with coefficients worked out by gainFor() and feedbackFor(), for filters that share them.
+        Audio thread. */
+    float processWith (float input, float gain, float feedback) noexcept;
+
+    /** The one-pole gain g / (1 + g), g = tan (pi f / rate), of a cutoff in Hz at a rate (Hz). */
+    static float gainFor (float cutoff, double sampleRate) noexcept;
+
+    /** The feedback amount of a resonance (0..1, clamped). */
+    static float feedbackFor (float resonance) noexcept;
+
     /** Clears the stage states and the feedback. */
     void reset() noexcept;
 };

@@ -11,10 +11,13 @@ Synth::Synth()
     voiceNotes.fill (-1);
 }
 
-void Synth::prepare (double newSampleRate, const WaveTable* wave0) noexcept
+void Synth::prepare (double newSampleRate, const WaveTable* wave0)
 {
     // A host that reports no usable rate gets the fallback everywhere, so no coefficient divides by zero.
     const auto rate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 48000.0;
+    // The longest grain is 200 ms.
+    grainWindows.prepare ((int) std::ceil (0.2 * rate) + 2);
+    droneReader.windows = &grainWindows;
 
     for (int i = 0; i < numVoices; ++i)
     {
@@ -27,6 +30,7 @@ void Synth::prepare (double newSampleRate, const WaveTable* wave0) noexcept
         v.ladderLeft.reset();
         v.ladderRight.reset();
         v.reader.prepare (rate);
+        v.reader.windows = &grainWindows;
         v.noiseState = (std::uint32_t) (std::int64_t) rate + 22222u;
         v.wanderCoef = (float) (2.0734511513692637 / std::max (rate, 1.0));
         v.wanderState = 0.0f;

@@ -26,6 +26,7 @@ inline constexpr std::array<int, numVoices> voiceOrder { 11, 12, 10, 13, 9, 14, 
 struct Synth
 {
     TakeReader droneReader; ///< the airlock drone's take player; its ratio is the drone ratio
+    GrainWindows grainWindows; ///< the grain window values every take reader here shares
     LadderFilter droneLadderLeft, droneLadderRight;
     const ostvel::VoiceSample* droneTake = nullptr; ///< the take of the current block (null for none)
     bool droneOn = false;
@@ -94,8 +95,9 @@ struct Synth
     Synth();
 
     /** Sets every rate for sampleRate (Hz; not positive or not finite falls back to 48000), seeds and tunes the
-        voices, silences them, points them at wave0 and resets the drone. Not on the audio thread while it renders. */
-    void prepare (double newSampleRate, const WaveTable* wave0) noexcept;
+        voices, silences them, points them at wave0 and resets the drone. Allocates the shared grain windows; not on the
+        audio thread. */
+    void prepare (double newSampleRate, const WaveTable* wave0);
 
     /** Adds count samples of every voice and the drone into the first two channels of buffer from start, ramping
         the voicing to target over them. Audio thread. */

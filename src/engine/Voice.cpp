@@ -91,21 +91,17 @@ float Voice::tuningOffset (int n, const VoiceContext& c) const noexcept
 float Voice::oscillator (float frame, float phase, int mip) const noexcept
 {
     if (transitA != nullptr && transitB != nullptr)
-    {
-        const auto a = transitA->read (frame, phase, mip);
-        const auto b = transitB->read (frame, phase, mip);
-        return a + (b - a) * transitMix;
-    }
+        return WaveTable::readBlend (*transitA, *transitB, transitMix, frame, phase, mip);
     return wave != nullptr ? wave->read (frame, phase, mip) : 0.0f;
 }
 
-float Voice::channel (float x, float drive, float cutoff, float resonance, float body, float amplitude,
+float Voice::channel (float x, float drive, float gain, float feedback, float body, float amplitude,
                       LadderFilter& ladder, BodyResonator& bodyResonator) noexcept
 {
     if (drive > 0.0f)
         x += (tanhRounded ((5.0f * drive + 1.0f) * x) / (1.6f * drive + 1.0f) - x) * std::clamp (3.0f * drive, 0.0f, 1.0f);
 
-    auto out = ladder.process (x, cutoff, resonance) * amplitude;
+    auto out = ladder.processWith (x, gain, feedback) * amplitude;
     if (body > 0.0f)
         out = bodyResonator.process (out, body);
     return out;
@@ -256,8 +252,11 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
     takeEnergy += (double) (amplitude * takeLeft) * (double) (amplitude * takeLeft);
 
     // 14., 18.-19. Drive, ladder and body; the second path runs only for a stereo take.
-    const auto left = channel (mix + takeLeft, v.drive, cutoff, v.resonance, v.body, amplitude, ladderLeft, bodyLeft);
-    rightOut = stereoTake ? channel (mix + takeRight, v.drive, cutoff, v.resonance, v.body, amplitude, ladderRight, bodyRight)
+    // Both paths share the ladder's coefficients.
+    const auto gain = LadderFilter::gainFor (cutoff, ladderLeft.sampleRate);
+    const auto feedback = LadderFilter::feedbackFor (v.resonance);
+    const auto left = channel (mix + takeLeft, v.drive, gain, feedback, v.body, amplitude, ladderLeft, bodyLeft);
+    rightOut = stereoTake ? channel (mix + takeRight, v.drive, gain, feedback, v.body, amplitude, ladderRight, bodyRight)
                           : left;
     return left;
 }

@@ -103,7 +103,7 @@ struct Voice
 private:
     float tuningOffset (int n, const VoiceContext& c) const noexcept;
     float oscillator (float frame, float phase, int mip) const noexcept;
-    float channel (float x, float drive, float cutoff, float resonance, float body, float amplitude,
+    float channel (float x, float drive, float gain, float feedback, float body, float amplitude,
                    LadderFilter& ladder, BodyResonator& bodyResonator) noexcept;
 };
 } // namespace sorvane::engine
