@@ -1,5 +1,6 @@
 #include "engine/LadderFilter.h"
 
+#include "engine/Tangent.h"
 #include "engine/Tanh.h"
 
 #include <algorithm>
@@ -12,7 +13,17 @@ float LadderFilter::gainFor (float cutoff, double sampleRate) noexcept
     const auto rate = (float) sampleRate;
     // The upper clamp keeps the design below Nyquist at every rate; a NaN request falls to the lowest cutoff.
     const auto f = cutoff >= 20.0f ? std::min (cutoff, 0.45f * rate) : 20.0f;
-    const auto g = std::tan (3.14159265f * f / rate);
+    const auto g = tanRounded (3.14159265f * f / rate);
+    return g / (1.0f + g);
+}
+
+Float4 LadderFilter::gainFor (Float4 cutoff, double sampleRate) noexcept
+{
+    const auto rate = (float) sampleRate;
+    const auto highest = splat (0.45f * rate);
+    const auto clamped = select (cutoff < highest, cutoff, highest); // std::min keeps the cutoff unless above
+    const auto f = select (cutoff >= splat (20.0f), clamped, splat (20.0f));
+    const auto g = tanRounded (3.14159265f * f / rate);
     return g / (1.0f + g);
 }
 

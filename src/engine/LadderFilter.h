@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 namespace sorvane::engine
 {
 /** A four-stage transistor-style ladder low-pass with tanh feedback, one sample at a time. */
@@ -19,6 +21,9 @@ struct LadderFilter
 
     /** The one-pole gain g / (1 + g), g = tan (pi f / rate), of a cutoff in Hz at a rate (Hz). */
     static float gainFor (float cutoff, double sampleRate) noexcept;
+
+    /** gainFor() in four lanes with the same result bits. */
+    static Float4 gainFor (Float4 cutoff, double sampleRate) noexcept;
 
     /** The feedback amount of a resonance (0..1, clamped). */
     static float feedbackFor (float resonance) noexcept;

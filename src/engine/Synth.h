@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FilterLanes.h"
 #include "engine/LadderFilter.h"
 #include "engine/TakeReader.h"
 #include "engine/Voice.h"
@@ -16,6 +17,7 @@ namespace sorvane::engine
 {
 /** The number of voices. */
 inline constexpr int numVoices = 24;
+static_assert (numVoices == FilterLanes::voices && FilterLanes::stretch <= 64);
 
 /** The order in which a free voice is searched for: from the middle of the stereo field outward. */
 inline constexpr std::array<int, numVoices> voiceOrder { 11, 12, 10, 13, 9, 14, 8, 15, 7, 16, 6, 17,
@@ -84,6 +86,11 @@ struct Synth
     float bendRange = 2.0f;
     int currentChannel = 0;
     float mpeBendRange = 48.0f;
+
+    FilterLanes lanes; ///< the voices' filter paths, run side by side
+    std::array<Voicing, FilterLanes::stretch> stretchVoicings {};      ///< the ramped voicing of each sample of a stretch
+    std::array<VoiceContext, FilterLanes::stretch> stretchContexts {}; ///< the shared modulation of each sample
+    std::array<std::uint64_t, numVoices> voiceEntered {};            ///< per voice, the samples it was not idle at
 
     std::array<float, 17> channelBends {};
     std::array<int, numVoices> voiceChannels {};

@@ -109,6 +109,21 @@ float Voice::channel (float x, float drive, float gain, float feedback, float bo
 
 float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
 {
+    VoiceSource in;
+    if (! source (v, c, in))
+        return 0.0f;
+
+    // 14., 18.-19. Drive, ladder and body; the second path runs only for a stereo take, with the same coefficients.
+    const auto gain = LadderFilter::gainFor (in.cutoff, ladderLeft.sampleRate);
+    const auto feedback = LadderFilter::feedbackFor (v.resonance);
+    const auto left = channel (in.left, v.drive, gain, feedback, v.body, in.amplitude, ladderLeft, bodyLeft);
+    rightOut = in.stereo ? channel (in.right, v.drive, gain, feedback, v.body, in.amplitude, ladderRight, bodyRight)
+                         : left;
+    return left;
+}
+
+bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) noexcept
+{
     // 1. Envelope.
     // The times only move while the voicing glides: the last coefficient is kept for an unchanged time and rate.
     const auto coefficient = [this] (float seconds)
@@ -127,7 +142,7 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
         case idle:
             level = 0.0f;
             rightOut = 0.0f;
-            return 0.0f;
+            return false;
 
         case attack:
             level += (1.0f - coefficient (v.attack)) * (1.3f - level);
@@ -155,7 +170,7 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
                 stage = idle;
                 level = 0.0f;
                 rightOut = 0.0f;
-                return 0.0f;
+                return false;
             }
             break;
     }
@@ -251,13 +266,11 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
     pairEnergy += (double) (p * pair * amplitude) * (double) (p * pair * amplitude);
     takeEnergy += (double) (amplitude * takeLeft) * (double) (amplitude * takeLeft);
 
-    // 14., 18.-19. Drive, ladder and body; the second path runs only for a stereo take.
-    // Both paths share the ladder's coefficients.
-    const auto gain = LadderFilter::gainFor (cutoff, ladderLeft.sampleRate);
-    const auto feedback = LadderFilter::feedbackFor (v.resonance);
-    const auto left = channel (mix + takeLeft, v.drive, gain, feedback, v.body, amplitude, ladderLeft, bodyLeft);
-    rightOut = stereoTake ? channel (mix + takeRight, v.drive, gain, feedback, v.body, amplitude, ladderRight, bodyRight)
-                          : left;
-    return left;
+    out.left = mix + takeLeft;
+    out.right = mix + takeRight;
+    out.cutoff = cutoff;
+    out.amplitude = amplitude;
+    out.stereo = stereoTake;
+    return true;
 }
 } // namespace sorvane::engine
