@@ -1,3 +1,4 @@
+#include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -271,6 +272,41 @@ TEST (KillFade, NoAirlockNoRelease)
     p.killRequest.store (true);
     render (p, {}, 1024);
     EXPECT_FALSE (p.airlockReleased.load());
+}
+// The fade, its reset, the level glide and the tremolo allocate nothing on the audio thread.
+TEST (KillFade, AllocatesNothing)
+{
+    SorvaneProcessor p;
+    preparePlainSine (p, 48000.0);
+    setParameter (p, "space", 1.0f);
+    setParameter (p, "moonOn", 1.0f);
+    setParameter (p, "modWheelDest", 1.0f);
+    setParameter (p, "autoKill", 0.0f);
+    render (p, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 127) } }, 4096);
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    for (int round = 0; round < 12; ++round)
+    {
+        if (round == 2)
+            p.killRequest.store (true);
+        if (round == 6)
+        {
+            setParameter (p, "level", -6.0f);
+            p.patchChanged();
+        }
+        midi.clear();
+        midi.addEvent (MidiMessage::controllerEvent (1, 1, 10 * round), 5);
+        if (round == 8)
+            midi.addEvent (MidiMessage::controllerEvent (1, 120, 0), 300);
+        midi.addEvent (MidiMessage::noteOn (1, 50 + round, (juce::uint8) 100), 310);
+
+        ScopedAllocationCount allocations;
+        p.processBlock (block, midi);
+        EXPECT_EQ (allocations.count(), 0) << "round " << round;
+    }
+    EXPECT_TRUE (p.levelGlide.load());
 }
 } // namespace
 } // namespace sorvane
