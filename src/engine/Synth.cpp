@@ -145,10 +145,15 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
         {
             auto& voice = voices[(size_t) k];
             auto& entered = voiceEntered[(size_t) k];
+            // A voice idle at the start stays idle through the stretch (notes start between renders): once a
+            // stretch has cleared all its run marks it costs nothing.
+            if (voice.stage == idle && entered == 0)
+                continue;
             entered = 0;
+            for (int j = 0; j < stretch; ++j)
+                lanes.runs[0][j][k] = lanes.runs[1][j][k] = 0;
             for (int j = 0; j < length; ++j)
             {
-                lanes.runs[0][j][k] = lanes.runs[1][j][k] = 0;
                 if (voice.stage == idle)
                     continue;
                 entered |= std::uint64_t (1) << j;

@@ -26,7 +26,7 @@ long unitsApart (float a, float b)
     return std::abs ((long) bitsOf (a) - (long) bitsOf (b));
 }
 
-TEST (RoundedFunctions, TangentIsWithinOneUnitOverTheFilterRange)
+TEST (RoundedFunctions, TangentRoundsTheExactValueOverTheFilterRange)
 {
     // pi f / rate runs from 20 Hz at 384 kHz up to 0.45 pi; every 61st float of that range is checked, and
     // every float of the stretch around pi/4 where the two forms meet.
@@ -43,8 +43,9 @@ TEST (RoundedFunctions, TangentIsWithinOneUnitOverTheFilterRange)
     for (auto x = 0.7853f; x < 0.7855f; x = std::nextafter (x, 1.0f))
         check (x);
     EXPECT_GT (checked, 2000000);
-    EXPECT_LE (worst, 1);
-    EXPECT_LE (worst, std::max (worstLibrary, 1L));
+    // Correctly rounded wherever checked (the library's single-precision tan is one unit off at about 1 % of them).
+    EXPECT_EQ (worst, 0);
+    EXPECT_LE (worstLibrary, 1);
 
     // Outside the polynomial's range the library answers.
     for (auto x : { 0.0f, -0.3f, 1.5000001f, 3.0f, -1.0e6f })
