@@ -54,7 +54,7 @@ void DelayRing::setSize (int minimum)
     auto size = 1;
     while (size <= minimum)
         size <<= 1;
-    buffer.resize ((size_t) size);
+    buffer.resize ((size_t) (size + guard));
     mask = size - 1;
     clear();
 }

@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Lanes.h"
+
 namespace sorvane::engine
 {
 /** A delay ring of a power-of-two size with a write index. Writing stores at the write index and advances it;
-    readCubic (1) is the sample just written. */
+    readCubic (1) is the sample just written. The buffer holds `guard` samples past the ring that repeat its first
+    ones, so that any four neighbours can be loaded from one place without wrapping. */
 struct DelayRing
 {
+    static constexpr int guard = 3;
+
     std::vector<float> buffer;
     int mask = 0;
     int write = 0;
@@ -26,6 +31,8 @@ struct DelayRing
     void push (float x) noexcept
     {
         buffer[(size_t) write] = x;
+        if (write < guard)
+            buffer[(size_t) (write + mask + 1)] = x;
         write = (write + 1) & mask;
     }
 
@@ -75,6 +82,34 @@ inline void readCubicBatch (const std::array<const DelayRing*, N>& rings, const 
         const auto step = fi > p[k] ? 1 : 0;
         index[k] = i - step;
         t[k] = p[k] - (fi - static_cast<float> (step));
+    }
+    if constexpr (N % 4 == 0)
+    {
+        // Each read's four neighbours are one load from the guarded buffer; four reads' loads turned on their side
+        // give the same ym1, y0, y1 and y2 lanes that the single reads use.
+        for (size_t k = 0; k < N; k += 4)
+        {
+            std::array<Float4, 4> row;
+            for (size_t q = 0; q < 4; ++q)
+            {
+                const auto& r = *rings[k + q];
+                row[q] = loadFloat4 (r.buffer.data() + ((index[k + q] - 1) & r.mask));
+            }
+            const auto lo01 = __builtin_shufflevector (row[0], row[1], 0, 4, 1, 5);
+            const auto lo23 = __builtin_shufflevector (row[2], row[3], 0, 4, 1, 5);
+            const auto hi01 = __builtin_shufflevector (row[0], row[1], 2, 6, 3, 7);
+            const auto hi23 = __builtin_shufflevector (row[2], row[3], 2, 6, 3, 7);
+            const auto vm1 = __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5);
+            const auto v0 = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
+            const auto v1 = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
+            const auto v2 = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
+            const auto vt = loadFloat4 (t.data() + k);
+            const auto c1 = 0.5f * (v1 - vm1);
+            const auto c2 = vm1 - 2.5f * v0 + 2.0f * v1 - 0.5f * v2;
+            const auto c3 = 0.5f * (v2 - vm1) + 1.5f * (v0 - v1);
+            storeFloat4 (out.data() + k, ((c3 * vt + c2) * vt + c1) * vt + v0);
+        }
+        return;
     }
     for (size_t k = 0; k < N; ++k)
     {

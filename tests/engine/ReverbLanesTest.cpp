@@ -1,0 +1,236 @@
+// The reverb's network runs its lines side by side in vector lanes; it must give, sample for sample, what the plain
+// per-line loop kept here gives.
+#include "engine/Reverb.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace sorvane::engine
+{
+namespace
+{
+constexpr std::array<float, 16> lineMs { 17.31f, 19.87f, 22.63f, 26.11f, 29.77f, 34.21f,  39.07f,  44.83f,
+                                         51.27f, 58.81f, 67.39f, 77.03f, 88.37f, 101.09f, 115.91f, 132.67f };
+constexpr std::array<float, 12> earlyLeftMs { 6.7f, 11.3f, 17.9f, 24.1f, 31.7f, 39.3f,
+                                              47.9f, 56.1f, 65.3f, 74.7f, 85.1f, 96.3f };
+constexpr std::array<float, 12> earlyRightMs { 8.3f, 13.7f, 19.1f, 26.9f, 34.3f, 41.7f,
+                                               50.3f, 58.9f, 68.1f, 78.3f, 88.7f, 99.1f };
+constexpr std::array<float, 12> earlyGains { 0.9f,  -0.79f, -0.69f, 0.61f, -0.53f, 0.47f,
+                                             0.41f, -0.36f, 0.31f,  0.27f, -0.24f, -0.21f };
+
+/** The network one line and one read at a time, every ring read on its own. */
+void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
+{
+    constexpr auto numLines = (size_t) Reverb::numLines;
+    constexpr auto numDiffusers = (size_t) Reverb::numDiffusers;
+    const auto R = static_cast<float> (r.sampleRate);
+    const auto c = r.configured.sizeFactor;
+    const auto depth = r.configured.modDepth;
+
+    std::array<float, numLines> lineDelay {};
+    for (size_t k = 0; k < numLines; ++k)
+        lineDelay[k] = lineMs[k] * R * c / 1000.0f;
+
+    for (int s = 0; s < n; ++s)
+    {
+        if (r.tick <= 0)
+        {
+            r.tick = 32;
+            r.modulate();
+        }
+        --r.tick;
+        for (size_t k = 0; k < (size_t) Reverb::numModulators; ++k)
+            r.modCurrent[k] += r.modIncrement[k];
+
+        r.preDelayLeft.push (inLeft[s]);
+        r.preDelayRight.push (inRight[s]);
+        const auto pL = r.preDelayLeft.readCubic (r.configured.preDelay);
+        const auto pR = r.preDelayRight.readCubic (r.configured.preDelay);
+        r.earlyLeft.push (pL);
+        r.earlyRight.push (pR);
+        auto eL = 0.0f, eR = 0.0f;
+        for (size_t i = 0; i < 12; ++i)
+        {
+            eL += earlyGains[i] * r.earlyLeft.readCubic (earlyLeftMs[i] * c * R / 1000.0f);
+            eR += earlyGains[i] * r.earlyRight.readCubic (earlyRightMs[i] * c * R / 1000.0f);
+        }
+        auto a = pL + r.configured.earlyLevel * eL + r.feedbackLeft;
+        auto b = pR + r.configured.earlyLevel * eR + r.feedbackRight;
+
+        std::array<float, 2 * numDiffusers> read;
+        for (size_t j = 0; j < numDiffusers; ++j)
+        {
+            const auto m = depth * 0.3f * r.modCurrent[32 + j];
+            read[j] = r.diffusers[0][j].ring.readCubic (r.diffusers[0][j].base + m);
+            read[numDiffusers + j] = r.diffusers[1][j].ring.readCubic (r.diffusers[1][j].base - m);
+        }
+        for (size_t j = 0; j < numDiffusers; ++j)
+        {
+            auto& dl = r.diffusers[0][j];
+            a -= dl.gain * read[j];
+            dl.ring.push (a);
+            a = dl.gain * a + read[j];
+            auto& dr = r.diffusers[1][j];
+            b -= dr.gain * read[numDiffusers + j];
+            dr.ring.push (b);
+            b = dr.gain * b + read[numDiffusers + j];
+        }
+
+        std::array<float, numLines> out {}, pushA, pushB;
+        for (size_t k = 0; k < numLines; ++k)
+        {
+            const auto m = (0.7f * r.modCurrent[k] + 0.3f * r.modCurrent[16 + k]) * depth;
+            auto y = r.lines[k].readCubic (lineDelay[k] + m);
+            const auto va = r.nestedA[k].ring.readCubic (r.nestedA[k].base + 0.25f * m);
+            const auto vb = r.nestedB[k].ring.readCubic (r.nestedB[k].base - 0.2f * m);
+            const auto gA = r.nestedA[k].gain, gB = r.nestedB[k].gain;
+            y -= gA * va;
+            pushA[k] = y;
+            y = gA * y + va;
+            y -= gB * vb;
+            pushB[k] = y;
+            y = gB * y + vb;
+            y *= r.midGain[k];
+            auto& lo = r.lowState[k];
+            lo = r.lowCoef * lo + (1.0f - r.lowCoef) * y;
+            y = lo * r.lowFactor[k] + (y - lo);
+            auto& hi = r.highState[k];
+            hi = r.highCoef * hi + (1.0f - r.highCoef) * y;
+            y = (y - hi) * r.highFactor[k] + hi;
+            auto& lc = r.cutState[k];
+            lc = r.cutCoef * lc + (1.0f - r.cutCoef) * y;
+            out[k] = y - lc;
+        }
+        for (size_t k = 0; k < numLines; ++k)
+        {
+            r.nestedA[k].ring.push (pushA[k]);
+            r.nestedB[k].ring.push (pushB[k]);
+        }
+
+        const auto left = (out[0] - out[2] + out[4] - out[6] + out[8] - out[10] + out[12] - out[14]) * 0.35355338f;
+        const auto right = (-out[1] + out[3] - out[5] + out[7] - out[9] + out[11] - out[13] + out[15]) * 0.35355338f;
+
+        auto h = out;
+        for (size_t span = 1; span < numLines; span <<= 1)
+            for (size_t i = 0; i < numLines; i += span << 1)
+                for (size_t j = i; j < i + span; ++j)
+                {
+                    const auto x = h[j];
+                    const auto y = h[j + span];
+                    h[j] = x + y;
+                    h[j + span] = x - y;
+                }
+        for (size_t k = 0; k < numLines; ++k)
+        {
+            static constexpr float inputSign[] { 0.25f, 0.25f, -0.25f, -0.25f };
+            r.lines[k].push (0.25f * h[k] + (k % 2 == 0 ? a : b) * inputSign[k % 4]);
+        }
+
+        const auto yL = left - r.dcInLeft + 0.9975f * r.dcOutLeft;
+        const auto yR = right - r.dcInRight + 0.9975f * r.dcOutRight;
+        r.dcInLeft = left;
+        r.dcInRight = right;
+        r.dcOutLeft = yL;
+        r.dcOutRight = yR;
+
+        if (r.configured.shimmerFeedback > 1.0e-4f)
+        {
+            auto shift = [&r] (Reverb::Shifter& shifter, float y, float& state)
+            {
+                constexpr auto pi = 3.141592653589793f;
+                shifter.ring.push (y);
+                shifter.phase -= 1.0f / shifter.window;
+                if (shifter.phase < 0.0f)
+                    shifter.phase -= std::floor (shifter.phase);
+                const auto other = shifter.phase >= 0.5f ? shifter.phase - 0.5f : shifter.phase + 0.5f;
+                const auto v = shifter.ring.readCubic (shifter.phase * shifter.window + 8.0f) * std::sin (pi * shifter.phase)
+                               + shifter.ring.readCubic (other * shifter.window + 8.0f) * std::sin (pi * other);
+                state = r.shiftCoef * state + (1.0f - r.shiftCoef) * v;
+                return state;
+            };
+            r.feedbackLeft = std::tanh (r.configured.shimmerFeedback * shift (r.shiftLeft, yL, r.shiftStateLeft));
+            r.feedbackRight = std::tanh (r.configured.shimmerFeedback * shift (r.shiftRight, yR, r.shiftStateRight));
+        }
+        else
+        {
+            r.feedbackLeft = r.feedbackRight = 0.0f;
+        }
+        outLeft[s] = yL;
+        outRight[s] = yR;
+    }
+}
+
+struct Case
+{
+    float size, decay, shimmer, modShape, preDelayMs;
+    double rate;
+};
+
+TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    // Small rooms with short delays (the reads close behind the writes), large ones, every modulation shape, shimmer
+    // and none, and a rate the rings are sized differently at.
+    const Case cases[] { { 0.0f, 0.2f, 0.0f, 0.0f, 0.0f, 48000.0 },   { 0.5f, 0.5f, 0.0f, 0.5f, 39.5f, 48000.0 },
+                         { 1.0f, 1.0f, 0.9f, 1.0f, 250.0f, 48000.0 }, { 0.3f, 0.7f, 0.5f, 0.2f, 5.0f, 44100.0 },
+                         { 0.8f, 0.1f, 1.0f, 0.9f, 500.0f, 96000.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "size " << c.size << " decay " << c.decay << " shimmer " << c.shimmer
+                                         << " rate " << c.rate);
+        Reverb lanes;
+        lanes.prepare (c.rate);
+        ReverbSettings settings;
+        settings.size = c.size;
+        settings.decay = c.decay;
+        settings.shimmer = c.shimmer;
+        settings.modShape = c.modShape;
+        settings.preDelayMs = c.preDelayMs;
+        settings.modDepthScale = 2.0f;
+        lanes.configure (Reverb::design (settings, c.rate));
+        auto plain = lanes;
+
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> sample (-0.7f, 0.7f);
+        std::vector<float> inL (700), inR (700), outL (700), outR (700), refL (700), refR (700);
+        size_t heard = 0;
+        for (int block = 0; block < 200; ++block)
+        {
+            // Odd block lengths, loud stretches and silent ones.
+            const auto n = 1 + (block * 37) % 700;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto loud = block % 9 < 3;
+                inL[(size_t) i] = loud ? sample (random) : 0.0f;
+                inR[(size_t) i] = loud ? sample (random) : 0.0f;
+            }
+            if (block == 120)
+            {
+                settings.size = 1.0f - c.size;
+                lanes.configure (Reverb::design (settings, c.rate));
+                plain.configure (Reverb::design (settings, c.rate));
+            }
+            // The plain loop knows no silence shortcut; keep it from starting here too.
+            lanes.quietRun = lanes.quietShiftRun = 0;
+            lanes.process (inL.data(), inR.data(), outL.data(), outR.data(), n);
+            processPlain (plain, inL.data(), inR.data(), refL.data(), refR.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (std::memcmp (&outL[(size_t) i], &refL[(size_t) i], sizeof (float)), 0)
+                    << "block " << block << " sample " << i << ": " << outL[(size_t) i] << " vs " << refL[(size_t) i];
+                ASSERT_EQ (std::memcmp (&outR[(size_t) i], &refR[(size_t) i], sizeof (float)), 0)
+                    << "block " << block << " sample " << i;
+                heard += outL[(size_t) i] != 0.0f ? 1 : 0;
+            }
+        }
+        EXPECT_GT (heard, 10000u);
+    }
+}
+} // namespace
+} // namespace sorvane::engine
