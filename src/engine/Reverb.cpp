@@ -2,6 +2,7 @@
 
 #include "engine/EngineFunctions.h"
 #include "engine/Sanitise.h"
+#include "engine/Tanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -531,8 +532,9 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
                 return state;
             };
             quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : quietShiftRun + 1;
-            feedbackLeft = std::tanh (shimmerFeedback * shift (shiftLeft, yL, shiftStateLeft));
-            feedbackRight = std::tanh (shimmerFeedback * shift (shiftRight, yR, shiftStateRight));
+            // The once-rounded tanh: within one unit of the exact value, where the library's is within two.
+            feedbackLeft = tanhRounded (shimmerFeedback * shift (shiftLeft, yL, shiftStateLeft));
+            feedbackRight = tanhRounded (shimmerFeedback * shift (shiftRight, yR, shiftStateRight));
         }
         else
         {

@@ -61,6 +61,25 @@ struct DelayRing
     }
 };
 
+/** Four Catmull-Rom reads side by side: row q holds read q's four neighbours (ym1, y0, y1, y2), t the fractions.
+    Turned on their side, the rows give the lanes DelayRing::cubic works on, with the same operations in the same
+    order per lane. */
+inline Float4 cubicAcross (const std::array<Float4, 4>& row, Float4 t) noexcept
+{
+    const auto lo01 = __builtin_shufflevector (row[0], row[1], 0, 4, 1, 5);
+    const auto lo23 = __builtin_shufflevector (row[2], row[3], 0, 4, 1, 5);
+    const auto hi01 = __builtin_shufflevector (row[0], row[1], 2, 6, 3, 7);
+    const auto hi23 = __builtin_shufflevector (row[2], row[3], 2, 6, 3, 7);
+    const auto ym1 = __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5);
+    const auto y0 = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
+    const auto y1 = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
+    const auto y2 = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
+    const auto c1 = 0.5f * (y1 - ym1);
+    const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return ((c3 * t + c2) * t + c1) * t + y0;
+}
+
 /** N delay-ring reads at once, each exactly as DelayRing::readCubic would give it; the position and interpolation
     arithmetic runs across the reads so that the compiler can vectorise it. */
 template <size_t N>
@@ -95,19 +114,7 @@ inline void readCubicBatch (const std::array<const DelayRing*, N>& rings, const 
                 const auto& r = *rings[k + q];
                 row[q] = loadFloat4 (r.buffer.data() + ((index[k + q] - 1) & r.mask));
             }
-            const auto lo01 = __builtin_shufflevector (row[0], row[1], 0, 4, 1, 5);
-            const auto lo23 = __builtin_shufflevector (row[2], row[3], 0, 4, 1, 5);
-            const auto hi01 = __builtin_shufflevector (row[0], row[1], 2, 6, 3, 7);
-            const auto hi23 = __builtin_shufflevector (row[2], row[3], 2, 6, 3, 7);
-            const auto vm1 = __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5);
-            const auto v0 = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
-            const auto v1 = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
-            const auto v2 = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
-            const auto vt = loadFloat4 (t.data() + k);
-            const auto c1 = 0.5f * (v1 - vm1);
-            const auto c2 = vm1 - 2.5f * v0 + 2.0f * v1 - 0.5f * v2;
-            const auto c3 = 0.5f * (v2 - vm1) + 1.5f * (v0 - v1);
-            storeFloat4 (out.data() + k, ((c3 * vt + c2) * vt + c1) * vt + v0);
+            storeFloat4 (out.data() + k, cubicAcross (row, loadFloat4 (t.data() + k)));
         }
         return;
     }

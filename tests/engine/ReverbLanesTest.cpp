@@ -1,6 +1,7 @@
 // The reverb's network runs its lines side by side in vector lanes; it must give, sample for sample, what the plain
 // per-line loop kept here gives.
 #include "engine/Reverb.h"
+#include "engine/Tanh.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,7 +25,8 @@ constexpr std::array<float, 12> earlyRightMs { 8.3f, 13.7f, 19.1f, 26.9f, 34.3f,
 constexpr std::array<float, 12> earlyGains { 0.9f,  -0.79f, -0.69f, 0.61f, -0.53f, 0.47f,
                                              0.41f, -0.36f, 0.31f,  0.27f, -0.24f, -0.21f };
 
-/** The network one line and one read at a time, every ring read on its own. */
+/** The network one line and one read at a time, every ring read on its own. The shimmer's tanh is the once-rounded
+    one, which RoundedFunctionsTest sweeps against the exact value. */
 void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
 {
     constexpr auto numLines = (size_t) Reverb::numLines;
@@ -154,8 +156,8 @@ void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* 
                 state = r.shiftCoef * state + (1.0f - r.shiftCoef) * v;
                 return state;
             };
-            r.feedbackLeft = std::tanh (r.configured.shimmerFeedback * shift (r.shiftLeft, yL, r.shiftStateLeft));
-            r.feedbackRight = std::tanh (r.configured.shimmerFeedback * shift (r.shiftRight, yR, r.shiftStateRight));
+            r.feedbackLeft = tanhRounded (r.configured.shimmerFeedback * shift (r.shiftLeft, yL, r.shiftStateLeft));
+            r.feedbackRight = tanhRounded (r.configured.shimmerFeedback * shift (r.shiftRight, yR, r.shiftStateRight));
         }
         else
         {
