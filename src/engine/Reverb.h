@@ -41,9 +41,12 @@ struct DelayRing
     {
         const auto d = std::clamp (delay, 1.0f, static_cast<float> (size() - 3));
         const auto p = static_cast<float> (write) - d;
-        const auto fl = std::floor (p);
-        const auto i = static_cast<int> (fl);
-        return interpolateCubic (buffer.data(), i, mask, p - fl);
+        // floor (p) by truncation and a step down for negative fractions (the library floor is a call here); the
+        // positions stay far inside int range.
+        const auto i = static_cast<int> (p);
+        const auto fi = static_cast<float> (i);
+        const auto step = fi > p ? 1 : 0;
+        return interpolateCubic (buffer.data(), i - step, mask, p - (fi - static_cast<float> (step)));
     }
 
     /** Catmull-Rom between b[i] and b[i + 1] at t (0..1), indices wrapped by mask. */

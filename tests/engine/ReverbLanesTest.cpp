@@ -25,6 +25,15 @@ constexpr std::array<float, 12> earlyRightMs { 8.3f, 13.7f, 19.1f, 26.9f, 34.3f,
 constexpr std::array<float, 12> earlyGains { 0.9f,  -0.79f, -0.69f, 0.61f, -0.53f, 0.47f,
                                              0.41f, -0.36f, 0.31f,  0.27f, -0.24f, -0.21f };
 
+/** DelayRing::readCubic with the library floor. */
+float readFloor (const DelayRing& ring, float delay)
+{
+    const auto d = std::clamp (delay, 1.0f, static_cast<float> (ring.size() - 3));
+    const auto p = static_cast<float> (ring.write) - d;
+    const auto fl = std::floor (p);
+    return DelayRing::interpolateCubic (ring.buffer.data(), static_cast<int> (fl), ring.mask, p - fl);
+}
+
 /** The network one line and one read at a time, every ring read on its own. The shimmer's tanh is the once-rounded
     one, which RoundedFunctionsTest sweeps against the exact value. */
 void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n)
@@ -52,15 +61,15 @@ void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* 
 
         r.preDelayLeft.push (inLeft[s]);
         r.preDelayRight.push (inRight[s]);
-        const auto pL = r.preDelayLeft.readCubic (r.configured.preDelay);
-        const auto pR = r.preDelayRight.readCubic (r.configured.preDelay);
+        const auto pL = readFloor (r.preDelayLeft, r.configured.preDelay);
+        const auto pR = readFloor (r.preDelayRight, r.configured.preDelay);
         r.earlyLeft.push (pL);
         r.earlyRight.push (pR);
         auto eL = 0.0f, eR = 0.0f;
         for (size_t i = 0; i < 12; ++i)
         {
-            eL += earlyGains[i] * r.earlyLeft.readCubic (earlyLeftMs[i] * c * R / 1000.0f);
-            eR += earlyGains[i] * r.earlyRight.readCubic (earlyRightMs[i] * c * R / 1000.0f);
+            eL += earlyGains[i] * readFloor (r.earlyLeft, earlyLeftMs[i] * c * R / 1000.0f);
+            eR += earlyGains[i] * readFloor (r.earlyRight, earlyRightMs[i] * c * R / 1000.0f);
         }
         auto a = pL + r.configured.earlyLevel * eL + r.feedbackLeft;
         auto b = pR + r.configured.earlyLevel * eR + r.feedbackRight;
@@ -69,8 +78,8 @@ void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* 
         for (size_t j = 0; j < numDiffusers; ++j)
         {
             const auto m = depth * 0.3f * r.modCurrent[32 + j];
-            read[j] = r.diffusers[0][j].ring.readCubic (r.diffusers[0][j].base + m);
-            read[numDiffusers + j] = r.diffusers[1][j].ring.readCubic (r.diffusers[1][j].base - m);
+            read[j] = readFloor (r.diffusers[0][j].ring, r.diffusers[0][j].base + m);
+            read[numDiffusers + j] = readFloor (r.diffusers[1][j].ring, r.diffusers[1][j].base - m);
         }
         for (size_t j = 0; j < numDiffusers; ++j)
         {
@@ -88,9 +97,9 @@ void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* 
         for (size_t k = 0; k < numLines; ++k)
         {
             const auto m = (0.7f * r.modCurrent[k] + 0.3f * r.modCurrent[16 + k]) * depth;
-            auto y = r.lines[k].readCubic (lineDelay[k] + m);
-            const auto va = r.nestedA[k].ring.readCubic (r.nestedA[k].base + 0.25f * m);
-            const auto vb = r.nestedB[k].ring.readCubic (r.nestedB[k].base - 0.2f * m);
+            auto y = readFloor (r.lines[k], lineDelay[k] + m);
+            const auto va = readFloor (r.nestedA[k].ring, r.nestedA[k].base + 0.25f * m);
+            const auto vb = readFloor (r.nestedB[k].ring, r.nestedB[k].base - 0.2f * m);
             const auto gA = r.nestedA[k].gain, gB = r.nestedB[k].gain;
             y -= gA * va;
             pushA[k] = y;
@@ -151,8 +160,8 @@ void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* 
                 if (shifter.phase < 0.0f)
                     shifter.phase -= std::floor (shifter.phase);
                 const auto other = shifter.phase >= 0.5f ? shifter.phase - 0.5f : shifter.phase + 0.5f;
-                const auto v = shifter.ring.readCubic (shifter.phase * shifter.window + 8.0f) * std::sin (pi * shifter.phase)
-                               + shifter.ring.readCubic (other * shifter.window + 8.0f) * std::sin (pi * other);
+                const auto v = readFloor (shifter.ring, shifter.phase * shifter.window + 8.0f) * std::sin (pi * shifter.phase)
+                               + readFloor (shifter.ring, other * shifter.window + 8.0f) * std::sin (pi * other);
                 state = r.shiftCoef * state + (1.0f - r.shiftCoef) * v;
                 return state;
             };
