@@ -208,18 +208,36 @@ void Reverb::configure (const ReverbDesign& design) noexcept
     configuredRate = sampleRate;
 
     const auto R = sampleRate;
-    const auto bLow = std::max (designOnePole (400.0, 250.0, R, false), 0.05f);
-    const auto bHigh = std::max (designOnePole (2800.0, 6000.0, R, true), 0.05f);
+    // A moving decay reloads the design every few samples; the parts that depend only on the rate or the size are
+    // kept from the last load that worked them out.
+    if (keptRate != R)
+    {
+        keptRate = R;
+        keptLow = std::max (designOnePole (400.0, 250.0, R, false), 0.05f);
+        keptHigh = std::max (designOnePole (2800.0, 6000.0, R, true), 0.05f);
+    }
+    const auto bLow = keptLow;
+    const auto bHigh = keptHigh;
     const auto bCut = std::max (designOnePole (design.lowCut, 250.0, R, true), 0.05f);
     const auto c = static_cast<double> (design.sizeFactor);
     const auto r = static_cast<double> (design.sizeRoot);
+    if (! keptSize || keptSizeFactor != design.sizeFactor || keptSizeRoot != design.sizeRoot)
+    {
+        keptSize = true;
+        keptSizeFactor = design.sizeFactor;
+        keptSizeRoot = design.sizeRoot;
+        for (size_t i = 0; i < numLines; ++i)
+        {
+            keptLoop[i] = (c * lineMs[i] + r * (nestedAMs[i] + nestedBMs[i])) / 1000.0;
+            keptLongest[i] = std::pow (10.0, -3.0 * keptLoop[i] / 60.0);
+        }
+    }
 
     for (size_t i = 0; i < numLines; ++i)
     {
-        const auto loop = (c * lineMs[i] + r * (nestedAMs[i] + nestedBMs[i])) / 1000.0;
-        const auto g = -3.0 * loop;
+        const auto g = -3.0 * keptLoop[i];
         const auto mid = std::pow (10.0, g / std::max (static_cast<double> (design.midDecay), 0.02));
-        const auto cap = std::pow (10.0, g / 60.0) / std::max (mid, 1.0e-6);
+        const auto cap = keptLongest[i] / std::max (mid, 1.0e-6);
         const auto low = std::pow (10.0, g / std::max (static_cast<double> (design.lowDecay), 0.02));
         const auto high = std::pow (10.0, g / std::max (static_cast<double> (design.highDecay), 0.02));
         midGain[i] = static_cast<float> (mid);

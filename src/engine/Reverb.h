@@ -215,6 +215,13 @@ struct Reverb
     double configuredRate = 0.0; ///< the rate the configured design was loaded at; 0 before the first
     float modStep = 0.0f;
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
+    /** Design parts kept between loads: the fixed bands' magnitudes for keptRate, and each line's loop time (s) and
+        its gain for a 60 s decay for keptSizeFactor and keptSizeRoot (valid once keptSize is set). */
+    double keptRate = 0.0;
+    float keptLow = 1.0f, keptHigh = 1.0f;
+    bool keptSize = false;
+    float keptSizeFactor = 0.0f, keptSizeRoot = 0.0f;
+    std::array<double, numLines> keptLoop {}, keptLongest {};
 
     Reverb();
 

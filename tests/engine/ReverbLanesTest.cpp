@@ -177,6 +177,11 @@ void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* 
     }
 }
 
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
 struct Case
 {
     float size, decay, shimmer, modShape, preDelayMs;
@@ -242,6 +247,43 @@ TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
         }
         EXPECT_GT (heard, 10000u);
     }
+}
+TEST (ReverbLanes, KeptDesignPartsGiveWhatAFreshLoadGives)
+{
+    // One reverb loads a run of designs (the decay moving, then the size, then the rate); each load must leave what
+    // a reverb loading that design first leaves.
+    Reverb kept;
+    kept.prepare (48000.0);
+    ReverbSettings settings;
+    int loads = 0;
+    for (const auto rate : { 48000.0, 44100.0, 48000.0 })
+    {
+        kept.prepare (rate);
+        for (int step = 0; step < 40; ++step)
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << " step " << step);
+            settings.decay = 0.02f * (float) step;
+            settings.size = step < 20 ? 0.4f : 0.01f * (float) step;
+            settings.shimmer = 0.01f * (float) step;
+            const auto design = Reverb::design (settings, rate);
+            kept.configure (design);
+            Reverb fresh;
+            fresh.prepare (rate);
+            fresh.configure (design);
+            for (size_t k = 0; k < (size_t) Reverb::numLines; ++k)
+            {
+                ASSERT_TRUE (sameBits (kept.midGain[k], fresh.midGain[k])) << "line " << k;
+                ASSERT_TRUE (sameBits (kept.lowFactor[k], fresh.lowFactor[k])) << "line " << k;
+                ASSERT_TRUE (sameBits (kept.highFactor[k], fresh.highFactor[k])) << "line " << k;
+                ASSERT_TRUE (sameBits (kept.nestedA[k].base, fresh.nestedA[k].base)) << "line " << k;
+                ASSERT_TRUE (sameBits (kept.nestedB[k].base, fresh.nestedB[k].base)) << "line " << k;
+            }
+            ASSERT_TRUE (sameBits (kept.cutCoef, fresh.cutCoef));
+            ASSERT_TRUE (sameBits (kept.diffusers[1][5].base, fresh.diffusers[1][5].base));
+            ++loads;
+        }
+    }
+    EXPECT_EQ (loads, 120);
 }
 } // namespace
 } // namespace sorvane::engine
