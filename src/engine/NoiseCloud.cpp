@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 
 namespace sorvane::engine
 {
@@ -137,6 +139,19 @@ float NoiseCloud::render (float* left, float* right, int count, float levelIn, f
     const auto rise = static_cast<float> (std::exp (-1.0 / (0.004 * sampleRate)));
     const auto fall = static_cast<float> (std::exp (-1.0 / (0.35 * sampleRate)));
 
+    // The sounding grains' slots in rising order, gathered again only when a grain starts: the loop below then
+    // visits them in the order the full scan would, without looking at the silent ones.
+    std::array<std::uint16_t, std::tuple_size_v<decltype (grains)>> sounding;
+    size_t numSounding = 0;
+    const auto gather = [this, &sounding, &numSounding]
+    {
+        numSounding = 0;
+        for (size_t j = 0; j < grains.size(); ++j)
+            if (grains[j].samplesLeft >= 1)
+                sounding[numSounding++] = (std::uint16_t) j;
+    };
+    gather();
+
     auto sumEnergy = 0.0;
     for (int i = 0; i < count; ++i)
     {
@@ -144,13 +159,16 @@ float NoiseCloud::render (float* left, float* right, int count, float levelIn, f
         follower = x + (x > follower ? rise : fall) * (follower - x);
 
         if (p > nextUniform())
+        {
             startGrain();
+            gather();
+        }
 
         auto sumL = 0.0f, sumR = 0.0f;
-        for (auto& grain : grains)
+        size_t stillSounding = 0;
+        for (size_t j = 0; j < numSounding; ++j)
         {
-            if (grain.samplesLeft < 1)
-                continue;
+            auto& grain = grains[sounding[j]];
             grain.fastEnv *= grain.fastCoef;
             grain.slowEnv *= grain.slowCoef;
             const auto u = nextUniform();
@@ -158,7 +176,10 @@ float NoiseCloud::render (float* left, float* right, int count, float levelIn, f
             --grain.samplesLeft;
             sumL += v * grain.gainLeft;
             sumR += v * grain.gainRight;
+            sounding[stillSounding] = sounding[j];
+            stillSounding += grain.samplesLeft >= 1 ? 1 : 0;
         }
+        numSounding = stillSounding;
 
         dcLeft += 0.02f * (sumL - dcLeft);
         toneLeft += c * (sumL - dcLeft - toneLeft);

@@ -46,8 +46,10 @@ struct NoiseCloud
     /** The grain rate for a density 0..1: 0.5 to 60 grains per second. */
     static float grainRate (float density) noexcept;
 
-private:
+    /** The next draw of the generator, 0 <= u < 1. Audio thread. */
     float nextUniform() noexcept;
+
+    /** Starts a grain in the first free slot, or in place of the quietest when all sound. Audio thread. */
     void startGrain() noexcept;
 };
 } // namespace sorvane::engine
