@@ -1,10 +1,30 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 
 namespace sorvane::engine
 {
+/** 2^x that keeps its last argument and answer: a pitch or cutoff that holds from one sample to the next costs a
+    comparison instead of a call, with the same value. Audio thread (one owner). */
+struct KeptExp2
+{
+    float argument = std::numeric_limits<float>::quiet_NaN(); ///< NaN never compares equal, so the first call works
+    float value = 1.0f;
+
+    float operator() (float x) noexcept
+    {
+        if (! (x == argument))
+        {
+            argument = x;
+            value = std::exp2 (x);
+        }
+        return value;
+    }
+};
+
 /** The eight levels every feature curve maps onto: 0, 0.1, 0.25, 0.5, 0.75, 0.9, 0.99, 1. */
 extern const std::array<float, 8> percentileLevels;
 

@@ -204,7 +204,7 @@ bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) n
         tuning = from + (tuning - from) * std::clamp ((pitch - (float) glideFrom) / (float) (note - glideFrom), 0.0f, 1.0f);
     }
 
-    const auto base = std::exp2 ((pitch - 69.0f + wanderOffset + tuning) / 12.0f) * 440.0f * shared;
+    const auto base = baseExp2 ((pitch - 69.0f + wanderOffset + tuning) / 12.0f) * 440.0f * shared;
     const auto fm = (c.detuneRatio > 0.0f ? c.detuneRatio : std::exp2 (v.waveDetune / 1200.0f)) * base;
     const auto fp = (c.pairRatio > 0.0f ? c.pairRatio : std::exp2 ((v.pairDetune / 100.0f + v.pairInterval) / 12.0f))
                     * base;
@@ -257,7 +257,7 @@ bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) n
     auto octaves = v.driftCutoff * c.driftLfo * 4.0f + v.filterEnv * 6.0f * level + c.swellLfo * v.swellCutoff * 3.0f;
     if (velocityToTone > 0.0f)
         octaves += (velocity - 0.4f) * velocityToTone * 3.2f;
-    const auto cutoff = v.cutoff * std::exp2 ((float) (note - 60) * v.keyTrack / 12.0f + octaves);
+    const auto cutoff = v.cutoff * cutoffExp2 ((float) (note - 60) * v.keyTrack / 12.0f + octaves);
 
     // 16.-17. Amplitude and meters.
     const auto swell = 1.0f - v.swellLevel * 0.5f * (1.0f - c.swellLfo);

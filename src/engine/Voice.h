@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BodyResonator.h"
+#include "engine/EngineFunctions.h"
 #include "engine/LadderFilter.h"
 #include "engine/TakeReader.h"
 #include "engine/Voicing.h"
@@ -87,6 +88,7 @@ struct Voice
 
     std::uint32_t seed = 1;   ///< fixed seed; also the wander generator's state
     float wanderState = 0.0f, wanderCoef = 0.0f, wanderScale = 0.0f;
+    KeptExp2 baseExp2, cutoffExp2; ///< the pitch and cutoff exponents' last values
 
     /** The envelope coefficient last worked out and the time (seconds) and rate it was worked out for. */
     float coefficientSeconds = -1.0f, coefficientValue = 0.0f;

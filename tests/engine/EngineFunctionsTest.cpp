@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace sorvane::engine
 {
@@ -85,6 +86,24 @@ TEST (EngineFunctions, FastSin)
     // Phases from about 0.99976 read the last segment, whose end is sin of 4095/4096 of a cycle.
     EXPECT_NEAR (fastSin (0.99999f), std::sin (6.2831853f * 4095.0f / 4096.0f), 1.0e-5f);
     EXPECT_TRUE (std::isfinite (fastSin (std::nanf (""))));
+}
+TEST (EngineFunctions, KeptExp2GivesTheLibraryBitsForEveryArgument)
+{
+    // Runs of one value, changes, signed zeros, NaN and infinities, one after another.
+    const float arguments[] { 0.5f, 0.5f, 0.5f, -0.0f, 0.0f, 0.0f, -3.25f, std::nanf (""), std::nanf (""), 0.5f,
+                              INFINITY, INFINITY, -INFINITY, 1.0e-30f, 1.0e-30f, 7.0f, -0.0f };
+    KeptExp2 kept;
+    for (auto x : arguments)
+    {
+        const auto a = kept (x), b = std::exp2 (x);
+        if (std::isnan (b))
+            EXPECT_TRUE (std::isnan (a)) << x;
+        else
+            EXPECT_EQ (std::memcmp (&a, &b, sizeof a), 0) << x;
+    }
+    for (auto x = -12.0f; x < 12.0f; x += 0.013f)
+        for (int repeat = 0; repeat < 2; ++repeat)
+            ASSERT_EQ (kept (x), std::exp2 (x)) << x;
 }
 } // namespace
 } // namespace sorvane::engine
