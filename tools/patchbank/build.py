@@ -48,7 +48,7 @@ LAYOUT = [
 FULL_IN_BANK_3 = 9
 
 # The loudest sample a sound may reach with the measurement's chord or single note (about -3 dBFS).
-PEAK_TARGET = 0.7
+PEAK_TARGET = 0.55
 
 # The held chord's RMS in dB each category is trimmed to. Basses, leads and brass sit above the pads: their energy
 # is low, narrow or a single voice, and they must not sound quieter than the pads beside them. Most basses and
