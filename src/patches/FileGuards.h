@@ -19,6 +19,11 @@ int jsonNestingDepth (const juce::String& text, int limit);
     counted only up to limit + 1. Any thread. */
 int xmlNestingDepth (const juce::String& text, int limit);
 
+/** True when a processing instruction ("<?...?>") stands anywhere after the first element opens. The framework's
+    XML parser never finishes on such an instruction followed by text inside an element, and no file this product
+    writes holds one there, so readers refuse these texts before parsing. Any thread. */
+bool xmlHasInstructionInsideElement (const juce::String& text);
+
 /** Reads a text file of at most maxBytes bytes, checked before and while reading. False when the file is missing,
     unreadable or too large. Message thread (file access). */
 bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);

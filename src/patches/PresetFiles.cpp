@@ -30,7 +30,8 @@ void setFromFile (juce::RangedAudioParameter& parameter, float normalised)
 juce::String storedPatchName (const juce::File& file)
 {
     juce::String text;
-    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
+    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth
+        || xmlHasInstructionInsideElement (text))
         return {};
 
     const auto root = juce::parseXML (text);
@@ -180,7 +181,8 @@ bool UserPatches::loadPreset (const juce::File& file, Tree& tree)
     // A preset may come from anyone; the framework's XML parser recurses once per level, so absurd files are
     // refused before it sees them.
     juce::String text;
-    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
+    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth
+        || xmlHasInstructionInsideElement (text))
         return false;
 
     const auto root = juce::parseXML (text);
