@@ -2,6 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "patches/Library.h"
+#include "patches/Manifest.h"
+
+#include <functional>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace sorvane
@@ -91,5 +97,61 @@ public:
 
     /** Resets the patchable parameters and applies factory patch index; false (tree untouched) out of range. */
     static bool applyFactoryPatch (unsigned int index, Tree& tree);
+
+    //==================================================================================================================
+    // Packs, the library, favourites and one-time migrations (UserPatchPacks.cpp, Favourites.cpp,
+    // Migrations.cpp)
+
+    /** Names inside the presets folder that no pack folder may take: the favourites file and the migration folder. */
+    static const juce::StringArray& reservedNames();
+
+    /** One pack entry {"name", "parameters"} from a preset's root element, values as stored (no migration);
+        switches and choices as their texts, other parameters as numbers in their units. */
+    static juce::var presetToVar (const juce::XmlElement& root, const juce::String& patchName, Tree& tree);
+
+    /** The user's loose preset files (hidden ones included, slot presets left out), sorted by name ignoring case. */
+    static std::vector<juce::File> userPresets();
+
+    /** Writes every readable user preset into one pack file; count is the number of patches found. False, with
+        nothing written, when there are none, more than a pack may hold, or the write failed. Message thread. */
+    static bool exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest, Tree& tree, int& count);
+
+    /** Installs a pack or bank file as a new pack folder of presets. Returns the folder, or an empty File with a
+        whole-sentence error and nothing left behind. The tree is read, never changed. Message thread. */
+    static juce::File installPack (const juce::File& file, Tree& tree, int& count, juce::String& error);
+
+    /** The preset root element for one pack entry, named name; unknown value texts and non-numbers give defaults. */
+    static std::unique_ptr<juce::XmlElement> varToPreset (const juce::var& entry, const juce::String& patchName,
+                                                          Tree& tree);
+
+    /** The product's library: the presets folder, "*.torvikpreset", slot presets skipped. */
+    static mirrow::presets::Library library();
+
+    /** The starred keys, read from "favourites.txt" on first use. Message thread. */
+    static std::set<juce::String>& favourites();
+
+    /** Whether key (not empty) is starred. Message thread. */
+    static bool isStarred (const juce::String& key);
+
+    /** Stars or unstars key and saves; nothing for an empty key or one holding a line break. Message thread. */
+    static void toggleStar (const juce::String& key);
+
+    /** Writes the starred keys to "favourites.txt". Message thread. */
+    static void saveFavourites();
+
+    /** The favourites file: "favourites.txt" in the presets folder. */
+    static juce::File favouritesFile();
+
+    /** Copies presets and the skin setting of the first older product folder that exists, once. applySkin (when set)
+        is given a copied skin name. The thread constructing the processor. */
+    static void migrateOldFolders (const std::function<void (const juce::String&)>& applySkin = {});
+
+    /** Copies the old presets matching wildcard (patterns joined by ";") into newFolder as ".torvikpreset" files,
+        only while newFolder does not exist yet; never replaces a file. Returns the number copied. */
+    static int copyOldPresets (const juce::File& oldFolder, const juce::File& newFolder, const juce::String& wildcard);
+
+    /** Moves the slot presets "slot-01" .. "slot-64" to named presets, or into "Superseded" when they have no name or
+        a factory patch's name. Never replaces a file. Returns the number of slot files handled. */
+    static int migrateSlots (const std::function<bool (const juce::String&)>& isFactoryName);
 };
 } // namespace sorvane

@@ -16,18 +16,19 @@ float decibelGain (float db) noexcept
 }
 } // namespace
 
-void SorvaneProcessor::prepareToPlay (double sampleRate, int)
+void SorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // A host that reports no usable rate gets the fallback for everything that derives from the rate.
     renderRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
 
     levelReset = true;
-    for (auto& word : heldNotes)
-        word.store (0);
+    clearNoteSets();
 
     synth.prepare (renderRate, &wavetables[0]);
 
+    prepareOutputChain (renderRate, samplesPerBlock);
     reverbSizeFollow.store (true);
+    prepareWeekPosition();
 
     std::array<float, engine::numAnchors> hollowAlone {};
     hollowAlone[engine::hollow] = 1.0f;
@@ -47,7 +48,9 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     applyPerformanceSwitches();
     requestWeek();
     readPlayHead (numSamples);
+    rebuildModulation();
     applyVoiceSettings();
+    updateWeekPosition();
 
     const auto target = blendedTarget();
 
@@ -72,6 +75,8 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (rendered < numSamples)
         synth.render (buffer, rendered, numSamples - rendered, liveVoicing);
 
+    runOutputChain (buffer);
+
     // The output level.
     const auto gain = decibelGain (voiceSettings.level);
     if (levelReset)
@@ -86,43 +91,7 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 double SorvaneProcessor::getTailLengthSeconds() const
 {
-    const auto& id = renderParameterIndices();
-    const auto raw = [this] (int index) { return blockParameters.sources[(size_t) index]->load(); };
-
-    engine::MoonbounceSettings settings;
-    settings.on = raw (id.moonOn) > 0.5f;
-    settings.pingPong = raw (id.moonPingPong) > 0.5f;
-    settings.time = (int) raw (id.moonTime);
-    settings.feedback = raw (id.moonFeedback);
-    settings.mix = raw (id.moonMix);
-    const auto bpm = hostBpm.load();
-    settings.bpm = bpm > 0.0 ? bpm : 120.0;
-    return engine::tailLengthSeconds (settings);
-}
-
-void SorvaneProcessor::applyPerformanceSwitches() noexcept
-{
-    const auto& id = renderParameterIndices();
-    const auto& p = blockParameters;
-
-    // While a release of the switch waits for the message thread, the airlock counts as off.
-    const auto engaged = p.isOn (id.airlock) && ! airlockReleased.load();
-    if (engaged && ! synth.droneOn)
-        synth.engageDrone();
-    synth.droneOn = engaged;
-    for (auto& v : synth.voices)
-        v.takeGateClosing = engaged;
-
-    static constexpr float bendRanges[] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 12.0f, 24.0f };
-    synth.bendRange = bendRanges[p.choice (id.bendRange, 0, 7)];
-
-    const auto mpeOn = p.isOn (id.mpe);
-    if (synth.mpe && ! mpeOn)
-        synth.channelBends.fill (0.0f);
-    synth.mpe = mpeOn;
-
-    static constexpr float mpeRanges[] = { 12.0f, 24.0f, 48.0f, 96.0f };
-    synth.mpeBendRange = mpeRanges[p.choice (id.mpeBend, 0, 3)];
+    return engine::tailLengthSeconds (moonbounceSettings (hostBpm.load(), false));
 }
 
 void SorvaneProcessor::requestWeek()
@@ -173,19 +142,10 @@ void SorvaneProcessor::readPlayHead (int numSamples) noexcept
     timing.orbitBars = orbitLengths[blockParameters.choice (renderParameterIndices().orbit, 0, 5)];
 }
 
-engine::Voicing SorvaneProcessor::blendedTarget() const noexcept
-{
-    // With no sky the voicing rests on Hollow alone, in the table of the chosen texture set.
-    std::array<float, engine::numAnchors> weights {};
-    weights[engine::hollow] = 1.0f;
-    const auto& table = blockParameters.isOn (renderParameterIndices().hull) ? engine::widenedAnchors()
-                                                                             : engine::anchorVoicings;
-    return engine::blendAnchors (table, weights);
-}
-
 void SorvaneProcessor::updateLiveVoicing (engine::Voicing target) noexcept
 {
     engine::applyVoicingEdits (target, voiceSettings.edits);
+    modulators.envelope.releaseSeconds = target.release; // the envelope modulator's release from the next block
 
     // A 25 ms one-pole at block rate; the voices then ramp per sample toward the result.
     const auto share = (float) (1.0 - std::exp (-(double) timing.numSamples / renderRate / 0.025));
@@ -194,86 +154,5 @@ void SorvaneProcessor::updateLiveVoicing (engine::Voicing target) noexcept
     liveVoicing.pairInterval = engine::intervalSemitones (voiceSettings.interval);
     liveVoicing.pairLevel = target.pairLevel * voiceSettings.pairLevel;
     liveVoicing.waveLevel = target.waveLevel * voiceSettings.waveLevel;
-}
-
-void SorvaneProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) noexcept
-{
-    if (numBytes < 1)
-        return;
-
-    const auto status = data[0] & 0xF0;
-    const auto channel = (data[0] & 0x0F) + 1;
-    const auto member = synth.mpe && channel >= 2 ? channel : 0;
-    const auto first = numBytes > 1 ? data[1] & 0x7F : 0;
-    const auto second = numBytes > 2 ? data[2] & 0x7F : 0;
-
-    const auto noteOff = [this, member] (int note)
-    {
-        if (member == 0 || synth.mono)
-        {
-            synth.noteOff (note);
-            return;
-        }
-        for (int k = 0; k < engine::numVoices; ++k)
-        {
-            if (synth.voiceNotes[(size_t) k] != note || synth.voiceChannels[(size_t) k] != member)
-                continue;
-            auto& voice = synth.voices[(size_t) k];
-            if (voice.stage != engine::idle)
-                voice.stage = engine::release;
-            voice.reader.loop = false;
-            synth.voiceNotes[(size_t) k] = -1;
-        }
-    };
-
-    switch (status)
-    {
-        case 0x90:
-            if (numBytes < 3)
-                break;
-            if (second > 0)
-            {
-                auto velocity = (float) second / 127.0f;
-                if (synth.velocityExponent != 1.0f)
-                    velocity = std::pow (std::clamp (velocity, 0.0f, 1.0f), synth.velocityExponent);
-                synth.currentChannel = member;
-                synth.noteOn (first, velocity);
-            }
-            else
-            {
-                noteOff (first);
-            }
-            break;
-
-        case 0x80:
-            if (numBytes >= 2)
-                noteOff (first);
-            break;
-
-        case 0xE0:
-        {
-            if (numBytes < 3)
-                break;
-            const auto v = second * 128 + first - 8192;
-            const auto bend = v >= 0 ? (float) v / 8191.0f : (float) v / 8192.0f;
-            if (member == 0)
-                synth.bendTarget = bend;
-            else
-                synth.channelBends[(size_t) member] = bend;
-            break;
-        }
-
-        case 0xB0:
-            if (numBytes < 3)
-                break;
-            if (first == 123)
-                synth.releaseAll();
-            else if (first == 121)
-                synth.bendTarget = 0.0f;
-            break;
-
-        default:
-            break;
-    }
 }
 } // namespace sorvane

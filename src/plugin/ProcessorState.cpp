@@ -271,6 +271,7 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (savedMap.isValid())
     {
+        refreshLibrary();
         ccMap.clear();
         for (const auto& bind : savedMap)
             if (bind.hasType (key::bind))

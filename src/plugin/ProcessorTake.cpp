@@ -127,4 +127,17 @@ bool SorvaneProcessor::takeFromSnapshot (const juce::AudioBuffer<float>& snapsho
     publishTake (made);
     return true;
 }
+bool SorvaneProcessor::freezeTake()
+{
+    // Reading in place: the render block cannot rewrite a claimed snapshot, so the copy into the take is whole.
+    if (! capture.claimSnapshot())
+        return false;
+
+    const auto made = takeFromSnapshot (capture.snapshot,
+                                        juce::jmin (capture.capacity(), capture.snapshotLength),
+                                        capture.snapshotChannels,
+                                        capture.lowestNote);
+    capture.releaseSnapshot();
+    return made;
+}
 } // namespace sorvane

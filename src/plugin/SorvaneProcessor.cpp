@@ -1,9 +1,11 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "editor/SorvaneEditor.h"
+#include "look/Skin.h"
 #include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/Settings.h"
+#include "plugin/SteeringIndices.h"
 #include "sky/Provenance.h"
 
 namespace sorvane
@@ -15,6 +17,8 @@ SorvaneProcessor::SorvaneProcessor()
 {
     blockParameters.attach (parameters);
     renderParameterIndices();
+    steeringIndices();
+    destinationRanges();
 
     // Provenance: once per module, so views holding its records never see it emptied.
     loadEmbeddedProvenance();
@@ -24,6 +28,10 @@ SorvaneProcessor::SorvaneProcessor()
     history.restore = [this] (const juce::NamedValueSet& values) { restoreProvenance (values); };
 
     hintsOn = settings::hintsOn();
+
+    UserPatches::migrateOldFolders (mirrow::skin::setCurrent);
+    UserPatches::migrateSlots (isFactoryPatchName);
+    refreshLibrary();
 
     // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
     // space, CC 22 on the shimmer, and the keyboard remembered in "controller.txt".

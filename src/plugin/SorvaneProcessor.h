@@ -3,11 +3,22 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/CaptureRing.h"
+#include "engine/Moonbounce.h"
+#include "engine/NoiseCloud.h"
+#include "engine/Retrograde.h"
+#include "engine/RhythmGate.h"
+#include "engine/Space.h"
+#include "engine/ModSlots.h"
+#include "engine/NoteSet.h"
 #include "engine/Synth.h"
+#include "engine/Temperature.h"
 #include "engine/VoiceSample.h"
 #include "engine/Voicing.h"
 #include "engine/VoicingEdits.h"
 #include "engine/WaveTable.h"
+#include "engine/WeekPosition.h"
+#include "patches/Library.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
 #include "plugin/CcMap.h"
@@ -76,6 +87,24 @@ public:
     /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
         no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */
     void randomisePatch();
+
+    //==================================================================================================================
+    // User patches and the library (ProcessorLibrary.cpp)
+
+    /** Saves the current patch as a user preset and makes it the current user patch; false (provenance unchanged)
+        for a blank name or a failed write. No undo step. Message thread. */
+    bool saveUserPatch (const juce::String& name);
+
+    /** Loads a preset file as the current patch inside one undo step; its pack's label becomes packLabel. False
+        (provenance unchanged) when the file is not a readable preset. Message thread. */
+    bool loadUserPatch (const juce::File& file);
+
+    /** Rescans the presets folder and its packs into library and userPatchFiles. Message thread, or the host's
+        thread during construction and restore. */
+    void refreshLibrary();
+
+    /** Whether name is a factory patch's name, ignoring case. Any thread. */
+    static bool isFactoryPatchName (const juce::String& name);
 
     //==================================================================================================================
     // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
@@ -179,8 +208,9 @@ public:
     /** The on-screen keyboard's state, merged into the MIDI of every block. */
     juce::MidiKeyboardState keyboardState;
 
-    /** The held notes as two 64-bit words (note n is bit n % 64 of word n / 64); written by the audio thread. */
-    std::array<std::atomic<std::uint64_t>, 2> heldNotes { { 0, 0 } };
+    /** The notes latched by "hold" as two 64-bit words (note n is bit n % 64 of word n / 64); written by the audio
+        thread whenever the latch changes, read by the on-screen keyboard. */
+    std::array<std::atomic<std::uint64_t>, 2> heldNoteWords { { 0, 0 } };
 
     std::atomic<bool> skyReverse { false };
     std::atomic<bool> skyRandom { false };
@@ -224,6 +254,10 @@ public:
     juce::String userPatchName;
     juce::File patchFile;
     juce::String packLabel;
+
+    /** The last library scan, and a copy of its loose presets for the editor. Message thread. */
+    mirrow::presets::Contents library;
+    std::vector<juce::File> userPatchFiles;
 
     std::atomic<bool> killRequest { false };
     std::atomic<bool> killByPatch { false };
@@ -278,6 +312,10 @@ public:
         rate) into the take and, when `lowestNote` >= 0, sets "sampleRoot" to it. False when the snapshot is too
         short or silent. Message thread. */
     bool takeFromSnapshot (const juce::AudioBuffer<float>& snapshot, int length, int channels, int lowestNote);
+
+    /** Turns a finished FREEZE snapshot into the take; false when none is ready or it is too short or silent. Called
+        by the editor's timer. Message thread. */
+    bool freezeTake();
 
     /** Swaps a finished take (null for none) into the slot under the mutex; the previous one is released after the
         lock is dropped. Message thread. */
@@ -347,9 +385,90 @@ public:
     scala::TuningTable scalaAudioCopy;
     int scalaSeenVersion = 0;
 
+    //==================================================================================================================
+    // The output chain after the voices (ProcessorOutputChain.cpp). Audio thread after prepare.
+
+    engine::NoiseCloud noiseCloud;
+    juce::dsp::StateVariableTPTFilter<float> lowCutA, lowCutB;
+    engine::CaptureRing capture; ///< FREEZE: the editor raises capture.freezeRequest, freezeTake takes the snapshot
+    engine::RetrogradeBuffers retrograde;
+    engine::RhythmGate rhythmGate;
+    engine::Moonbounce moonbounce;
+    engine::Space space;
+    engine::TemperatureFilters temperatureFilters;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> temperatureRamp, tempLfoRamp;
+    double tempLfoPhase = 0.0;
+    bool tempWasRunning = false;
+    float heldReverbSize = 0.0f;
+    int reverbSizeBlocks = 0;
+    int spaceChunk = 16;
+
+    /** Shown by the views: the noise cloud's grain rate and the temperature with its LFO (-1 cool .. 1 hot). */
+    float noiseRate = 0.5f;
+    float temperatureNow = 0.0f;
+    float skyLetThrough = 0.0f;
+
+    /** The Moonbounce settings at the tempo, the feedback and mix modulated or raw. Audio thread for the render,
+        any thread for the raw settings. */
+    engine::MoonbounceSettings moonbounceSettings (double bpm, bool modulated) const noexcept;
+
     /** Output gain of the last block, and whether the next block jumps to its level (after prepare). */
     float outputGain = 1.0f;
     bool levelReset = true;
+
+    //==================================================================================================================
+    // MIDI, the modulation slots and the sky's steering of the voicing (ProcessorMidi.cpp, ProcessorModulation.cpp,
+    // ProcessorWeekPosition.cpp). Audio thread after prepare unless noted.
+
+    /** The raw value of the parameter with this ID plus the offsets of the modulation slots on it, clamped to the
+        range of the last matching slot; the raw value when no slot matches, 0 for an unknown ID. Any thread: the
+        views call it for their displays (they may see a slot in the middle of its rebuild). */
+    float modulatedValue (const juce::String& id) const noexcept;
+
+    /** Keys down (or held back by the sustain pedal), notes latched by "hold", notes released under the pedal. */
+    engine::NoteSet notesDown, heldNotes, sustainedNotes;
+    bool holdOn = false;
+    bool sustainPedal = false;
+
+    /** A kill from controller 120, waiting for the kill fade to take it: whether the fade may release the airlock,
+        and the synth's age counter when it began (voices started later survive it). */
+    struct ControllerKill
+    {
+        bool armed = false;
+        bool releasesAirlock = false;
+        std::uint64_t stamp = 0;
+    };
+    ControllerKill controllerKill;
+
+    /** The eight modulation slots (LFO 1..4, pressure, mod wheel, envelope, MPE slide) and their modulators. */
+    engine::ModSlots modSlots;
+    engine::Modulators modulators;
+
+    /** Shown by the views: each LFO's slot offset and its depth after the sky sync, and the envelope's level. */
+    std::array<float, engine::numLfos> lfoOffsets {}, lfoDepths {};
+    float envelopeLevel = 0.0f;
+
+    /** The week the audio thread plays (null before the first adoption); kept alive by publishedWeeks. */
+    const ostvel::Week* playedWeek = nullptr;
+
+    /** The week's rhythm profile over the loop, one value per sixteenth step, and what it was built for. Its
+        capacity is reserved for the longest loop in prepare. */
+    std::vector<float> orbitProfile;
+    const ostvel::Week* profileWeek = nullptr;
+    double profileBars = 0.0;
+
+    /** The play position in the week and the sky meters the views show (weekPosition, passingIndex, shownPull,
+        shownSpeed, shownMass, shownCorona). */
+    engine::WeekPosition skyPosition;
+
+    /** A copy of the shown pull for the LFO and temperature sky sync. */
+    float skyNearness = 0.0f;
+
+    /** The smoothed sky features that steer the anchors, the noise cloud and the sky sync. */
+    engine::SkyFeatures skyFeatures;
+
+    /** The anchor weights the sky gives (Drift .. Flare), before the Gravity Rest pull; shown by the views. */
+    std::array<float, engine::numAnchors> anchorWeights {};
 
 private:
     /** Sets "sampleRoot" to a note as one host-notified change gesture. */
@@ -369,9 +488,23 @@ private:
     void updateTransit() noexcept;
     void updateTuning() noexcept;
     void updateTakeSync() noexcept;
-    engine::Voicing blendedTarget() const noexcept;
+    engine::Voicing blendedTarget() noexcept;
     void updateLiveVoicing (engine::Voicing target) noexcept;
     void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+    void prepareOutputChain (double rate, int largestBlock);
+    void runOutputChain (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // MIDI (ProcessorMidi.cpp), modulation (ProcessorModulation.cpp) and the week position (ProcessorWeekPosition.cpp).
+    void clearNoteSets() noexcept;
+    void publishHeldNotes() noexcept;
+    void releaseLatchedNotes() noexcept;
+    void handleNoteOn (int note, int velocity, int member) noexcept;
+    void handleNoteOff (int note, int member) noexcept;
+    void handleController (int controller, int value, int member) noexcept;
+    void killFromController() noexcept;
+    void rebuildModulation() noexcept;
+    void prepareWeekPosition() noexcept;
+    void updateWeekPosition() noexcept;
 
     // Where the asynchronous update hands a week request to the week loader and lets go of the weeks the audio
     // thread no longer plays (ProcessorSky.cpp).

@@ -71,9 +71,12 @@ TEST (RenderBlock, ReleaseFadesTheNoteToSilence)
     const auto soon = rms (out.getReadPointer (0) + 9600 + 4800, 4800);
     EXPECT_GT (held, 0.01);
     EXPECT_LT (soon, 0.5 * held);
-    // From about 1 to the idle threshold 0.0002 takes ln(5000) time constants of 6 / 32 s: 1.6 s.
+    // From about 1 to the idle threshold 0.0002 takes ln(5000) time constants of 6 / 32 s: 1.6 s. The output
+    // chain's high-pass filters then ring out far below -120 dB.
     for (int i = 9600 + 48000 * 17 / 10; i < 48000 * 3; ++i)
-        ASSERT_EQ (out.getSample (0, i), 0.0f) << i;
+        ASSERT_LT (std::abs (out.getSample (0, i)), 1.0e-6f) << i;
+    for (int i = 48000 * 11 / 4; i < 48000 * 3; ++i)
+        ASSERT_LT (std::abs (out.getSample (0, i)), 1.0e-30f) << i;
     EXPECT_EQ (p.synth.activeVoices(), 0);
 }
 

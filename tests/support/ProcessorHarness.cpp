@@ -73,6 +73,7 @@ void preparePlainSine (sorvane::SorvaneProcessor& processor, double rate, int bl
     setParameter (processor, "release", -1.0f);
     setParameter (processor, "tone", 1.0f);
     setParameter (processor, "edge", 0.0f);
+    setParameter (processor, "space", 0.0f); // the Space dry: only the voices
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 }

@@ -1,0 +1,62 @@
+#include "patches/Manifest.h"
+
+namespace mirrow::presets
+{
+namespace
+{
+bool isControl (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+} // namespace
+
+juce::String singleLine (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '\r' || c == '\n' || c == '\t')
+            result << ' ';
+        else if (! isControl (c))
+            result << juce::String::charToString (c);
+    }
+    return result;
+}
+
+juce::String readManifestField (const juce::var& object, const juce::String& key, int limit)
+{
+    if (! object.isObject() || object.isArray())
+        return {};
+
+    const auto value = object.getProperty (juce::Identifier (key), {});
+    if (! (value.isString() || value.isInt() || value.isInt64() || value.isDouble()))
+        return {};
+
+    return singleLine (value.toString()).trim().substring (0, juce::jmax (0, limit)).trim();
+}
+
+Manifest Manifest::fromVar (const juce::var& pack)
+{
+    Manifest manifest;
+    manifest.name = readManifestField (pack, "name", nameLimit);
+    manifest.author = readManifestField (pack, "author", authorLimit);
+    manifest.version = readManifestField (pack, "version", versionLimit);
+    manifest.description = readManifestField (pack, "description", descriptionLimit);
+    return manifest;
+}
+
+juce::var Manifest::toVar() const
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("name", name);
+    if (author.isNotEmpty())
+        object->setProperty ("author", author);
+    if (version.isNotEmpty())
+        object->setProperty ("version", version);
+    if (description.isNotEmpty())
+        object->setProperty ("description", description);
+    return juce::var (object);
+}
+} // namespace mirrow::presets

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "patches/PackFile.h"
+
+#include <functional>
+
+namespace mirrow::presets
+{
+/** Writes one patch entry of a pack as a preset file at target; true when the file was written. */
+using PresetWriter = std::function<bool (const juce::var& entry, const juce::File& target)>;
+
+/** The folder name of a pack: the name cleaned to a legal, visible file name (no control characters, no leading
+    dots, blanks or "~"); "Pack" when nothing is left. Any thread. */
+juce::String packFolderName (const juce::String& name);
+
+/** The first of parent/base, parent/(base + " 2") ... that does not exist, base being packFolderName (name). Names in
+    reserved count as taken. Always a direct child of parent. Message thread. */
+juce::File uniqueFolder (const juce::File& parent, const juce::String& name, const juce::StringArray& reserved = {});
+
+/** The first of folder/(base + extension), folder/(base + " 2" + extension) ... that does not exist, base being the
+    name cleaned as by packFolderName, or "untitled" when that leaves nothing. Message thread. */
+juce::File uniquePresetFile (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
+/** Writes folder/"pack.json": "format" "wendmark-pack-folder", "version" 1 and "pack" the manifest, through a
+    temporary file that then replaces the target. Message thread. */
+bool writeFolderManifest (const juce::File& folder, const Manifest& manifest);
+
+/** Installs a read pack as a new folder inside presetsFolder: one preset file per entry (named after the entry's
+    "name", duplicates numbered " 2", " 3" ...) and "pack.json". Returns the folder, or an empty File when nothing
+    was installed; then no folder is left behind and error (when given) holds a whole sentence. count is the number
+    of presets written. Names in reserved are never taken by the pack's folder. Message thread. */
+juce::File installPack (const juce::File& presetsFolder, const PackFile& packFile, const juce::String& extension,
+                        const PresetWriter& writer, int& count, juce::String* error = nullptr,
+                        const juce::StringArray& reserved = {});
+} // namespace mirrow::presets

@@ -1,0 +1,207 @@
+#include "patches/UserPatches.h"
+
+#include "patches/FileGuards.h"
+#include "patches/PackFile.h"
+#include "patches/PackInstall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace sorvane
+{
+namespace
+{
+const juce::String presetExtension (".torvikpreset");
+
+/** No preset this instrument writes comes near these; larger or deeper files are left out of an export. */
+constexpr juce::int64 maxPresetBytes = 1 << 20;
+constexpr int maxPresetDepth = 8;
+
+bool storedAsText (const juce::RangedAudioParameter& parameter)
+{
+    const auto steps = parameter.getNumSteps();
+    return steps >= 2 && steps <= 63;
+}
+
+bool isSlotPreset (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension().startsWith ("slot-");
+}
+
+std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file)
+{
+    juce::String text;
+    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
+        return {};
+
+    auto root = juce::parseXML (text);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
+        return {};
+    return root;
+}
+
+/** A number from a pack in the parameter's units, as a normalised value; the default when it is not finite. */
+float normalisedFromNumber (const juce::RangedAudioParameter& parameter, double number)
+{
+    const auto real = (float) number;
+    if (! std::isfinite (real))
+        return parameter.getDefaultValue();
+
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (real));
+}
+} // namespace
+
+const juce::StringArray& UserPatches::reservedNames()
+{
+    static const juce::StringArray names { "favourites.txt", "Superseded" };
+    return names;
+}
+
+mirrow::presets::Library UserPatches::library()
+{
+    return { folder(), "*" + presetExtension, isSlotPreset };
+}
+
+juce::var UserPatches::presetToVar (const juce::XmlElement& root, const juce::String& patchName, Tree& tree)
+{
+    // The first element of any tag carrying each ID, found in one pass.
+    std::map<juce::String, const juce::XmlElement*> byId;
+    for (const auto* element : root.getChildIterator())
+        byId.try_emplace (element->getStringAttribute ("id"), element);
+
+    auto* values = new juce::DynamicObject();
+    const juce::var parameters (values);
+
+    for (const auto* id : patchParameterIds())
+    {
+        auto* parameter = tree.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto found = byId.find (juce::String (id));
+        const auto* element = found != byId.end() ? found->second : nullptr;
+        const bool weekOrOrbit = juce::String (id) == "week" || juce::String (id) == "orbit";
+        if (element == nullptr && weekOrOrbit)
+            continue;
+
+        auto value = element != nullptr ? (float) element->getDoubleAttribute ("value", 0.0) : parameter->getDefaultValue();
+        if (! std::isfinite (value))
+            value = parameter->getDefaultValue();
+
+        if (storedAsText (*parameter))
+        {
+            values->setProperty (id, parameter->getText (value, 64));
+        }
+        else
+        {
+            const auto& range = parameter->getNormalisableRange();
+            values->setProperty (id, (double) range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value))));
+        }
+    }
+
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("name", patchName);
+    entry->setProperty ("parameters", parameters);
+    return juce::var (entry);
+}
+
+std::vector<juce::File> UserPatches::userPresets()
+{
+    std::vector<juce::File> presets;
+    const auto presetsFolder = folder();
+    if (! presetsFolder.isDirectory())
+        return presets;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (presetsFolder, false, "*" + presetExtension, juce::File::findFiles))
+        if (! isSlotPreset (entry.getFile()))
+            presets.push_back (entry.getFile());
+
+    std::sort (presets.begin(), presets.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFileNameWithoutExtension().compareIgnoreCase (b.getFileNameWithoutExtension()) < 0; });
+    return presets;
+}
+
+bool UserPatches::exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest, Tree& tree, int& count)
+{
+    juce::Array<juce::var> entries;
+    for (const auto& preset : userPresets())
+        if (const auto root = readPresetRoot (preset))
+            entries.add (presetToVar (*root, preset.getFileNameWithoutExtension(), tree));
+
+    count = entries.size();
+
+    // A pack larger than any install accepts would only fail on the other side.
+    if (entries.isEmpty() || entries.size() > mirrow::presets::maxPackPatches)
+        return false;
+
+    const auto text = juce::JSON::toString (mirrow::presets::packToVar ("TORVIK", manifest, entries), false, 15);
+    return file.replaceWithText (text, false, false, "\r\n");
+}
+
+std::unique_ptr<juce::XmlElement> UserPatches::varToPreset (const juce::var& entry, const juce::String& patchName,
+                                                            Tree& tree)
+{
+    auto root = std::make_unique<juce::XmlElement> ("SORVANE");
+    root->setAttribute ("name", patchName);
+    writeCompatibility (*root);
+
+    auto parameters = entry.getProperty ("parameters", {});
+    if (! parameters.isObject() || parameters.isArray())
+        parameters = juce::var();
+
+    for (const auto* id : patchParameterIds())
+    {
+        auto* parameter = tree.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto v = parameters.getProperty (juce::Identifier (id), {});
+        const bool weekOrOrbit = juce::String (id) == "week" || juce::String (id) == "orbit";
+        if (weekOrOrbit && (v.isVoid() || v.isUndefined()))
+            continue;
+
+        auto value = parameter->getDefaultValue();
+        if (v.isString())
+        {
+            const auto text = v.toString().trim();
+            const auto f = parameter->getValueForText (text);
+            if (std::isfinite (f) && parameter->getText (f, 64).equalsIgnoreCase (text))
+                value = f;
+        }
+        else if (v.isInt() || v.isInt64() || v.isDouble())
+        {
+            value = normalisedFromNumber (*parameter, (double) v);
+        }
+
+        auto* element = root->createNewChildElement ("PARAM");
+        element->setAttribute ("id", juce::String (id));
+        element->setAttribute ("value", (double) juce::jlimit (0.0f, 1.0f, value));
+    }
+    return root;
+}
+
+juce::File UserPatches::installPack (const juce::File& file, Tree& tree, int& count, juce::String& error)
+{
+    count = 0;
+    error = {};
+
+    const auto pack = mirrow::presets::readPack (file, { "TORVIK", "HAVERIN", "SORVANE" }, { "sorvane-bank" });
+    if (! pack.ok)
+    {
+        error = pack.error;
+        return {};
+    }
+
+    const auto presetsFolder = folder();
+    presetsFolder.createDirectory();
+
+    const auto writer = [&tree] (const juce::var& entry, const juce::File& target)
+    {
+        const auto root = varToPreset (entry, target.getFileNameWithoutExtension(), tree);
+        return root->writeTo (target);
+    };
+    return mirrow::presets::installPack (presetsFolder, pack, presetExtension, writer, count, &error, reservedNames());
+}
+} // namespace sorvane

@@ -1,0 +1,63 @@
+#include "plugin/SorvaneProcessor.h"
+
+#include "patches/UserPatches.h"
+
+namespace sorvane
+{
+bool SorvaneProcessor::isFactoryPatchName (const juce::String& name)
+{
+    const auto& patches = UserPatches::factoryPatches().patches;
+    for (int i = 0; i < patches.size(); ++i)
+        if (UserPatches::factoryName ((unsigned int) i).equalsIgnoreCase (name))
+            return true;
+    return false;
+}
+
+void SorvaneProcessor::refreshLibrary()
+{
+    library = mirrow::presets::scanLibrary (UserPatches::library());
+    userPatchFiles = library.presets;
+}
+
+bool SorvaneProcessor::saveUserPatch (const juce::String& name)
+{
+    if (! UserPatches::savePreset (name, parameters))
+        return false;
+
+    userPatchName = name.trim();
+    patchFile = UserPatches::presetFile (userPatchName);
+    packLabel = {};
+    initPatch = false;
+
+    refreshLibrary();
+    updateHostDisplay();
+    return true;
+}
+
+bool SorvaneProcessor::loadUserPatch (const juce::File& file)
+{
+    const History::Transaction transaction (history);
+
+    if (! UserPatches::loadPreset (file, parameters))
+        return false;
+
+    userPatchName = file.getFileNameWithoutExtension();
+    patchFile = file;
+    initPatch = false;
+
+    const auto parent = file.getParentDirectory().getFullPathName();
+    packLabel = {};
+    for (const auto& pack : library.packs)
+    {
+        if (pack.folder.getFullPathName().equalsIgnoreCase (parent))
+        {
+            packLabel = pack.label();
+            break;
+        }
+    }
+
+    updateHostDisplay();
+    patchChanged();
+    return true;
+}
+} // namespace sorvane

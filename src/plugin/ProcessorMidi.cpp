@@ -1,0 +1,299 @@
+// MIDI on the audio thread: the performance switches read at the start of a block, and every event of the block
+// (notes, pitch bend, pressure, controllers, program changes), read in place from the MIDI buffer.
+
+#include "plugin/SorvaneProcessor.h"
+
+#include "engine/EngineFunctions.h"
+#include "plugin/SteeringIndices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+void SorvaneProcessor::applyPerformanceSwitches() noexcept
+{
+    const auto& id = renderParameterIndices();
+    const auto& p = blockParameters;
+
+    // While a release of the switch waits for the message thread, the airlock counts as off.
+    const auto engaged = p.isOn (id.airlock) && ! airlockReleased.load();
+    if (engaged && ! synth.droneOn)
+        synth.engageDrone();
+    synth.droneOn = engaged;
+    for (auto& v : synth.voices)
+        v.takeGateClosing = engaged;
+
+    static constexpr float bendRanges[] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 12.0f, 24.0f };
+    synth.bendRange = bendRanges[p.choice (id.bendRange, 0, 7)];
+
+    const auto mpeOn = p.isOn (id.mpe);
+    if (synth.mpe && ! mpeOn)
+        synth.channelBends.fill (0.0f);
+    synth.mpe = mpeOn;
+
+    static constexpr float mpeRanges[] = { 12.0f, 24.0f, 48.0f, 96.0f };
+    synth.mpeBendRange = mpeRanges[p.choice (id.mpeBend, 0, 3)];
+
+    const auto hold = p.isOn (steeringIndices().hold);
+    if (hold != holdOn)
+    {
+        holdOn = hold;
+        if (hold)
+            heldNotes = notesDown;
+        else
+            releaseLatchedNotes();
+        publishHeldNotes();
+    }
+}
+
+void SorvaneProcessor::clearNoteSets() noexcept
+{
+    notesDown.clear();
+    heldNotes.clear();
+    publishHeldNotes();
+}
+
+void SorvaneProcessor::publishHeldNotes() noexcept
+{
+    for (int half = 0; half < 2; ++half)
+        heldNoteWords[(size_t) half].store (engine::heldNoteWord (heldNotes.words, half), std::memory_order_relaxed);
+}
+
+void SorvaneProcessor::releaseLatchedNotes() noexcept
+{
+    // Latched notes whose key is still down keep sounding.
+    heldNotes.forEachLowestFirst ([this] (int note)
+    {
+        if (notesDown.contains (note))
+            return;
+        synth.noteOff (note);
+        modulators.envelope.notes.remove (note);
+    });
+    heldNotes.clear();
+}
+
+void SorvaneProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) noexcept
+{
+    // The event's bytes are read where the MIDI buffer holds them: nothing is copied, whatever the length.
+    if (numBytes < 1)
+        return;
+
+    const auto status = data[0] & 0xF0;
+    const auto channel = (data[0] & 0x0F) + 1;
+    const auto member = synth.mpe && channel >= 2 ? channel : 0;
+    const auto first = numBytes > 1 ? data[1] & 0x7F : 0;
+    const auto second = numBytes > 2 ? data[2] & 0x7F : 0;
+
+    switch (status)
+    {
+        case 0x90:
+            if (numBytes < 3)
+                break;
+            if (second > 0)
+                handleNoteOn (first, second, member);
+            else
+                handleNoteOff (first, member);
+            break;
+
+        case 0x80:
+            if (numBytes >= 2)
+                handleNoteOff (first, member);
+            break;
+
+        case 0xE0:
+        {
+            if (numBytes < 3)
+                break;
+            const auto v = second * 128 + first - 8192;
+            const auto bend = v >= 0 ? (float) v / 8191.0f : (float) v / 8192.0f;
+            if (member == 0)
+                synth.bendTarget = bend;
+            else
+                synth.channelBends[(size_t) member] = bend;
+            break;
+        }
+
+        case 0xB0:
+            if (numBytes >= 3)
+                handleController (first, second, member);
+            break;
+
+        case 0xD0:
+            if (numBytes >= 2)
+                modulators.pressureTarget = (float) first / 127.0f;
+            break;
+
+        case 0xA0:
+            // One pressure value for all notes, whichever note it came with.
+            if (numBytes >= 3)
+                modulators.pressureTarget = (float) second / 127.0f;
+            break;
+
+        case 0xC0:
+            if (numBytes >= 2)
+            {
+                pendingProgram.store (first);
+                triggerAsyncUpdate();
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+void SorvaneProcessor::handleNoteOn (int note, int velocity, int member) noexcept
+{
+    // A new chord under hold replaces the latched one.
+    const auto newChord = holdOn && notesDown.empty();
+    notesDown.add (note);
+    if (holdOn)
+    {
+        if (newChord)
+            heldNotes.clear();
+        heldNotes.add (note);
+        publishHeldNotes();
+    }
+
+    auto& env = modulators.envelope;
+    if (newChord)
+    {
+        synth.releaseAll();
+        env.notes.clear();
+    }
+    env.notes.add (note);
+    env.trigger = true;
+    sustainedNotes.remove (note);
+    capture.noteStarted (note); // FREEZE takes the lowest note of the phrase as its root
+
+    auto v = (float) velocity / 127.0f;
+    if (synth.velocityExponent != 1.0f)
+        v = std::pow (std::clamp (v, 0.0f, 1.0f), synth.velocityExponent);
+    synth.currentChannel = member;
+    synth.noteOn (note, v);
+}
+
+void SorvaneProcessor::handleNoteOff (int note, int member) noexcept
+{
+    if (sustainPedal)
+    {
+        sustainedNotes.add (note);
+        return;
+    }
+
+    notesDown.remove (note);
+    if (holdOn)
+        return;
+
+    if (member == 0 || synth.mono)
+    {
+        synth.noteOff (note);
+    }
+    else
+    {
+        // An MPE member channel releases only its own notes.
+        for (int k = 0; k < engine::numVoices; ++k)
+        {
+            if (synth.voiceNotes[(size_t) k] != note || synth.voiceChannels[(size_t) k] != member)
+                continue;
+            auto& voice = synth.voices[(size_t) k];
+            if (voice.stage != engine::idle)
+                voice.stage = engine::release;
+            voice.reader.loop = false;
+            synth.voiceNotes[(size_t) k] = -1;
+        }
+    }
+    modulators.envelope.notes.remove (note);
+}
+
+void SorvaneProcessor::handleController (int controller, int value, int member) noexcept
+{
+    auto& env = modulators.envelope;
+
+    if (controller == 74 && member >= 1)
+    {
+        modulators.slideTarget = (float) value / 127.0f;
+        return;
+    }
+
+    switch (controller)
+    {
+        case 64:
+            if (value >= 64)
+            {
+                sustainPedal = true;
+                return;
+            }
+            sustainPedal = false;
+            sustainedNotes.forEachLowestFirst ([this, &env] (int note)
+            {
+                notesDown.remove (note);
+                if (! holdOn)
+                {
+                    synth.noteOff (note);
+                    env.notes.remove (note);
+                }
+            });
+            sustainedNotes.clear();
+            return;
+
+        case 120:
+            killFromController();
+            return;
+
+        case 121:
+            synth.bendTarget = 0.0f;
+            return;
+
+        case 123:
+            notesDown.clear();
+            heldNotes.clear();
+            sustainedNotes.clear();
+            synth.releaseAll();
+            env.notes.clear();
+            publishHeldNotes();
+            return;
+
+        default:
+            break;
+    }
+
+    if (controller >= 120)
+        return;
+
+    const auto v = (float) value / 127.0f;
+    if (controller == 1)
+        modulators.wheelTarget = v;
+
+    const auto target = learnTarget.exchange (-1);
+    if (target >= 0)
+    {
+        // Learning binds this controller; its value is not applied.
+        unbindParameter (target);
+        ccMap.slots[(size_t) controller].exchange (target);
+        return;
+    }
+
+    const auto index = ccMap.boundTo (controller);
+    if (index >= 0 && index < (int) pendingValues.size())
+    {
+        pendingValues[(size_t) index].exchange (v);
+        triggerAsyncUpdate();
+    }
+}
+
+void SorvaneProcessor::killFromController() noexcept
+{
+    // As a kill from the message thread: it may release the airlock unless a patch change raised it.
+    const auto releasesAirlock = takeKillRequest();
+    notesDown.clear();
+    heldNotes.clear();
+    modulators.envelope.notes.clear();
+    publishHeldNotes();
+
+    controllerKill.armed = true;
+    controllerKill.releasesAirlock = releasesAirlock;
+    controllerKill.stamp = synth.ageCounter;
+}
+} // namespace sorvane

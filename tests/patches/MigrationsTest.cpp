@@ -1,0 +1,139 @@
+#include "plugin/Settings.h"
+#include "support/PresetsFolder.h"
+#include "support/SettingsFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+class Migrations : public ::testing::Test
+{
+protected:
+    test::ScopedCleanPresets clean;
+    test::ScopedCleanSettings settings;
+
+    static juce::File oldFolder (const char* product)
+    {
+        return platform::productFolder().getParentDirectory().getChildFile (product);
+    }
+
+    static juce::File slot (int number)
+    {
+        return UserPatches::folder().getChildFile ("slot-" + juce::String (number).paddedLeft ('0', 2) +
+                                                   ".torvikpreset");
+    }
+
+    static void writeSlot (int number, const juce::String& body) { test::writeFile (slot (number), body); }
+
+    static bool isFactory (const juce::String& name) { return name.equalsIgnoreCase ("Glass Bell"); }
+};
+
+TEST_F (Migrations, OnlyTheFirstOldFolderIsCopiedAndOnlyIntoANewPresetsFolder)
+{
+    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
+    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/Cold.sorvanepreset"), "<SORVANE name=\"Cold\"/>");
+    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/readme.txt"), "x");
+    test::writeFile (oldFolder ("SORVANE").getChildFile ("Presets/Other.sorvanepreset"), "<SORVANE/>");
+
+    UserPatches::migrateOldFolders();
+    EXPECT_EQ (test::treeBelow (UserPatches::folder()), test::sortedPaths ({"Cold.torvikpreset", "Warm.torvikpreset"}));
+    EXPECT_EQ (UserPatches::folder().getChildFile ("Warm.torvikpreset").loadFileAsString(), "<SORVANE name=\"Warm\"/>")
+        << "copied byte for byte";
+    EXPECT_TRUE (oldFolder ("HAVERIN").getChildFile ("Presets/Warm.haverinpreset").existsAsFile()) << "old files stay";
+
+    // Once the presets folder exists, nothing more is copied.
+    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/New.haverinpreset"), "<SORVANE/>");
+    UserPatches::migrateOldFolders();
+    EXPECT_FALSE (UserPatches::folder().getChildFile ("New.torvikpreset").exists());
+}
+
+TEST_F (Migrations, NoMatchingOldPresetMakesNoPresetsFolder)
+{
+    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/readme.txt"), "x");
+    UserPatches::migrateOldFolders();
+    EXPECT_FALSE (UserPatches::folder().exists());
+}
+
+TEST_F (Migrations, BothOldExtensionsOfOneNameGiveOnePreset)
+{
+    const auto presets = oldFolder ("SORVANE").getChildFile ("Presets");
+    test::writeFile (presets.getChildFile ("Same.haverinpreset"), "first?");
+    test::writeFile (presets.getChildFile ("Same.sorvanepreset"), "second?");
+    EXPECT_EQ (UserPatches::copyOldPresets (presets, UserPatches::folder(), "*.haverinpreset;*.sorvanepreset"), 1);
+    EXPECT_EQ (test::treeBelow (UserPatches::folder()), test::sortedPaths ({"Same.torvikpreset"}));
+}
+
+TEST_F (Migrations, AnOldFileNamedLikeTheHomeFolderStaysInThePresetsFolder)
+{
+    const auto presets = oldFolder ("HAVERIN").getChildFile ("Presets");
+    // getChildFile would read the leading "~" as a home folder: the paths are spelt out.
+    test::writeFile (juce::File (presets.getFullPathName() + "/~evil.haverinpreset"), "<SORVANE/>");
+    EXPECT_EQ (UserPatches::copyOldPresets (presets, UserPatches::folder(), "*.haverinpreset"), 1);
+    EXPECT_TRUE (juce::File (UserPatches::folder().getFullPathName() + "/~evil.torvikpreset").existsAsFile());
+    EXPECT_FALSE (
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("evil.torvikpreset").exists());
+}
+
+TEST_F (Migrations, TheOldSkinIsCopiedAndAppliedOnlyWithoutOneOfOurOwn)
+{
+    test::writeFile (oldFolder ("HAVERIN").getChildFile (settings::skinFile().getFileName()), "  Daylight \r\n");
+    juce::StringArray applied;
+    const auto apply = [&] (const juce::String& name) { applied.add (name); };
+
+    UserPatches::migrateOldFolders (apply);
+    EXPECT_EQ (applied, juce::StringArray ({"Daylight"}));
+    EXPECT_TRUE (settings::skinFile().existsAsFile());
+
+    test::writeFile (settings::skinFile(), "Night");
+    UserPatches::migrateOldFolders (apply);
+    EXPECT_EQ (applied.size(), 1) << "an existing setting is left alone";
+    EXPECT_EQ (settings::skinFile().loadFileAsString(), "Night");
+}
+
+TEST_F (Migrations, SlotsMoveToNamedPresetsOrIntoSuperseded)
+{
+    test::writeFile (UserPatches::folder().getChildFile ("Warm.torvikpreset"), "<SORVANE name=\"Something else\"/>");
+    writeSlot (1, "<SORVANE name=\"  Warm  \"/>");
+    writeSlot (2, "<sorvane name=\"GLASS BELL\"/>");
+    writeSlot (3, "<SORVANE/>");
+    writeSlot (4, "<SORVANE name=\"   \"/>");
+    writeSlot (5, "<HAVERIN name=\"Other root\"/>");
+    writeSlot (6, "not xml at all");
+    writeSlot (64, "<SORVANE name=\"Last\"/>");
+    test::writeFile (UserPatches::folder().getChildFile ("slot-65.torvikpreset"), "<SORVANE name=\"Beyond\"/>");
+
+    EXPECT_EQ (UserPatches::migrateSlots (isFactory), 7);
+
+    EXPECT_EQ (test::treeBelow (UserPatches::folder()),
+               test::sortedPaths ({"Last.torvikpreset", "slot-65.torvikpreset", "Superseded",
+                                   "Superseded/slot-02.torvikpreset", "Superseded/slot-03.torvikpreset",
+                                   "Superseded/slot-04.torvikpreset", "Superseded/slot-05.torvikpreset",
+                                   "Superseded/slot-06.torvikpreset", "Warm 2.torvikpreset", "Warm.torvikpreset"}));
+    EXPECT_EQ (UserPatches::folder().getChildFile ("Warm.torvikpreset").loadFileAsString(),
+               "<SORVANE name=\"Something else\"/>")
+        << "the user's own Warm is kept";
+    EXPECT_EQ (UserPatches::migrateSlots (isFactory), 0) << "nothing left to do";
+}
+
+TEST_F (Migrations, NothingAlreadyThereIsReplaced)
+{
+    // A superseded slot of the same name from an earlier run, and a folder where the named preset would go.
+    test::writeFile (UserPatches::folder().getChildFile ("Superseded/slot-01.torvikpreset"), "earlier");
+    writeSlot (1, "<SORVANE/>");
+    UserPatches::folder().getChildFile ("Deep.torvikpreset").createDirectory();
+    test::writeFile (UserPatches::folder().getChildFile ("Deep.torvikpreset/keep.txt"), "keep");
+    writeSlot (2, "<SORVANE name=\"Deep\"/>");
+
+    UserPatches::migrateSlots (isFactory);
+    EXPECT_EQ (UserPatches::folder().getChildFile ("Superseded/slot-01.torvikpreset").loadFileAsString(), "earlier");
+    EXPECT_EQ (UserPatches::folder().getChildFile ("Superseded/slot-01 2.torvikpreset").loadFileAsString(),
+               "<SORVANE/>");
+    EXPECT_TRUE (UserPatches::folder().getChildFile ("Deep.torvikpreset/keep.txt").existsAsFile());
+    EXPECT_TRUE (UserPatches::folder().getChildFile ("Deep 2.torvikpreset").existsAsFile());
+    EXPECT_FALSE (slot (1).exists());
+    EXPECT_FALSE (slot (2).exists());
+}
+} // namespace
+} // namespace sorvane

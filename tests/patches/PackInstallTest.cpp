@@ -1,0 +1,294 @@
+#include "patches/PackInstall.h"
+#include "patches/UniqueNames.h"
+#include "support/PatchTree.h"
+#include "support/PresetsFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+class PackInstall : public ::testing::Test
+{
+protected:
+    test::ScopedCleanPresets clean;
+    testing::PatchTree tree;
+
+    juce::File install (const juce::File& file, int& count, juce::String& error)
+    {
+        return UserPatches::installPack (file, tree.parameters, count, error);
+    }
+
+    juce::File installPack (const juce::String& packName, const juce::Array<juce::var>& entries, int& count, juce::String& error)
+    {
+        return install (test::writePackFile ("pack.json", test::packObject ("TORVIK", test::namedPack (packName), entries)), count, error);
+    }
+
+    static juce::String manifestName (const juce::File& folder)
+    {
+        return juce::JSON::parse (folder.getChildFile ("pack.json").loadFileAsString())["pack"]["name"].toString();
+    }
+};
+
+TEST_F (PackInstall, APackBecomesAFolderOfPresetsWithItsManifest)
+{
+    auto* params = new juce::DynamicObject();
+    params->setProperty ("gravity", 0.25);
+    params->setProperty ("moonOn", "On");
+    params->setProperty ("week", 3);
+
+    auto* pack = new juce::DynamicObject();
+    pack->setProperty ("name", "Dusk");
+    pack->setProperty ("author", "Ada");
+
+    int count = -1;
+    juce::String error = "stale";
+    const auto folder = install (test::writePackFile ("dusk.json", test::packObject ("TORVIK", juce::var (pack),
+                                                                                      { test::packEntry ("Low Sun", juce::var (params)) })),
+                                 count, error);
+    ASSERT_NE (folder, juce::File());
+    EXPECT_EQ (error, "");
+    EXPECT_EQ (count, 1);
+    EXPECT_EQ (folder, UserPatches::folder().getChildFile ("Dusk"));
+    EXPECT_EQ (test::treeBelow (folder), test::sortedPaths ({ "Low Sun.torvikpreset", "pack.json" }));
+
+    const auto manifestText = folder.getChildFile ("pack.json").loadFileAsString();
+    const auto manifest = juce::JSON::parse (manifestText);
+    EXPECT_EQ (manifest["format"].toString(), "wendmark-pack-folder");
+    EXPECT_EQ ((int) manifest["version"], 1);
+    EXPECT_EQ (manifest["pack"]["name"].toString(), "Dusk");
+    EXPECT_EQ (manifest["pack"]["author"].toString(), "Ada");
+    EXPECT_FALSE (manifestText.replace ("\r\n", "").containsChar ('\n'));
+
+    const auto preset = juce::parseXML (folder.getChildFile ("Low Sun.torvikpreset"));
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getStringAttribute ("name"), "Low Sun");
+    EXPECT_EQ (preset->getStringAttribute ("fileBarChoices"), "6");
+
+    testing::PatchTree loaded;
+    ASSERT_TRUE (UserPatches::loadPreset (folder.getChildFile ("Low Sun.torvikpreset"), loaded.parameters));
+    EXPECT_NEAR (loaded.real ("gravity"), 0.25f, 1.0e-6f);
+    EXPECT_EQ (loaded.real ("moonOn"), 1.0f);
+    EXPECT_EQ (loaded.real ("week"), 3.0f);
+    EXPECT_EQ (tree.real ("gravity"), testing::PatchTree().real ("gravity")) << "the tree is only read";
+}
+
+TEST_F (PackInstall, InstallingTwiceGivesANumberedFolderAndName)
+{
+    int count = 0;
+    juce::String error;
+    const auto first = installPack ("Dusk", { test::packEntry ("A") }, count, error);
+    const auto second = installPack ("Dusk", { test::packEntry ("A") }, count, error);
+    EXPECT_EQ (first.getFileName(), "Dusk");
+    EXPECT_EQ (second.getFileName(), "Dusk 2");
+    EXPECT_EQ (manifestName (first), "Dusk");
+    EXPECT_EQ (manifestName (second), "Dusk 2");
+}
+
+TEST_F (PackInstall, DuplicateAndMissingPatchNames)
+{
+    int count = 0;
+    juce::String error;
+    const auto folder = installPack ("Names", { test::packEntry ("Pad"), test::packEntry ("Pad 2"), test::packEntry ("pad"),
+                                                test::packEntry ({}), test::packEntry ({}), test::packEntry (7) },
+                                     count, error);
+    ASSERT_NE (folder, juce::File());
+    EXPECT_EQ (count, 6);
+    EXPECT_EQ (test::treeBelow (folder), test::sortedPaths ({ "7.torvikpreset", "pack.json", "Pad 2.torvikpreset", "pad 3.torvikpreset",
+                                                              "Pad.torvikpreset", "untitled 2.torvikpreset", "untitled.torvikpreset" }));
+    const auto third = juce::parseXML (folder.getChildFile ("pad 3.torvikpreset"));
+    EXPECT_EQ (third->getStringAttribute ("name"), "pad 3") << "the name attribute carries the number";
+}
+
+TEST_F (PackInstall, ABankInstallsUnderItsFileNameWithoutCategories)
+{
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("name", "Glass Bell");
+    entry->setProperty ("category", "KY");
+    entry->setProperty ("parameters", juce::var (new juce::DynamicObject()));
+
+    auto* bank = new juce::DynamicObject();
+    bank->setProperty ("format", "sorvane-bank");
+    bank->setProperty ("version", 1);
+    bank->setProperty ("patches", juce::var (juce::Array<juce::var> { juce::var (entry) }));
+
+    int count = 0;
+    juce::String error;
+    const auto folder = install (test::writePackFile ("Winter.json", juce::var (bank)), count, error);
+    ASSERT_NE (folder, juce::File());
+    EXPECT_EQ (folder.getFileName(), "Winter");
+    EXPECT_EQ (manifestName (folder), "Winter");
+    EXPECT_FALSE (folder.getChildFile ("Glass Bell.torvikpreset").loadFileAsString().contains ("KY"));
+}
+
+TEST_F (PackInstall, ReadErrorsReachTheCallerAndNothingIsMade)
+{
+    int count = 5;
+    juce::String error;
+    const auto folder = install (test::writeFile (test::ScopedCleanPresets::scratch().getChildFile ("x.json"), "42"), count, error);
+    EXPECT_EQ (folder, juce::File());
+    EXPECT_EQ (count, 0);
+    EXPECT_EQ (error, "That file is not a pack.");
+    EXPECT_FALSE (UserPatches::folder().exists());
+}
+
+TEST_F (PackInstall, WhenNoPresetCanBeWrittenTheFolderGoesAndTheErrorSaysWhy)
+{
+    const auto presets = UserPatches::folder();
+    presets.createDirectory();
+
+    mirrow::presets::PackFile pack;
+    pack.ok = true;
+    pack.manifest.name = "Dusk";
+    pack.patches.add (test::packEntry ("A"));
+
+    int count = -1;
+    juce::String error;
+    const auto folder = mirrow::presets::installPack (presets, pack, ".torvikpreset",
+                                                      [] (const juce::var&, const juce::File&) { return false; }, count, &error);
+    EXPECT_EQ (folder, juce::File());
+    EXPECT_EQ (count, 0);
+    EXPECT_EQ (error, "None of the pack's patches could be written.");
+    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+}
+
+TEST_F (PackInstall, ValueTextsAndNumbersAreCheckedAgainstTheParameter)
+{
+    auto* params = new juce::DynamicObject();
+    params->setProperty ("moonOn", "  on ");
+    params->setProperty ("wave", "no such wave");
+    params->setProperty ("gravity", 7.5);
+    params->setProperty ("level", true);
+    params->setProperty ("orbit", juce::var());
+
+    const auto root = UserPatches::varToPreset (test::packEntry ("X", juce::var (params)), "X", tree.parameters);
+    testing::PatchTree loaded;
+    loaded.setReal ("orbit", 1.0f);
+    const auto file = test::writeFile (test::ScopedCleanPresets::scratch().getChildFile ("x.torvikpreset"), root->toString());
+    ASSERT_TRUE (UserPatches::loadPreset (file, loaded.parameters));
+
+    const testing::PatchTree defaults;
+    EXPECT_EQ (loaded.real ("moonOn"), 1.0f) << "texts match ignoring case and blanks";
+    EXPECT_EQ (loaded.real ("wave"), defaults.real ("wave")) << "an unknown text gives the default";
+    EXPECT_EQ (loaded.real ("gravity"), 1.0f) << "numbers are snapped into the range";
+    EXPECT_EQ (loaded.real ("level"), defaults.real ("level")) << "a boolean gives the default";
+    EXPECT_EQ (loaded.real ("orbit"), 1.0f) << "a null orbit is not written";
+    EXPECT_EQ (root->getNumChildElements(), 107);
+}
+
+//======================================================================================================================
+// Packs come from strangers: whatever they call themselves or their patches, everything lands inside one new folder
+// of the presets folder under a clean, visible name.
+
+struct HostileCase
+{
+    const char* what;
+    juce::String packName;
+    juce::String patchName;
+    juce::String folderName;
+    juce::String fileName;
+};
+
+TEST_F (PackInstall, HostileNamesStayInsideTheirOwnFolder)
+{
+    const auto control = juce::String::charToString (0x01) + juce::String::charToString (0x7f);
+    const HostileCase cases[] = {
+        { "climbing out", "../../../evil", "../../outside", "evil", "outside.torvikpreset" },
+        { "an absolute path", "/etc/cron.d", "/tmp/x", "etccron.d", "tmpx.torvikpreset" },
+        { "the home folder", "~", "~/.bashrc", "Pack", "bashrc.torvikpreset" },
+        { "home-relative", "~root", "~user", "root", "user.torvikpreset" },
+        { "a Windows path", "C:\\Windows\\System32", "..\\..\\boot.ini", "CWindowsSystem32", "boot.ini.torvikpreset" },
+        { "dots only", "....", "..", "Pack", "untitled.torvikpreset" },
+        { "hidden names", ".hidden", ".profile", "hidden", "profile.torvikpreset" },
+        { "blanks and dots in front", " . . Dusk", "  . Pad", "Dusk", "Pad.torvikpreset" },
+        { "control characters", "Da" + control + "rk\nPack", "Lo\tw" + control, "Dark Pack", "Low.torvikpreset" },
+        { "the favourites file", "favourites.txt", "favourites.txt", "favourites.txt 2", "favourites.txt.torvikpreset" },
+        { "the migration folder", "Superseded", "Superseded", "Superseded 2", "Superseded.torvikpreset" },
+        { "the migration folder in capitals", "SUPERSEDED", "x", "SUPERSEDED 2", "x.torvikpreset" },
+        { "the manifest's own name", "pack.json", "pack", "pack.json", "pack.torvikpreset" },
+        { "a large number", "FACTORY 999999999", "Pad 2147483647", "FACTORY 999999999", "Pad 2147483647.torvikpreset" },
+        { "an overlong name", juce::String::repeatedString ("n", 300), juce::String::repeatedString ("p", 300),
+          juce::String::repeatedString ("n", 64), juce::String::repeatedString ("p", 128) + ".torvikpreset" },
+    };
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::ScopedCleanPresets::clear();
+        const auto packFile = test::writePackFile ("pack.json", test::packObject ("TORVIK", test::namedPack (c.packName),
+                                                                                  { test::packEntry (c.patchName) }));
+        const auto homeBefore = test::treeBelow (home);
+
+        int count = 0;
+        juce::String error;
+        const auto folder = install (packFile, count, error);
+        ASSERT_NE (folder, juce::File()) << error;
+        EXPECT_EQ (count, 1);
+        EXPECT_EQ (folder.getParentDirectory(), UserPatches::folder());
+        EXPECT_EQ (folder.getFileName(), c.folderName);
+        EXPECT_EQ (test::treeBelow (folder), test::sortedPaths ({ c.fileName, "pack.json" }));
+        EXPECT_FALSE (UserPatches::favouritesFile().exists());
+
+        // Nothing anywhere else in the (temporary) home folder changed but the new pack folder and its files.
+        auto homeAfter = test::treeBelow (home);
+        for (const auto& path : homeBefore)
+            homeAfter.removeString (path);
+        const auto presets = UserPatches::folder();
+        for (const auto& path : homeAfter)
+        {
+            const auto made = home.getChildFile (path);
+            EXPECT_TRUE (made.isAChildOf (presets) || made == presets || presets.isAChildOf (made)) << path;
+        }
+
+        const auto manifest = juce::JSON::parse (folder.getChildFile ("pack.json").loadFileAsString())["pack"]["name"].toString();
+        EXPECT_FALSE (manifest.containsAnyOf ("\r\n\t")) << "manifest names are single lines";
+    }
+}
+
+TEST_F (PackInstall, ReservedAndNumberedFoldersStayFreeWhenTaken)
+{
+    int count = 0;
+    juce::String error;
+    UserPatches::folder().getChildFile ("Superseded 2").createDirectory();
+    const auto folder = installPack ("Superseded", { test::packEntry ("A") }, count, error);
+    EXPECT_EQ (folder.getFileName(), "Superseded 3");
+    EXPECT_EQ (manifestName (folder), "Superseded 3");
+}
+
+TEST_F (PackInstall, AThousandPatchesOfOneNameGetNumbersInOnePass)
+{
+    juce::Array<juce::var> entries;
+    for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
+        entries.add (test::packEntry (i % 2 == 0 ? "Pad" : "Pad/"));
+
+    int count = 0;
+    juce::String error;
+    const auto folder = installPack ("Many", entries, count, error);
+    ASSERT_NE (folder, juce::File());
+    EXPECT_EQ (count, 1024);
+    EXPECT_TRUE (folder.getChildFile ("Pad.torvikpreset").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Pad 1024.torvikpreset").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("Pad 1025.torvikpreset").exists());
+}
+
+TEST (UniqueNames, EachNumberIsHandedOutOnceAndCaseCountsAsTheSame)
+{
+    mirrow::presets::UniqueNames names (juce::File(), { "Taken.x" });
+    EXPECT_EQ (names.claim ("taken", ".x"), "taken 2.x");
+    EXPECT_EQ (names.claim ("A", ".x"), "A.x");
+    EXPECT_EQ (names.claim ("A 2", ".x"), "A 2.x");
+    EXPECT_EQ (names.claim ("a", ".x"), "a 3.x");
+    EXPECT_EQ (names.claim ("A", ".x"), "A 4.x");
+    EXPECT_TRUE (names.isUsed ("a 4.X"));
+}
+
+TEST (PackFolderName, CleansToAVisibleName)
+{
+    EXPECT_EQ (mirrow::presets::packFolderName ("  ..Dusk  "), "Dusk");
+    EXPECT_EQ (mirrow::presets::packFolderName ("A/B:C"), "ABC");
+    EXPECT_EQ (mirrow::presets::packFolderName ("   "), "Pack");
+}
+} // namespace
+} // namespace sorvane
