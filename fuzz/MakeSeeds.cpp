@@ -88,6 +88,20 @@ int main (int argc, char** argv)
     }
     writeText (corpus, "patch_json", "seed.json", juce::JSON::toString (sorvane::UserPatches::patchToVar ("Seed", tree)));
 
+    // A pack of that preset, as the library exports one.
+    mirrow::presets::Manifest manifest;
+    manifest.name = "Seed pack";
+    manifest.author = "Seeds";
+    int count = 0;
+    const auto pack = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvik-seed-pack.json");
+    if (sorvane::UserPatches::exportPack (pack, manifest, tree, count))
+    {
+        juce::MemoryBlock bytes;
+        pack.loadFileAsData (bytes);
+        write (corpus, "pack", "seed-pack.json", bytes.getData(), bytes.getSize());
+        pack.deleteFile();
+    }
+
     // The project state, plain, then with a scale and a take.
     juce::MemoryBlock state;
     processor.getStateInformation (state);

@@ -47,6 +47,9 @@ int jsonNestingDepth (const juce::String& text, int limit)
 
 int xmlNestingDepth (const juce::String& text, int limit)
 {
+    if (xmlHasInstructionInsideElement (text))
+        return limit + 1;
+
     int depth = 0;
     int deepest = 0;
     auto p = text.getCharPointer();

@@ -30,8 +30,7 @@ void setFromFile (juce::RangedAudioParameter& parameter, float normalised)
 juce::String storedPatchName (const juce::File& file)
 {
     juce::String text;
-    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth
-        || xmlHasInstructionInsideElement (text))
+    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
         return {};
 
     const auto root = juce::parseXML (text);
@@ -181,8 +180,7 @@ bool UserPatches::loadPreset (const juce::File& file, Tree& tree)
     // A preset may come from anyone; the framework's XML parser recurses once per level, so absurd files are
     // refused before it sees them.
     juce::String text;
-    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth
-        || xmlHasInstructionInsideElement (text))
+    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
         return false;
 
     const auto root = juce::parseXML (text);
