@@ -1,39 +1,44 @@
-#include "plugin/SorvaneProcessor.h"
+#include "BenchFigures.h"
+#include "BenchScenes.h"
 
-#include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
+namespace torvik::bench
+{
 namespace
 {
-/** Renders 512-sample blocks at 48 kHz with a chord of `voices` held notes; the "realtime" counter is how many
-    seconds of audio one second of processing renders. */
-void renderChord (benchmark::State& state)
+/** Renders 512-sample blocks of a scene after one settling second; the "load" counter is CPU time over audio time,
+    the share of one core the scene takes. */
+void renderScene (benchmark::State& state, Scene scene, const char* figure, double target)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    sorvane::SorvaneProcessor processor;
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
+    ScenePlayer player (scene);
+    for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
+        player.renderBlock();
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < (int) state.range (0); ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + i * 3, (juce::uint8) 100), 0);
-    processor.processBlock (buffer, midi);
-    midi.clear();
-
+    const auto cpuStart = threadCpuSeconds();
     for (auto _ : state)
     {
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        player.renderBlock();
+        benchmark::DoNotOptimize (player.output().getReadPointer (0));
     }
+    const auto cpu = threadCpuSeconds() - cpuStart;
+    const auto audio = (double) state.iterations() * blockSize / sampleRate;
 
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / rate,
-                                                     benchmark::Counter::kIsRate);
+    const auto load = audio > 0.0 ? cpu / audio : 0.0;
+    state.counters["load"] = load;
+    state.counters["target"] = target;
+    state.counters["voices"] = player.processor().synth.activeVoices();
+    recordFigure (figure, load, target, "core");
 }
+
+void idle (benchmark::State& state) { renderScene (state, Scene::idle, "render idle", 0.03); }
+void eightNotes (benchmark::State& state) { renderScene (state, Scene::eightNotes, "render 8 notes", 0.06); }
+void eightVoices (benchmark::State& state) { renderScene (state, Scene::eightVoices, "render 8 voices", 0.06); }
+void fullLoad (benchmark::State& state) { renderScene (state, Scene::fullLoad, "render full load", 0.20); }
 } // namespace
 
-BENCHMARK (renderChord)->Arg (1)->Arg (8)->Arg (24)->Unit (benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+BENCHMARK (idle)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (eightNotes)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (eightVoices)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (fullLoad)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+} // namespace torvik::bench

@@ -1,5 +1,7 @@
 #include "engine/LadderFilter.h"
 
+#include "engine/Tanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ float LadderFilter::process (float input, float cutoff, float resonance) noexcep
     g = g / (1.0f + g);
 
     const auto k = (resonance >= 0.0f ? std::min (resonance, 1.0f) : 0.0f) * 3.8f;
-    auto u = (1.0f + k * 0.5f) * input - k * std::tanh (lastOut);
+    auto u = (1.0f + k * 0.5f) * input - k * tanhRounded (lastOut);
 
     for (auto& s : stages)
     {

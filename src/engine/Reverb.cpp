@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 
 namespace sorvane::engine
 {
@@ -63,24 +65,6 @@ void DelayRing::clear() noexcept
     write = 0;
 }
 
-float DelayRing::readCubic (float delay) const noexcept
-{
-    const auto d = std::clamp (delay, 1.0f, static_cast<float> (size() - 3));
-    const auto p = static_cast<float> (write) - d;
-    const auto fl = std::floor (p);
-    const auto i = static_cast<int> (fl);
-    const auto t = p - fl;
-    const auto* b = buffer.data();
-    const auto ym1 = b[(i - 1) & mask];
-    const auto y0 = b[i & mask];
-    const auto y1 = b[(i + 1) & mask];
-    const auto y2 = b[(i + 2) & mask];
-    const auto c1 = 0.5f * (y1 - ym1);
-    const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return ((c3 * t + c2) * t + c1) * t + y0;
-}
-
 //======================================================================================================================
 float designOnePole (double cutoff, double probe, double rate, bool highPass) noexcept
 {
@@ -120,6 +104,16 @@ void Reverb::prepare (double rate)
     shiftLeft.ring.setSize (samplesFor (62.0, R) + 259);
     shiftRight.ring.setSize (samplesFor (71.0, R) + 259);
     shiftCoef = onePoleCoef (5200.0, R);
+
+    longestRing = 0;
+    for (size_t i = 0; i < numLines; ++i)
+        longestRing = std::max ({ longestRing, lines[i].size(), nestedA[i].ring.size(), nestedB[i].ring.size() });
+    for (const auto& side : diffusers)
+        for (const auto& d : side)
+            longestRing = std::max (longestRing, d.ring.size());
+    longestRing = std::max ({ longestRing, earlyLeft.size(), earlyRight.size(), preDelayLeft.size(),
+                              preDelayRight.size() });
+    longestShiftRing = std::max (shiftLeft.ring.size(), shiftRight.ring.size());
 
     for (int k = 0; k < numModulators; ++k)
     {
@@ -172,6 +166,7 @@ void Reverb::reset() noexcept
 
     shiftLeft.phase = shiftRight.phase = 0.0f;
     tick = 0;
+    quietRun = quietShiftRun = std::numeric_limits<std::int64_t>::max() / 2;
     feedbackLeft = feedbackRight = 0.0f;
 }
 
@@ -206,6 +201,11 @@ ReverbDesign Reverb::design (const ReverbSettings& s, double rate) noexcept
 
 void Reverb::configure (const ReverbDesign& design) noexcept
 {
+    // The Space hands over a design every few samples; an unchanged one would load the same values again.
+    if (configuredRate == sampleRate && std::memcmp (&design, &configured, sizeof (ReverbDesign)) == 0)
+        return;
+    configuredRate = sampleRate;
+
     const auto R = sampleRate;
     const auto bLow = std::max (designOnePole (400.0, 250.0, R, false), 0.05f);
     const auto bHigh = std::max (designOnePole (2800.0, 6000.0, R, true), 0.05f);
@@ -265,13 +265,81 @@ void Reverb::modulate() noexcept
         const auto value = shape > 0.999f
                                ? sine
                                : shape * sine + (1.0f - shape) * 1.3f * (m.previous + (m.next - m.previous) * m.phase);
-        m.increment = (value - m.current) / 32.0f;
+        const auto k = (size_t) (&m - modulators.data());
+        modIncrement[k] = (value - modCurrent[k]) / 32.0f;
     }
+}
+
+bool Reverb::processSilence (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                             int n) noexcept
+{
+    const auto shimmerOn = configured.shimmerFeedback > 1.0e-4f;
+    if (quietRun < longestRing || (shimmerOn && quietShiftRun < longestShiftRing))
+        return false;
+
+    const auto zero = [] (const auto& values)
+    { return std::all_of (values.begin(), values.end(), [] (float x) { return x == 0.0f; }); };
+    if (! zero (lowState) || ! zero (highState) || ! zero (cutState)
+        || ! zero (std::array<float, 8> { dcInLeft, dcOutLeft, dcInRight, dcOutRight, shiftStateLeft,
+                                          shiftStateRight, feedbackLeft, feedbackRight }))
+        return false;
+    for (int s = 0; s < n; ++s)
+        if (inLeft[s] != 0.0f || inRight[s] != 0.0f)
+            return false;
+
+    // Every ring holds zeros and every state is zero, so the full render would give zeros and write zeros: only the
+    // clocks move on, exactly as they would have.
+    for (int s = 0; s < n; ++s)
+    {
+        if (tick <= 0)
+        {
+            tick = 32;
+            modulate();
+        }
+        --tick;
+        for (size_t k = 0; k < numModulators; ++k)
+            modCurrent[k] += modIncrement[k];
+
+        if (shimmerOn)
+            for (auto* shifter : { &shiftLeft, &shiftRight })
+            {
+                shifter->phase -= 1.0f / shifter->window;
+                if (shifter->phase < 0.0f)
+                    shifter->phase -= std::floor (shifter->phase);
+            }
+
+        outLeft[s] = 0.0f;
+        outRight[s] = 0.0f;
+    }
+
+    const auto advance = [n] (DelayRing& ring) { ring.write = (ring.write + n) & ring.mask; };
+    for (size_t k = 0; k < numLines; ++k)
+    {
+        advance (lines[k]);
+        advance (nestedA[k].ring);
+        advance (nestedB[k].ring);
+    }
+    for (auto& side : diffusers)
+        for (auto& d : side)
+            advance (d.ring);
+    for (auto* ring : { &earlyLeft, &earlyRight, &preDelayLeft, &preDelayRight })
+        advance (*ring);
+    quietRun += n;
+    if (shimmerOn)
+    {
+        advance (shiftLeft.ring);
+        advance (shiftRight.ring);
+        quietShiftRun += n;
+    }
+    return true;
 }
 
 void Reverb::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
     if (lines[0].buffer.empty() || n <= 0)
+        return;
+
+    if (processSilence (inLeft, inRight, outLeft, outRight, n))
         return;
 
     const auto R = static_cast<float> (sampleRate);
@@ -291,7 +359,32 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
         tapRight[i] = earlyRightMs[i] * c * R / 1000.0f;
     }
 
-    std::array<float, numLines> out {};
+    // The reads of a ring come before this sample's write to it, so every read of a stage can be made at once.
+    std::array<const DelayRing*, 12> earlyRingsLeft, earlyRingsRight;
+    earlyRingsLeft.fill (&earlyLeft);
+    earlyRingsRight.fill (&earlyRight);
+    std::array<const DelayRing*, 2 * numDiffusers> diffuserRings;
+    for (size_t j = 0; j < numDiffusers; ++j)
+    {
+        diffuserRings[j] = &diffusers[0][j].ring;
+        diffuserRings[numDiffusers + j] = &diffusers[1][j].ring;
+    }
+    std::array<const DelayRing*, 3 * numLines> lineRings;
+    std::array<float, numLines> nestedGainA, nestedGainB;
+    for (size_t k = 0; k < numLines; ++k)
+    {
+        lineRings[k] = &lines[k];
+        lineRings[numLines + k] = &nestedA[k].ring;
+        lineRings[2 * numLines + k] = &nestedB[k].ring;
+        nestedGainA[k] = nestedA[k].gain;
+        nestedGainB[k] = nestedB[k].gain;
+    }
+
+    std::array<float, 12> earlyReadLeft, earlyReadRight;
+    std::array<float, 2 * numDiffusers> diffuserDelay, diffuserRead;
+    std::array<float, 3 * numLines> lineDelays, lineReads;
+    std::array<float, numLines> out {}, pushA, pushB;
+
     for (int s = 0; s < n; ++s)
     {
         if (tick <= 0)
@@ -300,8 +393,8 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
             modulate();
         }
         --tick;
-        for (auto& m : modulators)
-            m.current += m.increment;
+        for (size_t k = 0; k < numModulators; ++k)
+            modCurrent[k] += modIncrement[k];
 
         preDelayLeft.push (inLeft[s]);
         preDelayRight.push (inRight[s]);
@@ -310,11 +403,13 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
 
         earlyLeft.push (pL);
         earlyRight.push (pR);
+        readCubicBatch (earlyRingsLeft, tapLeft, earlyReadLeft);
+        readCubicBatch (earlyRingsRight, tapRight, earlyReadRight);
         auto eL = 0.0f, eR = 0.0f;
         for (size_t i = 0; i < 12; ++i)
         {
-            eL += earlyGains[i] * earlyLeft.readCubic (tapLeft[i]);
-            eR += earlyGains[i] * earlyRight.readCubic (tapRight[i]);
+            eL += earlyGains[i] * earlyReadLeft[i];
+            eR += earlyGains[i] * earlyReadRight[i];
         }
 
         auto a = pL + earlyLevel * eL + feedbackLeft;
@@ -322,36 +417,51 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
 
         for (size_t j = 0; j < numDiffusers; ++j)
         {
-            const auto m = depth * 0.3f * modulators[(size_t) bankC + j].current;
+            const auto m = depth * 0.3f * modCurrent[(size_t) bankC + j];
+            diffuserDelay[j] = diffusers[0][j].base + m;
+            diffuserDelay[numDiffusers + j] = diffusers[1][j].base - m;
+        }
+        readCubicBatch (diffuserRings, diffuserDelay, diffuserRead);
+        auto diffusersLoud = false;
+        for (size_t j = 0; j < numDiffusers; ++j)
+        {
             auto& dl = diffusers[0][j];
-            const auto vl = dl.ring.readCubic (dl.base + m);
+            const auto vl = diffuserRead[j];
             a -= dl.gain * vl;
+            diffusersLoud = diffusersLoud || a != 0.0f;
             dl.ring.push (a);
             a = dl.gain * a + vl;
 
             auto& dr = diffusers[1][j];
-            const auto vr = dr.ring.readCubic (dr.base - m);
+            const auto vr = diffuserRead[numDiffusers + j];
             b -= dr.gain * vr;
+            diffusersLoud = diffusersLoud || b != 0.0f;
             dr.ring.push (b);
             b = dr.gain * b + vr;
         }
 
         for (size_t k = 0; k < numLines; ++k)
         {
-            const auto m = (0.7f * modulators[k].current + 0.3f * modulators[(size_t) bankB + k].current) * depth;
-            auto y = lines[k].readCubic (lineDelay[k] + m);
+            const auto m = (0.7f * modCurrent[k] + 0.3f * modCurrent[(size_t) bankB + k]) * depth;
+            lineDelays[k] = lineDelay[k] + m;
+            lineDelays[numLines + k] = nestedA[k].base + 0.25f * m;
+            lineDelays[2 * numLines + k] = nestedB[k].base - 0.2f * m;
+        }
+        readCubicBatch (lineRings, lineDelays, lineReads);
 
-            auto& na = nestedA[k];
-            const auto va = na.ring.readCubic (na.base + 0.25f * m);
-            y -= na.gain * va;
-            na.ring.push (y);
-            y = na.gain * y + va;
+        for (size_t k = 0; k < numLines; ++k)
+        {
+            auto y = lineReads[k];
 
-            auto& nb = nestedB[k];
-            const auto vb = nb.ring.readCubic (nb.base - 0.2f * m);
-            y -= nb.gain * vb;
-            nb.ring.push (y);
-            y = nb.gain * y + vb;
+            const auto va = lineReads[numLines + k];
+            y -= nestedGainA[k] * va;
+            pushA[k] = y;
+            y = nestedGainA[k] * y + va;
+
+            const auto vb = lineReads[2 * numLines + k];
+            y -= nestedGainB[k] * vb;
+            pushB[k] = y;
+            y = nestedGainB[k] * y + vb;
 
             y *= midGain[k];
             auto& lo = lowState[k];
@@ -363,6 +473,11 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
             auto& lc = cutState[k];
             lc = cutCoef * lc + (1.0f - cutCoef) * y;
             out[k] = y - lc;
+        }
+        for (size_t k = 0; k < numLines; ++k)
+        {
+            nestedA[k].ring.push (pushA[k]);
+            nestedB[k].ring.push (pushB[k]);
         }
 
         const auto left = (out[0] - out[2] + out[4] - out[6] + out[8] - out[10] + out[12] - out[14]) * 0.35355338f;
@@ -378,12 +493,19 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
                     h[j] = x + y;
                     h[j + span] = x - y;
                 }
+        std::array<float, numLines> pushLine;
         for (size_t k = 0; k < numLines; ++k)
         {
             static constexpr float inputSign[] { 0.25f, 0.25f, -0.25f, -0.25f };
             const auto input = (k % 2 == 0 ? a : b) * inputSign[k % 4];
-            lines[k].push (0.25f * h[k] + input);
+            pushLine[k] = 0.25f * h[k] + input;
+            lines[k].push (pushLine[k]);
         }
+
+        auto loud = inLeft[s] != 0.0f || inRight[s] != 0.0f || pL != 0.0f || pR != 0.0f || diffusersLoud;
+        for (size_t k = 0; k < numLines; ++k)
+            loud = loud || pushA[k] != 0.0f || pushB[k] != 0.0f || pushLine[k] != 0.0f;
+        quietRun = loud ? 0 : quietRun + 1;
 
         const auto yL = left - dcInLeft + 0.9975f * dcOutLeft;
         const auto yR = right - dcInRight + 0.9975f * dcOutRight;
@@ -408,6 +530,7 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
                 state = shiftCoef * state + (1.0f - shiftCoef) * v;
                 return state;
             };
+            quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : quietShiftRun + 1;
             feedbackLeft = std::tanh (shimmerFeedback * shift (shiftLeft, yL, shiftStateLeft));
             feedbackRight = std::tanh (shimmerFeedback * shift (shiftRight, yR, shiftStateRight));
         }

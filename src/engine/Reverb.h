@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,8 +30,65 @@ struct DelayRing
     }
 
     /** The sample delay samples back, by Catmull-Rom interpolation; the delay is clamped to 1 .. size - 3. */
-    float readCubic (float delay) const noexcept;
+    float readCubic (float delay) const noexcept
+    {
+        const auto d = std::clamp (delay, 1.0f, static_cast<float> (size() - 3));
+        const auto p = static_cast<float> (write) - d;
+        const auto fl = std::floor (p);
+        const auto i = static_cast<int> (fl);
+        return interpolateCubic (buffer.data(), i, mask, p - fl);
+    }
+
+    /** Catmull-Rom between b[i] and b[i + 1] at t (0..1), indices wrapped by mask. */
+    static float interpolateCubic (const float* b, int i, int mask, float t) noexcept
+    {
+        return cubic (b[(i - 1) & mask], b[i & mask], b[(i + 1) & mask], b[(i + 2) & mask], t);
+    }
+
+    static float cubic (float ym1, float y0, float y1, float y2, float t) noexcept
+    {
+        const auto c1 = 0.5f * (y1 - ym1);
+        const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
+    }
 };
+
+/** N delay-ring reads at once, each exactly as DelayRing::readCubic would give it; the position and interpolation
+    arithmetic runs across the reads so that the compiler can vectorise it. */
+template <size_t N>
+inline void readCubicBatch (const std::array<const DelayRing*, N>& rings, const std::array<float, N>& delays,
+                            std::array<float, N>& out) noexcept
+{
+    std::array<float, N> p, t, ym1, y0, y1, y2;
+    std::array<int, N> index;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const auto& r = *rings[k];
+        p[k] = static_cast<float> (r.write) - std::clamp (delays[k], 1.0f, static_cast<float> (r.size() - 3));
+    }
+    for (size_t k = 0; k < N; ++k)
+    {
+        // floor (p) by truncation and a step down for negative fractions; the positions stay far inside int range.
+        const auto i = static_cast<int> (p[k]);
+        const auto fi = static_cast<float> (i);
+        const auto step = fi > p[k] ? 1 : 0;
+        index[k] = i - step;
+        t[k] = p[k] - (fi - static_cast<float> (step));
+    }
+    for (size_t k = 0; k < N; ++k)
+    {
+        const auto* b = rings[k]->buffer.data();
+        const auto m = rings[k]->mask;
+        const auto i = index[k];
+        ym1[k] = b[(i - 1) & m];
+        y0[k] = b[i & m];
+        y1[k] = b[(i + 1) & m];
+        y2[k] = b[(i + 2) & m];
+    }
+    for (size_t k = 0; k < N; ++k)
+        out[k] = DelayRing::cubic (ym1[k], y0[k], y1[k], y2[k], t[k]);
+}
 
 /** The Space inputs the reverb's design is made from. */
 struct ReverbSettings
@@ -75,7 +134,7 @@ struct Reverb
     struct Modulator
     {
         float rate = 0.1f; ///< Hz
-        float phase = 0.0f, previous = 0.0f, next = 1.0f, current = 0.0f, increment = 0.0f;
+        float phase = 0.0f, previous = 0.0f, next = 1.0f;
     };
 
     struct Shifter
@@ -94,6 +153,9 @@ struct Reverb
     std::array<std::array<Allpass, numDiffusers>, 2> diffusers;
     DelayRing earlyLeft, earlyRight;
     std::array<Modulator, numModulators> modulators;
+    /** Each modulator's present value and its per-sample step, apart from the rest so the per-sample update is one
+        contiguous run. */
+    std::array<float, numModulators> modCurrent {}, modIncrement {};
     int tick = 0;
     std::uint64_t rng = 20862;
     DelayRing preDelayLeft, preDelayRight;
@@ -101,6 +163,11 @@ struct Reverb
     float shiftCoef = 0.0f, shiftStateLeft = 0.0f, shiftStateRight = 0.0f;
     float dcInLeft = 0.0f, dcOutLeft = 0.0f, dcInRight = 0.0f, dcOutRight = 0.0f;
     ReverbDesign configured;
+    /** Samples in a row in which the input and everything written to the rings (apart from the shifters') was zero,
+        and the same count for what was written to the shifters; reset() counts as a long silence. */
+    std::int64_t quietRun = 0, quietShiftRun = 0;
+    int longestRing = 1, longestShiftRing = 1;
+    double configuredRate = 0.0; ///< the rate the configured design was loaded at; 0 before the first
     float modStep = 0.0f;
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
 
@@ -127,5 +194,9 @@ struct Reverb
 
 private:
     float nextUniform() noexcept;
+
+    /** When every ring and state of the network is zero and so is the input, moves the clocks on over n samples and
+        writes silence; returns false (and does nothing) otherwise. */
+    bool processSilence (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
 };
 } // namespace sorvane::engine

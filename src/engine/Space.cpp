@@ -23,6 +23,11 @@ float softClip (float v) noexcept
 void ShelfPair::setTilt (float t) noexcept
 {
     const auto s = 9.0f * clampFinite (t, -1.0f, 1.0f, 0.0f);
+    // Set every few samples, mostly to the same tilt: the gains are kept while it holds.
+    if (hasGains && s == gainsFor)
+        return;
+    hasGains = true;
+    gainsFor = s;
     lowGain = std::pow (10.0f, -s / 20.0f);
     highGain = std::pow (10.0f, s / 20.0f);
 }

@@ -40,6 +40,8 @@ struct SpaceParams
 struct ShelfPair
 {
     float coef = 0.0f, state = 0.0f, lowGain = 1.0f, highGain = 1.0f;
+    float gainsFor = 0.0f; ///< the scaled tilt the gains were computed for
+    bool hasGains = false;
 
     /** Tilt -1..1: +1 is -9 dB below and +9 dB above the crossover. Audio thread. */
     void setTilt (float t) noexcept;

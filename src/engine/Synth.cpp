@@ -110,6 +110,9 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
         context.temperament = temperamentOn ? temperamentOffsets.data() : nullptr;
         context.temperamentRoot = temperamentRoot;
         context.scala = scalaOn ? scalaNotes.data() : nullptr;
+        context.pitchRatio = std::exp2 ((voicing.driftPitch * driftLfo + bendSmoothed) / 12.0f);
+        context.detuneRatio = std::exp2 (voicing.waveDetune / 1200.0f);
+        context.pairRatio = std::exp2 ((voicing.pairDetune / 100.0f + voicing.pairInterval) / 12.0f);
 
         driftPhase += voicing.driftRate / rate;
         if (driftPhase >= 1.0f)
@@ -132,6 +135,7 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
                 const auto bendTo = c < 1 ? 0.0f : channelBends[(size_t) c] * mpeBendRange;
                 voiceMpeBend[(size_t) k] += (bendTo - voiceMpeBend[(size_t) k]) * bendCoef;
                 voiceContext.bend = bendSmoothed + voiceMpeBend[(size_t) k];
+                voiceContext.pitchRatio = 0.0f; // the voice's own bend: it works the ratio out itself
             }
 
             auto l = voice.render (voicing, voiceContext);

@@ -1,5 +1,7 @@
 #include "engine/Voice.h"
 
+#include "engine/Tanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,7 +103,7 @@ float Voice::channel (float x, float drive, float cutoff, float resonance, float
                       LadderFilter& ladder, BodyResonator& bodyResonator) noexcept
 {
     if (drive > 0.0f)
-        x += (std::tanh ((5.0f * drive + 1.0f) * x) / (1.6f * drive + 1.0f) - x) * std::clamp (3.0f * drive, 0.0f, 1.0f);
+        x += (tanhRounded ((5.0f * drive + 1.0f) * x) / (1.6f * drive + 1.0f) - x) * std::clamp (3.0f * drive, 0.0f, 1.0f);
 
     auto out = ladder.process (x, cutoff, resonance) * amplitude;
     if (body > 0.0f)
@@ -112,8 +114,17 @@ float Voice::channel (float x, float drive, float cutoff, float resonance, float
 float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
 {
     // 1. Envelope.
+    // The times only move while the voicing glides: the last coefficient is kept for an unchanged time and rate.
     const auto coefficient = [this] (float seconds)
-    { return (float) std::exp (-1.0 / ((double) std::max (seconds, 0.0005f) * envRate)); };
+    {
+        if (seconds != coefficientSeconds || envRate != coefficientRate)
+        {
+            coefficientSeconds = seconds;
+            coefficientRate = envRate;
+            coefficientValue = (float) std::exp (-1.0 / ((double) std::max (seconds, 0.0005f) * envRate));
+        }
+        return coefficientValue;
+    };
 
     switch (stage)
     {
@@ -174,7 +185,7 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
     }
 
     // 4.-6. Pitch.
-    const auto shared = std::exp2 ((v.driftPitch * c.driftLfo + c.bend) / 12.0f);
+    const auto shared = c.pitchRatio > 0.0f ? c.pitchRatio : std::exp2 ((v.driftPitch * c.driftLfo + c.bend) / 12.0f);
     auto tuning = tuningOffset (note, c);
     if (glideSlope != 0.0f && note != glideFrom)
     {
@@ -183,8 +194,9 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
     }
 
     const auto base = std::exp2 ((pitch - 69.0f + wanderOffset + tuning) / 12.0f) * 440.0f * shared;
-    const auto fm = std::exp2 (v.waveDetune / 1200.0f) * base;
-    const auto fp = std::exp2 ((v.pairDetune / 100.0f + v.pairInterval) / 12.0f) * base;
+    const auto fm = (c.detuneRatio > 0.0f ? c.detuneRatio : std::exp2 (v.waveDetune / 1200.0f)) * base;
+    const auto fp = (c.pairRatio > 0.0f ? c.pairRatio : std::exp2 ((v.pairDetune / 100.0f + v.pairInterval) / 12.0f))
+                    * base;
 
     // 7. Mip levels, chosen afresh only when the frequency moved by more than 2 %.
     if (! (std::abs (fm - waveFreq) <= 0.02f * waveFreq))

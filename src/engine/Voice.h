@@ -30,6 +30,11 @@ struct VoiceContext
     const float* temperament = nullptr; ///< 12 semitone offsets from the root, or null
     int temperamentRoot = 0;        ///< pitch class of the temperament's root
     const float* scala = nullptr;   ///< 128 semitone offsets, one per MIDI note, or null
+
+    /** The frequency ratios every voice shares at this sample, worked out once by the synth: 2^((driftPitch x driftLfo
+        + bend) / 12), 2^(waveDetune / 1200) and 2^((pairDetune / 100 + pairInterval) / 12). A value of 0 or below
+        means not given: the voice works it out itself. */
+    float pitchRatio = 0.0f, detuneRatio = 0.0f, pairRatio = 0.0f;
 };
 
 /** One voice: two wavetable oscillators on one wave, their ring product, noise and the take, through drive, a
@@ -73,6 +78,10 @@ struct Voice
 
     std::uint32_t seed = 1;   ///< fixed seed; also the wander generator's state
     float wanderState = 0.0f, wanderCoef = 0.0f, wanderScale = 0.0f;
+
+    /** The envelope coefficient last worked out and the time (seconds) and rate it was worked out for. */
+    float coefficientSeconds = -1.0f, coefficientValue = 0.0f;
+    double coefficientRate = 0.0;
 
     int rootNote = 60;        ///< "sampleRoot"
     float sampleTune = 0.0f;  ///< modulated "sampleTune", semitones

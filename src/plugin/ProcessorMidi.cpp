@@ -43,7 +43,6 @@ void SorvaneProcessor::applyPerformanceSwitches() noexcept
             heldNotes = notesDown;
         else
             releaseLatchedNotes();
-        publishHeldNotes();
     }
 }
 
@@ -57,7 +56,7 @@ void SorvaneProcessor::clearNoteSets() noexcept
 void SorvaneProcessor::publishHeldNotes() noexcept
 {
     for (int half = 0; half < 2; ++half)
-        heldNoteWords[(size_t) half].store (engine::heldNoteWord (heldNotes.words, half), std::memory_order_relaxed);
+        readout.heldNoteWords[(size_t) half] = engine::heldNoteWord (heldNotes.words, half);
 }
 
 void SorvaneProcessor::releaseLatchedNotes() noexcept
@@ -153,7 +152,6 @@ void SorvaneProcessor::handleNoteOn (int note, int velocity, int member) noexcep
         if (newChord)
             heldNotes.clear();
         heldNotes.add (note);
-        publishHeldNotes();
     }
 
     auto& env = modulators.envelope;
@@ -252,7 +250,6 @@ void SorvaneProcessor::handleController (int controller, int value, int member) 
             sustainedNotes.clear();
             synth.releaseAll();
             env.notes.clear();
-            publishHeldNotes();
             return;
 
         default:
@@ -286,14 +283,6 @@ void SorvaneProcessor::handleController (int controller, int value, int member) 
 void SorvaneProcessor::killFromController() noexcept
 {
     // As a kill from the message thread: it may release the airlock unless a patch change raised it.
-    const auto releasesAirlock = takeKillRequest();
-    notesDown.clear();
-    heldNotes.clear();
-    modulators.envelope.notes.clear();
-    publishHeldNotes();
-
-    controllerKill.armed = true;
-    controllerKill.releasesAirlock = releasesAirlock;
-    controllerKill.stamp = synth.ageCounter;
+    takeKillRequest();
 }
 } // namespace sorvane

@@ -69,8 +69,8 @@ void SorvaneProcessor::rebuildModulation() noexcept
             offset = 0.5f * (d->max - d->min) * v * depth;
             modSlots.set (i, d->id, d->index, offset, d->min, d->max);
         }
-        lfoOffsets[(size_t) i] = offset;
-        lfoDepths[(size_t) i] = depth;
+        readout.lfoOffsets[(size_t) i] = offset;
+        readout.lfoDepths[(size_t) i] = depth;
     }
 
     // 2. Pressure, 30 ms.
@@ -95,7 +95,7 @@ void SorvaneProcessor::rebuildModulation() noexcept
             || envDest->index == ix.envSustain))
         envDest = nullptr;
     fillSlot (engine::envelopeSlot, std::abs (envAmount) > 0.0005f ? envDest : nullptr, envAmount * env.level);
-    envelopeLevel = env.level;
+    readout.envelopeLevel = env.level;
 
     // 5. MPE slide, bipolar around its middle, 20 ms.
     modSlots.clear (engine::slideSlot);

@@ -1,6 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "plugin/ParameterLayout.h"
+#include "plugin/SteeringIndices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ namespace
 struct ChainIndices
 {
     int retrograde, retrogradeSolo, retroBars, embers, temperature, tempLfoRate, tempLfoDepth, tempLfoSync, gravity,
-        gate, whispSync;
+        gate, whispSync, tremoloRate;
 };
 
 const ChainIndices& chainIndices()
@@ -24,7 +25,7 @@ const ChainIndices& chainIndices()
         params::parameterIndex ("temperature"), params::parameterIndex ("tempLfoRate"),
         params::parameterIndex ("tempLfoDepth"), params::parameterIndex ("tempLfoSync"),
         params::parameterIndex ("gravity"),     params::parameterIndex ("gate"),
-        params::parameterIndex ("whispSync"),
+        params::parameterIndex ("whispSync"),   params::parameterIndex ("tremoloRate"),
     };
     return indices;
 }
@@ -100,12 +101,18 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
+    applyTremolo (buffer);
+
     // Noise cloud; synced to the sky, the grains thicken with the approaches around the play position.
     auto density = voiceSettings.noiseDensity;
     if (p.isOn (chain.whispSync))
         density *= std::clamp (1.7f * skyFeatures.density, 0.0f, 1.0f) * 0.85f + 0.15f;
-    noiseRate = noiseCloud.render (buffer, numSamples, voiceSettings.noiseLevel, voiceSettings.noiseTone,
-                                   voiceSettings.noiseRelease, density);
+    readout.noiseRate = noiseCloud.render (buffer, numSamples, voiceSettings.noiseLevel, voiceSettings.noiseTone,
+                                           voiceSettings.noiseRelease, density);
+
+    tapScope (buffer);
+    measureFundamental();
+    readMeters (numSamples);
 
     runLowCut (lowCutA, buffer);
     runLowCut (lowCutB, buffer);
@@ -179,9 +186,57 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     const auto l = tempLfoRamp.getNextValue();
     tempLfoRamp.skip (numSamples - 1);
 
-    temperatureNow = std::clamp (l + t, -1.0f, 1.0f);
-    skyLetThrough = depth0 > 0.0001f ? depth / depth0 : 0.0f;
+    const auto temperatureNow = std::clamp (l + t, -1.0f, 1.0f);
+    readout.temperatureNow = temperatureNow;
+    readout.skyLetThrough = depth0 > 0.0001f ? depth / depth0 : 0.0f;
     temperatureFilters.process (
         engine::designTemperature (temperatureNow, p.modulatedValue (id.resonance), renderRate), buffer);
+
+    publishHeldNotes();
+    runKillFade (buffer);
+
+    outputPeak = 0.0f;
+    for (int ch = 0; ch < channels; ++ch)
+        outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, 0, numSamples));
+
+    applyOutputLevel (buffer);
+}
+
+void SorvaneProcessor::applyTremolo (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto& ix = steeringIndices();
+    const auto& p = blockParameters;
+    const auto numSamples = buffer.getNumSamples();
+
+    // The mod wheel's Tremolo choice takes no modulation slot: the wheel sets the depth here.
+    const auto depth = p.choice (ix.wheelDest, 0, params::numDestinations + 1) == 1
+                           ? std::abs (p.rawValue (ix.wheelAmount)) * modulators.wheelSmoothed
+                           : 0.0f;
+    auto increment = (double) p.modulatedValue (chainIndices().tremoloRate) / renderRate;
+    if (! std::isfinite (increment))
+        increment = 0.0;
+
+    if (depth <= 0.0001f && tremoloDepth <= 0.0001f)
+    {
+        const auto phase = tremoloPhase + increment * numSamples;
+        tremoloPhase = phase - std::floor (phase);
+        tremoloDepth = 0.0f;
+        return;
+    }
+
+    // The depth moves across the block, so a moving wheel does not click.
+    const auto depthStep = (depth - tremoloDepth) / (float) numSamples;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto d = tremoloDepth + (float) (i + 1) * depthStep;
+        const auto gain = 1.0f - d * (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * tremoloPhase));
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.getWritePointer (ch)[i] *= gain;
+
+        tremoloPhase += increment;
+        if (tremoloPhase >= 1.0)
+            tremoloPhase -= std::floor (tremoloPhase);
+    }
+    tremoloDepth = depth;
 }
 } // namespace sorvane

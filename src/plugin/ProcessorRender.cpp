@@ -7,21 +7,13 @@
 
 namespace sorvane
 {
-namespace
-{
-/** Gain of a level in dB; at or below -100 dB silence. */
-float decibelGain (float db) noexcept
-{
-    return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
-}
-} // namespace
-
 void SorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // A host that reports no usable rate gets the fallback for everything that derives from the rate.
     renderRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
 
     levelReset = true;
+    outputPeak = 0.0f;
     clearNoteSets();
 
     synth.prepare (renderRate, &wavetables[0]);
@@ -43,6 +35,8 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto numSamples = buffer.getNumSamples();
     buffer.clear();
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    if (killRequest.exchange (false))
+        takeKillRequest();
 
     blockParameters.load();
     applyPerformanceSwitches();
@@ -59,6 +53,7 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     synth.setTake (takeForAudio.get());
 
     updateLiveVoicing (target);
+    setLevelTarget();
 
     // The voices, between the MIDI events, so that every event acts at its own sample.
     int rendered = 0;
@@ -76,17 +71,7 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         synth.render (buffer, rendered, numSamples - rendered, liveVoicing);
 
     runOutputChain (buffer);
-
-    // The output level.
-    const auto gain = decibelGain (voiceSettings.level);
-    if (levelReset)
-    {
-        outputGain = gain;
-        levelReset = false;
-    }
-    if (numSamples > 0)
-        buffer.applyGainRamp (0, numSamples, outputGain, gain);
-    outputGain = gain;
+    publishEndOfBlock();
 }
 
 double SorvaneProcessor::getTailLengthSeconds() const

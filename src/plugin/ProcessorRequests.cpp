@@ -61,7 +61,19 @@ void SorvaneProcessor::patchChanged()
 
 bool SorvaneProcessor::takeKillRequest() noexcept
 {
+    // Only a kill that no patch change caused (the KILL button, controller 120) may release an engaged airlock.
     const auto wasPatch = killByPatch.exchange (false);
+
+    notesDown.clear();
+    heldNotes.clear();
+    modulators.envelope.notes.clear();
+
+    // Voices started from here on carry a larger age and survive the silencing at the end of the fade-out. A kill
+    // during the fade-in restarts the fade-out from the gain reached.
+    killStamp = synth.ageCounter;
+    killSilencesOlder = true;
+    killReleasesAirlock = ! wasPatch;
+    killStage = 1;
     return ! wasPatch;
 }
 } // namespace sorvane

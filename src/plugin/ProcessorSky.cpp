@@ -177,7 +177,7 @@ void SorvaneProcessor::setWeekOffset (float position)
 {
     const auto offset = fractionOf (position - (float) orbitPhase.load());
     weekOffset.store (offset);
-    shownWeekPosition.store (fractionOf (position));
+    readout.shownPosition = fractionOf (position);
     parameters.state.setProperty ("weekOffset", (double) offset, nullptr);
 }
 

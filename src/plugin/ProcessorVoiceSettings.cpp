@@ -136,7 +136,7 @@ void SorvaneProcessor::updateTransit() noexcept
     if (! p.isOn (id.transit) || count < 2)
     {
         synth.setTransitWaves (nullptr, nullptr, 0.0f);
-        transitPosition = -1.0f;
+        readout.transitPosition = -1.0f;
         transitRunning = false;
         transitStartWave = -1;
         return;
@@ -171,7 +171,7 @@ void SorvaneProcessor::updateTransit() noexcept
     const auto approached = list[(size_t) (u % count)];
     synth.setTransitWaves (&wavetables[(size_t) left], &wavetables[(size_t) approached], mix);
 
-    transitPosition = (float) (f + (double) (u % count));
+    readout.transitPosition = (float) (f + (double) (u % count));
     transitRunning = true;
 }
 
@@ -256,18 +256,19 @@ void SorvaneProcessor::updateTakeSync() noexcept
         }
     }
 
-    takePlayhead = -1.0f;
+    auto playhead = -1.0f;
     if (speed > 0.0)
-        takePlayhead = (float) takeLoopPhase;
+        playhead = (float) takeLoopPhase;
     else if (synth.droneOn)
-        takePlayhead = (float) synth.droneReader.playhead;
+        playhead = (float) synth.droneReader.playhead;
     else
         for (const auto& v : synth.voices)
             if (v.stage != engine::idle)
             {
-                takePlayhead = (float) v.reader.playhead;
+                playhead = (float) v.reader.playhead;
                 break;
             }
+    readout.takePlayhead = playhead;
 
     auto length = grain;
     if (speed > 0.0)

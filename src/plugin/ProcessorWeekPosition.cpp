@@ -51,7 +51,6 @@ void SorvaneProcessor::updateWeekPosition() noexcept
     auto phase = orbitPhase.load (std::memory_order_relaxed);
     const auto jump = engine::advanceWeekPosition (skyPosition, phase, t);
     orbitPhase.store (phase, std::memory_order_relaxed);
-    shownWeekPosition.store ((float) skyPosition.weekPosition, std::memory_order_relaxed);
 
     engine::updateDisplay (skyPosition, engine::measureDisplay (playedWeek, skyPosition.weekPosition), jump, t);
     skyNearness = skyPosition.shownPull;
@@ -71,7 +70,9 @@ engine::Voicing SorvaneProcessor::blendedTarget() noexcept
     params.blendRest = p.isOn (ix.neutral);
     params.wide = p.isOn (renderParameterIndices().hull);
 
-    anchorWeights = engine::anchorWeights (skyFeatures, params);
-    return engine::blendedVoicing (engine::restingWeights (anchorWeights, params), params.wide);
+    const auto weights = engine::anchorWeights (skyFeatures, params);
+    for (size_t k = 0; k < weights.size(); ++k)
+        readout.anchorWeights[k] = weights[k];
+    return engine::blendedVoicing (engine::restingWeights (weights, params), params.wide);
 }
 } // namespace sorvane

@@ -21,6 +21,7 @@
 #include "patches/Library.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
+#include "plugin/Readout.h"
 #include "plugin/CcMap.h"
 #include "plugin/Scala.h"
 #include "sky/Dataset.h"
@@ -41,6 +42,9 @@ namespace sorvane
 class SorvaneProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
 {
 public:
+    /** The values the audio thread publishes for the views (plugin/Readout.h). */
+    using Readout = ::sorvane::Readout;
+
     SorvaneProcessor();
     ~SorvaneProcessor() override;
 
@@ -142,9 +146,10 @@ public:
         kill fade around the change (Auto Kill on) or for a slow glide to the new level. Message thread. */
     void patchChanged();
 
-    /** Takes the kill that raised killRequest: returns true when the fade may release an engaged airlock at its end,
-        which is the case only for a kill that no patch change caused. The render path arms its fade with it.
-        Audio thread; lock-free. */
+    /** Takes the kill that raised killRequest (or controller 120): empties the pressed and latched notes and the
+        envelope modulator's notes and arms the kill fade, stamped so that only the voices started before it are
+        silenced. Returns true when the fade may release an engaged airlock at its end, which is the case only for a
+        kill that no patch change caused. Audio thread; lock-free. */
     bool takeKillRequest() noexcept;
 
     //==================================================================================================================
@@ -208,10 +213,6 @@ public:
     /** The on-screen keyboard's state, merged into the MIDI of every block. */
     juce::MidiKeyboardState keyboardState;
 
-    /** The notes latched by "hold" as two 64-bit words (note n is bit n % 64 of word n / 64); written by the audio
-        thread whenever the latch changes, read by the on-screen keyboard. */
-    std::array<std::atomic<std::uint64_t>, 2> heldNoteWords { { 0, 0 } };
-
     std::atomic<bool> skyReverse { false };
     std::atomic<bool> skyRandom { false };
     std::atomic<std::uint32_t> skySeed { 1 };
@@ -246,8 +247,6 @@ public:
     std::atomic<double> orbitPhase { 0.0 };
     /** Fraction of the week added to orbitPhase to give the play position; set by setWeekOffset. */
     std::atomic<float> weekOffset { 0.0f };
-    /** The week position the views show, 0..1; written every block by the audio thread and by setWeekOffset. */
-    std::atomic<float> shownWeekPosition { 0.0f };
 
     int program = 0;
     bool initPatch = false;
@@ -370,16 +369,14 @@ public:
     double renderRate = 48000.0;
 
     /** Transit: steps run, the wave it started from (-1 when not running), whether it ran in the last block and the
-        song time it started at; transitPosition is the shown list position (-1 when off). */
+        song time it started at. */
     double transitPhase = 0.0;
     int transitStartWave = -1;
     bool transitRunning = false;
     double transitStartSeconds = 0.0;
-    float transitPosition = -1.0f;
 
-    /** The take's place in its bar loop while take sync runs (0..1), and the shown take playhead (-1: none). */
+    /** The take's place in its bar loop while take sync runs (0..1). */
     double takeLoopPhase = 0.0;
-    float takePlayhead = -1.0f;
 
     /** The audio thread's copy of the Scala table and the version it was taken at. */
     scala::TuningTable scalaAudioCopy;
@@ -403,18 +400,33 @@ public:
     int reverbSizeBlocks = 0;
     int spaceChunk = 16;
 
-    /** Shown by the views: the noise cloud's grain rate and the temperature with its LFO (-1 cool .. 1 hot). */
-    float noiseRate = 0.5f;
-    float temperatureNow = 0.0f;
-    float skyLetThrough = 0.0f;
-
     /** The Moonbounce settings at the tempo, the feedback and mix modulated or raw. Audio thread for the render,
         any thread for the raw settings. */
     engine::MoonbounceSettings moonbounceSettings (double bpm, bool modulated) const noexcept;
 
-    /** Output gain of the last block, and whether the next block jumps to its level (after prepare). */
-    float outputGain = 1.0f;
+    /** The output tremolo: its phase (0..1) and the depth of the previous block. */
+    double tremoloPhase = 0.0;
+    float tremoloDepth = 0.0f;
+
+    /** The kill fade: stage (0 none, 1 fading out over 8 ms, 2 fading in over 30 ms), its gain, the synth's age
+        counter when the kill began, and whether its end silences the voices started before it and releases an
+        engaged airlock. Armed by takeKillRequest (the KILL button, a patch change, controller 120). */
+    int killStage = 0;
+    float killGain = 1.0f;
+    std::uint64_t killStamp = 0;
+    bool killSilencesOlder = false;
+    bool killReleasesAirlock = false;
+
+    /** The output level in dB: reached, at the start of the block, and its step per sample (12 dB a second while a
+        level glide runs, 1200 otherwise); levelReset (raised by prepare) makes the next block jump to the level.
+        outputPeak is the largest absolute output sample of the last block, before the level. */
+    float levelNow = 0.0f, levelStart = 0.0f, levelStep = 0.0f;
     bool levelReset = true;
+    bool wasGliding = false;
+    float outputPeak = 0.0f;
+
+    /** What the views show, published every block. */
+    Readout readout;
 
     //==================================================================================================================
     // MIDI, the modulation slots and the sky's steering of the voicing (ProcessorMidi.cpp, ProcessorModulation.cpp,
@@ -430,23 +442,9 @@ public:
     bool holdOn = false;
     bool sustainPedal = false;
 
-    /** A kill from controller 120, waiting for the kill fade to take it: whether the fade may release the airlock,
-        and the synth's age counter when it began (voices started later survive it). */
-    struct ControllerKill
-    {
-        bool armed = false;
-        bool releasesAirlock = false;
-        std::uint64_t stamp = 0;
-    };
-    ControllerKill controllerKill;
-
     /** The eight modulation slots (LFO 1..4, pressure, mod wheel, envelope, MPE slide) and their modulators. */
     engine::ModSlots modSlots;
     engine::Modulators modulators;
-
-    /** Shown by the views: each LFO's slot offset and its depth after the sky sync, and the envelope's level. */
-    std::array<float, engine::numLfos> lfoOffsets {}, lfoDepths {};
-    float envelopeLevel = 0.0f;
 
     /** The week the audio thread plays (null before the first adoption); kept alive by publishedWeeks. */
     const ostvel::Week* playedWeek = nullptr;
@@ -466,9 +464,6 @@ public:
 
     /** The smoothed sky features that steer the anchors, the noise cloud and the sky sync. */
     engine::SkyFeatures skyFeatures;
-
-    /** The anchor weights the sky gives (Drift .. Flare), before the Gravity Rest pull; shown by the views. */
-    std::array<float, engine::numAnchors> anchorWeights {};
 
 private:
     /** Sets "sampleRoot" to a note as one host-notified change gesture. */
@@ -493,6 +488,17 @@ private:
     void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
     void prepareOutputChain (double rate, int largestBlock);
     void runOutputChain (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // The stages of the output chain that live in the render block (ProcessorOutputLevel.cpp, ProcessorReadout.cpp).
+    void setLevelTarget() noexcept;
+    void applyTremolo (juce::AudioBuffer<float>& buffer) noexcept;
+    void runKillFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void resetAfterKill() noexcept;
+    void applyOutputLevel (juce::AudioBuffer<float>& buffer) noexcept;
+    void tapScope (const juce::AudioBuffer<float>& buffer) noexcept;
+    void measureFundamental() noexcept;
+    void readMeters (int numSamples) noexcept;
+    void publishEndOfBlock() noexcept;
 
     // MIDI (ProcessorMidi.cpp), modulation (ProcessorModulation.cpp) and the week position (ProcessorWeekPosition.cpp).
     void clearNoteSets() noexcept;

@@ -135,13 +135,14 @@ TEST (CaptureRing, SnapshotsTakenWhileTheAudioThreadKeepsFreezingAreNeverTorn)
         }
     });
 
+    // Keep freezing until the reader has taken a good number of snapshots; on a loaded machine the reader may be
+    // scheduled rarely, so the writer yields each block and only the float counter's exact range bounds the run.
     auto counter = 0;
-    for (int block = 0; block < 20000 && taken.load() < 200; ++block)
+    while (taken.load() < 200 && counter < 8000000)
     {
         ring.requestFreeze();
         feed (ring, counter, 64, 64);
-        if (counter > 8000000)
-            break;
+        std::this_thread::yield();
     }
     stop.store (true);
     reader.join();

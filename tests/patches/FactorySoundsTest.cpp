@@ -4,9 +4,12 @@
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
+#include <vector>
 
 namespace sorvane
 {
@@ -147,25 +150,23 @@ Features measure (SorvaneProcessor& processor, int program)
     return features;
 }
 
-/** Two sounds are alike when nothing a listener would hear first tells them apart: loudness within 1 dB, the same
-    brightness within a tenth of an octave, the same onset within 20 %, the same tail and spectral balance. */
-bool alike (const Features& a, const Features& b)
+/** How far apart two sounds are for a listener, in units of what the ear tells apart first: loudness of the chord
+    and of the note within 1 dB, brightness within a tenth of an octave, the tail within 1.5 dB, the onset within
+    20 %, each octave band's share within 1.5 dB. The largest of these ratios; at or below 1 the sounds are alike. */
+float distance (const Features& a, const Features& b)
 {
-    if (std::abs (a.chordDb - b.chordDb) > 1.0f || std::abs (a.noteDb - b.noteDb) > 1.0f)
-        return false;
-    if (std::abs (a.centroid - b.centroid) > 0.1f || std::abs (a.tailDb - b.tailDb) > 1.5f)
-        return false;
-    if (std::abs (std::log ((a.onsetSeconds + 0.01f) / (b.onsetSeconds + 0.01f))) > 0.18f)
-        return false;
+    float d = std::max (std::abs (a.chordDb - b.chordDb), std::abs (a.noteDb - b.noteDb)) / 1.0f;
+    d = std::max (d, std::abs (a.centroid - b.centroid) / 0.1f);
+    d = std::max (d, std::abs (a.tailDb - b.tailDb) / 1.5f);
+    d = std::max (d, std::abs (std::log ((a.onsetSeconds + 0.01f) / (b.onsetSeconds + 0.01f))) / 0.18f);
     for (int band = 0; band < numBands; ++band)
-        if (std::abs (a.bandsDb[(size_t) band] - b.bandsDb[(size_t) band]) > 1.5f)
-            return false;
-    return true;
+        d = std::max (d, std::abs (a.bandsDb[(size_t) band] - b.bandsDb[(size_t) band]) / 1.5f);
+    return d;
 }
 
-// Every factory sound through the real engine: a four-note chord and a single note. Needs the sound engine;
-// until it renders, the processor is silent and this test cannot pass.
-TEST (FactorySounds, DISABLED_EverySoundIsAudibleCleanAndItsOwn)
+// Every factory sound through the real engine: a four-note chord and a single note. Each must be finite, stay below
+// full scale, be heard, and differ from every other sound in something a listener notices at once.
+TEST (FactorySounds, EverySoundIsAudibleCleanAndItsOwn)
 {
     SorvaneProcessor processor;
     const int count = processor.getNumPrograms();
@@ -189,10 +190,31 @@ TEST (FactorySounds, DISABLED_EverySoundIsAudibleCleanAndItsOwn)
         EXPECT_GT (features.noteDb, -55.0f) << "the single note is inaudible";
     }
 
+    float closest = 1.0e9f;
+    size_t closestA = 0, closestB = 0;
     for (size_t a = 0; a < all.size(); ++a)
         for (size_t b = a + 1; b < all.size(); ++b)
-            EXPECT_FALSE (alike (all[a], all[b])) << UserPatches::factoryName ((unsigned int) a) << " sounds like "
-                                                  << UserPatches::factoryName ((unsigned int) b);
+        {
+            const auto d = distance (all[a], all[b]);
+            EXPECT_GT (d, 1.0f) << UserPatches::factoryName ((unsigned int) a) << " sounds like "
+                                << UserPatches::factoryName ((unsigned int) b);
+            if (d < closest)
+            {
+                closest = d;
+                closestA = a;
+                closestB = b;
+            }
+        }
+
+    // The margins, for whoever tunes the banks next.
+    const auto byChord = std::min_element (all.begin(), all.end(), [] (auto& x, auto& y) { return x.chordDb < y.chordDb; });
+    const auto byNote = std::min_element (all.begin(), all.end(), [] (auto& x, auto& y) { return x.noteDb < y.noteDb; });
+    const auto byPeak = std::max_element (all.begin(), all.end(), [] (auto& x, auto& y) { return x.peak < y.peak; });
+    const auto nameAt = [&] (auto it) { return UserPatches::factoryName ((unsigned int) (it - all.begin())); };
+    std::cout << "closest pair " << closest << " (" << UserPatches::factoryName ((unsigned int) closestA) << " / "
+              << UserPatches::factoryName ((unsigned int) closestB) << "); quietest chord " << byChord->chordDb
+              << " dB (" << nameAt (byChord) << "); quietest note " << byNote->noteDb << " dB (" << nameAt (byNote)
+              << "); highest peak " << byPeak->peak << " (" << nameAt (byPeak) << ")\n";
 
     // The peaks feed the bank tool's level trims: tools/patchbank/build.py --trim FILE.
     if (const auto* path = std::getenv ("TORVIK_PATCH_REPORT"))

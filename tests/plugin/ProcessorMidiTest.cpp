@@ -116,7 +116,7 @@ TEST (ProcessorMidi, EveryRuleInOneBlock)
               EXPECT_TRUE (p.sustainedNotes.empty());
               EXPECT_TRUE (p.modulators.envelope.notes.empty());
               EXPECT_EQ (heldVoices (p, 60) + heldVoices (p, 64), 0);
-              EXPECT_EQ (p.heldNoteWords[0].load(), 0u);
+              EXPECT_EQ (p.readout.heldNoteWords[0].load(), 0u);
           } },
         { "CC 120 empties the notes and arms the kill",
           { { "hold", 1.0f } },
@@ -126,9 +126,9 @@ TEST (ProcessorMidi, EveryRuleInOneBlock)
               EXPECT_TRUE (p.notesDown.empty());
               EXPECT_TRUE (p.heldNotes.empty());
               EXPECT_TRUE (p.modulators.envelope.notes.empty());
-              EXPECT_TRUE (p.controllerKill.armed);
-              EXPECT_TRUE (p.controllerKill.releasesAirlock);
-              EXPECT_EQ (p.controllerKill.stamp, p.synth.ageCounter);
+              EXPECT_NE (p.killStage, 0);
+              EXPECT_TRUE (p.killReleasesAirlock);
+              EXPECT_EQ (p.killStamp, 1u); // the one note played before the kill
           } },
         { "controllers 122 and 124..127 are ignored",
           {},
@@ -293,8 +293,8 @@ TEST (ProcessorMidi, ANewChordUnderHoldReplacesTheLatchedOne)
         EXPECT_EQ (heldVoices (p, n), 1) << n;
         EXPECT_TRUE (p.heldNotes.contains (n)) << n;
     }
-    EXPECT_EQ (p.heldNoteWords[0].load(), (1ull << 60));
-    EXPECT_EQ (p.heldNoteWords[1].load(), (1ull << 0) | (1ull << 3));
+    EXPECT_EQ (p.readout.heldNoteWords[0].load(), (1ull << 60));
+    EXPECT_EQ (p.readout.heldNoteWords[1].load(), (1ull << 0) | (1ull << 3));
 
     send (p, { MidiMessage::noteOn (1, 62, 1.0f) });
     for (int n : { 60, 64, 67 })
@@ -304,8 +304,8 @@ TEST (ProcessorMidi, ANewChordUnderHoldReplacesTheLatchedOne)
     }
     EXPECT_EQ (heldVoices (p, 62), 1);
     EXPECT_TRUE (p.heldNotes.contains (62));
-    EXPECT_EQ (p.heldNoteWords[0].load(), (1ull << 62));
-    EXPECT_EQ (p.heldNoteWords[1].load(), 0u);
+    EXPECT_EQ (p.readout.heldNoteWords[0].load(), (1ull << 62));
+    EXPECT_EQ (p.readout.heldNoteWords[1].load(), 0u);
 
     // Letting the key go keeps it latched; a second key joins the chord while the first is down.
     send (p, { MidiMessage::noteOn (1, 65, 1.0f), MidiMessage::noteOff (1, 62) });
@@ -329,7 +329,7 @@ TEST (ProcessorMidi, SwitchingHoldOffReleasesTheLatchedNotesWhoseKeyIsUp)
     EXPECT_TRUE (p.heldNotes.empty());
     EXPECT_TRUE (p.modulators.envelope.notes.contains (60));
     EXPECT_FALSE (p.modulators.envelope.notes.contains (64));
-    EXPECT_EQ (p.heldNoteWords[0].load() | p.heldNoteWords[1].load(), 0u);
+    EXPECT_EQ (p.readout.heldNoteWords[0].load() | p.readout.heldNoteWords[1].load(), 0u);
 }
 
 TEST (ProcessorMidi, MpeNotesOnTwoChannelsReleaseSeparately)
@@ -468,7 +468,7 @@ TEST (ProcessorMidi, PrepareEmptiesThePressedAndLatchedNotes)
     p.prepareToPlay (48000.0, blockSize);
     EXPECT_TRUE (p.notesDown.empty());
     EXPECT_TRUE (p.heldNotes.empty());
-    EXPECT_EQ (p.heldNoteWords[0].load(), 0u);
+    EXPECT_EQ (p.readout.heldNoteWords[0].load(), 0u);
 }
 
 TEST (ProcessorMidi, SteadyPlayingAllocatesNothing)

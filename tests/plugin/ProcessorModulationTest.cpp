@@ -71,8 +71,8 @@ TEST (ProcessorModulation, AnLfoOffsetsItsDestinationInItsUnits)
     r.run();
 
     const auto offset = 0.5f * 2.0f * 1.0f * 0.5f; // half the range x value x depth
-    EXPECT_NEAR (r.p.lfoOffsets[0], offset, 1.0e-5f);
-    EXPECT_NEAR (r.p.lfoDepths[0], 0.5f, 1.0e-6f);
+    EXPECT_NEAR (r.p.readout.lfoOffsets[0], offset, 1.0e-5f);
+    EXPECT_NEAR (r.p.readout.lfoDepths[0], 0.5f, 1.0e-6f);
     EXPECT_NEAR (r.p.modulatedValue ("tone"), offset, 1.0e-5f);
     EXPECT_NEAR (r.p.blockParameters.modulatedValue (indexOf ("tone")), offset, 1.0e-5f);
     EXPECT_EQ (r.p.blockParameters.rawValue (indexOf ("tone")), 0.0f); // the parameter itself is untouched
@@ -135,7 +135,7 @@ TEST (ProcessorModulation, SlotsThatStayEmpty)
         EXPECT_EQ (r.p.modSlots.slot (c.slot).destination, nullptr);
         EXPECT_EQ (r.p.modSlots.slot (c.slot).offset, 0.0f);
         if (c.slot < 4)
-            EXPECT_EQ (r.p.lfoOffsets[(size_t) c.slot], 0.0f);
+            EXPECT_EQ (r.p.readout.lfoOffsets[(size_t) c.slot], 0.0f);
     }
 }
 
@@ -148,11 +148,11 @@ TEST (ProcessorModulation, TheSkySyncScalesTheDepthByGravityAndPull)
     setParameter (r.p, "gravity", 1.0f);
     r.run (2);
     // An empty sky lets a quarter of the depth through.
-    EXPECT_NEAR (r.p.lfoDepths[0], 0.2f, 1.0e-6f);
+    EXPECT_NEAR (r.p.readout.lfoDepths[0], 0.2f, 1.0e-6f);
 
     setParameter (r.p, "gravity", 0.5f);
     r.run();
-    EXPECT_NEAR (r.p.lfoDepths[0], 0.2f * std::pow (0.5f, 0.6f), 1.0e-6f);
+    EXPECT_NEAR (r.p.readout.lfoDepths[0], 0.2f * std::pow (0.5f, 0.6f), 1.0e-6f);
 }
 
 TEST (ProcessorModulation, TwoSlotsOnOneParameterAddAndClamp)
@@ -169,8 +169,8 @@ TEST (ProcessorModulation, TwoSlotsOnOneParameterAddAndClamp)
     setParameter (r.p, "lfoPhase", 90.0f);
     setParameter (r.p, "lfo2Phase", 90.0f);
     r.run();
-    EXPECT_NEAR (r.p.lfoOffsets[0], 0.5f, 1.0e-3f);
-    EXPECT_NEAR (r.p.lfoOffsets[1], 0.5f, 1.0e-3f);
+    EXPECT_NEAR (r.p.readout.lfoOffsets[0], 0.5f, 1.0e-3f);
+    EXPECT_NEAR (r.p.readout.lfoOffsets[1], 0.5f, 1.0e-3f);
     EXPECT_EQ (r.p.modulatedValue ("edge"), 1.0f);
     EXPECT_EQ (r.p.blockParameters.modulatedValue (indexOf ("edge")), 1.0f);
 }
@@ -195,7 +195,7 @@ TEST (ProcessorModulation, WithTheTransportRunningTheSameBarGivesTheSameValue)
     b.head.ppq = 17.5;
     a.run();
     b.run();
-    EXPECT_EQ (a.p.lfoOffsets[0], b.p.lfoOffsets[0]);
+    EXPECT_EQ (a.p.readout.lfoOffsets[0], b.p.readout.lfoOffsets[0]);
     EXPECT_EQ (a.p.modulators.lfoRunPhase[0], b.p.modulators.lfoRunPhase[0]);
 
     // Stopping continues from the last phase at the rate.
@@ -271,20 +271,20 @@ TEST (ProcessorModulation, TheEnvelopeFollowsTheNotesAndTheVoicingsRelease)
     setParameter (r.p, "envSustain", 0.5f);
     setParameter (r.p, "gravity", 0.0f); // the voicing rests on Hollow alone
     r.run (1, { MidiMessage::noteOn (1, 60, 1.0f) });
-    EXPECT_EQ (r.p.envelopeLevel, 0.0f); // the note starts after this block's slots were built
+    EXPECT_EQ (r.p.readout.envelopeLevel, 0.0f); // the note starts after this block's slots were built
     r.run();
-    EXPECT_NEAR (r.p.envelopeLevel, 0.2f, 1.0e-5f); // 10 ms of a 50 ms attack
+    EXPECT_NEAR (r.p.readout.envelopeLevel, 0.2f, 1.0e-5f); // 10 ms of a 50 ms attack
     EXPECT_NEAR (r.p.modulatedValue ("edge"), 0.2f, 1.0e-5f);
 
     r.run (300);
-    EXPECT_NEAR (r.p.envelopeLevel, 0.5f, 1.0e-3f);
+    EXPECT_NEAR (r.p.readout.envelopeLevel, 0.5f, 1.0e-3f);
 
     // The release time is the voicing's after the edits: Hollow's 6 s shortened 32-fold by "release" -1.
     EXPECT_NEAR (r.p.modulators.envelope.releaseSeconds, 6.0f / 32.0f, 1.0e-4f);
     r.run (1, { MidiMessage::noteOff (1, 60) });
     r.run();
     EXPECT_EQ (r.p.modulators.envelope.stage, engine::EnvelopeModulator::release);
-    EXPECT_NEAR (r.p.envelopeLevel, 0.5f * std::exp (-5.0f * 0.01f / (6.0f / 32.0f)), 1.0e-3f);
+    EXPECT_NEAR (r.p.readout.envelopeLevel, 0.5f * std::exp (-5.0f * 0.01f / (6.0f / 32.0f)), 1.0e-3f);
 }
 } // namespace
 } // namespace sorvane

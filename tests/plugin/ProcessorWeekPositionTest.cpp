@@ -54,7 +54,7 @@ TEST (ProcessorWeekPosition, TwoWeeksGiveDifferentVoicingsAtTheSamePosition)
 
     float weightDifference = 0.0f;
     for (int k = 0; k < engine::numAnchors; ++k)
-        weightDifference += std::abs (a.p.anchorWeights[(size_t) k] - b.p.anchorWeights[(size_t) k]);
+        weightDifference += std::abs (a.p.readout.anchorWeights[(size_t) k] - b.p.readout.anchorWeights[(size_t) k]);
     EXPECT_GT (weightDifference, 0.05f);
 
     // What a listener hears: the filter and the envelope differ measurably.
@@ -75,7 +75,7 @@ TEST (ProcessorWeekPosition, TheSameWeekAtTheSamePositionGivesTheSameVoicing)
     b.run (200);
     EXPECT_NEAR (a.p.liveVoicing.cutoff, b.p.liveVoicing.cutoff, 0.01f);
     for (int k = 0; k < engine::numAnchors; ++k)
-        EXPECT_NEAR (a.p.anchorWeights[(size_t) k], b.p.anchorWeights[(size_t) k], 1.0e-4f);
+        EXPECT_NEAR (a.p.readout.anchorWeights[(size_t) k], b.p.readout.anchorWeights[(size_t) k], 1.0e-4f);
 }
 
 TEST (ProcessorWeekPosition, TheLoopFollowsTheSongPosition)
@@ -99,7 +99,7 @@ TEST (ProcessorWeekPosition, TheLoopFollowsTheSongPosition)
         r.head.signature = juce::AudioPlayHead::TimeSignature { c.numerator, c.denominator };
         r.run();
         EXPECT_NEAR (r.p.skyPosition.weekPosition, c.position, 1.0e-9);
-        EXPECT_NEAR (r.p.shownWeekPosition.load(), c.position, 1.0e-6);
+        EXPECT_NEAR (r.p.readout.shownPosition.load(), c.position, 1.0e-6);
         EXPECT_NEAR (r.p.orbitPhase.load(), c.position, 1.0e-9);
     }
 }
@@ -175,9 +175,9 @@ TEST (ProcessorWeekPosition, ShownWeightsIgnoreTheHollowRest)
     r.run (200);
     // The sound rests on Hollow; the views still see where the sky would take it.
     EXPECT_NEAR (r.p.liveVoicing.cutoff, engine::anchorVoicings[engine::hollow].cutoff * std::exp2 (2.0f), 1.0f);
-    EXPECT_LT (r.p.anchorWeights[engine::hollow], 0.99f);
+    EXPECT_LT (r.p.readout.anchorWeights[engine::hollow], 0.99f);
     float sum = 0.0f;
-    for (auto w : r.p.anchorWeights)
+    for (const float w : r.p.readout.anchorWeights)
         sum += w;
     EXPECT_NEAR (sum, 1.0f, 1.0e-5f);
 }

@@ -177,12 +177,12 @@ TEST (RenderBlock, TransitWalksThroughTheChosenWaves)
     setParameter (p, "transit", 1.0f);
 
     render (p, {}, 48000 * 2, 480); // half of the first 4 s step
-    EXPECT_NEAR (p.transitPosition, 0.5f, 0.01f);
+    EXPECT_NEAR (p.readout.transitPosition, 0.5f, 0.01f);
     EXPECT_EQ (p.synth.voices[0].transitA, &p.wavetables[0]);
     EXPECT_EQ (p.synth.voices[0].transitB, &p.wavetables[2]);
 
     render (p, {}, 48000 * 4, 480);
-    EXPECT_NEAR (p.transitPosition, 1.5f, 0.01f);
+    EXPECT_NEAR (p.readout.transitPosition, 1.5f, 0.01f);
     EXPECT_EQ (p.synth.voices[0].transitA, &p.wavetables[2]);
     EXPECT_EQ (p.synth.voices[0].transitB, &p.wavetables[5]);
 
@@ -192,7 +192,7 @@ TEST (RenderBlock, TransitWalksThroughTheChosenWaves)
 
     setParameter (p, "transit", 0.0f);
     render (p, {}, 480);
-    EXPECT_EQ (p.transitPosition, -1.0f);
+    EXPECT_EQ (p.readout.transitPosition, -1.0f);
     EXPECT_EQ (p.synth.voices[0].transitA, nullptr);
 }
 
@@ -212,16 +212,16 @@ TEST (RenderBlock, SyncedTransitFollowsTheSongPosition)
     setParameter (p, "transit", 1.0f);
 
     render (p, {}, 480);
-    EXPECT_NEAR (p.transitPosition, 0.0f, 1.0e-6f);
+    EXPECT_NEAR (p.readout.transitPosition, 0.0f, 1.0e-6f);
     head.ppq = 10.0; // one second later in the song
     render (p, {}, 480);
-    EXPECT_NEAR (p.transitPosition, 0.5f, 1.0e-4f);
+    EXPECT_NEAR (p.readout.transitPosition, 0.5f, 1.0e-4f);
     head.ppq = 13.0; // 2.5 s: a step and a quarter
     render (p, {}, 480);
-    EXPECT_NEAR (p.transitPosition, 1.25f, 1.0e-4f);
+    EXPECT_NEAR (p.readout.transitPosition, 1.25f, 1.0e-4f);
     head.ppq = 17.0; // 4.5 s: back at the first wave of the list, a quarter of the way on
     render (p, {}, 480);
-    EXPECT_NEAR (p.transitPosition, 0.25f, 1.0e-4f);
+    EXPECT_NEAR (p.readout.transitPosition, 0.25f, 1.0e-4f);
 }
 
 TEST (RenderBlock, UselessTemposCountAsNoTempo)
@@ -243,7 +243,7 @@ TEST (RenderBlock, UselessTemposCountAsNoTempo)
         const auto out = renderNote (p, 60, 0, -1, 4800);
         EXPECT_EQ (p.hostBpm.load(), 120.0);
         EXPECT_EQ (p.timing.bpm, 120.0);
-        EXPECT_TRUE (std::isfinite (p.transitPosition));
+        EXPECT_TRUE (std::isfinite (p.readout.transitPosition));
         EXPECT_TRUE (std::isfinite (p.getTailLengthSeconds()));
         EXPECT_TRUE (std::isfinite (peakOrInfinity (out.getReadPointer (0), 4800)));
     }

@@ -214,7 +214,7 @@ TEST (ProcessorSky, MovingThePlayPosition)
     p.orbitPhase.store (0.5);
     p.setWeekOffset (1.25f);
     EXPECT_FLOAT_EQ (p.weekOffset.load(), 0.75f);
-    EXPECT_FLOAT_EQ (p.shownWeekPosition.load(), 0.25f);
+    EXPECT_FLOAT_EQ (p.readout.shownPosition.load(), 0.25f);
     EXPECT_DOUBLE_EQ ((double) p.parameters.state.getProperty ("weekOffset"), 0.75);
 
     p.orbitPhase.store (0.9);

@@ -11,7 +11,8 @@ def full(settings):
 
 
 PADS = [
-    ("Apsis Bloom", pad(wave="FORMANT", frame=0.0, interval="+1 oct", pair=0.45, biasHalo=0.5, shimmer=0.6,
+    ("Apsis Bloom", pad(wave="FORMANT", frame=0.0, interval="+1 oct", pair=0.45, biasHalo=0.3, biasDrift=0.3,
+                        shimmer=0.6, attack=0.35, tone=-0.15,
                         lfoDest="Frame", lfoDepth=0.25, lfoRate=0.05, lfo2Dest="Space", lfo2Depth=0.15,
                         lfo2Rate=0.03)),
     ("Libration", pad(wave="PHASE", frame=0.25, detune=9.0, lfoDest="Spread", lfoDepth=0.25, lfoRate=0.07,
@@ -45,11 +46,11 @@ PADS = [
                              lfo2Dest="Shimmer", lfo2Depth=0.25, lfo2Rate=0.09, lfo2Shape="Triangle",
                              moonOn=True, moonTime="1/2", moonFeedback=0.3, moonMix=0.15, biasDrift=0.4))),
     ("Glacial Arc", pad(wave="ROSIN", frame=0.4, tone=-0.25, attack=0.6, release=0.9, temperature=-0.2,
-                        biasTide=0.6, shimmer=0.5, space=0.8)),
+                        biasTide=0.6, shimmer=0.5, space=0.8, level=-1.0)),
     ("Linen Clouds", pad(wave="AIR", frame=0.1, interval="+1 oct", pair=0.8, crackle=0.05, whispTone=0.6,
                          whispDensity=0.25, biasDrift=0.6, shimmer=0.35)),
     ("Quiet Transit", pad(wave="SPECTRUM", transit=True, transitSet="97", transitRate=40.0, frame=0.3,
-                          tone=-0.05, biasHollow=0.4)),
+                          tone=-0.05, biasHollow=0.4, interval="+1 oct", pair=0.3, level=-7.0)),
     ("Moonwake", pad(wave="ORGAN", frame=0.45, interval="+2 oct", pair=0.3, retrograde=0.3, retroBars="2 bars",
                      shimmer=0.6, biasHalo=0.4, hull="WIDE")),
     ("Distant Ring", pad(wave="BELL", frame=0.45, interval="-1 oct", pair=0.6, tone=-0.2, shimmer=0.6,
@@ -67,14 +68,14 @@ SCAPES = [
                                          lfoShape="Square", moonOn=True, moonTime="1/8T", moonFeedback=0.55,
                                          moonMix=0.25))),
     ("Orbital Debris", scape(wave="PULSE", frame=-0.2, crackle=0.3, whispTone=0.75, whispRelease=0.15,
-                             whispDensity=0.85, biasIron=0.5, gate=True)),
+                             whispDensity=0.85, biasIron=0.5, gate=True, attack=-0.6, level=2.0)),
     ("Lost Probe", full(scape(wave="BELL", frame=-0.2, interval="+2 oct", pair=0.3, attack=-0.9, decay=-0.4,
                               sustain=-0.5, moonOn=True, moonTime="1/4", moonFeedback=0.7, moonMix=0.35,
                               moonPingPong=True, biasGlass=0.6, shimmer=0.5))),
     ("Kessler Cascade", scape(wave="SPECTRUM", frame=-0.35, retrograde=0.55, retroBars="1/2 bar", crackle=0.2,
                               whispDensity=0.9, edge=0.5, biasIron=0.6, level=-7.0)),
     ("Micrometeoroids", scape(wave="AIR", crackle=0.33, whispTone=1.0, whispRelease=0.0, whispDensity=1.0,
-                              waveLevel=0.35, pair=0.25, interval="+2 oct", biasGlass=0.4)),
+                              waveLevel=0.45, pair=0.25, interval="+2 oct", biasGlass=0.4)),
     ("Sky Survey", scape(wave="FORMANT", frame=0.1, lfoDest="Drift", lfoDepth=0.6, lfoRate=0.02,
                          lfo2Dest="Halo", lfo2Depth=0.6, lfo2Rate=0.03, lfo2Phase=180.0, shimmer=0.6)),
     ("Ejecta Plume", scape(wave="ROSIN", frame=-0.4, edge=0.6, temperature=0.4, biasFlare=0.6, crackle=0.2,
@@ -92,7 +93,7 @@ SCAPES = [
     ("Crater Field", scape(wave="ODD", frame=0.2, body=0.6, attack=-0.7, decay=-0.3, sustain=-0.7,
                            gate=True, biasIron=0.4, biasTide=0.3)),
     ("Umbral Storm", scape(wave="ROSIN", frame=0.3, tone=-0.45, edge=0.6, tempLfoDepth=0.6, tempLfoRate=0.2,
-                           crackle=0.25, whispTone=0.2, biasTide=0.7, level=-7.0)),
+                           crackle=0.25, whispTone=0.2, biasTide=0.7, level=2.0)),
     ("Tholin Haze", scape(wave="FORMANT", frame=0.45, temperature=0.5, tone=-0.1, biasDrift=0.5,
                           shimmer=0.55, wander=0.7, embers=True)),
     ("Meteor Burst", full(scape(wave="BELL", frame=-0.45, attack=-1.0, decay=-0.7, sustain=-1.0, release=-0.2,
@@ -105,7 +106,7 @@ SCAPES = [
     ("Starquake", scape(wave="ORGAN", frame=0.2, interval="-2 oct", pair=0.7, edge=0.55, tone=-0.25,
                         lfoDest="Level", lfoDepth=0.1, lfoRate=6.0, biasIron=0.7, level=-8.0)),
     ("Long Period Comet", scape(wave="SPECTRUM", transit=True, transitSet=1 + 4 + 32 + 128, transitRate=120.0,
-                                attack=1.0, release=1.0, shimmer=0.9, biasHalo=0.5, biasDrift=0.3)),
+                                attack=0.6, release=1.0, shimmer=0.9, biasHalo=0.5, biasDrift=0.3)),
 ]
 
 KEYS = [

@@ -31,9 +31,10 @@ def keys(**overrides):
 
 
 def scape(**overrides):
-    """Textures the week plays: full gravity, the wide texture set, the noise cloud, long tails."""
+    """Textures the week plays: full gravity, the wide texture set, the noise cloud, long tails. Their wide space
+    and slow swell spread the energy thin, so they sit a few dB above the other kinds."""
     return _with(dict(gravity=1.0, hull="WIDE", attack=0.3, release=0.5, space=0.85, shimmer=0.7, crackle=0.1,
-                      wander=0.4, width=1.4, level=-5.0, tempLfoDepth=0.2, tempLfoRate=0.05, edge=0.25), overrides)
+                      wander=0.4, width=1.4, level=-1.0, tempLfoDepth=0.2, tempLfoRate=0.05, edge=0.25), overrides)
 
 
 def lead(**overrides):

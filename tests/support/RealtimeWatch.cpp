@@ -1,0 +1,124 @@
+#include "support/RealtimeWatch.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <array>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+// The C library's own entry points, which the replacements below forward to.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+
+namespace
+{
+constexpr std::size_t maxLocks = 4096;
+
+// Plain thread-locals of the executable: reading them never allocates.
+thread_local bool watching = false;
+thread_local long allocationCalls = 0;
+thread_local std::size_t lockCalls = 0;
+thread_local std::array<const void*, maxLocks> lockedMutexes {};
+
+inline void countAllocation() noexcept
+{
+    if (watching)
+        ++allocationCalls;
+}
+
+using LockFunction = int (*) (pthread_mutex_t*);
+std::atomic<LockFunction> realLock { nullptr };
+} // namespace
+
+extern "C"
+{
+void* malloc (std::size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    countAllocation();
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return 22; // EINVAL
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : 12; // ENOMEM
+}
+
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    auto real = realLock.load (std::memory_order_acquire);
+    if (real == nullptr)
+    {
+        real = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        realLock.store (real, std::memory_order_release);
+    }
+
+    if (watching)
+    {
+        if (lockCalls < maxLocks)
+            lockedMutexes[lockCalls] = mutex;
+        ++lockCalls;
+    }
+    return real (mutex);
+}
+}
+
+namespace torvik::testing
+{
+ScopedRealtimeWatch::ScopedRealtimeWatch()
+{
+    allocationCalls = 0;
+    lockCalls = 0;
+    watching = true;
+}
+
+ScopedRealtimeWatch::~ScopedRealtimeWatch()
+{
+    watching = false;
+}
+
+long ScopedRealtimeWatch::allocations() const
+{
+    return allocationCalls;
+}
+
+std::vector<const void*> ScopedRealtimeWatch::locks() const
+{
+    const auto wasWatching = watching;
+    watching = false; // the copy below allocates
+    std::vector<const void*> result (lockedMutexes.begin(), lockedMutexes.begin() + (long) std::min (lockCalls, maxLocks));
+    watching = wasWatching;
+    return result;
+}
+} // namespace torvik::testing
