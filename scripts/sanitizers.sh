@@ -31,7 +31,9 @@ cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions"
-(cd build-asan && with_display ctest --output-on-failure -j "$jobs")
+# Every test but the listening test of all factory sounds, which renders minutes of audio per patch: instrumented it
+# runs past ten minutes, and its paths are those of the hostile render test, which runs here.
+(cd build-asan && with_display ctest --output-on-failure -j "$jobs" -E '^FactorySounds\.EverySoundIsAudibleCleanAndItsOwn$')
 with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
