@@ -1,5 +1,6 @@
 #include "engine/LadderFilter.h"
 
+#include "engine/Tangent.h"
 #include "engine/Tanh.h"
 
 #include <algorithm>
@@ -7,15 +8,37 @@
 
 namespace sorvane::engine
 {
-float LadderFilter::process (float input, float cutoff, float resonance) noexcept
+float LadderFilter::gainFor (float cutoff, double sampleRate) noexcept
 {
     const auto rate = (float) sampleRate;
     // The upper clamp keeps the design below Nyquist at every rate; a NaN request falls to the lowest cutoff.
     const auto f = cutoff >= 20.0f ? std::min (cutoff, 0.45f * rate) : 20.0f;
-    auto g = std::tan (3.14159265f * f / rate);
-    g = g / (1.0f + g);
+    const auto g = tanRounded (3.14159265f * f / rate);
+    return g / (1.0f + g);
+}
 
-    const auto k = (resonance >= 0.0f ? std::min (resonance, 1.0f) : 0.0f) * 3.8f;
+Float4 LadderFilter::gainFor (Float4 cutoff, double sampleRate) noexcept
+{
+    const auto rate = (float) sampleRate;
+    const auto highest = splat (0.45f * rate);
+    const auto clamped = select (cutoff < highest, cutoff, highest); // std::min keeps the cutoff unless above
+    const auto f = select (cutoff >= splat (20.0f), clamped, splat (20.0f));
+    const auto g = tanRounded (3.14159265f * f / rate);
+    return g / (1.0f + g);
+}
+
+float LadderFilter::feedbackFor (float resonance) noexcept
+{
+    return (resonance >= 0.0f ? std::min (resonance, 1.0f) : 0.0f) * 3.8f;
+}
+
+float LadderFilter::process (float input, float cutoff, float resonance) noexcept
+{
+    return processWith (input, gainFor (cutoff, sampleRate), feedbackFor (resonance));
+}
+
+float LadderFilter::processWith (float input, float g, float k) noexcept
+{
     auto u = (1.0f + k * 0.5f) * input - k * tanhRounded (lastOut);
 
     for (auto& s : stages)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 namespace sorvane::engine
 {
 /** A four-stage transistor-style ladder low-pass with tanh feedback, one sample at a time. */
@@ -12,6 +14,19 @@ struct LadderFilter
     /** Filters one sample. cutoff in Hz, clamped to 20 Hz .. 0.45 x the rate; resonance 0..1 (clamped).
         Audio thread; allocation-free. */
     float process (float input, float cutoff, float resonance) noexcept;
+
+    /** Filters one sample with coefficients worked out by gainFor() and feedbackFor(), for filters that share them.
+        Audio thread. */
+    float processWith (float input, float gain, float feedback) noexcept;
+
+    /** The one-pole gain g / (1 + g), g = tan (pi f / rate), of a cutoff in Hz at a rate (Hz). */
+    static float gainFor (float cutoff, double sampleRate) noexcept;
+
+    /** gainFor() in four lanes with the same result bits. */
+    static Float4 gainFor (Float4 cutoff, double sampleRate) noexcept;
+
+    /** The feedback amount of a resonance (0..1, clamped). */
+    static float feedbackFor (float resonance) noexcept;
 
     /** Clears the stage states and the feedback. */
     void reset() noexcept;

@@ -11,10 +11,14 @@ Synth::Synth()
     voiceNotes.fill (-1);
 }
 
-void Synth::prepare (double newSampleRate, const WaveTable* wave0) noexcept
+void Synth::prepare (double newSampleRate, const WaveTable* wave0)
 {
     // A host that reports no usable rate gets the fallback everywhere, so no coefficient divides by zero.
     const auto rate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 48000.0;
+    // The longest grain is 200 ms.
+    grainWindows.prepare ((int) std::ceil (0.2 * rate) + 2);
+    droneReader.windows = &grainWindows;
+    lanes.sampleRate = rate;
 
     for (int i = 0; i < numVoices; ++i)
     {
@@ -27,6 +31,7 @@ void Synth::prepare (double newSampleRate, const WaveTable* wave0) noexcept
         v.ladderLeft.reset();
         v.ladderRight.reset();
         v.reader.prepare (rate);
+        v.reader.windows = &grainWindows;
         v.noiseState = (std::uint32_t) (std::int64_t) rate + 22222u;
         v.wanderCoef = (float) (2.0734511513692637 / std::max (rate, 1.0));
         v.wanderState = 0.0f;
@@ -92,83 +97,148 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
 
     const auto rate = (float) sampleRate;
     constexpr auto twoPi = 6.28318530717958647692f;
+    constexpr auto stretch = FilterLanes::stretch;
 
-    for (int j = 0; j < count; ++j)
+    // The render goes in stretches: the shared modulation of every sample first, then each voice through the
+    // stretch up to its filters, then the filters of all voices side by side, then the mix in voice order.
+    for (int done = 0; done < count; done += stretch)
     {
-        for (size_t f = 0; f < voicingFields.size(); ++f)
-            voicing.*voicingFields[f].field += increments[f];
+        const auto length = std::min (stretch, count - done);
 
-        const auto driftLfo = std::sin (twoPi * driftPhase);
-        const auto swellLfo = std::sin (twoPi * swellPhase);
-        bendSmoothed += (bendTarget * bendRange - bendSmoothed) * bendCoef;
+        for (int j = 0; j < length; ++j)
+        {
+            for (size_t f = 0; f < voicingFields.size(); ++f)
+                voicing.*voicingFields[f].field += increments[f];
 
-        VoiceContext context;
-        context.driftLfo = driftLfo;
-        context.swellLfo = swellLfo;
-        context.bend = bendSmoothed;
-        context.wander = wander;
-        context.temperament = temperamentOn ? temperamentOffsets.data() : nullptr;
-        context.temperamentRoot = temperamentRoot;
-        context.scala = scalaOn ? scalaNotes.data() : nullptr;
-        context.pitchRatio = std::exp2 ((voicing.driftPitch * driftLfo + bendSmoothed) / 12.0f);
-        context.detuneRatio = std::exp2 (voicing.waveDetune / 1200.0f);
-        context.pairRatio = std::exp2 ((voicing.pairDetune / 100.0f + voicing.pairInterval) / 12.0f);
+            const auto driftLfo = std::sin (twoPi * driftPhase);
+            const auto swellLfo = std::sin (twoPi * swellPhase);
+            bendSmoothed += (bendTarget * bendRange - bendSmoothed) * bendCoef;
 
-        driftPhase += voicing.driftRate / rate;
-        if (driftPhase >= 1.0f)
-            driftPhase -= 1.0f;
-        swellPhase += voicing.swellRate / rate;
-        if (swellPhase >= 1.0f)
-            swellPhase -= 1.0f;
+            auto& context = stretchContexts[(size_t) j];
+            context = VoiceContext {};
+            context.driftLfo = driftLfo;
+            context.swellLfo = swellLfo;
+            context.bend = bendSmoothed;
+            context.wander = wander;
+            context.temperament = temperamentOn ? temperamentOffsets.data() : nullptr;
+            context.temperamentRoot = temperamentRoot;
+            context.scala = scalaOn ? scalaNotes.data() : nullptr;
+            context.pitchRatio = std::exp2 ((voicing.driftPitch * driftLfo + bendSmoothed) / 12.0f);
+            context.detuneRatio = std::exp2 (voicing.waveDetune / 1200.0f);
+            context.pairRatio = std::exp2 ((voicing.pairDetune / 100.0f + voicing.pairInterval) / 12.0f);
+            stretchVoicings[(size_t) j] = voicing;
 
-        float leftSum = 0.0f, rightSum = 0.0f;
+            lanes.drive[j] = voicing.drive;
+            lanes.feedback[j] = LadderFilter::feedbackFor (voicing.resonance);
+            lanes.body[j] = voicing.body;
+
+            driftPhase += voicing.driftRate / rate;
+            if (driftPhase >= 1.0f)
+                driftPhase -= 1.0f;
+            swellPhase += voicing.swellRate / rate;
+            if (swellPhase >= 1.0f)
+                swellPhase -= 1.0f;
+        }
+
+        lanes.active.fill (false);
         for (int k = 0; k < numVoices; ++k)
         {
             auto& voice = voices[(size_t) k];
-            if (voice.stage == idle)
+            auto& entered = voiceEntered[(size_t) k];
+            // A voice idle at the start stays idle through the stretch (notes start between renders): once a
+            // stretch has cleared all its run marks it costs nothing.
+            if (voice.stage == idle && entered == 0)
                 continue;
-
-            auto voiceContext = context;
-            if (mpe)
+            entered = 0;
+            for (int j = 0; j < stretch; ++j)
+                lanes.runs[0][j][k] = lanes.runs[1][j][k] = 0;
+            for (int j = 0; j < length; ++j)
             {
-                const auto c = voiceChannels[(size_t) k];
-                const auto bendTo = c < 1 ? 0.0f : channelBends[(size_t) c] * mpeBendRange;
-                voiceMpeBend[(size_t) k] += (bendTo - voiceMpeBend[(size_t) k]) * bendCoef;
-                voiceContext.bend = bendSmoothed + voiceMpeBend[(size_t) k];
-                voiceContext.pitchRatio = 0.0f; // the voice's own bend: it works the ratio out itself
-            }
+                if (voice.stage == idle)
+                    continue;
+                entered |= std::uint64_t (1) << j;
 
-            auto l = voice.render (voicing, voiceContext);
-            auto r = voice.rightOut;
-            if (newVoiceGainOn && voiceAges[(size_t) k] > newVoiceStamp)
-            {
-                l *= newVoiceGain;
-                r *= newVoiceGain;
-            }
+                const auto* voiceContext = &stretchContexts[(size_t) j];
+                VoiceContext own;
+                if (mpe)
+                {
+                    const auto c = voiceChannels[(size_t) k];
+                    const auto bendTo = c < 1 ? 0.0f : channelBends[(size_t) c] * mpeBendRange;
+                    voiceMpeBend[(size_t) k] += (bendTo - voiceMpeBend[(size_t) k]) * bendCoef;
+                    own = *voiceContext;
+                    own.bend = own.bend + voiceMpeBend[(size_t) k];
+                    own.pitchRatio = 0.0f; // the voice's own bend: it works the ratio out itself
+                    voiceContext = &own;
+                }
 
-            leftSum += panLeft[(size_t) k] * l;
-            rightSum += panRight[(size_t) k] * r;
+                VoiceSource in;
+                if (! voice.source (stretchVoicings[(size_t) j], *voiceContext, in))
+                    continue;
+
+                lanes.input[0][j][k] = in.left;
+                lanes.input[1][j][k] = in.right;
+                lanes.cutoff[j][k] = in.cutoff;
+                lanes.amplitude[j][k] = in.amplitude;
+                lanes.runs[0][j][k] = -1;
+                lanes.runs[1][j][k] = in.stereo ? -1 : 0;
+                lanes.active[(size_t) (k / 4)] = true;
+                if (in.stereo)
+                    lanes.active[(size_t) (6 + k / 4)] = true;
+            }
         }
 
-        if (droneOn)
-            droneGate = std::min (droneGate + droneGateStep, 1.0f);
-        else if (droneGate > 0.0f)
-            droneGate = std::max (droneGate - droneGateStep, 0.0f);
+        lanes.gather (voices);
+        lanes.run (length);
+        lanes.scatter (voices);
 
-        if (droneTake != nullptr && droneGate > 0.0f)
+        for (int j = 0; j < length; ++j)
         {
-            const auto m = voicing.takeGain * voicing.takeLevel * droneGate * 0.56f;
-            const auto dl = droneReader.next (droneTake);
-            const auto dr = droneTake->audio.getNumChannels() > 1 ? droneReader.rightOut : dl;
-            const auto left = droneLadderLeft.process (dl * m, voicing.cutoff, voicing.resonance);
-            const auto right = droneLadderRight.process (dr * m, voicing.cutoff, voicing.resonance);
-            droneEnergy += (double) (dl * m * voicing.gain) * (double) (dl * m * voicing.gain);
-            leftSum += left * voicing.gain * 0.70710677f;
-            rightSum += right * voicing.gain * 0.70710677f;
+            const auto& v = stretchVoicings[(size_t) j];
+            float leftSum = 0.0f, rightSum = 0.0f;
+            for (int k = 0; k < numVoices; ++k)
+            {
+                if ((voiceEntered[(size_t) k] & (std::uint64_t (1) << j)) == 0)
+                    continue;
+
+                // A path that did not run gives 0; a mono take's right path is its left one.
+                auto l = lanes.output[0][j][k];
+                auto r = lanes.runs[1][j][k] != 0 ? lanes.output[1][j][k] : l;
+                if (newVoiceGainOn && voiceAges[(size_t) k] > newVoiceStamp)
+                {
+                    l *= newVoiceGain;
+                    r *= newVoiceGain;
+                }
+
+                leftSum += panLeft[(size_t) k] * l;
+                rightSum += panRight[(size_t) k] * r;
+            }
+
+            if (droneOn)
+                droneGate = std::min (droneGate + droneGateStep, 1.0f);
+            else if (droneGate > 0.0f)
+                droneGate = std::max (droneGate - droneGateStep, 0.0f);
+
+            if (droneTake != nullptr && droneGate > 0.0f)
+            {
+                const auto m = v.takeGain * v.takeLevel * droneGate * 0.56f;
+                const auto dl = droneReader.next (droneTake);
+                const auto dr = droneTake->audio.getNumChannels() > 1 ? droneReader.rightOut : dl;
+                const auto left = droneLadderLeft.process (dl * m, v.cutoff, v.resonance);
+                const auto right = droneLadderRight.process (dr * m, v.cutoff, v.resonance);
+                droneEnergy += (double) (dl * m * v.gain) * (double) (dl * m * v.gain);
+                leftSum += left * v.gain * 0.70710677f;
+                rightSum += right * v.gain * 0.70710677f;
+            }
+
+            outLeft[start + done + j] += 0.22f * leftSum;
+            outRight[start + done + j] += 0.22f * rightSum;
         }
 
-        outLeft[start + j] += 0.22f * leftSum;
-        outRight[start + j] += 0.22f * rightSum;
+        // rightOut keeps the right sample of the last render, as Voice::render leaves it.
+        for (int k = 0; k < numVoices; ++k)
+            if (voiceEntered[(size_t) k] & (std::uint64_t (1) << (length - 1)))
+                voices[(size_t) k].rightOut = lanes.runs[1][length - 1][k] != 0 ? lanes.output[1][length - 1][k]
+                                                                                 : lanes.output[0][length - 1][k];
     }
 }
 

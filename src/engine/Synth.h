@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FilterLanes.h"
 #include "engine/LadderFilter.h"
 #include "engine/TakeReader.h"
 #include "engine/Voice.h"
@@ -16,6 +17,7 @@ namespace sorvane::engine
 {
 /** The number of voices. */
 inline constexpr int numVoices = 24;
+static_assert (numVoices == FilterLanes::voices && FilterLanes::stretch <= 64);
 
 /** The order in which a free voice is searched for: from the middle of the stereo field outward. */
 inline constexpr std::array<int, numVoices> voiceOrder { 11, 12, 10, 13, 9, 14, 8, 15, 7, 16, 6, 17,
@@ -26,6 +28,7 @@ inline constexpr std::array<int, numVoices> voiceOrder { 11, 12, 10, 13, 9, 14, 
 struct Synth
 {
     TakeReader droneReader; ///< the airlock drone's take player; its ratio is the drone ratio
+    GrainWindows grainWindows; ///< the grain window values every take reader here shares
     LadderFilter droneLadderLeft, droneLadderRight;
     const ostvel::VoiceSample* droneTake = nullptr; ///< the take of the current block (null for none)
     bool droneOn = false;
@@ -84,6 +87,11 @@ struct Synth
     int currentChannel = 0;
     float mpeBendRange = 48.0f;
 
+    FilterLanes lanes; ///< the voices' filter paths, run side by side
+    std::array<Voicing, FilterLanes::stretch> stretchVoicings {};      ///< the ramped voicing of each sample of a stretch
+    std::array<VoiceContext, FilterLanes::stretch> stretchContexts {}; ///< the shared modulation of each sample
+    std::array<std::uint64_t, numVoices> voiceEntered {};            ///< per voice, the samples it was not idle at
+
     std::array<float, 17> channelBends {};
     std::array<int, numVoices> voiceChannels {};
     std::array<float, numVoices> voiceMpeBend {};
@@ -94,8 +102,9 @@ struct Synth
     Synth();
 
     /** Sets every rate for sampleRate (Hz; not positive or not finite falls back to 48000), seeds and tunes the
-        voices, silences them, points them at wave0 and resets the drone. Not on the audio thread while it renders. */
-    void prepare (double newSampleRate, const WaveTable* wave0) noexcept;
+        voices, silences them, points them at wave0 and resets the drone. Allocates the shared grain windows; not on the
+        audio thread. */
+    void prepare (double newSampleRate, const WaveTable* wave0);
 
     /** Adds count samples of every voice and the drone into the first two channels of buffer from start, ramping
         the voicing to target over them. Audio thread. */

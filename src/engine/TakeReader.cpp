@@ -55,7 +55,31 @@ inline float readAt (const float* data, double p, const Window& w) noexcept
     const int b = juce::jlimit (w.start, w.end - 1, i + 1);
     return data[a] + (data[b] - data[a]) * (float) (p - (double) i);
 }
+
+/** The grain window at age over length, the formula itself. */
+inline float hannAt (float age, float length) noexcept
+{
+    return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * age / length);
+}
 } // namespace
+
+void GrainWindows::prepare (int longest)
+{
+    entries.assign ((size_t) std::max (longest, 0), Entry {});
+}
+
+float GrainWindows::at (float age, float length) noexcept
+{
+    // Grains age in whole samples from 0; any other age is worked out as it comes.
+    const auto index = (int) age;
+    if (! (age >= 0.0f && (float) index == age && index < (int) entries.size()))
+        return hannAt (age, length);
+
+    auto& entry = entries[(size_t) index];
+    if (entry.length != length)
+        entry = { length, hannAt (age, length) };
+    return entry.value;
+}
 
 void TakeReader::prepare (double newSampleRate) noexcept
 {
@@ -167,7 +191,7 @@ float TakeReader::next (const ostvel::VoiceSample* take) noexcept
         if (! g.active || ! (g.length > 0.0f))
             continue;
 
-        const float w = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * g.age / g.length);
+        const float w = windows != nullptr ? windows->at (g.age, g.length) : hannAt (g.age, g.length);
 
         double p = g.position;
 

@@ -3,6 +3,7 @@
 #include "engine/VoiceSample.h"
 
 #include <array>
+#include <vector>
 
 namespace sorvane::engine
 {
@@ -15,6 +16,27 @@ struct Grain
     /** Samples played so far, and the grain's length, in output samples. */
     float age = 0.0f;
     float length = 0.0f;
+};
+
+/** The Hann window values of grains, kept as they are worked out: entry i holds the window at age i for the grain
+    length it was last worked out for. Every reader of a synth plays grains of the same length, so after the first
+    grain each value is a lookup of exactly what the cosine gave. Sized off the audio thread; used on it. */
+struct GrainWindows
+{
+    struct Entry
+    {
+        float length = 0.0f; ///< the grain length the value belongs to; 0 for none
+        float value = 0.0f;
+    };
+
+    std::vector<Entry> entries;
+
+    /** Room for grains up to `longest` output samples, all entries cleared. Allocates; not on the audio thread. */
+    void prepare (int longest);
+
+    /** 0.5 - 0.5 cos (2 pi age / length), as the formula gives it, for a grain of `length` (> 0) at `age`.
+        Audio thread. */
+    float at (float age, float length) noexcept;
 };
 
 /** The granular take player inside every voice and the airlock drone.
@@ -70,6 +92,9 @@ struct TakeReader
 
     /** Pitch ratio, 2^((note - root + tune) / 12). */
     float ratio = 1.0f;
+
+    /** The window values shared with the other readers, or null to work each one out. */
+    GrainWindows* windows = nullptr;
 
     //==================================================================================================================
     TakeReader() = default;

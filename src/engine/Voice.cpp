@@ -91,27 +91,38 @@ float Voice::tuningOffset (int n, const VoiceContext& c) const noexcept
 float Voice::oscillator (float frame, float phase, int mip) const noexcept
 {
     if (transitA != nullptr && transitB != nullptr)
-    {
-        const auto a = transitA->read (frame, phase, mip);
-        const auto b = transitB->read (frame, phase, mip);
-        return a + (b - a) * transitMix;
-    }
+        return WaveTable::readBlend (*transitA, *transitB, transitMix, frame, phase, mip);
     return wave != nullptr ? wave->read (frame, phase, mip) : 0.0f;
 }
 
-float Voice::channel (float x, float drive, float cutoff, float resonance, float body, float amplitude,
+float Voice::channel (float x, float drive, float gain, float feedback, float body, float amplitude,
                       LadderFilter& ladder, BodyResonator& bodyResonator) noexcept
 {
     if (drive > 0.0f)
         x += (tanhRounded ((5.0f * drive + 1.0f) * x) / (1.6f * drive + 1.0f) - x) * std::clamp (3.0f * drive, 0.0f, 1.0f);
 
-    auto out = ladder.process (x, cutoff, resonance) * amplitude;
+    auto out = ladder.processWith (x, gain, feedback) * amplitude;
     if (body > 0.0f)
         out = bodyResonator.process (out, body);
     return out;
 }
 
 float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
+{
+    VoiceSource in;
+    if (! source (v, c, in))
+        return 0.0f;
+
+    // 14., 18.-19. Drive, ladder and body; the second path runs only for a stereo take, with the same coefficients.
+    const auto gain = LadderFilter::gainFor (in.cutoff, ladderLeft.sampleRate);
+    const auto feedback = LadderFilter::feedbackFor (v.resonance);
+    const auto left = channel (in.left, v.drive, gain, feedback, v.body, in.amplitude, ladderLeft, bodyLeft);
+    rightOut = in.stereo ? channel (in.right, v.drive, gain, feedback, v.body, in.amplitude, ladderRight, bodyRight)
+                         : left;
+    return left;
+}
+
+bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) noexcept
 {
     // 1. Envelope.
     // The times only move while the voicing glides: the last coefficient is kept for an unchanged time and rate.
@@ -131,7 +142,7 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
         case idle:
             level = 0.0f;
             rightOut = 0.0f;
-            return 0.0f;
+            return false;
 
         case attack:
             level += (1.0f - coefficient (v.attack)) * (1.3f - level);
@@ -159,7 +170,7 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
                 stage = idle;
                 level = 0.0f;
                 rightOut = 0.0f;
-                return 0.0f;
+                return false;
             }
             break;
     }
@@ -255,10 +266,11 @@ float Voice::render (const Voicing& v, const VoiceContext& c) noexcept
     pairEnergy += (double) (p * pair * amplitude) * (double) (p * pair * amplitude);
     takeEnergy += (double) (amplitude * takeLeft) * (double) (amplitude * takeLeft);
 
-    // 14., 18.-19. Drive, ladder and body; the second path runs only for a stereo take.
-    const auto left = channel (mix + takeLeft, v.drive, cutoff, v.resonance, v.body, amplitude, ladderLeft, bodyLeft);
-    rightOut = stereoTake ? channel (mix + takeRight, v.drive, cutoff, v.resonance, v.body, amplitude, ladderRight, bodyRight)
-                          : left;
-    return left;
+    out.left = mix + takeLeft;
+    out.right = mix + takeRight;
+    out.cutoff = cutoff;
+    out.amplitude = amplitude;
+    out.stereo = stereoTake;
+    return true;
 }
 } // namespace sorvane::engine

@@ -37,6 +37,15 @@ struct VoiceContext
     float pitchRatio = 0.0f, detuneRatio = 0.0f, pairRatio = 0.0f;
 };
 
+/** What a voice hands its filter path for one sample. */
+struct VoiceSource
+{
+    float left = 0.0f, right = 0.0f; ///< the two inputs of drive and ladder (equal unless the take is stereo)
+    float cutoff = 0.0f;             ///< the ladder's cutoff, Hz
+    float amplitude = 0.0f;          ///< envelope, velocity, swell and gain
+    bool stereo = false;             ///< whether the right path runs (a stereo take)
+};
+
 /** One voice: two wavetable oscillators on one wave, their ring product, noise and the take, through drive, a
     ladder low-pass, an exponential envelope and a small body resonator. Runs on the audio thread. */
 struct Voice
@@ -97,13 +106,18 @@ struct Voice
         right one in rightOut. Audio thread; allocation-free. */
     float render (const Voicing& v, const VoiceContext& c) noexcept;
 
+    /** Everything of one sample up to the filter path: envelope, pitch, oscillators, take and mix, cutoff and
+        amplitude, meters. Returns false when the voice is idle after it (it sounds nothing this sample; `level` and
+        `rightOut` are 0). render() is this followed by the filter path. Audio thread; allocation-free. */
+    bool source (const Voicing& v, const VoiceContext& c, VoiceSource& out) noexcept;
+
     /** Whether the envelope is not idle. */
     bool isSounding() const noexcept { return stage != idle; }
 
 private:
     float tuningOffset (int n, const VoiceContext& c) const noexcept;
     float oscillator (float frame, float phase, int mip) const noexcept;
-    float channel (float x, float drive, float cutoff, float resonance, float body, float amplitude,
+    float channel (float x, float drive, float gain, float feedback, float body, float amplitude,
                    LadderFilter& ladder, BodyResonator& bodyResonator) noexcept;
 };
 } // namespace sorvane::engine

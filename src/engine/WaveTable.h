@@ -21,6 +21,24 @@ struct WaveTable
     /** One interpolated sample. frame (0..1) is clamped; phase is in cycles and wrapped into 0..1 whatever its
         value; mip is clamped to 0..10. Audio thread; only reads. */
     float read (float frame, float phase, int mip) const noexcept;
+
+    /** What read() gives for table a crossfaded towards table b: a + (b - a) x mix, sample for sample the same, with
+        the position worked out once when both tables have the same number of frames. Audio thread; only reads. */
+    static float readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
+                            int mip) noexcept;
+
+    /** Where a read lands: the two frames' cycles, the sample index in them and the two interpolation fractions. */
+    struct Position
+    {
+        int first = 0, second = 0, index = 0;
+        float sampleFraction = 0.0f, frameFraction = 0.0f;
+    };
+
+    /** The position of a read (frameCount > 0). */
+    Position locate (float frame, float phase, int mip) const noexcept;
+
+    /** The interpolated sample at a position located in a table with as many frames. */
+    float fetch (const Position& p) const noexcept;
 };
 
 /** The number of waves the bank holds. */
