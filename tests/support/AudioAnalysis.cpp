@@ -13,7 +13,8 @@ double estimatePitch (const float* x, int n, double rate, double minHz, double m
     if (hi <= lo + 2)
         return 0.0;
 
-    const auto window = n - hi;
+    // The lags reach hi + 1, so the window ends that far before the last sample.
+    const auto window = n - hi - 1;
     std::vector<double> d ((size_t) hi + 2, 0.0);
     for (int tau = 1; tau <= hi + 1; ++tau)
     {
