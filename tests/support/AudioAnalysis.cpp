@@ -88,4 +88,16 @@ double semitonesBetween (double a, double b)
 {
     return 12.0 * std::log2 (b / a);
 }
+std::vector<float> leftOf (const juce::AudioBuffer<float>& buffer)
+{
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+float peakOf (const std::vector<float>& x, int first, int count)
+{
+    float peak = 0.0f;
+    for (int i = std::max (first, 0); i < std::min (first + count, (int) x.size()); ++i)
+        peak = std::max (peak, std::abs (x[(size_t) i]));
+    return peak;
+}
 } // namespace torvik::testing
