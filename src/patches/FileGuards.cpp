@@ -47,6 +47,9 @@ int jsonNestingDepth (const juce::String& text, int limit)
 
 int xmlNestingDepth (const juce::String& text, int limit)
 {
+    if (xmlHasInstructionInsideElement (text))
+        return limit + 1;
+
     int depth = 0;
     int deepest = 0;
     auto p = text.getCharPointer();
@@ -106,6 +109,17 @@ int xmlNestingDepth (const juce::String& text, int limit)
     return deepest;
 }
 
+bool xmlHasInstructionInsideElement (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        if (p.getAndAdvance() == '<' && *p != '?' && *p != '!')
+            return p.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
+    }
+    return false;
+}
+
 bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
 {
     text = {};
@@ -122,7 +136,9 @@ bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::Stri
     if ((juce::int64) bytes.getSize() > maxBytes)
         return false;
 
-    text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    // Read as the framework reads any text file: bytes that are not valid UTF-8 would make a string that later
+    // reads run past the end of.
+    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     return true;
 }
 

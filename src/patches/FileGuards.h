@@ -16,8 +16,15 @@ struct JsonRead
 int jsonNestingDepth (const juce::String& text, int limit);
 
 /** The deepest nesting of elements in an XML text (declarations, comments and quoted attribute values skipped),
-    counted only up to limit + 1. Any thread. */
+    counted only up to limit + 1. A text with a processing instruction inside an element (see
+    xmlHasInstructionInsideElement) counts as limit + 1, so every reader that checks the depth refuses it. Any
+    thread. */
 int xmlNestingDepth (const juce::String& text, int limit);
+
+/** True when a processing instruction ("<?...?>") stands anywhere after the first element opens. The framework's
+    XML parser never finishes on such an instruction followed by text inside an element, and no file this product
+    writes holds one there. Any thread. */
+bool xmlHasInstructionInsideElement (const juce::String& text);
 
 /** Reads a text file of at most maxBytes bytes, checked before and while reading. False when the file is missing,
     unreadable or too large. Message thread (file access). */

@@ -65,7 +65,9 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
     if (length <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
+    // Decoded as any text file is: a damaged block may hold bytes that are not UTF-8, and a string made of those
+    // would lead later reads past its end.
+    const auto text = juce::String::createStringFromData (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
     if (xmlNestingDepth (text, maximumStateDepth) > maximumStateDepth)
         return {};
     return juce::parseXML (text);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <tuple>
 
@@ -35,6 +37,16 @@ float wild (TestRandom& random, float lo, float hi)
         return 0.0f;
     const auto span = hi - lo;
     return random.range (lo - span, hi + span);
+}
+
+/** A wild value as a whole number: converting NaN, infinity or 1e30 to int is undefined, so those become the
+    extremes of int (or 0 for NaN) as a careless caller's saturating conversion would. */
+int wildInt (TestRandom& random, float lo, float hi)
+{
+    const auto v = (double) wild (random, lo, hi);
+    if (std::isnan (v))
+        return 0;
+    return (int) std::clamp (v, (double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max());
 }
 
 double wildTempo (TestRandom& random)
@@ -80,7 +92,7 @@ TEST_P (EffectsRobustness, Moonbounce)
         MoonbounceSettings s;
         s.on = r.next() < 0.8;
         s.pingPong = r.next() < 0.5;
-        s.time = static_cast<int> (wild (r, 0, 9)) % 1000;
+        s.time = wildInt (r, 0, 9) % 1000;
         s.feedback = wild (r, 0, 1);
         s.mix = wild (r, 0, 1);
         s.bpm = wildTempo (r);
@@ -98,7 +110,7 @@ TEST_P (EffectsRobustness, Retrograde)
         RetrogradeParams p;
         p.amount = wild (r, 0, 1);
         p.solo = r.next() < 0.3;
-        p.barsIndex = static_cast<int> (wild (r, 0, 3)) % 100;
+        p.barsIndex = wildInt (r, 0, 3) % 100;
         p.bpm = wildTempo (r);
         p.beatsPerBar = wild (r, 1, 12);
         p.transportRunning = r.next() < 0.5;

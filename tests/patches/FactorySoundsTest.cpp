@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace sorvane
@@ -23,6 +24,8 @@ constexpr int numBands = 6; // octaves from 110 Hz to 7 kHz
 struct Features
 {
     float peak = 0.0f;          // largest absolute sample anywhere, tails included
+    float chordPeak = 0.0f;     // the same for the chord alone
+    float notePeak = 0.0f;      // and for the single note alone
     bool finite = true;         // no sample was NaN or infinite
     float chordDb = -200.0f;    // RMS of the held chord
     float noteDb = -200.0f;     // RMS of the held single note
@@ -127,12 +130,17 @@ Features measure (SorvaneProcessor& processor, int program)
 
     processor.setCurrentProgram (program);
     const auto chord = render (processor, { 48, 55, 60, 64 }, chordHold, chordTail, features);
+    features.chordPeak = features.peak;
     const int chordEnd = (int) (chordHold * sampleRate);
     features.chordDb = toDb (rmsOf (chord, chordEnd / 2, chordEnd));
     features.tailDb = toDb (rmsOf (chord, chordEnd, chordEnd + (int) (0.5 * sampleRate))) - features.chordDb;
     measureSpectrum (chord, chordEnd, features);
 
-    const auto note = render (processor, { 60 }, noteHold, noteTail, features);
+    Features alone;
+    const auto note = render (processor, { 60 }, noteHold, noteTail, alone);
+    features.notePeak = alone.peak;
+    features.peak = std::max (features.peak, alone.peak);
+    features.finite = features.finite && alone.finite;
     const int noteEnd = (int) (noteHold * sampleRate);
     features.noteDb = toDb (rmsOf (note, 0, noteEnd));
 
@@ -164,6 +172,41 @@ float distance (const Features& a, const Features& b)
     return d;
 }
 
+/** The chord held until the slowest swell has settled: the RMS over the last second of an eight-second hold and the
+    peak with the tail, into the report. Slow pads are still rising when the ordinary measurement ends, so the bank
+    tool needs this to keep a long-held chord below full scale. */
+void measureSettled (SorvaneProcessor& processor, int program, juce::DynamicObject& entry)
+{
+    constexpr double hold = 8.0, tail = 2.0;
+    Features features;
+    processor.setCurrentProgram (program);
+    const auto chord = render (processor, { 48, 55, 60, 64 }, hold, tail, features);
+    const int end = (int) (hold * sampleRate);
+    entry.setProperty ("settledDb", toDb (rmsOf (chord, end - (int) sampleRate, end)));
+    entry.setProperty ("settledPeak", features.peak);
+}
+
+/** One sound's measurements as the bank tool reads them: the peaks and levels it trims by, and the features the
+    likeness check compares, so the tool can tell which sounds only their loudness keeps apart. */
+juce::var reportEntry (const Features& f)
+{
+    auto* entry = new juce::DynamicObject();
+    const juce::var entryVar (entry);
+    entry->setProperty ("peak", f.peak);
+    entry->setProperty ("chordPeak", f.chordPeak);
+    entry->setProperty ("notePeak", f.notePeak);
+    entry->setProperty ("chordDb", f.chordDb);
+    entry->setProperty ("noteDb", f.noteDb);
+    entry->setProperty ("tailDb", f.tailDb);
+    entry->setProperty ("onsetSeconds", f.onsetSeconds);
+    entry->setProperty ("centroid", f.centroid);
+    juce::Array<juce::var> bands;
+    for (const auto b : f.bandsDb)
+        bands.add (b);
+    entry->setProperty ("bandsDb", bands);
+    return entryVar;
+}
+
 // Every factory sound through the real engine: a four-note chord and a single note. Each must be finite, stay below
 // full scale, be heard, and differ from every other sound in something a listener notices at once.
 TEST (FactorySounds, EverySoundIsAudibleCleanAndItsOwn)
@@ -175,6 +218,9 @@ TEST (FactorySounds, EverySoundIsAudibleCleanAndItsOwn)
     std::vector<Features> all;
     auto* report = new juce::DynamicObject();
     const juce::var reportVar (report);
+    const auto* reportPath = std::getenv ("TORVIK_PATCH_REPORT");
+    // A processor of its own for the long renders, so the report leaves the ordinary measurements as they are.
+    auto settling = reportPath != nullptr ? std::make_unique<SorvaneProcessor>() : nullptr;
 
     for (int program = 0; program < count; ++program)
     {
@@ -182,7 +228,10 @@ TEST (FactorySounds, EverySoundIsAudibleCleanAndItsOwn)
         SCOPED_TRACE (name.toStdString());
         const auto features = measure (processor, program);
         all.push_back (features);
-        report->setProperty (name, features.peak);
+        const auto entry = reportEntry (features);
+        if (settling != nullptr)
+            measureSettled (*settling, program, *entry.getDynamicObject());
+        report->setProperty (name, entry);
 
         EXPECT_TRUE (features.finite);
         EXPECT_LT (features.peak, 1.0f) << "clips";
@@ -216,9 +265,9 @@ TEST (FactorySounds, EverySoundIsAudibleCleanAndItsOwn)
               << " dB (" << nameAt (byChord) << "); quietest note " << byNote->noteDb << " dB (" << nameAt (byNote)
               << "); highest peak " << byPeak->peak << " (" << nameAt (byPeak) << ")\n";
 
-    // The peaks feed the bank tool's level trims: tools/patchbank/build.py --trim FILE.
-    if (const auto* path = std::getenv ("TORVIK_PATCH_REPORT"))
-        juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithText (juce::JSON::toString (reportVar));
+    // The measurements feed the bank tool's level trims: tools/patchbank/build.py --trim FILE.
+    if (reportPath != nullptr)
+        juce::File::getCurrentWorkingDirectory().getChildFile (reportPath).replaceWithText (juce::JSON::toString (reportVar));
 }
 } // namespace
 } // namespace sorvane

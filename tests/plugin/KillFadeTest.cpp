@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/AudioAnalysis.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -15,19 +16,7 @@ namespace
 using namespace torvik::testing;
 using juce::MidiMessage;
 
-std::vector<float> leftOf (const juce::AudioBuffer<float>& b)
-{
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
-}
 
-/** The largest absolute sample of x in [first, first + count). */
-float peakOf (const std::vector<float>& x, int first, int count)
-{
-    float peak = 0.0f;
-    for (int i = std::max (first, 0); i < std::min (first + count, (int) x.size()); ++i)
-        peak = std::max (peak, std::abs (x[(size_t) i]));
-    return peak;
-}
 
 /** Index of the last sample of x that is not exactly zero, -1 when all are. */
 int lastNonZero (const std::vector<float>& x)

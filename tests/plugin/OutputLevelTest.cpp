@@ -1,3 +1,4 @@
+#include "support/AudioAnalysis.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -14,18 +15,7 @@ namespace
 using namespace torvik::testing;
 using juce::MidiMessage;
 
-std::vector<float> leftOf (const juce::AudioBuffer<float>& b)
-{
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
-}
 
-float peakOf (const std::vector<float>& x, int first, int count)
-{
-    float peak = 0.0f;
-    for (int i = std::max (first, 0); i < std::min (first + count, (int) x.size()); ++i)
-        peak = std::max (peak, std::abs (x[(size_t) i]));
-    return peak;
-}
 
 double decibels (double ratio)
 {

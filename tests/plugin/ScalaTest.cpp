@@ -96,6 +96,9 @@ struct DegreeCase
 
 TEST (ScalaParse, ReadsDegreesAsCentsOrRatios)
 {
+    // Very long whole numbers still give their true ratio; the text lives as long as the table that points at it.
+    const auto longRatio = juce::String ("1") + juce::String::repeatedString ("0", 400) + "/1"
+                           + juce::String::repeatedString ("0", 399);
     const DegreeCase cases[] = {
         { "3/2", 701.955, 0.001 },
         { "5", 2786.31, 0.01 },
@@ -104,10 +107,7 @@ TEST (ScalaParse, ReadsDegreesAsCentsOrRatios)
         { "+7.5\tcomment", 7.5, 0.0 },
         { "81/80 syntonic comma", 21.506, 0.001 },
         { "0003/0002", 701.955, 0.001 },
-        // Very long whole numbers still give their true ratio.
-        { (juce::String ("1") + juce::String::repeatedString ("0", 400) + "/1" + juce::String::repeatedString ("0", 399))
-              .toRawUTF8(),
-          3986.314, 0.001 },
+        { longRatio.toRawUTF8(), 3986.314, 0.001 },
         { "153600.0", 153600.0, 0.0 },
     };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace sorvane
 {
@@ -107,7 +108,10 @@ TEST (StateMigration, NonFiniteValuesBecomeDefaults)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.id) + " " + c.value.toString());
+        // The framework's own number formatting is undefined for NaN, so numbers are written here.
+        SCOPED_TRACE (testing::Message() << c.id << " "
+                                         << (c.value.isDouble() ? std::to_string ((double) c.value)
+                                                                : c.value.toString().toStdString()));
         auto tree = makeTree (c.id, c.value);
         repairParameterValues (tree);
         const auto v = valueOf (tree, c.id);

@@ -13,7 +13,8 @@ double estimatePitch (const float* x, int n, double rate, double minHz, double m
     if (hi <= lo + 2)
         return 0.0;
 
-    const auto window = n - hi;
+    // The lags reach hi + 1, so the window ends that far before the last sample.
+    const auto window = n - hi - 1;
     std::vector<double> d ((size_t) hi + 2, 0.0);
     for (int tau = 1; tau <= hi + 1; ++tau)
     {
@@ -86,5 +87,17 @@ int firstAbove (const float* x, int n, float threshold)
 double semitonesBetween (double a, double b)
 {
     return 12.0 * std::log2 (b / a);
+}
+std::vector<float> leftOf (const juce::AudioBuffer<float>& buffer)
+{
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+float peakOf (const std::vector<float>& x, int first, int count)
+{
+    float peak = 0.0f;
+    for (int i = std::max (first, 0); i < std::min (first + count, (int) x.size()); ++i)
+        peak = std::max (peak, std::abs (x[(size_t) i]));
+    return peak;
 }
 } // namespace torvik::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <vector>
 
 namespace torvik::testing
@@ -16,6 +18,12 @@ double peakOrInfinity (const float* samples, int count);
 
 /** Index of the first sample whose magnitude exceeds threshold, or -1. */
 int firstAbove (const float* samples, int count, float threshold);
+
+/** The left channel of a buffer as a vector. */
+std::vector<float> leftOf (const juce::AudioBuffer<float>& buffer);
+
+/** The largest absolute sample of x in [first, first + count), the range clipped to x. */
+float peakOf (const std::vector<float>& x, int first, int count);
 
 /** Semitones between two frequencies (b relative to a). */
 double semitonesBetween (double a, double b);

@@ -8,6 +8,27 @@
 #include <atomic>
 #include <cstdlib>
 
+// Sanitizer builds own the allocation functions: there the watch counts through the sanitizer's allocation hook, and
+// under ThreadSanitizer (which must see every lock) it leaves pthread_mutex_lock alone and records no locks.
+#if defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define TORVIK_SANITIZED_ALLOCATOR 1
+    #endif
+    #if __has_feature(thread_sanitizer)
+        #define TORVIK_SANITIZED_LOCKS 1
+    #endif
+#endif
+#ifndef TORVIK_SANITIZED_ALLOCATOR
+    #define TORVIK_SANITIZED_ALLOCATOR 0
+#endif
+#ifndef TORVIK_SANITIZED_LOCKS
+    #define TORVIK_SANITIZED_LOCKS 0
+#endif
+
+#if TORVIK_SANITIZED_ALLOCATOR
+    #include <sanitizer/allocator_interface.h>
+#endif
+
 // The C library's own entry points, which the replacements below forward to.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
@@ -36,6 +57,17 @@ std::atomic<LockFunction> realLock { nullptr };
 
 extern "C"
 {
+#if TORVIK_SANITIZED_ALLOCATOR
+static void countHookedAllocation (const volatile void*, std::size_t)
+{
+    countAllocation();
+}
+
+static void ignoreFree (const volatile void*) {}
+
+/** Installs the hook before any test runs. */
+[[maybe_unused]] static const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countHookedAllocation, ignoreFree);
+#else
 void* malloc (std::size_t size)
 {
     countAllocation();
@@ -75,6 +107,9 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size)
     return *result != nullptr ? 0 : 12; // ENOMEM
 }
 
+#endif
+
+#if ! TORVIK_SANITIZED_LOCKS
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     auto real = realLock.load (std::memory_order_acquire);
@@ -92,6 +127,7 @@ int pthread_mutex_lock (pthread_mutex_t* mutex)
     }
     return real (mutex);
 }
+#endif
 }
 
 namespace torvik::testing

@@ -146,7 +146,10 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 juce::File makeScratchFolder (const juce::String& name)
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("torvik-take-tests-" + juce::String (juce::Time::currentTimeMillis()))
+                      // Tests run in parallel processes: the time alone may repeat, and one would delete the
+                      // other's files.
+                      .getChildFile ("torvik-take-tests-" + juce::String (juce::Time::currentTimeMillis()) + "-"
+                                     + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()))
                       .getChildFile (name);
     folder.deleteRecursively();
     folder.createDirectory();

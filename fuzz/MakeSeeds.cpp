@@ -1,0 +1,123 @@
+// Writes the seed inputs that the real writers make (a project state, a preset file, a patch file, audio files and
+// the take's saved text) into fuzz/corpus/<name>/. Run by hand when a format changes: torvik_fuzz_seeds <corpus dir>
+#include "FuzzSupport.h"
+
+#include "patches/UserPatches.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+void write (const juce::File& corpus, const juce::String& folder, const juce::String& name, const void* data, size_t size)
+{
+    auto file = corpus.getChildFile (folder).getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (data, size);
+}
+
+void writeText (const juce::File& corpus, const juce::String& folder, const juce::String& name, const juce::String& text)
+{
+    write (corpus, folder, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+/** A short tone, small enough to keep the seed small. */
+juce::AudioBuffer<float> tone (int channels, int samples, double rate)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+    return buffer;
+}
+
+juce::MemoryBlock encode (juce::AudioFormat& format, const juce::AudioBuffer<float>& buffer, double rate, int bits)
+{
+    juce::MemoryBlock block;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+            new juce::MemoryOutputStream (block, false), rate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    return block;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: torvik_fuzz_seeds <corpus folder>\n";
+        return 2;
+    }
+    const juce::File corpus (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    torvik::fuzz::startUp();
+    auto& processor = torvik::fuzz::processor();
+
+    // Audio files of every basic format, each behind the byte that picks its extension in the take harness.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const char* const formatNames[] = { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file" };
+    for (int index = 0; index < 4; ++index)
+    {
+        auto* format = formats.findFormatForFileExtension (juce::StringArray { ".wav", ".aiff", ".flac", ".ogg" }[index]);
+        if (format == nullptr || format->getFormatName() != formatNames[index])
+            continue;
+        const auto rate = 8000.0;
+        const auto channels = index % 2 + 1;
+        auto bits = format->getPossibleBitDepths().contains (16) ? 16 : format->getPossibleBitDepths()[0];
+        auto block = encode (*format, tone (channels, 1200, rate), rate, bits);
+        if (block.isEmpty())
+            continue;
+        juce::MemoryBlock seed;
+        const auto selector = (char) index;
+        seed.append (&selector, 1);
+        seed.append (block.getData(), block.getSize());
+        write (corpus, "take_audio", juce::String (index) + "-" + format->getFormatName().replace (" ", "-").toLowerCase()
+                                         + ".bin", seed.getData(), seed.getSize());
+    }
+
+    // A preset file and a patch file of the current patch, as the library writes them.
+    auto& tree = processor.parameters;
+    if (sorvane::UserPatches::savePreset ("Seed", tree))
+    {
+        juce::MemoryBlock preset;
+        sorvane::UserPatches::presetFile ("Seed").loadFileAsData (preset);
+        write (corpus, "preset", "seed.torvikpreset", preset.getData(), preset.getSize());
+    }
+    writeText (corpus, "patch_json", "seed.json", juce::JSON::toString (sorvane::UserPatches::patchToVar ("Seed", tree)));
+
+    // A pack of that preset, as the library exports one.
+    mirrow::presets::Manifest manifest;
+    manifest.name = "Seed pack";
+    manifest.author = "Seeds";
+    int count = 0;
+    const auto pack = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvik-seed-pack.json");
+    if (sorvane::UserPatches::exportPack (pack, manifest, tree, count))
+    {
+        juce::MemoryBlock bytes;
+        pack.loadFileAsData (bytes);
+        write (corpus, "pack", "seed-pack.json", bytes.getData(), bytes.getSize());
+        pack.deleteFile();
+    }
+
+    // The project state, plain, then with a scale and a take.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    write (corpus, "state", "default.bin", state.getData(), state.getSize());
+
+    juce::String error;
+    processor.loadScale ("! seed.scl\nseed\n 3\n!\n 100.0\n 3/2\n 2/1\n", "seed", error);
+    auto wav = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvik-seed.wav");
+    {
+        auto block = encode (*formats.findFormatForFileExtension (".wav"), tone (1, 2400, 8000.0), 8000.0, 16);
+        wav.replaceWithData (block.getData(), block.getSize());
+    }
+    processor.loadTakeFile (wav);
+    wav.deleteFile();
+    state.reset();
+    processor.getStateInformation (state);
+    write (corpus, "state", "scale-and-take.bin", state.getData(), state.getSize());
+    return 0;
+}
