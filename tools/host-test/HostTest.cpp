@@ -1,5 +1,6 @@
 // Loads the built TORVIK.vst3 through JUCE's VST3 hosting, as a DAW would, and checks what a host sees.
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,29 @@ juce::String smallWeek()
     return juce::JSON::toString (root, true);
 }
 
+/** Four seconds of a 220 Hz sine as 16-bit mono WAV, base-64 encoded as a project keeps its take. */
+juce::String sineTakeText()
+{
+    constexpr double rate = 44100.0;
+    juce::AudioBuffer<float> tone (1, (int) (4 * rate));
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+
+    juce::MemoryBlock wav;
+    {
+        auto* stream = new juce::MemoryOutputStream (wav, false);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, 1, 16, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+    return wav.toBase64Encoding();
+}
+
 TEST_F (HostTest, ProjectKeysSurviveTheWrapper)
 {
     auto first = load();
@@ -298,6 +322,15 @@ TEST_F (HostTest, ProjectKeysSurviveTheWrapper)
     xml->setAttribute ("liveJson", smallWeek());
     xml->setAttribute ("liveTitle", "Two Rocks");
     xml->setAttribute ("liveFile", "D:\\weeks\\two.json");
+    const auto take = sineTakeText();
+    ASSERT_TRUE (take.isNotEmpty());
+    xml->setAttribute ("takeAudio", take);
+    xml->setAttribute ("takeName", "hum.wav");
+    xml->setAttribute ("takeRate", 44100.0);
+    xml->setAttribute ("takeTrimStart", 1000);
+    xml->setAttribute ("takeTrimLength", 150000);
+    xml->setAttribute ("takeSteadyStart", 20000);
+    xml->setAttribute ("takeSteadyLength", 90000);
 
     auto second = load();
     ASSERT_NE (second, nullptr);
@@ -308,7 +341,8 @@ TEST_F (HostTest, ProjectKeysSurviveTheWrapper)
     ASSERT_NE (back, nullptr);
 
     for (const auto* key : { "controllerProfile", "scopeOn", "quadFocus", "skyReverse", "skySeed", "scala",
-                             "scalaName", "live", "liveJson", "liveTitle", "liveFile" })
+                             "scalaName", "live", "liveJson", "liveTitle", "liveFile", "takeAudio", "takeName",
+                             "takeRate", "takeTrimStart", "takeTrimLength", "takeSteadyStart", "takeSteadyLength" })
         EXPECT_EQ (back->getStringAttribute (key), xml->getStringAttribute (key)) << key;
 
     std::map<int, juce::String> binds;
