@@ -289,6 +289,19 @@ void Reverb::modulate() noexcept
     }
 }
 
+void Reverb::advanceModulators() noexcept
+{
+    // New modulator targets every 32 samples; the values glide towards them sample by sample.
+    if (tick <= 0)
+    {
+        tick = 32;
+        modulate();
+    }
+    --tick;
+    for (size_t k = 0; k < numModulators; ++k)
+        modCurrent[k] += modIncrement[k];
+}
+
 bool Reverb::processSilence (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                              int n) noexcept
 {
@@ -310,14 +323,7 @@ bool Reverb::processSilence (const float* inLeft, const float* inRight, float* o
     // clocks move on, exactly as they would have.
     for (int s = 0; s < n; ++s)
     {
-        if (tick <= 0)
-        {
-            tick = 32;
-            modulate();
-        }
-        --tick;
-        for (size_t k = 0; k < numModulators; ++k)
-            modCurrent[k] += modIncrement[k];
+        advanceModulators();
 
         if (shimmerOn)
             for (auto* shifter : { &shiftLeft, &shiftRight })
@@ -406,14 +412,7 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
 
     for (int s = 0; s < n; ++s)
     {
-        if (tick <= 0)
-        {
-            tick = 32;
-            modulate();
-        }
-        --tick;
-        for (size_t k = 0; k < numModulators; ++k)
-            modCurrent[k] += modIncrement[k];
+        advanceModulators();
 
         preDelayLeft.push (inLeft[s]);
         preDelayRight.push (inRight[s]);

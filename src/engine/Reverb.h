@@ -240,6 +240,8 @@ struct Reverb
 
     /** Advances the 38 slow modulators by 32 samples. Audio thread. */
     void modulate() noexcept;
+    /** One sample of the modulators' clock: a new target every 32 samples, then one glide step. */
+    void advanceModulators() noexcept;
 
     /** Renders n samples; the outputs may be the inputs. Audio thread. */
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
