@@ -503,22 +503,44 @@ struct RingLanes
     template <typename V>
     SORVANE_INLINE void push (const float* values) noexcept
     {
+#pragma GCC unroll 64
         for (size_t k = 0; k < N; ++k)
         {
+            const auto x = values[k];
+            auto* d = data[k];
             const auto w = write[k];
-            data[k][w] = values[k];
+            d[w] = x;
             if (w < DelayRing::guard)
-                data[k][w + mask[k] + 1] = values[k];
+                d[w + mask[k] + 1] = x;
         }
+        using I = IntsOf<V>;
         constexpr auto width = sizeof (V) / sizeof (float);
         size_t k = 0;
         for (; k + width <= N; k += width)
-            storeLanes (write.data() + k,
-                        (loadLanes<IntsOf<V>> (write.data() + k) + 1) & loadLanes<IntsOf<V>> (mask.data() + k));
+            storeLanes (write.data() + k, (loadLanes<I> (write.data() + k) + 1) & loadLanes<I> (mask.data() + k));
         for (; k < N; k += 4)
             storeLanes (write.data() + k, (loadLanes<Int4> (write.data() + k) + 1) & loadLanes<Int4> (mask.data() + k));
     }
 };
+
+/** Four reads of up to four rings side by side, each as DelayRing::readCubic gives it. */
+SORVANE_INLINE Float4 readFour (const std::array<DelayRing*, 4>& rings, Float4 delays) noexcept
+{
+    Int4 write, mask;
+    Float4 top;
+    float* data[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        write[q] = rings[q]->write;
+        mask[q] = rings[q]->mask;
+        top[q] = static_cast<float> (rings[q]->size() - 3);
+        data[q] = rings[q]->buffer.data();
+    }
+    alignas (16) std::int32_t offset[4];
+    alignas (16) float fraction[4];
+    locateLanes (delays, top, write, mask, offset, fraction);
+    return readLanes<Float4> (data, offset, fraction);
+}
 
 /** The taps of one ring: readCubic for each delay, worked side by side. */
 template <typename V, size_t N>
@@ -679,6 +701,11 @@ SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* 
     const auto diffuserDepth = depth * 0.3f;
     V input {};
 
+    const std::array<DelayRing*, 4> preDelayRings { &r.preDelayLeft, &r.preDelayRight, &r.preDelayLeft,
+                                                    &r.preDelayRight };
+    const std::array<DelayRing*, 4> shiftRings { &r.shiftLeft.ring, &r.shiftLeft.ring, &r.shiftRight.ring,
+                                                 &r.shiftRight.ring };
+
     alignas (32) std::array<float, 12> earlyReadLeft, earlyReadRight;
     alignas (32) std::array<float, 2 * numDiffusers> diffuserDelay, diffuserRead, diffuserPush;
     alignas (32) std::array<float, 3 * numLines> lineDelays, lineReads, linePush;
@@ -691,8 +718,9 @@ SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* 
 
         r.preDelayLeft.push (inLeft[s]);
         r.preDelayRight.push (inRight[s]);
-        const auto pL = r.preDelayLeft.readCubic (preDelay);
-        const auto pR = r.preDelayRight.readCubic (preDelay);
+        const auto pre = readFour (preDelayRings, splat (preDelay));
+        const auto pL = pre[0];
+        const auto pR = pre[1];
 
         r.earlyLeft.push (pL);
         r.earlyRight.push (pR);
@@ -813,24 +841,31 @@ SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* 
 
         if (shimmerFeedback > 1.0e-4f)
         {
-            auto shift = [&r] (Reverb::Shifter& shifter, float y, float& state)
+            // Each side's shifter reads its ring at two phases half a window apart; the four reads are made at once.
+            auto advance = [] (Reverb::Shifter& shifter, float y)
             {
                 shifter.ring.push (y);
                 shifter.phase -= 1.0f / shifter.window;
                 if (shifter.phase < 0.0f)
                     shifter.phase -= std::floor (shifter.phase);
-                const auto other = shifter.phase >= 0.5f ? shifter.phase - 0.5f : shifter.phase + 0.5f;
-                const auto v = shifter.ring.readCubic (shifter.phase * shifter.window + 8.0f)
-                                   * std::sin (static_cast<float> (pi) * shifter.phase)
-                               + shifter.ring.readCubic (other * shifter.window + 8.0f)
-                                     * std::sin (static_cast<float> (pi) * other);
-                state = r.shiftCoef * state + (1.0f - r.shiftCoef) * v;
-                return state;
+                return shifter.phase >= 0.5f ? shifter.phase - 0.5f : shifter.phase + 0.5f;
             };
+            auto& sl = r.shiftLeft;
+            auto& sr = r.shiftRight;
+            const auto otherL = advance (sl, yL);
+            const auto otherR = advance (sr, yR);
+            const auto read = readFour (shiftRings, Float4 { sl.phase * sl.window + 8.0f, otherL * sl.window + 8.0f,
+                                                             sr.phase * sr.window + 8.0f, otherR * sr.window + 8.0f });
+            const auto vL = read[0] * std::sin (static_cast<float> (pi) * sl.phase)
+                            + read[1] * std::sin (static_cast<float> (pi) * otherL);
+            const auto vR = read[2] * std::sin (static_cast<float> (pi) * sr.phase)
+                            + read[3] * std::sin (static_cast<float> (pi) * otherR);
+            r.shiftStateLeft = r.shiftCoef * r.shiftStateLeft + (1.0f - r.shiftCoef) * vL;
+            r.shiftStateRight = r.shiftCoef * r.shiftStateRight + (1.0f - r.shiftCoef) * vR;
             r.quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : r.quietShiftRun + 1;
             // The once-rounded tanh: within one unit of the exact value, where the library's is within two.
-            r.feedbackLeft = tanhRounded (shimmerFeedback * shift (r.shiftLeft, yL, r.shiftStateLeft));
-            r.feedbackRight = tanhRounded (shimmerFeedback * shift (r.shiftRight, yR, r.shiftStateRight));
+            r.feedbackLeft = tanhRounded (shimmerFeedback * r.shiftStateLeft);
+            r.feedbackRight = tanhRounded (shimmerFeedback * r.shiftStateRight);
         }
         else
         {
