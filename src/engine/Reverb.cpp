@@ -209,20 +209,23 @@ void Reverb::configure (const ReverbDesign& design) noexcept
     configuredRate = sampleRate;
 
     const auto R = sampleRate;
-    // A moving decay reloads the design every few samples; the parts that depend only on the rate or the size are
-    // kept from the last load that worked them out.
-    if (keptRate != R)
+    // A moving decay reloads the design every few samples; the parts that depend only on the rate or the size (the
+    // fixed bands, the loop times, the allpass delays) are kept from the last load that worked them out.
+    const auto rateChanged = keptRate != R;
+    if (rateChanged)
     {
         keptRate = R;
         keptLow = std::max (designOnePole (400.0, 250.0, R, false), 0.05f);
         keptHigh = std::max (designOnePole (2800.0, 6000.0, R, true), 0.05f);
+        lowCoef = onePoleCoef (400.0, R);
+        highCoef = onePoleCoef (2800.0, R);
     }
     const auto bLow = keptLow;
     const auto bHigh = keptHigh;
     const auto bCut = std::max (designOnePole (design.lowCut, 250.0, R, true), 0.05f);
     const auto c = static_cast<double> (design.sizeFactor);
     const auto r = static_cast<double> (design.sizeRoot);
-    if (! keptSize || keptSizeFactor != design.sizeFactor || keptSizeRoot != design.sizeRoot)
+    if (rateChanged || ! keptSize || keptSizeFactor != design.sizeFactor || keptSizeRoot != design.sizeRoot)
     {
         keptSize = true;
         keptSizeFactor = design.sizeFactor;
@@ -231,7 +234,12 @@ void Reverb::configure (const ReverbDesign& design) noexcept
         {
             keptLoop[i] = (c * lineMs[i] + r * (nestedAMs[i] + nestedBMs[i])) / 1000.0;
             keptLongest[i] = std::pow (10.0, -3.0 * keptLoop[i] / 60.0);
+            nestedA[i].base = static_cast<float> (nestedAMs[i] * R * r / 1000.0);
+            nestedB[i].base = static_cast<float> (nestedBMs[i] * R * r / 1000.0);
         }
+        for (size_t side = 0; side < 2; ++side)
+            for (size_t j = 0; j < numDiffusers; ++j)
+                diffusers[side][j].base = static_cast<float> (diffuserMs[side][j] * R * c / 1000.0);
     }
 
     for (size_t i = 0; i < numLines; ++i)
@@ -245,22 +253,15 @@ void Reverb::configure (const ReverbDesign& design) noexcept
         lowFactor[i] = static_cast<float> (std::clamp ((low / (bCut * mid) - 1.0) / bLow + 1.0, 0.02, cap));
         highFactor[i] = static_cast<float> (std::clamp ((high / mid - 1.0) / bHigh + 1.0, 0.02, cap));
 
-        nestedA[i].base = static_cast<float> (nestedAMs[i] * R * r / 1000.0);
         nestedA[i].gain = design.nestedGain;
-        nestedB[i].base = static_cast<float> (nestedBMs[i] * R * r / 1000.0);
         nestedB[i].gain = design.nestedGain;
     }
 
-    lowCoef = onePoleCoef (400.0, R);
-    highCoef = onePoleCoef (2800.0, R);
     cutCoef = onePoleCoef (design.lowCut, R);
 
-    for (size_t side = 0; side < 2; ++side)
-        for (size_t j = 0; j < numDiffusers; ++j)
-        {
-            diffusers[side][j].base = static_cast<float> (diffuserMs[side][j] * R * c / 1000.0);
-            diffusers[side][j].gain = design.diffuserGain;
-        }
+    for (auto& side : diffusers)
+        for (auto& d : side)
+            d.gain = design.diffuserGain;
 
     configured = design;
     modStep = static_cast<float> (design.modRateFactor / R);

@@ -355,7 +355,14 @@ TEST (ReverbLanes, KeptDesignPartsGiveWhatAFreshLoadGives)
                 ASSERT_TRUE (sameBits (kept.nestedB[k].base, fresh.nestedB[k].base)) << "line " << k;
             }
             ASSERT_TRUE (sameBits (kept.cutCoef, fresh.cutCoef));
-            ASSERT_TRUE (sameBits (kept.diffusers[1][5].base, fresh.diffusers[1][5].base));
+            ASSERT_TRUE (sameBits (kept.lowCoef, fresh.lowCoef));
+            ASSERT_TRUE (sameBits (kept.highCoef, fresh.highCoef));
+            for (size_t side = 0; side < 2; ++side)
+                for (size_t j = 0; j < (size_t) Reverb::numDiffusers; ++j)
+                {
+                    ASSERT_TRUE (sameBits (kept.diffusers[side][j].base, fresh.diffusers[side][j].base));
+                    ASSERT_TRUE (sameBits (kept.diffusers[side][j].gain, fresh.diffusers[side][j].gain));
+                }
             ++loads;
         }
     }
