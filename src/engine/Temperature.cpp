@@ -36,11 +36,10 @@ TemperatureDesign designTemperature (float temperature, float resonance, double 
 void TemperatureFilters::prepare (double rate)
 {
     sampleRate = safeRate (rate);
-    const juce::dsp::ProcessSpec spec { sampleRate, 8192, 2 };
-    coolFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    hotFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    coolFilter.prepare (spec);
-    hotFilter.prepare (spec);
+    coolFilter.setType (StateVariableFilter::Type::lowpass);
+    hotFilter.setType (StateVariableFilter::Type::highpass);
+    coolFilter.prepare (sampleRate);
+    hotFilter.prepare (sampleRate);
     const auto rest = designTemperature (0.0f, 0.0f, sampleRate);
     coolFilter.setCutoffFrequency (rest.coolCutoff);
     coolFilter.setResonance (rest.coolResonance);

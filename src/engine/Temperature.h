@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/StateVariableFilter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace sorvane::engine
 {
@@ -20,7 +22,7 @@ TemperatureDesign designTemperature (float temperature, float resonance, double 
 /** The temperature filters of the output chain: the cool low-pass, then the hot high-pass, with the trim. */
 struct TemperatureFilters
 {
-    juce::dsp::StateVariableTPTFilter<float> coolFilter, hotFilter;
+    StateVariableFilter coolFilter, hotFilter;
     double sampleRate = 48000.0;
 
     /** Prepares both filters for the rate and two channels, at rest (20 kHz, or below 0.45 x the rate, and 16 Hz).

@@ -30,16 +30,16 @@ const ChainIndices& chainIndices()
     return indices;
 }
 
-void prepareLowCut (juce::dsp::StateVariableTPTFilter<float>& filter, double rate)
+void prepareLowCut (engine::StateVariableFilter& filter, double rate)
 {
-    filter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    filter.prepare ({ rate, 8192, 2 });
+    filter.setType (engine::StateVariableFilter::Type::highpass);
+    filter.prepare (rate);
     filter.setCutoffFrequency (28.0f);
     filter.setResonance (0.70710677f);
     filter.reset();
 }
 
-void runLowCut (juce::dsp::StateVariableTPTFilter<float>& filter, juce::AudioBuffer<float>& buffer) noexcept
+void runLowCut (engine::StateVariableFilter& filter, juce::AudioBuffer<float>& buffer) noexcept
 {
     for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
     {

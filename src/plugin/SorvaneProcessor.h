@@ -9,6 +9,7 @@
 #include "engine/Retrograde.h"
 #include "engine/RhythmGate.h"
 #include "engine/Space.h"
+#include "engine/StateVariableFilter.h"
 #include "engine/ModSlots.h"
 #include "engine/NoteSet.h"
 #include "engine/Synth.h"
@@ -386,7 +387,7 @@ public:
     // The output chain after the voices (ProcessorOutputChain.cpp). Audio thread after prepare.
 
     engine::NoiseCloud noiseCloud;
-    juce::dsp::StateVariableTPTFilter<float> lowCutA, lowCutB;
+    engine::StateVariableFilter lowCutA, lowCutB;
     engine::CaptureRing capture; ///< FREEZE: the editor raises capture.freezeRequest, freezeTake takes the snapshot
     engine::RetrogradeBuffers retrograde;
     engine::RhythmGate rhythmGate;

@@ -1,0 +1,68 @@
+// The output chain's state-variable filters must give exactly what the framework's filter of the same design gives.
+#include "engine/StateVariableFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace sorvane::engine
+{
+namespace
+{
+TEST (StateVariableFilter, GivesTheFrameworkFiltersSamplesBitForBit)
+{
+    struct Case
+    {
+        StateVariableFilter::Type type;
+        juce::dsp::StateVariableTPTFilterType frameworkType;
+        double rate;
+        float cutoff, resonance;
+    };
+    const Case cases[] {
+        { StateVariableFilter::Type::highpass, juce::dsp::StateVariableTPTFilterType::highpass, 48000.0, 28.0f, 0.70710677f },
+        { StateVariableFilter::Type::highpass, juce::dsp::StateVariableTPTFilterType::highpass, 44100.0, 300.0f, 4.0f },
+        { StateVariableFilter::Type::lowpass, juce::dsp::StateVariableTPTFilterType::lowpass, 96000.0, 20000.0f, 0.70710677f },
+        { StateVariableFilter::Type::lowpass, juce::dsp::StateVariableTPTFilterType::lowpass, 48000.0, 800.0f, 3.5f },
+        { StateVariableFilter::Type::bandpass, juce::dsp::StateVariableTPTFilterType::bandpass, 22050.0, 5000.0f, 1.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "rate " << c.rate << ", cutoff " << c.cutoff << ", Q " << c.resonance);
+        StateVariableFilter ours;
+        juce::dsp::StateVariableTPTFilter<float> theirs;
+        ours.setType (c.type);
+        theirs.setType (c.frameworkType);
+        ours.prepare (c.rate);
+        theirs.prepare ({ c.rate, 512, 2 });
+
+        juce::Random random (7);
+        int differing = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            // The design moves between blocks, as the temperature does.
+            const auto cutoff = c.cutoff * (1.0f - 0.01f * (float) (block % 9));
+            const auto q = c.resonance * (1.0f + 0.02f * (float) (block % 5));
+            ours.setCutoffFrequency (cutoff);
+            theirs.setCutoffFrequency (cutoff);
+            ours.setResonance (q);
+            theirs.setResonance (q);
+            for (int i = 0; i < 256; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const auto x = random.nextFloat() * 2.0f - 1.0f;
+                    const auto a = ours.processSample (channel, x), b = theirs.processSample (channel, x);
+                    differing += std::memcmp (&a, &b, sizeof a) != 0 ? 1 : 0;
+                }
+        }
+        EXPECT_EQ (differing, 0);
+
+        ours.reset();
+        theirs.reset();
+        EXPECT_EQ (ours.processSample (1, 0.5f), theirs.processSample (1, 0.5f));
+    }
+}
+} // namespace
+} // namespace sorvane::engine
