@@ -1,5 +1,6 @@
 #include "engine/Voice.h"
 
+#include "engine/CpuPaths.h"
 #include "engine/Tanh.h"
 
 #include <algorithm>
@@ -88,7 +89,8 @@ float Voice::tuningOffset (int n, const VoiceContext& c) const noexcept
     return 0.0f;
 }
 
-float Voice::oscillator (float frame, float phase, int mip) const noexcept
+// Inlined into both oscillator reads of source(): the call and its spills cost more than the checks.
+SORVANE_INLINE float Voice::oscillator (float frame, float phase, int mip) const noexcept
 {
     if (transitA != nullptr && transitB != nullptr)
         return WaveTable::readBlend (*transitA, *transitB, transitMix, frame, phase, mip);

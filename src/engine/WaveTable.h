@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CpuPaths.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,7 +46,7 @@ struct WaveTable
 };
 
 // The reads run twice per oscillator sample in every voice: they live here so that the voice inlines them.
-inline WaveTable::Position WaveTable::locate (float frame, float phase, int mip) const noexcept
+SORVANE_INLINE WaveTable::Position WaveTable::locate (float frame, float phase, int mip) const noexcept
 {
     const auto fr = frame >= 0.0f ? std::min (frame, 1.0f) : 0.0f; // NaN reads frame 0
     const auto f = (float) (frameCount - 1) * fr;
@@ -67,7 +69,7 @@ inline WaveTable::Position WaveTable::locate (float frame, float phase, int mip)
     return { f0 * mipLevels + m, f1 * mipLevels + m, i, s - (float) i, f - (float) f0 };
 }
 
-inline float WaveTable::fetch (const Position& p) const noexcept
+SORVANE_INLINE float WaveTable::fetch (const Position& p) const noexcept
 {
     const auto* a = levels[(size_t) p.first].data();
     const auto* b = levels[(size_t) p.second].data();
@@ -84,7 +86,7 @@ inline float WaveTable::read (float frame, float phase, int mip) const noexcept
     return fetch (locate (frame, phase, mip));
 }
 
-inline float WaveTable::readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
+SORVANE_INLINE float WaveTable::readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
                                    int mip) noexcept
 {
     if (a.frameCount <= 0 || a.frameCount != b.frameCount)
