@@ -1,4 +1,5 @@
 #include "BenchFigures.h"
+#include "SceneDump.h"
 
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
@@ -12,10 +13,13 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
+    // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).
+    if (argc == 3 && juce::String (argv[1]) == "--write-scenes")
+        return torvik::bench::writeScenes (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), 10.0);
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
-
 
     torvik::bench::measureInstances();
     benchmark::RunSpecifiedBenchmarks();

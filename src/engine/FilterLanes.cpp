@@ -67,25 +67,33 @@ void FilterLanes::scatter (std::array<Voice, voices>& to) const noexcept
     }
 }
 
-void FilterLanes::run (int count) noexcept
+namespace
 {
+/** The lanes' work for a stretch, built once for each processor kind by the functions below. */
+SORVANE_INLINE void runLanes (FilterLanes& lanes, int count) noexcept
+{
+    constexpr auto groups = FilterLanes::groups;
     int order[groups];
     int used = 0;
     for (int g = 0; g < groups; ++g)
-        if (active[(size_t) g])
+        if (lanes.active[(size_t) g])
             order[used++] = g;
+
+    // Groups 0-5 hold the left paths, 6-11 the right paths of the same voices, which share their cutoff: a right
+    // group takes the gains its left group worked out for the sample.
+    Float4 gains[groups / 2];
 
     for (int j = 0; j < count; ++j)
     {
         // The same expressions as Voice::channel, LadderFilter::processWith and BodyResonator::process.
-        const auto d = drive[j];
+        const auto d = lanes.drive[j];
         const auto driveIn = splat (5.0f * d + 1.0f);
         const auto driveOut = splat (1.6f * d + 1.0f);
         const auto driveMix = splat (std::clamp (3.0f * d, 0.0f, 1.0f));
-        const auto k = feedback[j];
+        const auto k = lanes.feedback[j];
         const auto inputScale = splat (1.0f + k * 0.5f);
         const auto feedbackScale = splat (k);
-        const auto amount = body[j];
+        const auto amount = lanes.body[j];
         const auto amountLanes = splat (amount);
 
         for (int n = 0; n < used; ++n)
@@ -93,14 +101,16 @@ void FilterLanes::run (int count) noexcept
             const auto g = order[n];
             const auto channel = g / 6;
             const auto first = 4 * (g % 6);
-            auto& lane = lanes[g];
+            auto& lane = lanes.lanes[g];
 
-            const auto runs4 = (Int4) loadFloat4 ((const float*) &runs[channel][j][first]);
-            auto x = loadFloat4 (&input[channel][j][first]);
+            const auto runs4 = (Int4) loadFloat4 ((const float*) &lanes.runs[channel][j][first]);
+            auto x = loadFloat4 (&lanes.input[channel][j][first]);
             if (d > 0.0f)
                 x += (tanhRounded (driveIn * x) / driveOut - x) * driveMix;
 
-            const auto gain4 = LadderFilter::gainFor (loadFloat4 (&cutoff[j][first]), sampleRate);
+            if (channel == 0 || ! lanes.active[(size_t) (g - groups / 2)])
+                gains[g % 6] = LadderFilter::gainFor (loadFloat4 (&lanes.cutoff[j][first]), lanes.sampleRate);
+            const auto gain4 = gains[g % 6];
             const auto last = loadFloat4 (lane.last);
             auto u = inputScale * x - feedbackScale * tanhRounded (last);
             for (int s = 0; s < 4; ++s)
@@ -113,7 +123,7 @@ void FilterLanes::run (int count) noexcept
             }
             storeFloat4 (lane.last, select (runs4, u, last));
 
-            auto out = u * loadFloat4 (&amplitude[j][first]);
+            auto out = u * loadFloat4 (&lanes.amplitude[j][first]);
             if (amount > 0.0f)
             {
                 Float4 y[4];
@@ -126,8 +136,33 @@ void FilterLanes::run (int count) noexcept
                 }
                 out = out + amountLanes * (y[0] + y[1] + 0.8f * y[2] + 0.3f * y[3]);
             }
-            storeFloat4 (&output[channel][j][first], select (runs4, out, splat (0.0f)));
+            storeFloat4 (&lanes.output[channel][j][first], select (runs4, out, splat (0.0f)));
         }
     }
+}
+
+void runPlain (FilterLanes& lanes, int count) noexcept
+{
+    runLanes (lanes, count);
+}
+
+#if SORVANE_AVX2_PATHS
+SORVANE_AVX2 void runAvx2 (FilterLanes& lanes, int count) noexcept
+{
+    runLanes (lanes, count);
+}
+#endif
+} // namespace
+
+void FilterLanes::run (int count) noexcept
+{
+#if SORVANE_AVX2_PATHS
+    if (useAvx2Paths())
+    {
+        runAvx2 (*this, count);
+        return;
+    }
+#endif
+    runPlain (*this, count);
 }
 } // namespace sorvane::engine

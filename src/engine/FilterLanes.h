@@ -46,7 +46,7 @@ struct FilterLanes
     /** Hands the active groups' filter states back to their voices. */
     void scatter (std::array<Voice, voices>& to) const noexcept;
 
-private:
+    /** The lane groups' filter states and body coefficients, working storage between gather() and scatter(). */
     struct Lane
     {
         float stages[4][4];

@@ -17,16 +17,6 @@ float LadderFilter::gainFor (float cutoff, double sampleRate) noexcept
     return g / (1.0f + g);
 }
 
-Float4 LadderFilter::gainFor (Float4 cutoff, double sampleRate) noexcept
-{
-    const auto rate = (float) sampleRate;
-    const auto highest = splat (0.45f * rate);
-    const auto clamped = select (cutoff < highest, cutoff, highest); // std::min keeps the cutoff unless above
-    const auto f = select (cutoff >= splat (20.0f), clamped, splat (20.0f));
-    const auto g = tanRounded (3.14159265f * f / rate);
-    return g / (1.0f + g);
-}
-
 float LadderFilter::feedbackFor (float resonance) noexcept
 {
     return (resonance >= 0.0f ? std::min (resonance, 1.0f) : 0.0f) * 3.8f;

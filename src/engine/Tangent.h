@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CpuPaths.h"
 #include "engine/Lanes.h"
 
 #include <cmath>
@@ -15,11 +16,16 @@ inline Double2 choose (Int64x2 upper, Double2 a, Double2 b) noexcept
     return (Double2) ((upper & (Int64x2) a) | (~upper & (Int64x2) b));
 }
 
+SORVANE_INLINE Double4 choose (Int64x4 upper, Double4 a, Double4 b) noexcept
+{
+    return (Double4) ((upper & (Int64x4) a) | (~upper & (Int64x4) b));
+}
+
 /** tan x for 0 < x <= 1.5 in double precision. Below pi/4 it is sin r / cos r with r = x, above it cos r / sin r with
     r = pi/2 - x (an exact subtraction: x is more than half of pi/2), so r stays within pi/4, where the Taylor series
-    below reach double precision. D is double or Double2; both give the same bits. */
+    below reach double precision. D is double, Double2 or Double4; all give the same bits. */
 template <typename D>
-inline D tangent (D x) noexcept
+SORVANE_INLINE D tangent (D x) noexcept
 {
     const auto upper = x > 0.78539816339744830962;
     const D r = choose (upper, (1.57079632679489655800 - x) + 6.12323399573676603587e-17, x);
@@ -50,10 +56,8 @@ inline float tanRounded (float x) noexcept
 }
 
 /** tanRounded() in four lanes, each greater than 0 and at most 1.5, with the same result bits. Any thread. */
-inline Float4 tanRounded (Float4 x) noexcept
+SORVANE_INLINE Float4 tanRounded (Float4 x) noexcept
 {
-    const auto low = tangentDetail::tangent (Double2 { (double) x[0], (double) x[1] });
-    const auto high = tangentDetail::tangent (Double2 { (double) x[2], (double) x[3] });
-    return Float4 { (float) low[0], (float) low[1], (float) high[0], (float) high[1] };
+    return __builtin_convertvector (tangentDetail::tangent (__builtin_convertvector (x, Double4)), Float4);
 }
 } // namespace sorvane::engine

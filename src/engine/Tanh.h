@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CpuPaths.h"
 #include "engine/Lanes.h"
 
 #include <cmath>
@@ -26,12 +27,14 @@ inline std::int64_t toBits (double x) noexcept
 
 inline Double2 fromBits (Int64x2 bits) noexcept { return (Double2) bits; }
 inline Int64x2 toBits (Double2 x) noexcept { return (Int64x2) x; }
+SORVANE_INLINE Double4 fromBits (Int64x4 bits) noexcept { return (Double4) bits; }
+SORVANE_INLINE Int64x4 toBits (Double4 x) noexcept { return (Int64x4) x; }
 
 /** e^y for 0 <= y <= 19, relative error below 1e-14: y = k ln 2 + r with |r| <= ln 2 / 2, e^r by its Taylor series
-    to r^11 (evaluated in pairs for a short dependency chain), 2^k put into the exponent field. D is double or Double2;
-    both give the same bits. */
+    to r^11 (evaluated in pairs for a short dependency chain), 2^k put into the exponent field. D is double, Double2 or
+    Double4; all give the same bits. */
 template <typename D>
-inline D expSmall (D y) noexcept
+SORVANE_INLINE D expSmall (D y) noexcept
 {
     const double shifter = 0x1.8p52; // adding it rounds to a whole number, which lands in the low bits
     const double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
@@ -72,19 +75,14 @@ inline float tanhRounded (float x) noexcept
 }
 
 /** tanhRounded() in each of four lanes, with the same result bits. Any thread. */
-inline Float4 tanhRounded (Float4 x) noexcept
+SORVANE_INLINE Float4 tanhRounded (Float4 x) noexcept
 {
     const auto signBit = Int4 { INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN };
     const auto sign = (Int4) x & signBit;
     const auto absolute = (Float4) ((Int4) x & ~signBit);
 
-    const auto low = 2.0 * Double2 { (double) absolute[0], (double) absolute[1] };
-    const auto high = 2.0 * Double2 { (double) absolute[2], (double) absolute[3] };
-    const auto eLow = tanhDetail::expSmall (low);
-    const auto eHigh = tanhDetail::expSmall (high);
-    const auto qLow = (eLow - 1.0) / (eLow + 1.0);
-    const auto qHigh = (eHigh - 1.0) / (eHigh + 1.0);
-    const auto rounded = Float4 { (float) qLow[0], (float) qLow[1], (float) qHigh[0], (float) qHigh[1] };
+    const auto e = tanhDetail::expSmall (2.0 * __builtin_convertvector (absolute, Double4));
+    const auto rounded = __builtin_convertvector ((e - 1.0) / (e + 1.0), Float4);
 
     const auto formula = (Float4) ((Int4) rounded | sign);
     const auto one = (Float4) ((Int4) splat (1.0f) | sign);

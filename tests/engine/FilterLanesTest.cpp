@@ -1,5 +1,6 @@
 // The synth renders its voices in stretches, their filter paths four voices side by side; a busy scene must give
 // what every voice rendered on its own, sample by sample, gives.
+#include "engine/CpuPaths.h"
 #include "engine/Synth.h"
 #include "engine/VoiceSample.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace sorvane::engine
@@ -197,5 +199,66 @@ TEST (FilterLanes, TheSynthGivesWhatItsVoicesGiveOneByOne)
             EXPECT_LE (d.largest, 1.0e-6f);
         }
 }
+TEST (FilterLanes, TheAvx2BuildGivesTheSameBits)
+{
+    if (! useAvx2Paths())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    const juce::ScopedNoDenormals noDenormals;
+    for (const auto stereo : { true, false })
+    {
+        SCOPED_TRACE (testing::Message() << "stereo take " << stereo);
+        const auto take = stereo ? stereoTake() : std::shared_ptr<ostvel::VoiceSample> {};
+        Synth plain, wide;
+        for (auto* s : { &plain, &wide })
+        {
+            s->prepare (48000.0, &sharedWaves()[3]);
+            s->mono = false;
+            s->mpe = true;
+            s->setTransitWaves (&sharedWaves()[1], &sharedWaves()[6], 0.3f);
+            s->setTake (take.get());
+        }
+
+        juce::AudioBuffer<float> plainOut (2, 300), wideOut (2, 300);
+        int differing = 0;
+        float loudest = 0.0f;
+        for (int block = 0; block < 200; ++block)
+        {
+            for (auto* s : { &plain, &wide })
+            {
+                if (block % 40 == 0)
+                    for (int n = 0; n < 24; ++n)
+                    {
+                        s->currentChannel = 1 + n % 15;
+                        s->channelBends[(size_t) s->currentChannel] = 0.01f * (float) (n + block % 7) - 0.05f;
+                        s->noteOn (36 + 2 * n, 0.4f + 0.02f * (float) n);
+                    }
+                if (block % 40 == 30)
+                    s->releaseAll();
+            }
+
+            const auto count = 1 + (block * 53) % 300;
+            const auto target = busyVoicing (block);
+            plainOut.clear();
+            wideOut.clear();
+            allowAvx2Paths (false);
+            plain.render (plainOut, 0, count, target);
+            allowAvx2Paths (true);
+            wide.render (wideOut, 0, count, target);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto a = plainOut.getSample (c, i), b = wideOut.getSample (c, i);
+                    differing += std::memcmp (&a, &b, sizeof a) != 0 ? 1 : 0;
+                    loudest = std::max (loudest, std::abs (a));
+                }
+        }
+        EXPECT_GT (loudest, 0.05f);
+        EXPECT_EQ (differing, 0);
+    }
+    allowAvx2Paths (true);
+}
+
 } // namespace
 } // namespace sorvane::engine
