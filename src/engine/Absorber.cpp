@@ -1,9 +1,11 @@
 #include "engine/Absorber.h"
 
+#include "engine/Lanes.h"
 #include "engine/Sanitise.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sorvane::engine
 {
@@ -112,25 +114,27 @@ void Absorber::process (const float* dryLeft, const float* dryRight, float* wetL
             updatePartials();
         }
 
-        auto l = wetLeft[s];
-        auto r = wetRight[s];
+        if (activeCount == 0)
+            continue;
+
+        // Both sides go through the bells side by side (lanes 0 and 1; 2 and 3 repeat them), each with the
+        // operations of the one-sided filter.
+        Float4 x { wetLeft[s], wetRight[s], wetLeft[s], wetRight[s] };
         for (int a = 0; a < activeCount; ++a)
         {
             auto& p = partials[(size_t) activeList[(size_t) a]];
-            const auto bandL = p.a1 * p.ic1Left + p.a2 * (l - p.ic2Left);
-            const auto lowL = p.ic2Left + p.a2 * p.ic1Left + p.a3 * (l - p.ic2Left);
-            p.ic1Left = 2.0f * bandL - p.ic1Left;
-            p.ic2Left = 2.0f * lowL - p.ic2Left;
-            l += p.m1 * bandL;
-
-            const auto bandR = p.a1 * p.ic1Right + p.a2 * (r - p.ic2Right);
-            const auto lowR = p.ic2Right + p.a2 * p.ic1Right + p.a3 * (r - p.ic2Right);
-            p.ic1Right = 2.0f * bandR - p.ic1Right;
-            p.ic2Right = 2.0f * lowR - p.ic2Right;
-            r += p.m1 * bandR;
+            Float4 state; // ic1Left, ic1Right, ic2Left, ic2Right
+            std::memcpy (&state, &p.ic1Left, sizeof state);
+            const auto ic1 = __builtin_shufflevector (state, state, 0, 1, 0, 1);
+            const auto ic2 = __builtin_shufflevector (state, state, 2, 3, 2, 3);
+            const auto band = p.a1 * ic1 + p.a2 * (x - ic2);
+            const auto low = ic2 + p.a2 * ic1 + p.a3 * (x - ic2);
+            const auto next = __builtin_shufflevector (2.0f * band - ic1, 2.0f * low - ic2, 0, 1, 4, 5);
+            std::memcpy (&p.ic1Left, &next, sizeof next);
+            x = x + p.m1 * band;
         }
-        wetLeft[s] = l;
-        wetRight[s] = r;
+        wetLeft[s] = x[0];
+        wetRight[s] = x[1];
     }
 }
 

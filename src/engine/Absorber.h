@@ -15,6 +15,7 @@ struct Partial
     float depth = 0.0f, targetDepth = 0.0f;              ///< dB of cut
     bool active = false, claimed = false;
     float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f, m1 = 0.0f;
+    /** The filter states, kept together in this order: the two sides are worked as one vector. */
     float ic1Left = 0.0f, ic1Right = 0.0f, ic2Left = 0.0f, ic2Right = 0.0f;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/Reverb.h"
 
+#include "engine/CpuPaths.h"
 #include "engine/EngineFunctions.h"
 #include "engine/Sanitise.h"
 #include "engine/Tanh.h"
@@ -208,20 +209,23 @@ void Reverb::configure (const ReverbDesign& design) noexcept
     configuredRate = sampleRate;
 
     const auto R = sampleRate;
-    // A moving decay reloads the design every few samples; the parts that depend only on the rate or the size are
-    // kept from the last load that worked them out.
-    if (keptRate != R)
+    // A moving decay reloads the design every few samples; the parts that depend only on the rate or the size (the
+    // fixed bands, the loop times, the allpass delays) are kept from the last load that worked them out.
+    const auto rateChanged = keptRate != R;
+    if (rateChanged)
     {
         keptRate = R;
         keptLow = std::max (designOnePole (400.0, 250.0, R, false), 0.05f);
         keptHigh = std::max (designOnePole (2800.0, 6000.0, R, true), 0.05f);
+        lowCoef = onePoleCoef (400.0, R);
+        highCoef = onePoleCoef (2800.0, R);
     }
     const auto bLow = keptLow;
     const auto bHigh = keptHigh;
     const auto bCut = std::max (designOnePole (design.lowCut, 250.0, R, true), 0.05f);
     const auto c = static_cast<double> (design.sizeFactor);
     const auto r = static_cast<double> (design.sizeRoot);
-    if (! keptSize || keptSizeFactor != design.sizeFactor || keptSizeRoot != design.sizeRoot)
+    if (rateChanged || ! keptSize || keptSizeFactor != design.sizeFactor || keptSizeRoot != design.sizeRoot)
     {
         keptSize = true;
         keptSizeFactor = design.sizeFactor;
@@ -230,7 +234,12 @@ void Reverb::configure (const ReverbDesign& design) noexcept
         {
             keptLoop[i] = (c * lineMs[i] + r * (nestedAMs[i] + nestedBMs[i])) / 1000.0;
             keptLongest[i] = std::pow (10.0, -3.0 * keptLoop[i] / 60.0);
+            nestedA[i].base = static_cast<float> (nestedAMs[i] * R * r / 1000.0);
+            nestedB[i].base = static_cast<float> (nestedBMs[i] * R * r / 1000.0);
         }
+        for (size_t side = 0; side < 2; ++side)
+            for (size_t j = 0; j < numDiffusers; ++j)
+                diffusers[side][j].base = static_cast<float> (diffuserMs[side][j] * R * c / 1000.0);
     }
 
     for (size_t i = 0; i < numLines; ++i)
@@ -244,22 +253,15 @@ void Reverb::configure (const ReverbDesign& design) noexcept
         lowFactor[i] = static_cast<float> (std::clamp ((low / (bCut * mid) - 1.0) / bLow + 1.0, 0.02, cap));
         highFactor[i] = static_cast<float> (std::clamp ((high / mid - 1.0) / bHigh + 1.0, 0.02, cap));
 
-        nestedA[i].base = static_cast<float> (nestedAMs[i] * R * r / 1000.0);
         nestedA[i].gain = design.nestedGain;
-        nestedB[i].base = static_cast<float> (nestedBMs[i] * R * r / 1000.0);
         nestedB[i].gain = design.nestedGain;
     }
 
-    lowCoef = onePoleCoef (400.0, R);
-    highCoef = onePoleCoef (2800.0, R);
     cutCoef = onePoleCoef (design.lowCut, R);
 
-    for (size_t side = 0; side < 2; ++side)
-        for (size_t j = 0; j < numDiffusers; ++j)
-        {
-            diffusers[side][j].base = static_cast<float> (diffuserMs[side][j] * R * c / 1000.0);
-            diffusers[side][j].gain = design.diffuserGain;
-        }
+    for (auto& side : diffusers)
+        for (auto& d : side)
+            d.gain = design.diffuserGain;
 
     configured = design;
     modStep = static_cast<float> (design.modRateFactor / R);
@@ -359,6 +361,547 @@ bool Reverb::processSilence (const float* inLeft, const float* inRight, float* o
     return true;
 }
 
+// The helpers taking and giving eight-float vectors are always inlined, into the AVX2 build only: no call passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
+namespace
+{
+/** Eight floats side by side: one AVX register in the AVX2 build of the network. */
+using Float8 = float __attribute__ ((vector_size (32)));
+
+template <typename V>
+using IntsOf = decltype (V {} < V {});
+
+template <typename V>
+SORVANE_INLINE V loadLanes (const void* p) noexcept
+{
+    V v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+SORVANE_INLINE void storeLanes (void* p, V v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+template <typename V>
+SORVANE_INLINE V splatLanes (float x) noexcept
+{
+    return V {} + x;
+}
+
+/** Catmull-Rom per lane, the same operations in the same order as DelayRing::cubic. */
+template <typename V>
+SORVANE_INLINE V cubicLanes (V ym1, V y0, V y1, V y2, V t) noexcept
+{
+    const auto c1 = 0.5f * (y1 - ym1);
+    const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return ((c3 * t + c2) * t + c1) * t + y0;
+}
+
+/** Four rows of four neighbours turned on their side: ym1, y0, y1 and y2 of the four reads. */
+SORVANE_INLINE std::array<Float4, 4> turn (const Float4* row) noexcept
+{
+    const auto lo01 = __builtin_shufflevector (row[0], row[1], 0, 4, 1, 5);
+    const auto lo23 = __builtin_shufflevector (row[2], row[3], 0, 4, 1, 5);
+    const auto hi01 = __builtin_shufflevector (row[0], row[1], 2, 6, 3, 7);
+    const auto hi23 = __builtin_shufflevector (row[2], row[3], 2, 6, 3, 7);
+    return { __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5), __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7),
+             __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5), __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7) };
+}
+
+/** For W reads: the clamped delay taken from the write position, floored by truncation and a step down for negative
+    fractions, exactly as DelayRing::readCubic does it per read; gives each read's first neighbour's offset in its
+    buffer and its fraction. */
+template <typename V>
+SORVANE_INLINE void locateLanes (V delay, V top, IntsOf<V> write, IntsOf<V> mask, std::int32_t* offset,
+                                 float* fraction) noexcept
+{
+    using I = IntsOf<V>;
+    const auto one = splatLanes<V> (1.0f);
+    // std::clamp (delay, 1, top): the low bound first, then the high one.
+    auto d = (V) (((I) (top < delay) & (I) top) | (~(I) (top < delay) & (I) delay));
+    d = (V) (((I) (delay < one) & (I) one) | (~(I) (delay < one) & (I) d));
+    const auto p = __builtin_convertvector (write, V) - d;
+    const auto i = __builtin_convertvector (p, I);
+    const auto fi = __builtin_convertvector (i, V);
+    const auto up = (I) (fi > p); // -1 where the truncation went up
+    storeLanes (offset, (i + up - 1) & mask);
+    storeLanes (fraction, p - (fi - (V) (up & (I) one)));
+}
+
+/** Reads W taps located by locateLanes: each read's four neighbours are one load from its guarded buffer. */
+template <typename V>
+SORVANE_INLINE V readLanes (float* const* data, const std::int32_t* offset, const float* fraction) noexcept
+{
+    constexpr auto width = sizeof (V) / sizeof (float);
+    Float4 row[width];
+    for (size_t q = 0; q < width; ++q)
+        row[q] = loadFloat4 (data[q] + offset[q]);
+    const auto t = loadLanes<V> (fraction);
+    if constexpr (width == 4)
+    {
+        const auto y = turn (row);
+        return cubicLanes (y[0], y[1], y[2], y[3], t);
+    }
+    else
+    {
+        const auto a = turn (row);
+        const auto b = turn (row + 4);
+        const auto join = [] (Float4 x, Float4 y) { return __builtin_shufflevector (x, y, 0, 1, 2, 3, 4, 5, 6, 7); };
+        return cubicLanes (join (a[0], b[0]), join (a[1], b[1]), join (a[2], b[2]), join (a[3], b[3]), t);
+    }
+}
+
+/** N rings worked side by side through a block: their write positions, masks and buffers apart from the rings, put
+    back when the block ends. Every ring is written once a sample, so all positions move on together. */
+template <size_t N>
+struct RingLanes
+{
+    alignas (32) std::array<std::int32_t, N> write, mask, offset;
+    alignas (32) std::array<float, N> top, fraction;
+    std::array<float*, N> data;
+    std::array<DelayRing*, N> rings;
+
+    void attach (size_t k, DelayRing& ring) noexcept
+    {
+        rings[k] = &ring;
+        write[k] = ring.write;
+        mask[k] = ring.mask;
+        top[k] = static_cast<float> (ring.size() - 3);
+        data[k] = ring.buffer.data();
+    }
+
+    void detach() noexcept
+    {
+        for (size_t k = 0; k < N; ++k)
+            rings[k]->write = write[k];
+    }
+
+    /** Every ring read delays[k] samples back, into out[k]. */
+    template <typename V>
+    SORVANE_INLINE void read (const float* delays, float* out) noexcept
+    {
+        constexpr auto width = sizeof (V) / sizeof (float);
+        size_t k = 0;
+        for (; k + width <= N; k += width)
+            locateLanes (loadLanes<V> (delays + k), loadLanes<V> (top.data() + k),
+                         loadLanes<IntsOf<V>> (write.data() + k), loadLanes<IntsOf<V>> (mask.data() + k),
+                         offset.data() + k, fraction.data() + k);
+        for (; k < N; k += 4)
+            locateLanes (loadFloat4 (delays + k), loadFloat4 (top.data() + k), loadLanes<Int4> (write.data() + k),
+                         loadLanes<Int4> (mask.data() + k), offset.data() + k, fraction.data() + k);
+        k = 0;
+        for (; k + width <= N; k += width)
+            storeLanes (out + k, readLanes<V> (data.data() + k, offset.data() + k, fraction.data() + k));
+        for (; k < N; k += 4)
+            storeFloat4 (out + k, readLanes<Float4> (data.data() + k, offset.data() + k, fraction.data() + k));
+    }
+
+    /** Writes values[k] to ring k, as DelayRing::push does. */
+    template <typename V>
+    SORVANE_INLINE void push (const float* values) noexcept
+    {
+#pragma GCC unroll 64
+        for (size_t k = 0; k < N; ++k)
+        {
+            const auto x = values[k];
+            auto* d = data[k];
+            const auto w = write[k];
+            d[w] = x;
+            if (w < DelayRing::guard)
+                d[w + mask[k] + 1] = x;
+        }
+        using I = IntsOf<V>;
+        constexpr auto width = sizeof (V) / sizeof (float);
+        size_t k = 0;
+        for (; k + width <= N; k += width)
+            storeLanes (write.data() + k, (loadLanes<I> (write.data() + k) + 1) & loadLanes<I> (mask.data() + k));
+        for (; k < N; k += 4)
+            storeLanes (write.data() + k, (loadLanes<Int4> (write.data() + k) + 1) & loadLanes<Int4> (mask.data() + k));
+    }
+};
+
+/** Four reads of up to four rings side by side, each as DelayRing::readCubic gives it. */
+SORVANE_INLINE Float4 readFour (const std::array<DelayRing*, 4>& rings, Float4 delays) noexcept
+{
+    Int4 write, mask;
+    Float4 top;
+    float* data[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        write[q] = rings[q]->write;
+        mask[q] = rings[q]->mask;
+        top[q] = static_cast<float> (rings[q]->size() - 3);
+        data[q] = rings[q]->buffer.data();
+    }
+    alignas (16) std::int32_t offset[4];
+    alignas (16) float fraction[4];
+    locateLanes (delays, top, write, mask, offset, fraction);
+    return readLanes<Float4> (data, offset, fraction);
+}
+
+/** The taps of one ring: readCubic for each delay, worked side by side. */
+template <typename V, size_t N>
+SORVANE_INLINE void readTaps (const DelayRing& ring, const std::array<float, N>& delays, std::array<float, N>& out) noexcept
+{
+    static_assert (N % 4 == 0);
+    constexpr auto width = sizeof (V) / sizeof (float);
+    alignas (32) std::array<std::int32_t, N> offset;
+    alignas (32) std::array<float, N> fraction;
+    std::array<float*, N> data;
+    data.fill (const_cast<float*> (ring.buffer.data()));
+    const auto top = static_cast<float> (ring.size() - 3);
+    size_t k = 0;
+    for (; k + width <= N; k += width)
+        locateLanes (loadLanes<V> (delays.data() + k), splatLanes<V> (top), IntsOf<V> {} + ring.write,
+                     IntsOf<V> {} + ring.mask, offset.data() + k, fraction.data() + k);
+    for (; k < N; k += 4)
+        locateLanes (loadFloat4 (delays.data() + k), splat (top), Int4 {} + ring.write, Int4 {} + ring.mask,
+                     offset.data() + k, fraction.data() + k);
+    k = 0;
+    for (; k + width <= N; k += width)
+        storeLanes (out.data() + k, readLanes<V> (data.data() + k, offset.data() + k, fraction.data() + k));
+    for (; k < N; k += 4)
+        storeFloat4 (out.data() + k, readLanes<Float4> (data.data() + k, offset.data() + k, fraction.data() + k));
+}
+
+/** Sum and difference of each pair span lanes apart inside a vector (span 1, 2 or 4 lanes), as the scalar
+    butterfly h[j] = x + y, h[j + span] = x - y. */
+template <int span>
+SORVANE_INLINE Float4 butterfly (Float4 v) noexcept
+{
+    if constexpr (span == 1)
+    {
+        const auto x = __builtin_shufflevector (v, v, 0, 0, 2, 2);
+        const auto y = __builtin_shufflevector (v, v, 1, 1, 3, 3);
+        return __builtin_shufflevector (x + y, x - y, 0, 5, 2, 7);
+    }
+    else
+    {
+        const auto x = __builtin_shufflevector (v, v, 0, 1, 0, 1);
+        const auto y = __builtin_shufflevector (v, v, 2, 3, 2, 3);
+        return __builtin_shufflevector (x + y, x - y, 0, 1, 6, 7);
+    }
+}
+
+template <int span>
+SORVANE_INLINE Float8 butterfly (Float8 v) noexcept
+{
+    if constexpr (span == 1)
+    {
+        const auto x = __builtin_shufflevector (v, v, 0, 0, 2, 2, 4, 4, 6, 6);
+        const auto y = __builtin_shufflevector (v, v, 1, 1, 3, 3, 5, 5, 7, 7);
+        return __builtin_shufflevector (x + y, x - y, 0, 9, 2, 11, 4, 13, 6, 15);
+    }
+    else if constexpr (span == 2)
+    {
+        const auto x = __builtin_shufflevector (v, v, 0, 1, 0, 1, 4, 5, 4, 5);
+        const auto y = __builtin_shufflevector (v, v, 2, 3, 2, 3, 6, 7, 6, 7);
+        return __builtin_shufflevector (x + y, x - y, 0, 1, 10, 11, 4, 5, 14, 15);
+    }
+    else
+    {
+        const auto x = __builtin_shufflevector (v, v, 0, 1, 2, 3, 0, 1, 2, 3);
+        const auto y = __builtin_shufflevector (v, v, 4, 5, 6, 7, 4, 5, 6, 7);
+        return __builtin_shufflevector (x + y, x - y, 0, 1, 2, 3, 12, 13, 14, 15);
+    }
+}
+
+/** The sixteen-point Hadamard transform (unscaled), span by span as the scalar loops do it. */
+template <typename V>
+SORVANE_INLINE void hadamard (std::array<V, 16 / (sizeof (V) / sizeof (float))>& h) noexcept
+{
+    constexpr auto width = sizeof (V) / sizeof (float);
+    for (auto& v : h)
+        v = butterfly<1> (v);
+    for (auto& v : h)
+        v = butterfly<2> (v);
+    if constexpr (width == 8)
+    {
+        for (auto& v : h)
+            v = butterfly<4> (v);
+    }
+    // The wider spans pair whole vectors.
+    for (size_t span = 1; span < h.size(); span <<= 1)
+        for (size_t i = 0; i < h.size(); i += span << 1)
+            for (size_t j = i; j < i + span; ++j)
+            {
+                const auto x = h[j];
+                const auto y = h[j + span];
+                h[j] = x + y;
+                h[j + span] = x - y;
+            }
+}
+
+/** The full network over n samples: the same operations per line and per read as the plain scalar network, worked
+    in vectors of V. */
+template <typename V>
+SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* inRight, float* outLeft,
+                                   float* outRight, int n) noexcept
+{
+    constexpr auto width = sizeof (V) / sizeof (float);
+    constexpr auto numLines = (size_t) Reverb::numLines;
+    constexpr auto numDiffusers = (size_t) Reverb::numDiffusers;
+    constexpr auto chunks = numLines / width;
+    using I = IntsOf<V>;
+
+    const auto R = static_cast<float> (r.sampleRate);
+    const auto c = r.configured.sizeFactor;
+    const auto depth = r.configured.modDepth;
+    const auto earlyLevel = r.configured.earlyLevel;
+    const auto shimmerFeedback = r.configured.shimmerFeedback;
+    const auto preDelay = r.configured.preDelay;
+
+    alignas (32) std::array<float, numLines> lineDelay {};
+    for (size_t k = 0; k < numLines; ++k)
+        lineDelay[k] = lineMs[k] * R * c / 1000.0f;
+    alignas (32) std::array<float, 12> tapLeft {}, tapRight {};
+    for (size_t i = 0; i < 12; ++i)
+    {
+        tapLeft[i] = earlyLeftMs[i] * c * R / 1000.0f;
+        tapRight[i] = earlyRightMs[i] * c * R / 1000.0f;
+    }
+
+    // The reads of a ring come before this sample's write to it, so every read of a stage can be made at once, and
+    // its writes made together after it.
+    RingLanes<2 * numDiffusers> diffuserLanes;
+    std::array<float, 2 * numDiffusers> diffuserBase, diffuserGain;
+    for (size_t side = 0; side < 2; ++side)
+        for (size_t j = 0; j < numDiffusers; ++j)
+        {
+            auto& d = r.diffusers[side][j];
+            diffuserLanes.attach (side * numDiffusers + j, d.ring);
+            diffuserBase[side * numDiffusers + j] = d.base;
+            diffuserGain[side * numDiffusers + j] = d.gain;
+        }
+    RingLanes<3 * numLines> lineLanes;
+    alignas (32) std::array<float, numLines> baseA, baseB, gainA, gainB;
+    for (size_t k = 0; k < numLines; ++k)
+    {
+        lineLanes.attach (k, r.lines[k]);
+        lineLanes.attach (numLines + k, r.nestedA[k].ring);
+        lineLanes.attach (2 * numLines + k, r.nestedB[k].ring);
+        baseA[k] = r.nestedA[k].base;
+        baseB[k] = r.nestedB[k].base;
+        gainA[k] = r.nestedA[k].gain;
+        gainB[k] = r.nestedB[k].gain;
+    }
+
+    std::array<V, chunks> low, high, cut;
+    for (size_t q = 0; q < chunks; ++q)
+    {
+        low[q] = loadLanes<V> (r.lowState.data() + q * width);
+        high[q] = loadLanes<V> (r.highState.data() + q * width);
+        cut[q] = loadLanes<V> (r.cutState.data() + q * width);
+    }
+    const auto lowCoef = r.lowCoef, highCoef = r.highCoef, cutCoef = r.cutCoef;
+    const auto lowRest = 1.0f - lowCoef, highRest = 1.0f - highCoef, cutRest = 1.0f - cutCoef;
+    const auto diffuserDepth = depth * 0.3f;
+    V input {};
+
+    const std::array<DelayRing*, 4> preDelayRings { &r.preDelayLeft, &r.preDelayRight, &r.preDelayLeft,
+                                                    &r.preDelayRight };
+    const std::array<DelayRing*, 4> shiftRings { &r.shiftLeft.ring, &r.shiftLeft.ring, &r.shiftRight.ring,
+                                                 &r.shiftRight.ring };
+
+    alignas (32) std::array<float, 12> earlyReadLeft, earlyReadRight;
+    alignas (32) std::array<float, 2 * numDiffusers> diffuserDelay, diffuserRead, diffuserPush;
+    alignas (32) std::array<float, 3 * numLines> lineDelays, lineReads, linePush;
+    alignas (32) std::array<float, numLines> out;
+
+    for (int s = 0; s < n; ++s)
+    {
+        r.advanceModulators();
+        const auto* mod = r.modCurrent.data();
+
+        r.preDelayLeft.push (inLeft[s]);
+        r.preDelayRight.push (inRight[s]);
+        const auto pre = readFour (preDelayRings, splat (preDelay));
+        const auto pL = pre[0];
+        const auto pR = pre[1];
+
+        r.earlyLeft.push (pL);
+        r.earlyRight.push (pR);
+        readTaps<V> (r.earlyLeft, tapLeft, earlyReadLeft);
+        readTaps<V> (r.earlyRight, tapRight, earlyReadRight);
+        auto eL = 0.0f, eR = 0.0f;
+        for (size_t i = 0; i < 12; ++i)
+        {
+            eL += earlyGains[i] * earlyReadLeft[i];
+            eR += earlyGains[i] * earlyReadRight[i];
+        }
+
+        auto a = pL + earlyLevel * eL + r.feedbackLeft;
+        auto b = pR + earlyLevel * eR + r.feedbackRight;
+
+        for (size_t j = 0; j < numDiffusers; ++j)
+        {
+            const auto m = diffuserDepth * mod[(size_t) bankC + j];
+            diffuserDelay[j] = diffuserBase[j] + m;
+            diffuserDelay[numDiffusers + j] = diffuserBase[numDiffusers + j] - m;
+        }
+        diffuserLanes.template read<V> (diffuserDelay.data(), diffuserRead.data());
+        auto diffusersLoud = false;
+        for (size_t j = 0; j < numDiffusers; ++j)
+        {
+            const auto gl = diffuserGain[j];
+            const auto vl = diffuserRead[j];
+            a -= gl * vl;
+            diffusersLoud = diffusersLoud || a != 0.0f;
+            diffuserPush[j] = a;
+            a = gl * a + vl;
+
+            const auto gr = diffuserGain[numDiffusers + j];
+            const auto vr = diffuserRead[numDiffusers + j];
+            b -= gr * vr;
+            diffusersLoud = diffusersLoud || b != 0.0f;
+            diffuserPush[numDiffusers + j] = b;
+            b = gr * b + vr;
+        }
+        diffuserLanes.template push<V> (diffuserPush.data());
+
+        for (size_t q = 0; q < chunks; ++q)
+        {
+            const auto k = q * width;
+            const auto m = (0.7f * loadLanes<V> (mod + k) + 0.3f * loadLanes<V> (mod + bankB + k)) * depth;
+            storeLanes (lineDelays.data() + k, loadLanes<V> (lineDelay.data() + k) + m);
+            storeLanes (lineDelays.data() + numLines + k, loadLanes<V> (baseA.data() + k) + 0.25f * m);
+            storeLanes (lineDelays.data() + 2 * numLines + k, loadLanes<V> (baseB.data() + k) - 0.2f * m);
+        }
+        lineLanes.template read<V> (lineDelays.data(), lineReads.data());
+
+        std::array<V, chunks> h;
+        I loud {};
+        for (size_t q = 0; q < chunks; ++q)
+        {
+            const auto k = q * width;
+            const auto gA = loadLanes<V> (gainA.data() + k);
+            const auto gB = loadLanes<V> (gainB.data() + k);
+            auto y = loadLanes<V> (lineReads.data() + k);
+
+            const auto va = loadLanes<V> (lineReads.data() + numLines + k);
+            y = y - gA * va;
+            storeLanes (linePush.data() + numLines + k, y);
+            loud |= (I) (y != 0.0f);
+            y = gA * y + va;
+
+            const auto vb = loadLanes<V> (lineReads.data() + 2 * numLines + k);
+            y = y - gB * vb;
+            storeLanes (linePush.data() + 2 * numLines + k, y);
+            loud |= (I) (y != 0.0f);
+            y = gB * y + vb;
+
+            y = y * loadLanes<V> (r.midGain.data() + k);
+            low[q] = lowCoef * low[q] + lowRest * y;
+            y = low[q] * loadLanes<V> (r.lowFactor.data() + k) + (y - low[q]);
+            high[q] = highCoef * high[q] + highRest * y;
+            y = (y - high[q]) * loadLanes<V> (r.highFactor.data() + k) + high[q];
+            cut[q] = cutCoef * cut[q] + cutRest * y;
+            h[q] = y - cut[q];
+            storeLanes (out.data() + k, h[q]);
+        }
+
+        const auto left = (out[0] - out[2] + out[4] - out[6] + out[8] - out[10] + out[12] - out[14]) * 0.35355338f;
+        const auto right = (-out[1] + out[3] - out[5] + out[7] - out[9] + out[11] - out[13] + out[15]) * 0.35355338f;
+
+        hadamard<V> (h);
+        {
+            // Line k takes a quarter of the left (even k) or right (odd k) diffuser output, signs + + - - repeating.
+            const auto aPlus = a * 0.25f, bPlus = b * 0.25f, aMinus = a * -0.25f, bMinus = b * -0.25f;
+            for (size_t k = 0; k < width; k += 4)
+            {
+                input[k] = aPlus;
+                input[k + 1] = bPlus;
+                input[k + 2] = aMinus;
+                input[k + 3] = bMinus;
+            }
+        }
+        for (size_t q = 0; q < chunks; ++q)
+        {
+            const auto y = 0.25f * h[q] + input;
+            storeLanes (linePush.data() + q * width, y);
+            loud |= (I) (y != 0.0f);
+        }
+        lineLanes.template push<V> (linePush.data());
+
+        auto anyLoud = false;
+        for (size_t k = 0; k < width; ++k)
+            anyLoud = anyLoud || loud[k] != 0;
+        anyLoud = anyLoud || inLeft[s] != 0.0f || inRight[s] != 0.0f || pL != 0.0f || pR != 0.0f || diffusersLoud;
+        r.quietRun = anyLoud ? 0 : r.quietRun + 1;
+
+        const auto yL = left - r.dcInLeft + 0.9975f * r.dcOutLeft;
+        const auto yR = right - r.dcInRight + 0.9975f * r.dcOutRight;
+        r.dcInLeft = left;
+        r.dcInRight = right;
+        r.dcOutLeft = yL;
+        r.dcOutRight = yR;
+
+        if (shimmerFeedback > 1.0e-4f)
+        {
+            // Each side's shifter reads its ring at two phases half a window apart; the four reads are made at once.
+            auto advance = [] (Reverb::Shifter& shifter, float y)
+            {
+                shifter.ring.push (y);
+                shifter.phase -= 1.0f / shifter.window;
+                if (shifter.phase < 0.0f)
+                    shifter.phase -= std::floor (shifter.phase);
+                return shifter.phase >= 0.5f ? shifter.phase - 0.5f : shifter.phase + 0.5f;
+            };
+            auto& sl = r.shiftLeft;
+            auto& sr = r.shiftRight;
+            const auto otherL = advance (sl, yL);
+            const auto otherR = advance (sr, yR);
+            const auto read = readFour (shiftRings, Float4 { sl.phase * sl.window + 8.0f, otherL * sl.window + 8.0f,
+                                                             sr.phase * sr.window + 8.0f, otherR * sr.window + 8.0f });
+            const auto vL = read[0] * std::sin (static_cast<float> (pi) * sl.phase)
+                            + read[1] * std::sin (static_cast<float> (pi) * otherL);
+            const auto vR = read[2] * std::sin (static_cast<float> (pi) * sr.phase)
+                            + read[3] * std::sin (static_cast<float> (pi) * otherR);
+            r.shiftStateLeft = r.shiftCoef * r.shiftStateLeft + (1.0f - r.shiftCoef) * vL;
+            r.shiftStateRight = r.shiftCoef * r.shiftStateRight + (1.0f - r.shiftCoef) * vR;
+            r.quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : r.quietShiftRun + 1;
+            // The once-rounded tanh: within one unit of the exact value, where the library's is within two.
+            r.feedbackLeft = tanhRounded (shimmerFeedback * r.shiftStateLeft);
+            r.feedbackRight = tanhRounded (shimmerFeedback * r.shiftStateRight);
+        }
+        else
+        {
+            r.feedbackLeft = r.feedbackRight = 0.0f;
+        }
+
+        outLeft[s] = yL;
+        outRight[s] = yR;
+    }
+
+    diffuserLanes.detach();
+    lineLanes.detach();
+    for (size_t q = 0; q < chunks; ++q)
+    {
+        storeLanes (r.lowState.data() + q * width, low[q]);
+        storeLanes (r.highState.data() + q * width, high[q]);
+        storeLanes (r.cutState.data() + q * width, cut[q]);
+    }
+}
+
+#if SORVANE_AVX2_PATHS
+SORVANE_AVX2 void renderNetworkAvx2 (Reverb& r, const float* inLeft, const float* inRight, float* outLeft,
+                                     float* outRight, int n) noexcept
+{
+    renderNetwork<Float8> (r, inLeft, inRight, outLeft, outRight, n);
+}
+#endif
+
+void renderNetworkPlain (Reverb& r, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                         int n) noexcept
+{
+    renderNetwork<Float4> (r, inLeft, inRight, outLeft, outRight, n);
+}
+} // namespace
+
 void Reverb::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
     if (lines[0].buffer.empty() || n <= 0)
@@ -367,199 +910,13 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
     if (processSilence (inLeft, inRight, outLeft, outRight, n))
         return;
 
-    const auto R = static_cast<float> (sampleRate);
-    const auto c = configured.sizeFactor;
-    const auto depth = configured.modDepth;
-    const auto earlyLevel = configured.earlyLevel;
-    const auto shimmerFeedback = configured.shimmerFeedback;
-    const auto preDelay = configured.preDelay;
-
-    std::array<float, numLines> lineDelay {};
-    for (size_t k = 0; k < numLines; ++k)
-        lineDelay[k] = lineMs[k] * R * c / 1000.0f;
-    std::array<float, 12> tapLeft {}, tapRight {};
-    for (size_t i = 0; i < 12; ++i)
+#if SORVANE_AVX2_PATHS
+    if (useAvx2Paths())
     {
-        tapLeft[i] = earlyLeftMs[i] * c * R / 1000.0f;
-        tapRight[i] = earlyRightMs[i] * c * R / 1000.0f;
+        renderNetworkAvx2 (*this, inLeft, inRight, outLeft, outRight, n);
+        return;
     }
-
-    // The reads of a ring come before this sample's write to it, so every read of a stage can be made at once.
-    std::array<const DelayRing*, 12> earlyRingsLeft, earlyRingsRight;
-    earlyRingsLeft.fill (&earlyLeft);
-    earlyRingsRight.fill (&earlyRight);
-    std::array<const DelayRing*, 2 * numDiffusers> diffuserRings;
-    for (size_t j = 0; j < numDiffusers; ++j)
-    {
-        diffuserRings[j] = &diffusers[0][j].ring;
-        diffuserRings[numDiffusers + j] = &diffusers[1][j].ring;
-    }
-    std::array<const DelayRing*, 3 * numLines> lineRings;
-    std::array<float, numLines> nestedGainA, nestedGainB;
-    for (size_t k = 0; k < numLines; ++k)
-    {
-        lineRings[k] = &lines[k];
-        lineRings[numLines + k] = &nestedA[k].ring;
-        lineRings[2 * numLines + k] = &nestedB[k].ring;
-        nestedGainA[k] = nestedA[k].gain;
-        nestedGainB[k] = nestedB[k].gain;
-    }
-
-    std::array<float, 12> earlyReadLeft, earlyReadRight;
-    std::array<float, 2 * numDiffusers> diffuserDelay, diffuserRead;
-    std::array<float, 3 * numLines> lineDelays, lineReads;
-    std::array<float, numLines> out {}, pushA, pushB;
-
-    for (int s = 0; s < n; ++s)
-    {
-        advanceModulators();
-
-        preDelayLeft.push (inLeft[s]);
-        preDelayRight.push (inRight[s]);
-        const auto pL = preDelayLeft.readCubic (preDelay);
-        const auto pR = preDelayRight.readCubic (preDelay);
-
-        earlyLeft.push (pL);
-        earlyRight.push (pR);
-        readCubicBatch (earlyRingsLeft, tapLeft, earlyReadLeft);
-        readCubicBatch (earlyRingsRight, tapRight, earlyReadRight);
-        auto eL = 0.0f, eR = 0.0f;
-        for (size_t i = 0; i < 12; ++i)
-        {
-            eL += earlyGains[i] * earlyReadLeft[i];
-            eR += earlyGains[i] * earlyReadRight[i];
-        }
-
-        auto a = pL + earlyLevel * eL + feedbackLeft;
-        auto b = pR + earlyLevel * eR + feedbackRight;
-
-        for (size_t j = 0; j < numDiffusers; ++j)
-        {
-            const auto m = depth * 0.3f * modCurrent[(size_t) bankC + j];
-            diffuserDelay[j] = diffusers[0][j].base + m;
-            diffuserDelay[numDiffusers + j] = diffusers[1][j].base - m;
-        }
-        readCubicBatch (diffuserRings, diffuserDelay, diffuserRead);
-        auto diffusersLoud = false;
-        for (size_t j = 0; j < numDiffusers; ++j)
-        {
-            auto& dl = diffusers[0][j];
-            const auto vl = diffuserRead[j];
-            a -= dl.gain * vl;
-            diffusersLoud = diffusersLoud || a != 0.0f;
-            dl.ring.push (a);
-            a = dl.gain * a + vl;
-
-            auto& dr = diffusers[1][j];
-            const auto vr = diffuserRead[numDiffusers + j];
-            b -= dr.gain * vr;
-            diffusersLoud = diffusersLoud || b != 0.0f;
-            dr.ring.push (b);
-            b = dr.gain * b + vr;
-        }
-
-        for (size_t k = 0; k < numLines; ++k)
-        {
-            const auto m = (0.7f * modCurrent[k] + 0.3f * modCurrent[(size_t) bankB + k]) * depth;
-            lineDelays[k] = lineDelay[k] + m;
-            lineDelays[numLines + k] = nestedA[k].base + 0.25f * m;
-            lineDelays[2 * numLines + k] = nestedB[k].base - 0.2f * m;
-        }
-        readCubicBatch (lineRings, lineDelays, lineReads);
-
-        for (size_t k = 0; k < numLines; ++k)
-        {
-            auto y = lineReads[k];
-
-            const auto va = lineReads[numLines + k];
-            y -= nestedGainA[k] * va;
-            pushA[k] = y;
-            y = nestedGainA[k] * y + va;
-
-            const auto vb = lineReads[2 * numLines + k];
-            y -= nestedGainB[k] * vb;
-            pushB[k] = y;
-            y = nestedGainB[k] * y + vb;
-
-            y *= midGain[k];
-            auto& lo = lowState[k];
-            lo = lowCoef * lo + (1.0f - lowCoef) * y;
-            y = lo * lowFactor[k] + (y - lo);
-            auto& hi = highState[k];
-            hi = highCoef * hi + (1.0f - highCoef) * y;
-            y = (y - hi) * highFactor[k] + hi;
-            auto& lc = cutState[k];
-            lc = cutCoef * lc + (1.0f - cutCoef) * y;
-            out[k] = y - lc;
-        }
-        for (size_t k = 0; k < numLines; ++k)
-        {
-            nestedA[k].ring.push (pushA[k]);
-            nestedB[k].ring.push (pushB[k]);
-        }
-
-        const auto left = (out[0] - out[2] + out[4] - out[6] + out[8] - out[10] + out[12] - out[14]) * 0.35355338f;
-        const auto right = (-out[1] + out[3] - out[5] + out[7] - out[9] + out[11] - out[13] + out[15]) * 0.35355338f;
-
-        auto h = out;
-        for (size_t span = 1; span < numLines; span <<= 1)
-            for (size_t i = 0; i < numLines; i += span << 1)
-                for (size_t j = i; j < i + span; ++j)
-                {
-                    const auto x = h[j];
-                    const auto y = h[j + span];
-                    h[j] = x + y;
-                    h[j + span] = x - y;
-                }
-        std::array<float, numLines> pushLine;
-        for (size_t k = 0; k < numLines; ++k)
-        {
-            static constexpr float inputSign[] { 0.25f, 0.25f, -0.25f, -0.25f };
-            const auto input = (k % 2 == 0 ? a : b) * inputSign[k % 4];
-            pushLine[k] = 0.25f * h[k] + input;
-            lines[k].push (pushLine[k]);
-        }
-
-        auto loud = inLeft[s] != 0.0f || inRight[s] != 0.0f || pL != 0.0f || pR != 0.0f || diffusersLoud;
-        for (size_t k = 0; k < numLines; ++k)
-            loud = loud || pushA[k] != 0.0f || pushB[k] != 0.0f || pushLine[k] != 0.0f;
-        quietRun = loud ? 0 : quietRun + 1;
-
-        const auto yL = left - dcInLeft + 0.9975f * dcOutLeft;
-        const auto yR = right - dcInRight + 0.9975f * dcOutRight;
-        dcInLeft = left;
-        dcInRight = right;
-        dcOutLeft = yL;
-        dcOutRight = yR;
-
-        if (shimmerFeedback > 1.0e-4f)
-        {
-            auto shift = [this] (Shifter& shifter, float y, float& state)
-            {
-                shifter.ring.push (y);
-                shifter.phase -= 1.0f / shifter.window;
-                if (shifter.phase < 0.0f)
-                    shifter.phase -= std::floor (shifter.phase);
-                const auto other = shifter.phase >= 0.5f ? shifter.phase - 0.5f : shifter.phase + 0.5f;
-                const auto v = shifter.ring.readCubic (shifter.phase * shifter.window + 8.0f)
-                                   * std::sin (static_cast<float> (pi) * shifter.phase)
-                               + shifter.ring.readCubic (other * shifter.window + 8.0f)
-                                     * std::sin (static_cast<float> (pi) * other);
-                state = shiftCoef * state + (1.0f - shiftCoef) * v;
-                return state;
-            };
-            quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : quietShiftRun + 1;
-            // The once-rounded tanh: within one unit of the exact value, where the library's is within two.
-            feedbackLeft = tanhRounded (shimmerFeedback * shift (shiftLeft, yL, shiftStateLeft));
-            feedbackRight = tanhRounded (shimmerFeedback * shift (shiftRight, yR, shiftStateRight));
-        }
-        else
-        {
-            feedbackLeft = feedbackRight = 0.0f;
-        }
-
-        outLeft[s] = yL;
-        outRight[s] = yR;
-    }
+#endif
+    renderNetworkPlain (*this, inLeft, inRight, outLeft, outRight, n);
 }
 } // namespace sorvane::engine

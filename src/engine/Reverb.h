@@ -215,8 +215,9 @@ struct Reverb
     double configuredRate = 0.0; ///< the rate the configured design was loaded at; 0 before the first
     float modStep = 0.0f;
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
-    /** Design parts kept between loads: the fixed bands' magnitudes for keptRate, and each line's loop time (s) and
-        its gain for a 60 s decay for keptSizeFactor and keptSizeRoot (valid once keptSize is set). */
+    /** Design parts kept between loads: the fixed bands' magnitudes and coefficients for keptRate, and each line's
+        loop time (s), its gain for a 60 s decay and the allpass delays for keptSizeFactor and keptSizeRoot at
+        keptRate (valid once keptSize is set). */
     double keptRate = 0.0;
     float keptLow = 1.0f, keptHigh = 1.0f;
     bool keptSize = false;

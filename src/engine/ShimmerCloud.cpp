@@ -132,6 +132,16 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
     const auto spacing = grainRate > 0.0f ? static_cast<float> (sampleRate / grainRate) : 0.0f;
     auto* histL = historyLeft.data();
     auto* histR = historyRight.data();
+    // The sounding grains as bits, kept through the block so that each sample visits only those, in slot order.
+    const auto soundingGrains = [this]
+    {
+        std::uint64_t bits = 0;
+        for (size_t k = 0; k < grains.size(); ++k)
+            bits |= grains[k].active ? std::uint64_t { 1 } << k : 0;
+        return bits;
+    };
+    static_assert (maxGrains <= 64);
+    auto sounding = soundingGrains();
 
     for (int i = 0; i < n; ++i)
     {
@@ -144,20 +154,22 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
             if (countdown <= 0.0f)
             {
                 spawnGrain();
+                sounding = soundingGrains();
                 const auto u = nextUniform();
                 countdown += std::max (16.0f, ((1.0f - 0.6f * character) * (u - 0.5f) * 0.8f + 1.0f) * spacing);
             }
         }
 
         auto sumL = 0.0f, sumR = 0.0f;
-        for (auto& g : grains)
+        for (auto bits = sounding; bits != 0; bits &= bits - 1)
         {
-            if (! g.active)
-                continue;
+            const auto slot = (size_t) __builtin_ctzll (bits);
+            auto& g = grains[slot];
             const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
             if (! (x < 1.0f))
             {
                 g.active = false;
+                sounding &= ~(std::uint64_t { 1 } << slot);
                 continue;
             }
 

@@ -1,6 +1,8 @@
 // The reverb's network runs its lines side by side in vector lanes; it must give, sample for sample, what the plain
 // per-line loop kept here gives.
+#include "engine/CpuPaths.h"
 #include "engine/Reverb.h"
+#include "engine/Space.h"
 #include "engine/Tanh.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -196,10 +198,15 @@ TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
     const Case cases[] { { 0.0f, 0.2f, 0.0f, 0.0f, 0.0f, 48000.0 },   { 0.5f, 0.5f, 0.0f, 0.5f, 39.5f, 48000.0 },
                          { 1.0f, 1.0f, 0.9f, 1.0f, 250.0f, 48000.0 }, { 0.3f, 0.7f, 0.5f, 0.2f, 5.0f, 44100.0 },
                          { 0.8f, 0.1f, 1.0f, 0.9f, 500.0f, 96000.0 } };
+    // Both builds of the network: the baseline one and, where the processor has it, the AVX2 one.
+    for (const auto wide : { false, true })
     for (const auto& c : cases)
     {
+        allowAvx2Paths (wide);
+        if (wide && ! useAvx2Paths())
+            break;
         SCOPED_TRACE (testing::Message() << "size " << c.size << " decay " << c.decay << " shimmer " << c.shimmer
-                                         << " rate " << c.rate);
+                                         << " rate " << c.rate << (wide ? " AVX2" : " baseline"));
         Reverb lanes;
         lanes.prepare (c.rate);
         ReverbSettings settings;
@@ -247,7 +254,76 @@ TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
         }
         EXPECT_GT (heard, 10000u);
     }
+    allowAvx2Paths (true);
 }
+/** Renders a Space through moving settings in blocks of changing length with one build or the other. */
+std::vector<float> renderSpace (bool wide, double rate)
+{
+    allowAvx2Paths (wide);
+    Space space;
+    SpaceParams params;
+    params.mix = 0.8f;
+    params.cloudSend = 0.4f;
+    params.shimmer = 0.7f;
+    params.decay = 0.9f;
+    params.size = 0.1f;
+    params.modShape = 0.3f;
+    params.preDelayMs = 2.0f;
+    space.setParams (params);
+    space.prepare (rate, 512);
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> sample (-0.8f, 0.8f);
+    std::vector<float> out, left (512), right (512);
+    for (int block = 0; block < 400; ++block)
+    {
+        // The size, decay and pre-delay glide while notes come and go; silent stretches let the tail run out.
+        if (block % 50 == 0)
+        {
+            params.size = 1.0f - params.size;
+            params.decay = block % 100 == 0 ? 0.2f : 0.95f;
+            params.preDelayMs = params.preDelayMs > 100.0f ? 1.0f : 300.0f;
+            space.setParams (params);
+        }
+        const auto n = 1 + (block * 53) % 512;
+        const auto loud = block % 40 < 25;
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = loud ? sample (random) : 0.0f;
+            right[(size_t) i] = loud ? sample (random) : 0.0f;
+        }
+        space.process (left.data(), right.data(), n);
+        out.insert (out.end(), left.begin(), left.begin() + n);
+        out.insert (out.end(), right.begin(), right.begin() + n);
+    }
+    allowAvx2Paths (true);
+    return out;
+}
+
+TEST (ReverbLanes, BothBuildsOfTheSpaceGiveTheSameSamples)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    allowAvx2Paths (true);
+    if (! useAvx2Paths())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "rate " << rate);
+        const auto plain = renderSpace (false, rate);
+        const auto wide = renderSpace (true, rate);
+        ASSERT_EQ (plain.size(), wide.size());
+        size_t heard = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+        {
+            ASSERT_TRUE (sameBits (plain[i], wide[i])) << "sample " << i << ": " << plain[i] << " vs " << wide[i];
+            heard += std::abs (plain[i]) > 1.0e-4f ? 1 : 0;
+        }
+        // Most of it is the wet tail, not silence.
+        EXPECT_GT (heard, plain.size() / 2);
+    }
+}
+
 TEST (ReverbLanes, KeptDesignPartsGiveWhatAFreshLoadGives)
 {
     // One reverb loads a run of designs (the decay moving, then the size, then the rate); each load must leave what
@@ -279,7 +355,14 @@ TEST (ReverbLanes, KeptDesignPartsGiveWhatAFreshLoadGives)
                 ASSERT_TRUE (sameBits (kept.nestedB[k].base, fresh.nestedB[k].base)) << "line " << k;
             }
             ASSERT_TRUE (sameBits (kept.cutCoef, fresh.cutCoef));
-            ASSERT_TRUE (sameBits (kept.diffusers[1][5].base, fresh.diffusers[1][5].base));
+            ASSERT_TRUE (sameBits (kept.lowCoef, fresh.lowCoef));
+            ASSERT_TRUE (sameBits (kept.highCoef, fresh.highCoef));
+            for (size_t side = 0; side < 2; ++side)
+                for (size_t j = 0; j < (size_t) Reverb::numDiffusers; ++j)
+                {
+                    ASSERT_TRUE (sameBits (kept.diffusers[side][j].base, fresh.diffusers[side][j].base));
+                    ASSERT_TRUE (sameBits (kept.diffusers[side][j].gain, fresh.diffusers[side][j].gain));
+                }
             ++loads;
         }
     }
