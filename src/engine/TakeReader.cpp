@@ -61,6 +61,66 @@ inline float hannAt (float age, float length) noexcept
 {
     return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * age / length);
 }
+
+/** The window of a grain at its age: the shared value when there is one for this age, else the formula. */
+inline float grainWindow (GrainWindows* windows, float age, float length) noexcept
+{
+    return windows != nullptr ? windows->at (age, length) : hannAt (age, length);
+}
+
+/** Adds every active grain's windowed sample to the sums and moves the grains on by d. A grain whose read position
+    is inside the window (the usual case) needs neither the wrap nor the clamps: its sample pair is i and i + 1. */
+template <bool stereo>
+inline void addGrains (std::array<Grain, 8>& grains, GrainWindows* windows, const float* left, const float* right,
+                       const Window& window, double steady, double d, float& leftSum, float& rightSum) noexcept
+{
+    const double lo = (double) window.start;
+    const double hi = (double) window.end - 1.0;
+
+    for (auto& g : grains)
+    {
+        if (! g.active || ! (g.length > 0.0f))
+            continue;
+
+        const float w = grainWindow (windows, g.age, g.length);
+
+        float l, r;
+        const double p0 = g.position;
+
+        if (p0 >= lo && p0 < hi)
+        {
+            const int i = (int) p0;
+            const auto fraction = (float) (p0 - (double) i);
+            l = left[i] + (left[i + 1] - left[i]) * fraction;
+            r = stereo ? right[i] + (right[i + 1] - right[i]) * fraction : l;
+        }
+        else
+        {
+            double p = p0;
+
+            if (p >= hi)
+                p -= steady;
+
+            if (p < lo)
+                p += steady;
+
+            // Keeps the integer conversion defined whatever the read position became.
+            p = std::isfinite (p) ? juce::jlimit (lo, hi, p) : lo;
+
+            l = readAt (left, p, window);
+            r = stereo ? readAt (right, p, window) : l;
+        }
+
+        g.position += d;
+        g.age += 1.0f;
+
+        if (g.age >= g.length)
+            g.active = false;
+
+        leftSum += w * l;
+        rightSum += w * r;
+    }
+}
 } // namespace
 
 void GrainWindows::prepare (int longest)
@@ -186,37 +246,10 @@ float TakeReader::next (const ostvel::VoiceSample* take) noexcept
     float leftSum = 0.0f;
     float rightSum = 0.0f;
 
-    for (auto& g : grains)
-    {
-        if (! g.active || ! (g.length > 0.0f))
-            continue;
-
-        const float w = windows != nullptr ? windows->at (g.age, g.length) : hannAt (g.age, g.length);
-
-        double p = g.position;
-
-        if (p >= (double) window.end - 1.0)
-            p -= steady;
-
-        if (p < (double) window.start)
-            p += steady;
-
-        // Keeps the integer conversion defined whatever the read position became.
-        p = std::isfinite (p) ? juce::jlimit ((double) window.start, (double) window.end - 1.0, p)
-                              : (double) window.start;
-
-        const float l = readAt (left, p, window);
-        const float r = right == left ? l : readAt (right, p, window);
-
-        g.position += d;
-        g.age += 1.0f;
-
-        if (g.age >= g.length)
-            g.active = false;
-
-        leftSum += w * l;
-        rightSum += w * r;
-    }
+    if (right == left)
+        addGrains<false> (grains, windows, left, left, window, steady, d, leftSum, rightSum);
+    else
+        addGrains<true> (grains, windows, left, right, window, steady, d, leftSum, rightSum);
 
     rightOut = take->gain * 0.5f * rightSum;
     return take->gain * 0.5f * leftSum;

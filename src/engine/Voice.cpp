@@ -1,5 +1,6 @@
 #include "engine/Voice.h"
 
+#include "engine/CpuPaths.h"
 #include "engine/Tanh.h"
 
 #include <algorithm>
@@ -88,7 +89,8 @@ float Voice::tuningOffset (int n, const VoiceContext& c) const noexcept
     return 0.0f;
 }
 
-float Voice::oscillator (float frame, float phase, int mip) const noexcept
+// Inlined into both oscillator reads of source(): the call and its spills cost more than the checks.
+SORVANE_INLINE float Voice::oscillator (float frame, float phase, int mip) const noexcept
 {
     if (transitA != nullptr && transitB != nullptr)
         return WaveTable::readBlend (*transitA, *transitB, transitMix, frame, phase, mip);
@@ -195,6 +197,29 @@ bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) n
         wanderOffset = wanderState * c.wander * wanderScale;
     }
 
+    // Cutoff and take need nothing of the pitch or the oscillators; they run first so that few values live across
+    // their calls (the cutoff's exponential and the take reader).
+    // 15. Cutoff, keyed to the target note rather than the gliding pitch.
+    auto octaves = v.driftCutoff * c.driftLfo * 4.0f + v.filterEnv * 6.0f * level + c.swellLfo * v.swellCutoff * 3.0f;
+    if (velocityToTone > 0.0f)
+        octaves += (velocity - 0.4f) * velocityToTone * 3.2f;
+    const auto cutoff = v.cutoff * cutoffExp2 ((float) (note - 60) * v.keyTrack / 12.0f + octaves);
+
+    // 10. Take fade and gate.
+    if (takeFadeTarget < takeFadeGain)
+        takeFadeGain = std::max (takeFadeGain - takeFadeStep, takeFadeTarget);
+    takeGate = takeGateClosing ? std::max (takeGate - takeGateStep, 0.0f) : std::min (takeGate + takeGateStep, 1.0f);
+
+    // 12. Take.
+    float takeLeft = 0.0f, takeRight = 0.0f;
+    const bool stereoTake = take != nullptr && take->audio.getNumChannels() > 1;
+    if (v.takeLevel > 0.0f && takeFadeGain > 0.0f && takeGate > 0.0f)
+    {
+        const auto scale = v.takeLevel * v.takeGain * takeFadeGain * takeGate;
+        takeLeft = reader.next (take) * scale;
+        takeRight = stereoTake ? reader.rightOut * scale : takeLeft;
+    }
+
     // 4.-6. Pitch.
     const auto shared = c.pitchRatio > 0.0f ? c.pitchRatio : std::exp2 ((v.driftPitch * c.driftLfo + c.bend) / 12.0f);
     auto tuning = tuningOffset (note, c);
@@ -229,35 +254,14 @@ bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) n
     wavePhase = wrapPhase (wavePhase + fm / rate);
     pairPhase = wrapPhase (pairPhase + fp / rate);
 
-    // 10. Take fade and gate.
-    if (takeFadeTarget < takeFadeGain)
-        takeFadeGain = std::max (takeFadeGain - takeFadeStep, takeFadeTarget);
-    takeGate = takeGateClosing ? std::max (takeGate - takeGateStep, 0.0f) : std::min (takeGate + takeGateStep, 1.0f);
-
     // 11. Noise.
     const auto noise = nextNoise (noiseState);
-
-    // 12. Take.
-    float takeLeft = 0.0f, takeRight = 0.0f;
-    const bool stereoTake = take != nullptr && take->audio.getNumChannels() > 1;
-    if (v.takeLevel > 0.0f && takeFadeGain > 0.0f && takeGate > 0.0f)
-    {
-        const auto scale = v.takeLevel * v.takeGain * takeFadeGain * takeGate;
-        takeLeft = reader.next (take) * scale;
-        takeRight = stereoTake ? reader.rightOut * scale : takeLeft;
-    }
 
     // 13. Mix.
     const auto a = v.waveLevel, p = v.pairLevel;
     const auto both = a > 0.0f && p > 0.0f ? 1.0f : 0.0f;
     const auto any = a > 0.0f || p > 0.0f ? 1.0f : 0.0f;
     const auto mix = noise * v.noiseLevel * any + p * pair + a * main + pair * main * v.ringLevel * 1.6f * both;
-
-    // 15. Cutoff, keyed to the target note rather than the gliding pitch.
-    auto octaves = v.driftCutoff * c.driftLfo * 4.0f + v.filterEnv * 6.0f * level + c.swellLfo * v.swellCutoff * 3.0f;
-    if (velocityToTone > 0.0f)
-        octaves += (velocity - 0.4f) * velocityToTone * 3.2f;
-    const auto cutoff = v.cutoff * cutoffExp2 ((float) (note - 60) * v.keyTrack / 12.0f + octaves);
 
     // 16.-17. Amplitude and meters.
     const auto swell = 1.0f - v.swellLevel * 0.5f * (1.0f - c.swellLfo);

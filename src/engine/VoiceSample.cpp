@@ -51,11 +51,6 @@ void VoiceSample::setAudio (const juce::AudioBuffer<float>& source)
     audio.makeCopyOf (source);
 }
 
-int VoiceSample::trimEnd() const noexcept
-{
-    return trimLength > 0 ? trimStart + trimLength : audio.getNumSamples();
-}
-
 bool VoiceSample::isUsable() const noexcept
 {
     return steadyLength > 64 && audio.getNumSamples() > 0 && audio.getNumChannels() > 0;

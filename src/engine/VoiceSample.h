@@ -59,7 +59,7 @@ struct VoiceSample
     void measureLevel();
 
     /** The trim end: `trimStart` + `trimLength` when `trimLength` > 0, else the audio length. */
-    int trimEnd() const noexcept;
+    int trimEnd() const noexcept { return trimLength > 0 ? trimStart + trimLength : audio.getNumSamples(); }
 
     /** True when the take has a steady stretch longer than 64 samples and audio to play. Any thread. */
     bool isUsable() const noexcept;

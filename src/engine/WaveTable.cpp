@@ -125,54 +125,6 @@ double rms (const float* samples, int count)
 }
 } // namespace
 
-WaveTable::Position WaveTable::locate (float frame, float phase, int mip) const noexcept
-{
-    const auto fr = frame >= 0.0f ? std::min (frame, 1.0f) : 0.0f; // NaN reads frame 0
-    const auto f = (float) (frameCount - 1) * fr;
-    const auto f0 = (int) f;
-    const auto f1 = std::min (f0 + 1, frameCount - 1);
-
-    // Wrap the phase completely, so that no note, interval or bend can index past the cycle.
-    auto wrapped = phase - std::floor (phase);
-    if (! (wrapped >= 0.0f && wrapped < 1.0f))
-        wrapped = 0.0f;
-    const auto s = wrapped * (float) cycleLength;
-    const auto i = std::min ((int) s, cycleLength - 1);
-    const auto m = std::clamp (mip, 0, mipLevels - 1);
-
-    return { f0 * mipLevels + m, f1 * mipLevels + m, i, s - (float) i, f - (float) f0 };
-}
-
-float WaveTable::fetch (const Position& p) const noexcept
-{
-    const auto* a = levels[(size_t) p.first].data();
-    const auto* b = levels[(size_t) p.second].data();
-    const auto i = p.index;
-    const auto y0 = a[i] + (a[i + 1] - a[i]) * p.sampleFraction;
-    const auto y1 = b[i] + (b[i + 1] - b[i]) * p.sampleFraction;
-    return y0 + (y1 - y0) * p.frameFraction;
-}
-
-float WaveTable::read (float frame, float phase, int mip) const noexcept
-{
-    if (frameCount <= 0)
-        return 0.0f;
-    return fetch (locate (frame, phase, mip));
-}
-
-float WaveTable::readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
-                            int mip) noexcept
-{
-    if (a.frameCount <= 0 || a.frameCount != b.frameCount)
-    {
-        const auto x = a.read (frame, phase, mip);
-        return x + (b.read (frame, phase, mip) - x) * mix;
-    }
-    const auto p = a.locate (frame, phase, mip);
-    const auto x = a.fetch (p);
-    return x + (b.fetch (p) - x) * mix;
-}
-
 std::array<float, WaveTable::cycleLength> waveSpectrum (int wave, float x)
 {
     const auto amp = harmonicAmplitudes (wave, x);

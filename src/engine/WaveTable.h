@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/CpuPaths.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace sorvane::engine
@@ -20,11 +24,11 @@ struct WaveTable
 
     /** One interpolated sample. frame (0..1) is clamped; phase is in cycles and wrapped into 0..1 whatever its
         value; mip is clamped to 0..10. Audio thread; only reads. */
-    float read (float frame, float phase, int mip) const noexcept;
+    inline float read (float frame, float phase, int mip) const noexcept;
 
     /** What read() gives for table a crossfaded towards table b: a + (b - a) x mix, sample for sample the same, with
         the position worked out once when both tables have the same number of frames. Audio thread; only reads. */
-    static float readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
+    static inline float readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
                             int mip) noexcept;
 
     /** Where a read lands: the two frames' cycles, the sample index in them and the two interpolation fractions. */
@@ -35,11 +39,65 @@ struct WaveTable
     };
 
     /** The position of a read (frameCount > 0). */
-    Position locate (float frame, float phase, int mip) const noexcept;
+    inline Position locate (float frame, float phase, int mip) const noexcept;
 
     /** The interpolated sample at a position located in a table with as many frames. */
-    float fetch (const Position& p) const noexcept;
+    inline float fetch (const Position& p) const noexcept;
 };
+
+// The reads run twice per oscillator sample in every voice: they live here so that the voice inlines them.
+SORVANE_INLINE WaveTable::Position WaveTable::locate (float frame, float phase, int mip) const noexcept
+{
+    const auto fr = frame >= 0.0f ? std::min (frame, 1.0f) : 0.0f; // NaN reads frame 0
+    const auto f = (float) (frameCount - 1) * fr;
+    const auto f0 = (int) f;
+    const auto f1 = std::min (f0 + 1, frameCount - 1);
+
+    // Wrap the phase completely, so that no note, interval or bend can index past the cycle. A phase already inside
+    // (0, 1), as the voices keep theirs, is its own wrap (its floor is 0).
+    auto wrapped = phase;
+    if (! (phase > 0.0f && phase < 1.0f))
+    {
+        wrapped = phase - std::floor (phase);
+        if (! (wrapped >= 0.0f && wrapped < 1.0f))
+            wrapped = 0.0f;
+    }
+    const auto s = wrapped * (float) cycleLength;
+    const auto i = std::min ((int) s, cycleLength - 1);
+    const auto m = std::clamp (mip, 0, mipLevels - 1);
+
+    return { f0 * mipLevels + m, f1 * mipLevels + m, i, s - (float) i, f - (float) f0 };
+}
+
+SORVANE_INLINE float WaveTable::fetch (const Position& p) const noexcept
+{
+    const auto* a = levels[(size_t) p.first].data();
+    const auto* b = levels[(size_t) p.second].data();
+    const auto i = p.index;
+    const auto y0 = a[i] + (a[i + 1] - a[i]) * p.sampleFraction;
+    const auto y1 = b[i] + (b[i + 1] - b[i]) * p.sampleFraction;
+    return y0 + (y1 - y0) * p.frameFraction;
+}
+
+inline float WaveTable::read (float frame, float phase, int mip) const noexcept
+{
+    if (frameCount <= 0)
+        return 0.0f;
+    return fetch (locate (frame, phase, mip));
+}
+
+SORVANE_INLINE float WaveTable::readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
+                                   int mip) noexcept
+{
+    if (a.frameCount <= 0 || a.frameCount != b.frameCount)
+    {
+        const auto x = a.read (frame, phase, mip);
+        return x + (b.read (frame, phase, mip) - x) * mix;
+    }
+    const auto p = a.locate (frame, phase, mip);
+    const auto x = a.fetch (p);
+    return x + (b.fetch (p) - x) * mix;
+}
 
 /** The number of waves the bank holds. */
 inline constexpr int numWaves = 9;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using ostvel::VoiceSample;
@@ -361,4 +362,83 @@ TEST (TakeReader, StaysFiniteForAnySettings)
                                     return;
                                 }
                             }
+}
+
+namespace
+{
+/** One grain's sample read the long way: wrapped by one steady length, clamped into the trim window, then
+    interpolated between two clamped indices. */
+float grainReadLongWay (const float* data, double p, int start, int end, double steady)
+{
+    if (p >= (double) end - 1.0)
+        p -= steady;
+    if (p < (double) start)
+        p += steady;
+    p = std::isfinite (p) ? juce::jlimit ((double) start, (double) end - 1.0, p) : (double) start;
+    const int i = (int) p;
+    const int a = juce::jlimit (start, end - 1, i);
+    const int b = juce::jlimit (start, end - 1, i + 1);
+    return data[a] + (data[b] - data[a]) * (float) (p - (double) i);
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+TEST (TakeReader, GrainReadsMatchTheLongWayBitForBitInsideAndAtTheEdges)
+{
+    // Trim 1000 .. 9000, steady 2000 .. 6000, two unlike channels.
+    juce::AudioBuffer<float> audio (2, 10000);
+    for (int i = 0; i < 10000; ++i)
+    {
+        audio.setSample (0, i, std::sin (0.013f * (float) i) * 0.7f);
+        audio.setSample (1, i, std::cos (0.021f * (float) i) * 0.4f - 0.1f);
+    }
+
+    for (const int channels : { 1, 2 })
+    {
+        juce::AudioBuffer<float> source (channels, 10000);
+        for (int c = 0; c < channels; ++c)
+            source.copyFrom (c, 0, audio, c, 0, 10000);
+        const auto take = VoiceSample::restore (source, 48000.0, {}, 1000, 8000, 2000, 4000);
+        ASSERT_NE (take, nullptr);
+        const float* left = take->audio.getReadPointer (0);
+        const float* right = take->audio.getReadPointer (channels - 1);
+
+        std::vector<double> positions { std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(), 1.0e300, -1.0e300, -5.0, 0.0 };
+        for (const double edge : { 1000.0, 8998.0, 8999.0, 9000.0, 5000.0, 13000.0, -3000.0 })
+            for (int k = -40; k <= 40; ++k)
+            {
+                positions.push_back (edge + k * 0.125);
+                positions.push_back (std::nextafter (edge + k * 0.125, 1.0e300));
+                positions.push_back (std::nextafter (edge + k * 0.125, -1.0e300));
+            }
+
+        for (const double p : positions)
+        {
+            TakeReader reader;
+            reader.prepare (48000.0);
+            reader.started = true;
+            reader.countdown = 1.0e9f; // no grain starts of its own
+            auto& g = reader.grains[5];
+            g.active = true;
+            g.position = p;
+            g.length = 100.0f;
+            g.age = 37.0f;
+
+            const float w = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * 37.0f / 100.0f);
+            const float l = grainReadLongWay (left, p, 1000, 9000, 4000.0);
+            const float r = channels > 1 ? grainReadLongWay (right, p, 1000, 9000, 4000.0) : l;
+            const float expectedLeft = take->gain * 0.5f * (0.0f + w * l);
+            const float expectedRight = take->gain * 0.5f * (0.0f + w * r);
+
+            const float gotLeft = reader.next (take.get());
+            if (! sameBits (gotLeft, expectedLeft) || ! sameBits (reader.rightOut, expectedRight))
+                FAIL() << "channels " << channels << " position " << p;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace sorvane::engine
@@ -166,4 +167,60 @@ TEST (WaveTable, AnyPhaseWrapsInsideTheCycle)
     }
 }
 } // namespace
+} // namespace sorvane::engine
+
+namespace sorvane::engine
+{
+namespace
+{
+/** The read position worked out the long way: the phase always wrapped through its floor. */
+WaveTable::Position locateLongWay (const WaveTable& t, float frame, float phase, int mip)
+{
+    const auto fr = frame >= 0.0f ? std::min (frame, 1.0f) : 0.0f;
+    const auto f = (float) (t.frameCount - 1) * fr;
+    const auto f0 = (int) f;
+    const auto f1 = std::min (f0 + 1, t.frameCount - 1);
+    auto wrapped = phase - std::floor (phase);
+    if (! (wrapped >= 0.0f && wrapped < 1.0f))
+        wrapped = 0.0f;
+    const auto s = wrapped * (float) WaveTable::cycleLength;
+    const auto i = std::min ((int) s, WaveTable::cycleLength - 1);
+    const auto m = std::clamp (mip, 0, WaveTable::mipLevels - 1);
+    return { f0 * WaveTable::mipLevels + m, f1 * WaveTable::mipLevels + m, i, s - (float) i, f - (float) f0 };
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+TEST (WaveTable, LocateGivesTheLongWaysPositionBitForBit)
+{
+    const auto& t = sharedWaves()[2];
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    std::vector<float> phases { 0.0f, -0.0f, 1.0f, -1.0f, 0.99999994f, 1.0000001f, -0.99999994f, 1.0e-45f,
+                                -1.0e-45f, 1.0e-30f, 0.5f, 2.75f, -2.75f, 1.0e7f, -1.0e7f, 3.0e38f, inf, -inf,
+                                std::nanf ("") };
+    // Every float in a dense sweep over (-3, 3): steps of 2^-16 and their neighbours.
+    for (int k = -3 * 65536; k <= 3 * 65536; ++k)
+    {
+        const auto p = (float) k / 65536.0f;
+        phases.push_back (p);
+        phases.push_back (std::nextafter (p, -inf));
+        phases.push_back (std::nextafter (p, inf));
+    }
+
+    for (const auto frame : { 0.0f, 0.37f, 1.0f, -1.0f, std::nanf ("") })
+        for (const auto phase : phases)
+        {
+            const auto a = t.locate (frame, phase, 4);
+            const auto b = locateLongWay (t, frame, phase, 4);
+            const auto same = a.first == b.first && a.second == b.second && a.index == b.index
+                              && sameBits (a.sampleFraction, b.sampleFraction)
+                              && sameBits (a.frameFraction, b.frameFraction);
+            if (! same)
+                FAIL() << "frame " << frame << " phase " << phase;
+        }
+}
 } // namespace sorvane::engine
