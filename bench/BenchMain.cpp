@@ -1,6 +1,8 @@
 #include "BenchFigures.h"
 #include "SceneDump.h"
 
+#include "engine/CpuPaths.h"
+
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,16 @@ int main (int argc, char** argv)
     // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).
     if (argc == 3 && juce::String (argv[1]) == "--write-scenes")
         return torvik::bench::writeScenes (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), 10.0);
+
+    // torvik_bench --baseline ...: the hot loops' baseline builds even where AVX2 is present, for the figures of a
+    // processor without it.
+    if (argc >= 2 && juce::String (argv[1]) == "--baseline")
+    {
+        sorvane::engine::allowAvx2Paths (false);
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
