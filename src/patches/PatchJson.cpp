@@ -12,12 +12,6 @@ namespace
 /** A real patch nests two levels (the patch, its "parameters"); a bank four. Nothing legitimate goes deeper. */
 constexpr int maxPatchJsonDepth = 8;
 
-bool storedAsText (const juce::RangedAudioParameter& parameter)
-{
-    const auto steps = parameter.getNumSteps();
-    return steps >= 2 && steps <= 63;
-}
-
 /** A JSON value read as a number: true is 1, false 0; null, objects and lists are 0. */
 double numberOf (const juce::var& value)
 {
@@ -48,6 +42,16 @@ float normalisedFromVar (const juce::RangedAudioParameter& parameter, const juce
 }
 } // namespace
 
+juce::var UserPatches::storedValue (const juce::RangedAudioParameter& parameter, float normalised)
+{
+    const auto steps = parameter.getNumSteps();
+    if (steps >= 2 && steps <= 63)
+        return parameter.getText (normalised, 1024);
+
+    const auto& range = parameter.getNormalisableRange();
+    return (double) range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+}
+
 juce::var UserPatches::patchToVar (const juce::String& patchName, Tree& tree)
 {
     auto* values = new juce::DynamicObject();
@@ -59,16 +63,7 @@ juce::var UserPatches::patchToVar (const juce::String& patchName, Tree& tree)
         if (parameter == nullptr)
             continue;
 
-        if (storedAsText (*parameter))
-        {
-            values->setProperty (id, parameter->getCurrentValueAsText());
-        }
-        else
-        {
-            const auto& range = parameter->getNormalisableRange();
-            const auto real = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
-            values->setProperty (id, (double) real);
-        }
+        values->setProperty (id, storedValue (*parameter, parameter->getValue()));
     }
 
     auto* patch = new juce::DynamicObject();

@@ -18,12 +18,6 @@ const juce::String presetExtension (".torvikpreset");
 constexpr juce::int64 maxPresetBytes = 1 << 20;
 constexpr int maxPresetDepth = 8;
 
-bool storedAsText (const juce::RangedAudioParameter& parameter)
-{
-    const auto steps = parameter.getNumSteps();
-    return steps >= 2 && steps <= 63;
-}
-
 bool isSlotPreset (const juce::File& file)
 {
     return file.getFileNameWithoutExtension().startsWith ("slot-");
@@ -90,15 +84,7 @@ juce::var UserPatches::presetToVar (const juce::XmlElement& root, const juce::St
         if (! std::isfinite (value))
             value = parameter->getDefaultValue();
 
-        if (storedAsText (*parameter))
-        {
-            values->setProperty (id, parameter->getText (value, 64));
-        }
-        else
-        {
-            const auto& range = parameter->getNormalisableRange();
-            values->setProperty (id, (double) range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value))));
-        }
+        values->setProperty (id, storedValue (*parameter, value));
     }
 
     auto* entry = new juce::DynamicObject();

@@ -57,6 +57,10 @@ public:
     //==================================================================================================================
     // Patch JSON
 
+    /** How a patch or pack stores a parameter at a normalised value: switches and choices as their texts, other
+        parameters as numbers in their units, snapped to their steps. */
+    static juce::var storedValue (const juce::RangedAudioParameter& parameter, float normalised);
+
     /** The patch object "sorvane-patch" of the tree's current patch list. */
     static juce::var patchToVar (const juce::String& patchName, Tree& tree);
 
