@@ -3,19 +3,21 @@
 #include "engine/CpuPaths.h"
 #include "engine/Synth.h"
 #include "engine/VoiceSample.h"
+#include "support/Bits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace sorvane::engine
 {
 namespace
 {
+using torvik::test::sameBits;
+
 std::shared_ptr<ostvel::VoiceSample> stereoTake()
 {
     juce::AudioBuffer<float> audio (2, 48000);
@@ -250,7 +252,7 @@ TEST (FilterLanes, TheAvx2BuildGivesTheSameBits)
                 for (int i = 0; i < count; ++i)
                 {
                     const auto a = plainOut.getSample (c, i), b = wideOut.getSample (c, i);
-                    differing += std::memcmp (&a, &b, sizeof a) != 0 ? 1 : 0;
+                    differing += sameBits (a, b) ? 0 : 1;
                     loudest = std::max (loudest, std::abs (a));
                 }
         }

@@ -3,13 +3,13 @@
 #include "engine/Reverb.h"
 #include "engine/Synth.h"
 #include "engine/Tanh.h"
+#include "support/Bits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -17,12 +17,7 @@ namespace sorvane::engine
 {
 namespace
 {
-std::int32_t bitsOf (float x)
-{
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
+using torvik::test::bitsOf;
 
 TEST (RenderShortcuts, BatchedRingReadsEqualSingleReads)
 {

@@ -4,6 +4,7 @@
 #include "engine/Reverb.h"
 #include "engine/Space.h"
 #include "engine/Tanh.h"
+#include "support/Bits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,6 +19,8 @@ namespace sorvane::engine
 {
 namespace
 {
+using torvik::test::sameBits;
+
 constexpr std::array<float, 16> lineMs { 17.31f, 19.87f, 22.63f, 26.11f, 29.77f, 34.21f,  39.07f,  44.83f,
                                          51.27f, 58.81f, 67.39f, 77.03f, 88.37f, 101.09f, 115.91f, 132.67f };
 constexpr std::array<float, 12> earlyLeftMs { 6.7f, 11.3f, 17.9f, 24.1f, 31.7f, 39.3f,
@@ -177,11 +180,6 @@ void processPlain (Reverb& r, const float* inLeft, const float* inRight, float* 
         outLeft[s] = yL;
         outRight[s] = yR;
     }
-}
-
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof a) == 0;
 }
 
 struct Case

@@ -2,24 +2,19 @@
 // within one unit in the last place of the exact value over every argument the filters use.
 #include "engine/Tangent.h"
 #include "engine/Tanh.h"
+#include "support/Bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace sorvane::engine
 {
 namespace
 {
-std::int32_t bitsOf (float x)
-{
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
+using torvik::test::bitsOf;
 
 long unitsApart (float a, float b)
 {

@@ -2,13 +2,13 @@
 // grains visited); each must give, sample for sample, what the plain loops kept here give.
 #include "engine/Absorber.h"
 #include "engine/ShimmerCloud.h"
+#include "support/Bits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -16,10 +16,7 @@ namespace sorvane::engine
 {
 namespace
 {
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof a) == 0;
-}
+using torvik::test::sameBits;
 
 /** Absorber::process one side and one bell at a time. */
 void absorbPlain (Absorber& a, const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight, int n,

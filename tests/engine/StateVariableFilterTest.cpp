@@ -1,16 +1,18 @@
 // The output chain's state-variable filters must give exactly what the framework's filter of the same design gives.
 #include "engine/StateVariableFilter.h"
+#include "support/Bits.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace sorvane::engine
 {
 namespace
 {
+using torvik::test::sameBits;
+
 TEST (StateVariableFilter, GivesTheFrameworkFiltersSamplesBitForBit)
 {
     struct Case
@@ -54,7 +56,7 @@ TEST (StateVariableFilter, GivesTheFrameworkFiltersSamplesBitForBit)
                 {
                     const auto x = random.nextFloat() * 2.0f - 1.0f;
                     const auto a = ours.processSample (channel, x), b = theirs.processSample (channel, x);
-                    differing += std::memcmp (&a, &b, sizeof a) != 0 ? 1 : 0;
+                    differing += sameBits (a, b) ? 0 : 1;
                 }
         }
         EXPECT_EQ (differing, 0);

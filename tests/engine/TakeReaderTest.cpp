@@ -1,11 +1,11 @@
 #include "engine/TakePitch.h"
 #include "engine/TakeReader.h"
+#include "support/Bits.h"
 #include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 using ostvel::VoiceSample;
@@ -14,6 +14,8 @@ using namespace torvik::test;
 
 namespace
 {
+using torvik::test::sameBits;
+
 /** A take over the whole buffer with the whole of it as the steady stretch. */
 std::shared_ptr<VoiceSample> wholeTake (const juce::AudioBuffer<float>& audio, double rate)
 {
@@ -381,10 +383,6 @@ float grainReadLongWay (const float* data, double p, int start, int end, double 
     return data[a] + (data[b] - data[a]) * (float) (p - (double) i);
 }
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
 } // namespace
 
 TEST (TakeReader, GrainReadsMatchTheLongWayBitForBitInsideAndAtTheEdges)

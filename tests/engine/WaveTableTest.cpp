@@ -1,16 +1,18 @@
 #include "engine/WaveTable.h"
+#include "support/Bits.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace sorvane::engine
 {
 namespace
 {
+using torvik::test::sameBits;
+
 constexpr int cycle = WaveTable::cycleLength;
 
 const std::vector<float>& level (const WaveTable& t, int frame, int mip)
@@ -189,10 +191,6 @@ WaveTable::Position locateLongWay (const WaveTable& t, float frame, float phase,
     return { f0 * WaveTable::mipLevels + m, f1 * WaveTable::mipLevels + m, i, s - (float) i, f - (float) f0 };
 }
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
 } // namespace
 
 TEST (WaveTable, LocateGivesTheLongWaysPositionBitForBit)
