@@ -17,6 +17,7 @@ void SorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     clearNoteSets();
 
     synth.prepare (renderRate, &wavetables[0]);
+    keyboardMidi.ensureSize (64 * 1024);
 
     prepareOutputChain (renderRate, samplesPerBlock);
     reverbSizeFollow.store (true);
@@ -27,6 +28,40 @@ void SorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     liveVoicing = engine::blendAnchors (engine::anchorVoicings, hollowAlone);
 }
 
+void SorvaneProcessor::updateKeyboard (juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    // The keyboard reads each message as a juce::MidiMessage, which keeps up to a pointer's size in place and copies
+    // anything longer (a long system exclusive) to the heap. It only cares about notes, so a block with a long
+    // message is shown to it without them.
+    constexpr int longestInPlace = (int) sizeof (void*);
+    auto anyLong = false;
+    for (const auto metadata : midi)
+        anyLong = anyLong || metadata.numBytes > longestInPlace;
+
+    if (! anyLong)
+    {
+        keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+        return;
+    }
+
+    keyboardMidi.clear();
+    for (const auto metadata : midi)
+        if (metadata.numBytes <= longestInPlace)
+            keyboardMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+    const auto read = keyboardMidi.getNumEvents();
+    keyboardState.processNextMidiBuffer (keyboardMidi, 0, numSamples, true);
+    if (keyboardMidi.getNumEvents() == read)
+        return;
+
+    // Notes were played on the keyboard: the block becomes the keyboard's copy with the long messages put back.
+    for (const auto metadata : midi)
+        if (metadata.numBytes > longestInPlace)
+            keyboardMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+    midi.clear();
+    midi.addEvents (keyboardMidi, 0, -1, 0);
+}
+
 void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Saves the floating-point mode, flushes denormals for the call and restores the mode on return.
@@ -34,7 +69,7 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     const auto numSamples = buffer.getNumSamples();
     buffer.clear();
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    updateKeyboard (midi, numSamples);
     if (killRequest.exchange (false))
         takeKillRequest();
 

@@ -213,6 +213,9 @@ public:
 
     /** The on-screen keyboard's state, merged into the MIDI of every block. */
     juce::MidiKeyboardState keyboardState;
+    /** The short messages of a block that also holds long ones, for the keyboard to read; room reserved in
+        prepareToPlay. Audio thread. */
+    juce::MidiBuffer keyboardMidi;
 
     std::atomic<bool> skyReverse { false };
     std::atomic<bool> skyRandom { false };
@@ -480,6 +483,9 @@ private:
     void applyPerformanceSwitches() noexcept;
     void requestWeek();
     void readPlayHead (int numSamples) noexcept;
+    /** Lets the on-screen keyboard read the block's notes and adds the notes played on it to the block, without
+        copying a long message to the heap. Audio thread. */
+    void updateKeyboard (juce::MidiBuffer& midi, int numSamples) noexcept;
     void applyVoiceSettings() noexcept;
     void updateTransit() noexcept;
     void updateTuning() noexcept;

@@ -1,4 +1,4 @@
-#include "support/AllocationCounter.h"
+#include "support/RealtimeWatch.h"
 #include "support/AudioAnalysis.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
@@ -291,9 +291,9 @@ TEST (KillFade, AllocatesNothing)
             midi.addEvent (MidiMessage::controllerEvent (1, 120, 0), 300);
         midi.addEvent (MidiMessage::noteOn (1, 50 + round, (juce::uint8) 100), 310);
 
-        ScopedAllocationCount allocations;
+        ScopedRealtimeWatch watch;
         p.processBlock (block, midi);
-        EXPECT_EQ (allocations.count(), 0) << "round " << round;
+        EXPECT_EQ (watch.allocations(), 0) << "round " << round;
     }
     EXPECT_TRUE (p.levelGlide.load());
 }

@@ -1,5 +1,5 @@
 #include "plugin/SorvaneProcessor.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeWatch.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -520,13 +520,43 @@ TEST (ProcessorMidi, SteadyPlayingAllocatesNothing)
         if (round % 8 == 0)
             midi.addEvent (MidiMessage::controllerEvent (1, 123, 0), 400);
 
-        torvik::testing::ScopedAllocationCount allocations;
+        torvik::testing::ScopedRealtimeWatch watch;
         p.processBlock (block, midi);
-        EXPECT_EQ (allocations.count(), 0) << "round " << round;
+        EXPECT_EQ (watch.allocations(), 0) << "round " << round;
         head.ppq = *head.ppq + 0.25;
     }
     EXPECT_EQ (p.orbitProfile.size(), 1024u);
     p.cancelPendingUpdate();
+}
+TEST (ProcessorMidi, TheKeyboardSeesTheNotesOfABlockWithALongMessageAndKeepsIt)
+{
+    SorvaneProcessor p;
+    preparePlainSine (p, 48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    const juce::uint8 sysex[] = { 0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7 };
+
+    // The host's notes beside a long message reach the keyboard.
+    juce::MidiBuffer midi;
+    midi.addEvent (MidiMessage (sysex, (int) sizeof (sysex)), 10);
+    midi.addEvent (MidiMessage::noteOn (1, 62, (juce::uint8) 100), 20);
+    p.processBlock (block, midi);
+    EXPECT_TRUE (p.keyboardState.isNoteOn (1, 62));
+
+    // A note played on the keyboard joins the block, and the long message stays in it.
+    p.keyboardState.noteOn (1, 67, 0.8f);
+    midi.clear();
+    midi.addEvent (MidiMessage (sysex, (int) sizeof (sysex)), 30);
+    p.processBlock (block, midi);
+    int longMessages = 0, keyboardNotes = 0;
+    for (const auto metadata : midi)
+    {
+        const auto m = metadata.getMessage();
+        longMessages += m.isSysEx() && m.getRawDataSize() == (int) sizeof (sysex) ? 1 : 0;
+        keyboardNotes += m.isNoteOn() && m.getNoteNumber() == 67 ? 1 : 0;
+    }
+    EXPECT_EQ (longMessages, 1);
+    EXPECT_EQ (keyboardNotes, 1);
+    EXPECT_TRUE (p.notesDown.contains (67));
 }
 } // namespace
 } // namespace sorvane

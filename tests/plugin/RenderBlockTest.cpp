@@ -352,7 +352,7 @@ TEST (RenderBlock, RandomParametersStayFiniteAtEveryRate)
 } // namespace sorvane
 
 #include "engine/VoiceSample.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeWatch.h"
 #include "support/TakeFixtures.h"
 
 namespace sorvane
@@ -362,9 +362,9 @@ namespace
 TEST (RenderBlock, ABlockAllocatesNothing)
 {
     {
-        torvik::testing::ScopedAllocationCount probe;
+        torvik::testing::ScopedRealtimeWatch probe;
         const auto held = std::make_unique<int> (1);
-        ASSERT_EQ (probe.count(), 1); // the counter sees allocations at all
+        ASSERT_EQ (probe.allocations(), 1); // the counter sees allocations at all
     }
 
     SorvaneProcessor p;
@@ -396,9 +396,9 @@ TEST (RenderBlock, ABlockAllocatesNothing)
         midi.addEvent (juce::MidiMessage::noteOff (1, 39 + round), 300);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), round == 10 ? 400 : 511);
 
-        torvik::testing::ScopedAllocationCount allocations;
+        torvik::testing::ScopedRealtimeWatch watch;
         p.processBlock (block, midi);
-        EXPECT_EQ (allocations.count(), 0) << "round " << round;
+        EXPECT_EQ (watch.allocations(), 0) << "round " << round;
         head.ppq = *head.ppq + 0.02;
     }
 }
