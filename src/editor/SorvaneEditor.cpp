@@ -4,9 +4,9 @@
 
 namespace sorvane
 {
-SorvaneEditor::SorvaneEditor (SorvaneProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
-      parameterList (processor)
+SorvaneEditor::SorvaneEditor (SorvaneProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      parameterList (owner)
 {
     addAndMakeVisible (parameterList);
     setResizable (true, true);

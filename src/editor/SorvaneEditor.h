@@ -10,7 +10,7 @@ class SorvaneProcessor;
 class SorvaneEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit SorvaneEditor (SorvaneProcessor& processor);
+    explicit SorvaneEditor (SorvaneProcessor& owner);
     ~SorvaneEditor() override;
 
     void resized() override;

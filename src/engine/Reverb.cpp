@@ -329,11 +329,7 @@ bool Reverb::processSilence (const float* inLeft, const float* inRight, float* o
 
         if (shimmerOn)
             for (auto* shifter : { &shiftLeft, &shiftRight })
-            {
-                shifter->phase -= 1.0f / shifter->window;
-                if (shifter->phase < 0.0f)
-                    shifter->phase -= std::floor (shifter->phase);
-            }
+                shifter->step();
 
         outLeft[s] = 0.0f;
         outRight[s] = 0.0f;
@@ -361,8 +357,6 @@ bool Reverb::processSilence (const float* inLeft, const float* inRight, float* o
     return true;
 }
 
-// The helpers taking and giving eight-float vectors are always inlined, into the AVX2 build only: no call passes one.
-#pragma GCC diagnostic ignored "-Wpsabi"
 namespace
 {
 /** Eight floats side by side: one AVX register in the AVX2 build of the network. */
@@ -846,9 +840,7 @@ SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* 
             auto advance = [] (Reverb::Shifter& shifter, float y)
             {
                 shifter.ring.push (y);
-                shifter.phase -= 1.0f / shifter.window;
-                if (shifter.phase < 0.0f)
-                    shifter.phase -= std::floor (shifter.phase);
+                shifter.step();
                 return shifter.phase >= 0.5f ? shifter.phase - 0.5f : shifter.phase + 0.5f;
             };
             auto& sl = r.shiftLeft;

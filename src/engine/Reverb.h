@@ -187,6 +187,14 @@ struct Reverb
         DelayRing ring;
         float window = 1.0f; ///< samples
         float phase = 0.0f;
+
+        /** Moves the read phase on by one sample: down by 1 / window, wrapped into 0..1. */
+        void step() noexcept
+        {
+            phase -= 1.0f / window;
+            if (phase < 0.0f)
+                phase -= std::floor (phase);
+        }
     };
 
     double sampleRate = 48000.0;
