@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace sorvane::engine
 {
+// process() loads and stores the four filter states of a partial as one vector.
+static_assert (offsetof (Partial, ic1Right) == offsetof (Partial, ic1Left) + sizeof (float)
+               && offsetof (Partial, ic2Left) == offsetof (Partial, ic1Left) + 2 * sizeof (float)
+               && offsetof (Partial, ic2Right) == offsetof (Partial, ic1Left) + 3 * sizeof (float));
+
 namespace
 {
 constexpr double pi = 3.141592653589793;

@@ -29,7 +29,7 @@ struct WaveTable
     /** What read() gives for table a crossfaded towards table b: a + (b - a) x mix, sample for sample the same, with
         the position worked out once when both tables have the same number of frames. Audio thread; only reads. */
     static inline float readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
-                            int mip) noexcept;
+                                   int mip) noexcept;
 
     /** Where a read lands: the two frames' cycles, the sample index in them and the two interpolation fractions. */
     struct Position
@@ -86,8 +86,8 @@ inline float WaveTable::read (float frame, float phase, int mip) const noexcept
     return fetch (locate (frame, phase, mip));
 }
 
-SORVANE_INLINE float WaveTable::readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame, float phase,
-                                   int mip) noexcept
+SORVANE_INLINE float WaveTable::readBlend (const WaveTable& a, const WaveTable& b, float mix, float frame,
+                                          float phase, int mip) noexcept
 {
     if (a.frameCount <= 0 || a.frameCount != b.frameCount)
     {
