@@ -1,0 +1,275 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace sorvane
+{
+class SorvaneProcessor;
+
+/** The editor's whole user interface: one component of 1400 by 860 design pixels (978 with the keyboard deck) that
+    the editor window scales. It owns every control of the chrome and the pages by value, attaches them to the
+    processor's parameters, shows one page at a time and keeps itself in step with the processor through an 8 Hz
+    timer. Message thread only.
+
+    Its operations live in several source files by concern: ContentConstruction.cpp (members, set-up helpers, hover
+    texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
+    ContentSections.cpp (showing a page), ContentSteppers.cpp, ContentRequests.cpp, ContentTimer.cpp and
+    ContentSkin.cpp. */
+class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
+{
+public:
+    /** The pages, with -1 for none. ENVELOPE has no tab on screen and no controls of its own. */
+    enum Section : int
+    {
+        noSection = -1,
+        sky = 0,
+        oscMixer = 1,
+        envelope = 2,
+        patches = 3,
+        texture = 4,
+        midi = 5
+    };
+
+    /** The page names, which become the tab texts, and the tabs' hover texts, indexed by Section. */
+    static const std::array<const char*, 6> sectionNames;
+    static const std::array<const char*, 6> sectionHints;
+
+    /** A rotary knob with a caption and a value readout. */
+    struct Knob
+    {
+        juce::Slider slider;
+        juce::Label caption;
+        juce::Label value;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        juce::String captionText;
+        juce::String paramId;
+        int page = noSection;
+        bool alwaysShown = false;
+        bool onPagePanel = false;
+    };
+
+    /** A choice parameter shown as a list (or a menu button in its place) between "<" and ">" steppers that wrap. */
+    struct Chooser
+    {
+        Chooser();
+
+        juce::ComboBox box;
+        juce::Label caption;
+        juce::TextButton previous { "<" };
+        juce::TextButton next { ">" };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
+        juce::String paramId;
+        int page = noSection;
+        juce::TextButton menu;
+        bool hasMenu = false;
+    };
+
+    /** The controls of one LFO slot on the SKY page. */
+    struct LfoRow
+    {
+        Knob intensity, rate, phase;
+        juce::TextButton sync { "SYNC" };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+        juce::TextButton destination;
+        juce::TextButton previous { "<" }, next { ">" };
+    };
+
+    explicit SorvaneContent (SorvaneProcessor& processorToUse);
+    ~SorvaneContent() override;
+
+    //==================================================================================================================
+    /** Called after the keyboard deck was shown or hidden and the content laid out again; the editor resizes. */
+    std::function<void()> onDeckChanged;
+
+    /** The week files of the Datasets folder, sorted by name. */
+    std::vector<juce::File> installedWeeks;
+
+    //==================================================================================================================
+    // Design geometry
+
+    /** The design rectangle of a page: (54, 118, 1292, 448). */
+    static juce::Rectangle<int> pageArea();
+    /** 978 while the keyboard deck is shown, else 860. */
+    int designHeight() const noexcept;
+    bool isDeckShown() const noexcept { return deckShown; }
+
+    //==================================================================================================================
+    // Overrides
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
+    void filesDropped (const juce::StringArray&, int, int) override {}
+    void timerCallback() override;
+
+    //==================================================================================================================
+    // Construction helpers (ContentConstruction.cpp)
+
+    /** Stores the hover text of a control and listens to its mouse, so that hovering it shows the text. */
+    void setHint (juce::Component& control, const juce::String& text);
+    /** Puts a text into the status line when it differs from the one shown; empty text clears it. */
+    void showHint (const juce::String& text);
+    /** The hover text stored for a control, empty when none. */
+    juce::String hintFor (juce::Component& control) const;
+
+    /** Fills and wires a chooser: items with IDs 1.., caption, steppers, menu button when it has one, attachment. */
+    void addChooser (Chooser& chooser, const juce::String& paramId, const juce::String& captionText, int page,
+                     const juce::StringArray& items, const juce::String& hint);
+    /** Sets up and attaches one knob. */
+    void setUpKnob (Knob& knob, const juce::String& paramId, const juce::String& captionText, int page,
+                    const juce::String& suffix, int decimals, const juce::String& hint);
+
+    //==================================================================================================================
+    // Layout (ContentChrome.cpp, ContentPages.cpp)
+
+    /** Places the chrome and ends with the page layout. */
+    void layOutChrome();
+    /** Places the controls of the page shown. */
+    void layOutSection();
+    /** Places a chooser's caption, steppers and list (or menu button) inside an area. */
+    void layOutChooser (Chooser& chooser, juce::Rectangle<int> area);
+    /** Shows or hides the keyboard deck, stores the choice in the project and tells the editor. */
+    void setKeyboardShown (bool shown);
+    /** Paints the title strip, the screen, the frames and the rules the layouts leave. */
+    void paintTitleStrip (juce::Graphics& g);
+
+    //==================================================================================================================
+    // Pages (ContentSections.cpp)
+
+    /** Shows one page, or none (-1): ends the page's animations, sets every control's visibility, marks the tab and
+        lays everything out again. */
+    void showSection (int section);
+    int currentSection() const noexcept { return currentPage; }
+
+    //==================================================================================================================
+    // Steppers and requests (ContentSteppers.cpp, ContentRequests.cpp)
+
+    /** Moves a choice parameter by one step, wrapping at the ends, as one gesture; calls useBuiltInWeek for "week". */
+    void stepChooser (const juce::String& paramId, int step, int count);
+    /** Moves a choice parameter to the target index returned by `next` from its current one; no gesture when the
+        target equals the current index. Returns whether it wrote. */
+    bool stepClamped (const juce::String& paramId, const std::function<int (int)>& next);
+    /** Runs the click of page tab i: shows page i, or no page when it is already shown. */
+    void tabClicked (int section);
+    /** Shows LFO slot n (0..3) or the envelope (4) on the SKY page. */
+    void showModulator (int slot);
+
+    //==================================================================================================================
+    // Timer and captions (ContentTimer.cpp)
+
+    void updateHistoryButtons();
+    void updateDestinationCaptions();
+    void updateWeekStatus();
+    void updateLearnCaptions();
+    void updateWeekTitles();
+    /** Follows the readout's four source meters (WAVES, BINARY STAR, CAPTURE, SOLAR WIND) into their shown fills. */
+    void updateMeters();
+
+    //==================================================================================================================
+    // Skin (ContentSkin.cpp)
+
+    /** Writes every control's colours and fonts from the current skin and shows the page again. */
+    void applySkin();
+    /** Gives the controls that sit on the editor's screens their screen colours. */
+    void applySkinColours();
+
+    //==================================================================================================================
+    SorvaneProcessor& processor;
+
+    juce::Component orbitView; ///< the whole-screen view shown when no page is; drawn by its own view class later
+    juce::Label statusLine;
+    int lastPassingIndex = -1;
+    int currentPage = noSection;
+
+    std::array<juce::TextButton, 6> tabs;
+    juce::TextButton aboutButton { "i" };
+    bool aboutHover = false;
+
+    juce::TextButton holdButton { "HOLD" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> holdAttachment;
+    juce::TextButton killButton { "KILL" };
+    juce::TextButton autoKillButton { "AUTO KILL" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoKillAttachment;
+
+    juce::TextButton keyboardButton;
+    juce::MidiKeyboardComponent keyboard;
+    bool deckShown = false;
+
+    juce::TextButton installWeekButton { "INSTALL A WEEK" };
+    juce::Label weekStatus;
+    juce::TextButton patchPrevious { "<" }, patchNext { ">" };
+    Chooser weekChooser;
+
+    /** The bottom row in construction order: GRAVITY, TONE, SPACE, EDGE, ATTACK, RELEASE, ABSORB, LEVEL. */
+    std::array<Knob, 8> bottomRow;
+
+    juce::TextButton freezeButton { "FREEZE" };
+
+    /** The inner knobs nested in TONE, ATTACK, RELEASE and SPACE. */
+    juce::Slider innerTemperature, innerShimmer, innerDecay, innerSustain;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> innerTemperatureAttachment,
+        innerDecayAttachment, innerSustainAttachment, innerShimmerAttachment;
+
+    /** The chrome rules the layout leaves for the title strip. */
+    juce::Rectangle<float> dividerRule;
+    std::vector<juce::Point<float>> chevronDots;
+    std::vector<juce::Rectangle<float>> tabDividers;
+    juce::Line<float> linkLine;
+
+    /** The SKY page's LFO panel. */
+    std::array<LfoRow, 4> lfoRows;
+    std::array<juce::TextButton, 4> lfoTabs;
+    int shownModulator = 0;
+    std::array<juce::Label, 3> lfoCaptions;
+    juce::Label shapeName;
+    int shapeCaptionKey = -1;
+    juce::TextButton envTab { "ENV" };
+    juce::TextButton envDestination;
+    juce::TextButton envPrevious { "<" }, envNext { ">" };
+    std::array<Knob, 4> envKnobs; ///< INTENSITY, ATTACK, DECAY, SUSTAIN
+    juce::Label lfoHeading, assignedTo, lfoDestinationCaption;
+    juce::Rectangle<int> lfoHeaderRule;
+
+    Knob orbitKnob;
+    juce::Rectangle<int> ringFlipTarget;
+
+    /** The patch bar. */
+    juce::ComboBox patchList;
+    juce::TextButton starButton, saveButton { "SAVE" }, initButton { "INIT" };
+    juce::TextButton undoButton { "UNDO" }, redoButton { "REDO" };
+    std::array<bool, 2> historyAvailable { false, false };
+    juce::TextButton fileMenuButton;
+
+    std::map<juce::Component*, juce::String> hintMap;
+    juce::String shownHint;
+
+    /** The knobs that take MIDI learn, the bottom row first. */
+    std::vector<Knob*> learnableControls;
+
+    /** The shown fill of each source's meter, -1 until the first tick on OSC MIXER turns it on. */
+    std::array<float, 4> sourceMeters { -1.0f, -1.0f, -1.0f, -1.0f };
+
+    /** The processor's held-note words seen at the last tick. */
+    std::array<std::uint64_t, 2> heldNoteCopy { 0, 0 };
+
+private:
+    void buildChrome();
+    void buildSkyPage();
+    void layOutSkyPage();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneContent)
+};
+} // namespace sorvane
