@@ -8,7 +8,7 @@
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "look/Skin.h"
-#include "plugin/SorvaneProcessor.h"
+#include "support/PatchTree.h"
 #include "views/ChromeFader.h"
 #include "views/Frames.h"
 #include "views/GlyphButtons.h"
@@ -71,8 +71,8 @@ struct Screens : juce::Component
 
 struct Sheet : juce::Component
 {
-    explicit Sheet (sorvane::SorvaneProcessor& processor)
-        : keyboard (processor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+    Sheet (sorvane::testing::PatchTree& processor, juce::MidiKeyboardState& keyboardState)
+        : keyboard (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
     {
         setLookAndFeel (&look);
         addAndMakeVisible (backdrop);
@@ -274,11 +274,14 @@ int main (int argc, char** argv)
     mirrow::theme::loadTypefaces();
     int written = 0;
     {
-        sorvane::SorvaneProcessor processor;
+        // The instrument's parameter tree on a bare processor: the controls attach to real parameters without the
+        // engine or the settings files the real processor's construction touches.
+        sorvane::testing::PatchTree processor;
+        juce::MidiKeyboardState keyboardState;
         for (const auto& skinName : mirrow::skin::names())
         {
             mirrow::skin::setCurrent (skinName);
-            Sheet sheet (processor);
+            Sheet sheet (processor, keyboardState);
             for (const auto scale : { 1.0f, 2.0f })
             {
                 const auto image = sheet.createComponentSnapshot (sheet.getLocalBounds(), true, scale);
