@@ -2,6 +2,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/EditorGeometry.h"
+#include "look/Painters.h"
 #include "look/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -12,35 +13,6 @@ namespace
 /** Member index in `bottomRow` (construction order) of each knob of the layout table, left to right. */
 constexpr std::array<size_t, 8> bottomRowMember { 0, 3, 1, 4, 5, 2, 6, 7 };
 
-// The plate, screen and strip drawn plainly from the skin's colours.
-void drawPlate (juce::Graphics& g, juce::Rectangle<float> area, float corner)
-{
-    const auto& skin = mirrow::skin::current();
-    g.setGradientFill (juce::ColourGradient::vertical (skin.plateTop, area.getY(), skin.plateBottom,
-                                                       area.getBottom()));
-    g.fillRoundedRectangle (area, corner);
-    g.setColour (skin.plateUpper);
-    g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
-}
-
-void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float corner)
-{
-    const auto& skin = mirrow::skin::current();
-    juce::ColourGradient fill (skin.screenTop, area.getX(), area.getY(), skin.screenBottom, area.getX(),
-                               area.getBottom(), false);
-    fill.addColour (0.5, skin.screenMid);
-    g.setGradientFill (fill);
-    g.fillRoundedRectangle (area, corner);
-    g.setColour (skin.text.withAlpha (0.08f));
-    g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
-}
-
-void drawStrip (juce::Graphics& g, juce::Rectangle<float> area)
-{
-    const auto& skin = mirrow::skin::current();
-    g.setColour (skin.plateLower);
-    g.fillRect (area);
-}
 } // namespace
 
 juce::Rectangle<int> SorvaneContent::pageArea()
@@ -55,6 +27,7 @@ int SorvaneContent::designHeight() const noexcept
 
 void SorvaneContent::resized()
 {
+    frame.setBounds (getLocalBounds());
     layOutChrome();
     layOutSection();
 }
@@ -115,7 +88,7 @@ void SorvaneContent::layOutChrome()
                 chevronDots.push_back ({ m, (float) (s / 2 + 600) });
         }
 
-        juce::Slider* inner = nullptr;
+        InnerSlider* inner = nullptr;
         switch (bottomRowMember[i])
         {
             case 1: inner = &innerTemperature; break;
@@ -128,6 +101,7 @@ void SorvaneContent::layOutChrome()
         if (inner != nullptr)
         {
             inner->setBounds (geometry::innerKnobBounds (row));
+            inner->hitRadius = 24.0f;
             inner->getProperties().set ("capRadius", 14);
             inner->getProperties().set ("collarRadius", 16);
             inner->getProperties().set ("arcRadius", 22);
@@ -197,7 +171,7 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
 
     // The title strip's fixed surround, then the plate over the whole design.
     g.fillAll (juce::Colour (0xff0a0b0d));
-    drawPlate (g, { 1.0f, 1.0f, 1398.0f, std::max (0.0f, height - 2.0f) }, 26.0f);
+    mirrow::skin::drawPlate (g, { 1.0f, 1.0f, 1398.0f, std::max (0.0f, height - 2.0f) }, 26.0f);
 
     // The logo: a ring crossed by a tilted line.
     g.setColour (skin.accent);
@@ -230,7 +204,7 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
     g.drawText ("i", juce::Rectangle<float> (1324.0f, 84.0f, 22.0f, 22.0f), juce::Justification::centred);
 
     // The screen and the page frame.
-    drawScreen (g, { 54.0f, 118.0f, 1292.0f, 448.0f }, 14.0f);
+    mirrow::skin::drawScreen (g, { 54.0f, 118.0f, 1292.0f, 448.0f }, 14.0f);
     g.setColour (skin.screenLine);
     g.drawRoundedRectangle ({ 70.0f, 134.0f, 1260.0f, 416.0f }, 7.0f, 1.0f);
 
@@ -268,7 +242,7 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
     for (const auto& divider : tabDividers)
         g.fillRect (divider);
 
-    drawStrip (g, { 54.0f, 586.0f, 1292.0f, 2.0f });
-    drawStrip (g, { 54.0f, 744.0f, 1292.0f, 2.0f });
+    mirrow::skin::drawStrip (g, { 54.0f, 586.0f, 1292.0f, 2.0f });
+    mirrow::skin::drawStrip (g, { 54.0f, 744.0f, 1292.0f, 2.0f });
 }
 } // namespace sorvane

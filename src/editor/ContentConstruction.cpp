@@ -2,6 +2,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/EditorGeometry.h"
+#include "look/LabelStyles.h"
 #include "look/Skin.h"
 #include "plugin/Destinations.h"
 #include "plugin/SorvaneProcessor.h"
@@ -56,21 +57,6 @@ const std::array<std::array<const char*, 6>, 4> lfoIds { {
     { "lfo4Dest", "lfo4Depth", "lfo4Rate", "lfo4Sync", "lfo4Phase", "lfo4Shape" },
 } };
 
-void styleCaption (juce::Label& label, const juce::String& text)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.getProperties().set ("caption", true);
-    label.setJustificationType (juce::Justification::centred);
-    label.setInterceptsMouseClicks (false, false);
-}
-
-void styleHeading (juce::Label& label, const juce::String& text)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.getProperties().set ("heading", true);
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setInterceptsMouseClicks (false, false);
-}
 } // namespace
 
 SorvaneContent::Chooser::Chooser() = default;
@@ -85,6 +71,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     orbitView.setComponentID ("orbitView");
     orbitView.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (orbitView);
+    addChildComponent (backdrop);
 
     statusLine.setJustificationType (juce::Justification::centred);
     statusLine.setInterceptsMouseClicks (false, false);
@@ -97,6 +84,13 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     keyboard.setLowestVisibleKey (36);
     keyboard.setOctaveForMiddleC (4);
     keyboard.setScrollButtonsVisible (true);
+    keyboard.isHeld = [this] (int note)
+    {
+        if (note < 0 || note > 127)
+            return false;
+        const auto word = processor.readout.heldNoteWords[(size_t) (note / 64)].load();
+        return ((word >> (note % 64)) & 1u) != 0;
+    };
     addChildComponent (keyboard);
 
     buildChrome();
@@ -107,7 +101,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     {
         const auto& spec = bottomRowSpecs[i];
         setUpKnob (bottomRow[i], spec.paramId, spec.caption, noSection, {}, spec.decimals, spec.hint);
-        bottomRow[i].alwaysShown = true;
+        setFlag (bottomRow[i], alwaysShown, true);
         bottomRow[i].slider.setVisible (true);
         bottomRow[i].caption.setVisible (true);
         bottomRow[i].value.setVisible (true);
@@ -138,6 +132,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     fileMenuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x80\xa6"));
     setHint (fileMenuButton, "Export or import a patch, or a whole bank (JSON format).");
     addAndMakeVisible (fileMenuButton);
+
+    addAndMakeVisible (frame);
 
     setKeyboardShown ((bool) processor.parameters.state.getProperty ("keyboard", false));
     applySkin();
@@ -178,8 +174,6 @@ void SorvaneContent::buildChrome()
     autoKillAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         processor.parameters, "autoKill", autoKillButton);
 
-    keyboardButton.setName ("keyboard");
-    keyboardButton.setClickingTogglesState (false);
     setHint (keyboardButton, "Play TORVIK from a screen keyboard");
     keyboardButton.onClick = [this] { setKeyboardShown (! deckShown); };
     addAndMakeVisible (keyboardButton);
@@ -244,8 +238,8 @@ void SorvaneContent::buildChrome()
     // The inner knobs nested in TONE, ATTACK, RELEASE and SPACE.
     struct InnerSpec
     {
-        juce::Slider& slider;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment;
+        InnerSlider& slider;
+        std::unique_ptr<SliderAttachment>& attachment;
         const char* caption;
         const char* paramId;
         const char* hint;
@@ -272,8 +266,8 @@ void SorvaneContent::buildChrome()
         spec.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         spec.slider.setName (spec.caption);
         addChildComponent (spec.slider);
-        spec.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor.parameters, spec.paramId, spec.slider);
+        spec.slider.addMouseListener (this, false);
+        spec.attachment = SliderAttachment::make (processor.parameters, spec.paramId, spec.slider);
         setHint (spec.slider, spec.hint);
     }
 }
@@ -300,7 +294,7 @@ void SorvaneContent::buildSkyPage()
 
     setUpKnob (orbitKnob, "orbit", "ORBIT", sky, {}, 0,
                "How many bars one week takes to pass. It follows the host transport, so a bounce matches playback.");
-    orbitKnob.onPagePanel = true;
+    setFlag (orbitKnob, onPagePanel, true);
     orbitKnob.slider.textFromValueFunction = [] (double value)
     {
         static constexpr int lengths[] = { 2, 4, 8, 16, 32, 64 };
@@ -356,17 +350,30 @@ void SorvaneContent::buildSkyPage()
         setUpKnob (row.rate, ids[2], "RATE", sky, {}, 2, "How fast. Under a hertz is a drift; above it is a tremble.");
         setUpKnob (row.phase, ids[4], "PHASE", sky, {}, 0, "Where in its own cycle this one starts.");
         for (auto* knob : { &row.intensity, &row.rate, &row.phase })
-            knob->onPagePanel = true;
+            setFlag (*knob, onPagePanel, true);
     }
 
     const char* captionTexts[] = { "INTENSITY", "RATE", "PHASE" };
     for (size_t i = 0; i < lfoCaptions.size(); ++i)
     {
         styleCaption (lfoCaptions[i], captionTexts[i]);
+        lfoCaptions[i].setJustificationType (juce::Justification::centred);
         addChildComponent (lfoCaptions[i]);
     }
     styleCaption (shapeName, "SINE");
+    shapeName.setJustificationType (juce::Justification::centred);
     addChildComponent (shapeName);
+
+    shapeRail.setName ("lfoShape");
+    shapeRail.setTitle ("LFO shape");
+    shapeRail.getParameter = [this]() -> juce::RangedAudioParameter*
+    {
+        static const char* const ids[] = { "lfoShape", "lfo2Shape", "lfo3Shape", "lfo4Shape" };
+        return processor.parameters.getParameter (ids[juce::jlimit (0, 3, shownModulator)]);
+    };
+    setHint (shapeRail, "The LFO's shape: sine, triangle, saw, square, or S&H - a new level held for each cycle, the "
+                        "same steps every time the song plays.");
+    addChildComponent (shapeRail);
 
     lfoDestinationCaption.setJustificationType (juce::Justification::centredLeft);
     lfoDestinationCaption.setFont (contentText::mono (10.5f));
@@ -425,7 +432,7 @@ void SorvaneContent::buildSkyPage()
     for (size_t i = 0; i < envKnobs.size(); ++i)
     {
         setUpKnob (envKnobs[i], envSpecs[i].paramId, envSpecs[i].caption, sky, {}, 2, envSpecs[i].hint);
-        envKnobs[i].onPagePanel = true;
+        setFlag (envKnobs[i], onPagePanel, true);
     }
 }
 
@@ -510,7 +517,7 @@ void SorvaneContent::setUpKnob (Knob& knob, const juce::String& paramId, const j
 {
     const auto& skin = mirrow::skin::current();
 
-    knob.captionText = captionText;
+    knob.name = captionText;
     knob.paramId = paramId;
     knob.page = page;
 
@@ -539,8 +546,7 @@ void SorvaneContent::setUpKnob (Knob& knob, const juce::String& paramId, const j
     knob.value.setInterceptsMouseClicks (false, false);
     addChildComponent (knob.value);
 
-    knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
-                                                                                               paramId, knob.slider);
+    knob.attach (processor.parameters, paramId);
     if (hint.isNotEmpty())
         setHint (knob.slider, hint);
 }

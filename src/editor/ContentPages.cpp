@@ -109,6 +109,9 @@ void SorvaneContent::layOutSkyPage()
         lfoCaptions[i].setTopLeftPosition (lfoCaptions[i].getX(), captionRow.getY());
     shapeName.setTopLeftPosition (shapeName.getX(), captionRow.getY());
 
+    shapeRail.setBounds (juce::Rectangle<int> (110, 18).withCentre ({ row.sync.getBounds().getCentreX(),
+                                                                       row.intensity.value.getBounds().getCentreY() }));
+
     for (size_t i = 0; i < envKnobs.size(); ++i)
     {
         const auto centre = captionCentres[i]->getBounds().getCentre();

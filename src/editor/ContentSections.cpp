@@ -50,7 +50,7 @@ void SorvaneContent::showSection (int section)
     // The learnable knobs: the bottom row everywhere, the others on their page.
     for (auto* knob : learnableControls)
     {
-        const auto shown = knob->alwaysShown || (section != noSection && section == knob->page);
+        const auto shown = hasFlag (*knob, alwaysShown) || (section != noSection && section == knob->page);
         knob->slider.setVisible (shown);
         knob->caption.setVisible (shown);
         knob->value.setVisible (shown);
@@ -88,6 +88,7 @@ void SorvaneContent::showSection (int section)
         knob.caption.setVisible (false);
     }
 
+    shapeRail.setVisible (onSky && ! envelopeShown);
     lfoCaptions[1].setText (envelopeShown ? "ATTACK" : "RATE", juce::dontSendNotification);
     lfoCaptions[2].setText (envelopeShown ? "DECAY" : "PHASE", juce::dontSendNotification);
     if (envelopeShown)

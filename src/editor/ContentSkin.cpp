@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/ContentText.h"
+#include "look/LabelStyles.h"
 #include "look/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -16,17 +17,9 @@ void recolourChildren (juce::Component& parent)
     for (auto* child : parent.getChildren())
     {
         if (auto* box = dynamic_cast<juce::ComboBox*> (child))
-        {
-            box->setColour (juce::ComboBox::backgroundColourId, skin.panel);
-            box->setColour (juce::ComboBox::textColourId, skin.text);
-            box->setColour (juce::ComboBox::outlineColourId, skin.edge);
-            box->setColour (juce::ComboBox::arrowColourId, skin.textDim);
-        }
+            styleComboBox (*box);
         else if (auto* button = dynamic_cast<juce::TextButton*> (child))
-        {
-            button->setColour (juce::TextButton::buttonColourId, skin.panel);
-            button->setColour (juce::TextButton::textColourOffId, skin.textDim);
-        }
+            styleButton (*button);
         else if (auto* slider = dynamic_cast<juce::Slider*> (child))
         {
             slider->setColour (juce::Slider::rotarySliderFillColourId, skin.accent);
@@ -65,10 +58,12 @@ void SorvaneContent::applySkin()
 {
     const auto& skin = mirrow::skin::current();
 
+    lookAndFeel.applyMenuColours();
+
     // The bottom row shows everywhere, whatever page its set-up gave it.
     for (auto& knob : bottomRow)
     {
-        knob.alwaysShown = true;
+        setFlag (knob, alwaysShown, true);
         knob.page = noSection;
     }
     for (auto* inner : { &innerTemperature, &innerShimmer, &innerDecay, &innerSustain })
@@ -87,6 +82,9 @@ void SorvaneContent::applySkin()
     if (currentPage == envelope)
         currentPage = noSection;
 
+    // The look-and-feel draws the skins that ask for frames (both offered skins do).
+    setLookAndFeel (skin.frames ? &lookAndFeel : nullptr);
+
     recolourChildren (*this);
 
     statusLine.setColour (juce::Label::textColourId, skin.accent.withAlpha (0.9f));
@@ -94,7 +92,7 @@ void SorvaneContent::applySkin()
     for (auto* knob : learnableControls)
     {
         knob->value.setColour (juce::Label::textColourId, skin.text);
-        knob->value.setFont (contentText::sans (knob->alwaysShown ? 21.0f : 13.0f));
+        knob->value.setFont (contentText::sans (hasFlag (*knob, alwaysShown) ? 21.0f : 13.0f));
         knob->caption.setText ({}, juce::dontSendNotification);
     }
 
@@ -114,6 +112,7 @@ void SorvaneContent::applySkin()
     keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonBackgroundColourId, skin.panel);
     keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonArrowColourId, skin.textDim);
     keyboardButton.repaint();
+    frame.repaint();
 
     showSection (currentPage);
     updateLearnCaptions();
@@ -148,8 +147,9 @@ void SorvaneContent::applySkinColours()
 
     for (auto* knob : learnableControls)
     {
-        knob->caption.setColour (juce::Label::textColourId, knob->onPagePanel ? skin.screenDim : skin.caption);
-        knob->value.setColour (juce::Label::textColourId, knob->onPagePanel ? skin.screenText : skin.text);
+        const auto onPanel = hasFlag (*knob, onPagePanel);
+        knob->caption.setColour (juce::Label::textColourId, onPanel ? skin.screenDim : skin.caption);
+        knob->value.setColour (juce::Label::textColourId, onPanel ? skin.screenText : skin.text);
     }
 
     patchList.setColour (juce::ComboBox::textColourId, skin.screenText);

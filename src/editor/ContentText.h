@@ -4,13 +4,10 @@
 
 namespace sorvane::contentText
 {
-/** The sans font of the editor at a height, regular or semibold, with extra kerning (before the skin's letter
-    spacing, which this applies). */
+/** The embedded sans face at a height, regular or semibold, with an extra kerning that the skin's letter spacing
+    scales (none for 0). */
 juce::Font sans (float height, bool semibold = false, float kerning = 0.0f);
 
-/** The monospaced font of the editor at a height, with extra kerning times the skin's letter spacing. */
+/** The embedded monospaced face at a height with an extra kerning that the skin's letter spacing scales. */
 juce::Font mono (float height, float kerning = 0.0f);
-
-/** A colour whose brightness and saturation follow a lamp level 0..1 (folded to 2 |v - 0.5| when asked). */
-juce::Colour lamp (juce::Colour colour, float value, bool fold);
 } // namespace sorvane::contentText

@@ -2,6 +2,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/MeterLevels.h"
+#include "look/Painters.h"
 #include "look/Skin.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/Destinations.h"
@@ -44,7 +45,6 @@ void setTextIfDifferent (juce::Button& button, const juce::String& text)
 const std::array<const char*, 4> syncIds { "lfoSync", "lfo2Sync", "lfo3Sync", "lfo4Sync" };
 const std::array<const char*, 4> destIds { "lfoDest", "lfo2Dest", "lfo3Dest", "lfo4Dest" };
 const std::array<const char*, 4> depthIds { "lfoDepth", "lfo2Depth", "lfo3Depth", "lfo4Depth" };
-const std::array<const char*, 4> shapeIds { "lfoShape", "lfo2Shape", "lfo3Shape", "lfo4Shape" };
 } // namespace
 
 void SorvaneContent::timerCallback()
@@ -96,13 +96,12 @@ void SorvaneContent::updateHistoryButtons()
 {
     const std::array<bool, 2> available { ! processor.history.undoStack.empty(),
                                           ! processor.history.redoStack.empty() };
-    std::array<juce::TextButton*, 2> buttons { &undoButton, &redoButton };
+    std::array<HistoryButton*, 2> buttons { &undoButton, &redoButton };
 
     for (size_t i = 0; i < 2; ++i)
-        if (available[i] != historyAvailable[i])
+        if (available[i] != buttons[i]->available)
         {
-            historyAvailable[i] = available[i];
-            buttons[i]->setAlpha (available[i] ? 1.0f : 0.4f);
+            buttons[i]->available = available[i];
             buttons[i]->repaint();
         }
 }
@@ -136,13 +135,13 @@ void SorvaneContent::updateDestinationCaptions()
     // The shape name, unless the envelope is shown.
     if (shownModulator != 4)
     {
-        const auto slot = (size_t) juce::jlimit (0, 3, shownModulator);
-        const auto shape = juce::jlimit (0, 4, (int) raw (processor, shapeIds[slot]));
+        const auto shape = juce::jlimit (0, 4, shapeRail.selectedShape());
         const auto key = shape + 100 * shownModulator;
         if (key != shapeCaptionKey)
         {
             shapeCaptionKey = key;
             shapeName.setText (shapeNameList()[shape].toUpperCase(), juce::dontSendNotification);
+            shapeRail.repaint();
         }
     }
 
@@ -213,12 +212,12 @@ void SorvaneContent::updateLearnCaptions()
         // The knob's arc glows with its value; a bipolar value glows with its distance from the centre.
         const auto bipolar = parameter->getNormalisableRange().start < -0.001f;
         knob->slider.setColour (juce::Slider::rotarySliderFillColourId,
-                                contentText::lamp (skin.accent, parameter->getValue(), bipolar));
+                                mirrow::skin::lampColour (skin.accent, parameter->getValue(), bipolar));
 
         // The caption, marked while it waits for a controller or when one is bound and the mark fits.
         const auto index = processor.parameterIndexOf (knob->paramId);
         const auto controller = processor.findController (index);
-        auto text = knob->captionText;
+        auto text = knob->name;
         const auto waiting = index >= 0 && index == learning;
 
         if (waiting)
@@ -235,7 +234,7 @@ void SorvaneContent::updateLearnCaptions()
         {
             knob->caption.setText (text, juce::dontSendNotification);
             const auto lit = waiting || controller >= 0;
-            const auto colour = knob->onPagePanel ? (lit ? skin.screenText : skin.screenDim)
+            const auto colour = hasFlag (*knob, onPagePanel) ? (lit ? skin.screenText : skin.screenDim)
                                                   : (lit ? skin.textSoft : skin.caption);
             knob->caption.setColour (juce::Label::textColourId, colour);
         }

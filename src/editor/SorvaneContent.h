@@ -1,5 +1,12 @@
 #pragma once
 
+#include "look/HaverinLookAndFeel.h"
+#include "views/Frames.h"
+#include "views/GlyphButtons.h"
+#include "views/HeldKeyboard.h"
+#include "views/Knob.h"
+#include "views/ShapeRail.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,19 +50,23 @@ public:
     static const std::array<const char*, 6> sectionNames;
     static const std::array<const char*, 6> sectionHints;
 
-    /** A rotary knob with a caption and a value readout. */
-    struct Knob
+    /** A rotary knob with a caption and a value readout; its `name` is the caption passed to `setUpKnob` and its
+        `flags` hold `alwaysShown` and `onPagePanel`. */
+    using Knob = sorvane::Knob;
+
+    /** Knob flags: shown on every page and with no page (the bottom row); drawn on a page's panel, so its labels
+        take the on-panel colours. */
+    enum KnobFlags : int
     {
-        juce::Slider slider;
-        juce::Label caption;
-        juce::Label value;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-        juce::String captionText;
-        juce::String paramId;
-        int page = noSection;
-        bool alwaysShown = false;
-        bool onPagePanel = false;
+        alwaysShown = 1,
+        onPagePanel = 2
     };
+
+    static bool hasFlag (const Knob& knob, int flag) noexcept { return (knob.flags & flag) != 0; }
+    static void setFlag (Knob& knob, int flag, bool on) noexcept
+    {
+        knob.flags = on ? (knob.flags | flag) : (knob.flags & ~flag);
+    }
 
     /** A choice parameter shown as a list (or a menu button in its place) between "<" and ">" steppers that wrap. */
     struct Chooser
@@ -190,6 +201,7 @@ public:
     SorvaneProcessor& processor;
 
     juce::Component orbitView; ///< the whole-screen view shown when no page is; drawn by its own view class later
+    Backdrop backdrop;
     juce::Label statusLine;
     int lastPassingIndex = -1;
     int currentPage = noSection;
@@ -204,8 +216,11 @@ public:
     juce::TextButton autoKillButton { "AUTO KILL" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoKillAttachment;
 
-    juce::TextButton keyboardButton;
-    juce::MidiKeyboardComponent keyboard;
+    HaverinLookAndFeel lookAndFeel;
+    Frame frame;
+
+    KeyboardKey keyboardButton;
+    HeldKeyboard keyboard;
     bool deckShown = false;
 
     juce::TextButton installWeekButton { "INSTALL A WEEK" };
@@ -219,9 +234,9 @@ public:
     juce::TextButton freezeButton { "FREEZE" };
 
     /** The inner knobs nested in TONE, ATTACK, RELEASE and SPACE. */
-    juce::Slider innerTemperature, innerShimmer, innerDecay, innerSustain;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> innerTemperatureAttachment,
-        innerDecayAttachment, innerSustainAttachment, innerShimmerAttachment;
+    InnerSlider innerTemperature, innerShimmer, innerDecay, innerSustain;
+    std::unique_ptr<SliderAttachment> innerTemperatureAttachment, innerDecayAttachment, innerSustainAttachment,
+        innerShimmerAttachment;
 
     /** The chrome rules the layout leaves for the title strip. */
     juce::Rectangle<float> dividerRule;
@@ -234,6 +249,7 @@ public:
     std::array<juce::TextButton, 4> lfoTabs;
     int shownModulator = 0;
     std::array<juce::Label, 3> lfoCaptions;
+    ShapeRail shapeRail;
     juce::Label shapeName;
     int shapeCaptionKey = -1;
     juce::TextButton envTab { "ENV" };
@@ -248,9 +264,9 @@ public:
 
     /** The patch bar. */
     juce::ComboBox patchList;
-    juce::TextButton starButton, saveButton { "SAVE" }, initButton { "INIT" };
-    juce::TextButton undoButton { "UNDO" }, redoButton { "REDO" };
-    std::array<bool, 2> historyAvailable { false, false };
+    PatchStar starButton;
+    juce::TextButton saveButton { "SAVE" }, initButton { "INIT" };
+    HistoryButton undoButton { false }, redoButton { true };
     juce::TextButton fileMenuButton;
 
     std::map<juce::Component*, juce::String> hintMap;

@@ -154,19 +154,19 @@ TEST_F (ContentBehaviour, KillFreezeAndHoldReachTheProcessor)
 TEST_F (ContentBehaviour, UndoAndRedoFollowTheHistory)
 {
     content.timerCallback();
-    EXPECT_FALSE (content.historyAvailable[0]);
+    EXPECT_FALSE (content.undoButton.available);
 
     torvik::testing::dragBy (content.bottomRow[0].slider, 0.0f, -40.0f);
     const auto moved = plain ("gravity");
     content.timerCallback();
-    EXPECT_TRUE (content.historyAvailable[0]);
-    EXPECT_FALSE (content.historyAvailable[1]);
+    EXPECT_TRUE (content.undoButton.available);
+    EXPECT_FALSE (content.redoButton.available);
 
     // Control+Z undoes (the click runs from the message queue); control+shift+Z redoes.
     EXPECT_TRUE (content.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     torvik::testing::pumpMessages();
     EXPECT_NE (plain ("gravity"), moved);
-    EXPECT_TRUE (content.historyAvailable[1]);
+    EXPECT_TRUE (content.redoButton.available);
 
     EXPECT_TRUE (content.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier
                                                               | juce::ModifierKeys::shiftModifier, 0)));
