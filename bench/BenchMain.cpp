@@ -3,6 +3,8 @@
 
 #include "engine/CpuPaths.h"
 
+#include "../tests/support/WindowManagerAtoms.h"
+
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,8 @@ void measureInstances();
 
 int main (int argc, char** argv)
 {
+    // The editor benchmark opens a window when there is a display, which may have no window manager.
+    torvik::testing::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
 
     // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).

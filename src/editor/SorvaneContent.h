@@ -156,6 +156,14 @@ public:
     void setKeyboardShown (bool shown);
     /** Paints the title strip, the screen, the frames and the rules the layouts leave. */
     void paintTitleStrip (juce::Graphics& g);
+    /** The layers of the title strip that change only with the skin and the deck: the surround, the plate, the
+        screen and the page frame. */
+    void paintStaticLayers (juce::Graphics& g);
+    /** What the static layers depend on besides the size they are drawn at: the skin and the design height. */
+    juce::String staticLayersKey() const;
+    /** Set by an owner that paints `paintStaticLayers` below the content itself (from a cached image), so that the
+        content's paint leaves them out. */
+    bool staticLayersPaintedBelow = false;
 
     //==================================================================================================================
     // Pages (ContentSections.cpp)

@@ -26,6 +26,7 @@ SorvaneEditor::SorvaneEditor (SorvaneProcessor& owner)
       content (owner)
 {
     content.setComponentID ("content");
+    content.staticLayersPaintedBelow = true;
     addAndMakeVisible (content);
 
     content.onDeckChanged = [this] { applySizeLimits(); };
@@ -42,6 +43,30 @@ void SorvaneEditor::resized()
     content.setTransform (juce::AffineTransform::scale (scale));
     content.setBounds (0, 0, geometry::designWidth, content.designHeight());
     processor.parameters.state.setProperty (scaleProperty, (double) scale, nullptr);
+}
+
+void SorvaneEditor::paint (juce::Graphics& g)
+{
+    // The plate and screen cost several milliseconds to draw; they are drawn once per size, skin and deck state at
+    // the pixel size of the window and copied from then on.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt ((float) getWidth() * scale);
+    const auto height = juce::roundToInt ((float) getHeight() * scale);
+    if (width <= 0 || height <= 0)
+        return;
+
+    const auto key = content.staticLayersKey() + "/" + juce::String (width) + "x" + juce::String (height);
+    if (background.isNull() || key != backgroundKey)
+    {
+        background = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Graphics layers (background);
+        layers.addTransform (juce::AffineTransform::scale ((float) width / (float) geometry::designWidth,
+                                                           (float) height / (float) content.designHeight()));
+        content.paintStaticLayers (layers);
+        backgroundKey = key;
+    }
+
+    g.drawImage (background, getLocalBounds().toFloat());
 }
 
 void SorvaneEditor::applySizeLimits()

@@ -20,6 +20,10 @@ public:
     /** Scales the content to the window's width and stores the scale in the project. */
     void resized() override;
 
+    /** Draws the content's static layers (surround, plate, screen) from an image made at the window's pixel size,
+        rebuilt when the size, the skin or the deck changes; the content paints everything else over it. */
+    void paint (juce::Graphics& g) override;
+
     /** Sets the aspect ratio and size limits for the deck state and gives the window its size: the stored scale's
         width when there is one, else the first width from the main display's work area. */
     void applySizeLimits();
@@ -31,6 +35,9 @@ private:
     SorvaneProcessor& processor;
     SorvaneContent content;
     juce::ComponentBoundsConstrainer constrainer;
+
+    juce::Image background;
+    juce::String backgroundKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneEditor)
 };

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "look/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,58 @@ TEST (EditorWindow, ClosingWithAClickPendingIsSafe)
     f.editor.reset();
     torvik::testing::pumpMessages();
     SUCCEED();
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+juce::Image paintEditor (SorvaneEditor& editor)
+{
+    juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+    return image;
+}
+
+TEST (EditorPicture, TheCachedPlateAndScreenMatchTheContentsOwnAndFollowTheSkin)
+{
+    torvik::testing::EditorFixture f;
+    auto& content = f.open (1.0);
+    const auto original = mirrow::skin::current().name;
+
+    // Points on the plate, the screen and the surround, away from text and controls.
+    const juce::Point<int> points[] = { { 700, 100 }, { 20, 400 }, { 700, 250 }, { 1200, 500 }, { 0, 0 } };
+
+    for (auto skinName : { "GRAPHITE", "BONE" })
+    {
+        SCOPED_TRACE (skinName);
+        mirrow::skin::setCurrent (skinName);
+        content.applySkin();
+
+        const auto throughEditor = paintEditor (*f.editor);
+        content.staticLayersPaintedBelow = false;
+        const auto alone = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+        content.staticLayersPaintedBelow = true;
+
+        for (auto p : points)
+            EXPECT_EQ (throughEditor.getPixelAt (p.x, p.y).getARGB(), alone.getPixelAt (p.x, p.y).getARGB())
+                << p.toString();
+    }
+
+    // The two skins give the plate different colours, so a stale picture would show.
+    mirrow::skin::setCurrent ("GRAPHITE");
+    content.applySkin();
+    const auto graphite = paintEditor (*f.editor).getPixelAt (700, 100);
+    mirrow::skin::setCurrent ("BONE");
+    content.applySkin();
+    const auto bone = paintEditor (*f.editor).getPixelAt (700, 100);
+    EXPECT_NE (graphite.getARGB(), bone.getARGB());
+
+    mirrow::skin::setCurrent (original);
+    content.applySkin();
 }
 } // namespace
 } // namespace sorvane
