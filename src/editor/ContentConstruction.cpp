@@ -4,7 +4,6 @@
 #include "editor/EditorGeometry.h"
 #include "look/LabelStyles.h"
 #include "look/Skin.h"
-#include "plugin/Destinations.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/BuiltInWeeks.h"
 
@@ -132,6 +131,14 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     fileMenuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x80\xa6"));
     setHint (fileMenuButton, "Export or import a patch, or a whole bank (JSON format).");
     addAndMakeVisible (fileMenuButton);
+
+    evaTimeValue.setName ("transitTime");
+    evaTimeValue.getProperties().set ("onScreen", true);
+    addChildComponent (evaTimeValue);
+    moonTimeValue.setName ("moonTime");
+    addChildComponent (moonTimeValue);
+    updateTransitCaption();
+    updateMoonTimeCaption();
 
     addAndMakeVisible (frame);
 
@@ -322,16 +329,8 @@ void SorvaneContent::buildSkyPage()
         addChildComponent (row.destination);
 
         const juce::String destId = ids[0];
-        row.previous.onClick = [this, destId]
-        {
-            if (stepClamped (destId, [] (int current) { return params::stepDestination (current, -1); }))
-                updateDestinationCaptions();
-        };
-        row.next.onClick = [this, destId]
-        {
-            if (stepClamped (destId, [] (int current) { return params::stepDestination (current, 1); }))
-                updateDestinationCaptions();
-        };
+        row.previous.onClick = [this, destId] { stepDestinationParameter (destId, -1); };
+        row.next.onClick = [this, destId] { stepDestinationParameter (destId, 1); };
         setHint (row.previous, "The destination before this one.");
         setHint (row.next, "The destination after this one.");
         addChildComponent (row.previous);
@@ -401,16 +400,8 @@ void SorvaneContent::buildSkyPage()
     envDestination.setName ("envDest");
     setHint (envDestination, "What the envelope moves - the same list the LFOs choose from.");
     addChildComponent (envDestination);
-    envPrevious.onClick = [this]
-    {
-        if (stepClamped ("envDest", [] (int current) { return params::stepDestination (current, -1); }))
-            updateDestinationCaptions();
-    };
-    envNext.onClick = [this]
-    {
-        if (stepClamped ("envDest", [] (int current) { return params::stepDestination (current, 1); }))
-            updateDestinationCaptions();
-    };
+    envPrevious.onClick = [this] { stepDestinationParameter ("envDest", -1); };
+    envNext.onClick = [this] { stepDestinationParameter ("envDest", 1); };
     setHint (envPrevious, "The destination before this one.");
     setHint (envNext, "The destination after this one.");
     addChildComponent (envPrevious);

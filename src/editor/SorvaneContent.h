@@ -181,6 +181,32 @@ public:
     /** Moves a choice parameter to the target index returned by `next` from its current one; no gesture when the
         target equals the current index. Returns whether it wrote. */
     bool stepClamped (const juce::String& paramId, const std::function<int (int)>& next);
+    /** A choice stepped by delta and held at its first and last of count entries ("retroBars", "fileBars"); nothing
+        at all (no gesture) when that changes nothing. */
+    void stepIndexClamped (const juce::String& paramId, int delta, int count);
+    /** A modulation destination ("lfoDest" .. "lfo4Dest", "envDest", "pressureDest") stepped in menu order, held at
+        the ends; the destination captions follow. */
+    void stepDestinationParameter (const juce::String& paramId, int delta);
+    /** The mod-wheel destination stepped in its menu order ("Tremolo" second), held at the ends. */
+    void stepWheelDestination (int delta);
+    /** EVA's time: a bar length while it follows the song ("transitSync" on), else its seconds times 1.5 or two
+        thirds, held within 4..240 s; written in one gesture even when unchanged. */
+    void stepTransitTime (int delta);
+    /** Sets a transit parameter to a value in its own units in one gesture, then refreshes the EVA time caption. */
+    void setTransitParameter (const char* paramId, float value);
+    /** The temperament stepped with wrapping, after dropping a loaded Scala scale. */
+    void stepTemperament (int delta);
+    /** The Moonbounce time stepped and held at "1/16" and "1 bar"; its caption follows. */
+    void stepMoonTime (int delta);
+    /** An MPE choice ("mpeSlideDest", "mpeBend") stepped and held at its ends. */
+    void stepMpeChoice (const juce::String& paramId, int delta);
+    /** The EVA time value button shows the time's value text, without " a wave". */
+    void updateTransitCaption();
+    /** The Moonbounce time value button shows the note division. */
+    void updateMoonTimeCaption();
+    /** The wave EVA is on (the wave being left during the first half of a crossing), -1 when EVA is not walking. */
+    int currentTransitWave() const;
+
     /** Runs the click of page tab i: shows page i, or no page when it is already shown. */
     void tabClicked (int section);
     /** Shows LFO slot n (0..3) or the envelope (4) on the SKY page. */
@@ -269,6 +295,9 @@ public:
 
     Knob orbitKnob;
     juce::Rectangle<int> ringFlipTarget;
+
+    /** The value buttons of EVA's time and of the Moonbounce time, between their steppers. */
+    juce::TextButton evaTimeValue, moonTimeValue;
 
     /** The patch bar. */
     juce::ComboBox patchList;
