@@ -94,6 +94,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 
     buildChrome();
     buildSkyPage();
+    buildSelectors();
 
     // The bottom row: always shown, on every page and with no page.
     for (size_t i = 0; i < bottomRow.size(); ++i)

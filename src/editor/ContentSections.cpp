@@ -56,7 +56,15 @@ void SorvaneContent::showSection (int section)
         knob->value.setVisible (shown);
     }
 
-    // OSC MIXER, MIDI.
+    // OSC MIXER, MIDI; the bend-range selector, its labels and the PAIR readout are never shown.
+    const auto onMixer = section == oscMixer;
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &waveSelector, &intervalSelector,
+                                                                        &selectorLabels[0], &selectorLabels[1],
+                                                                        &selectorLabels[2], &selectorLabels[3] })
+        c->setVisible (onMixer);
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &bendRangeSelector, &selectorLabels[4],
+                                                                        &selectorLabels[5], &selectorLabels[6] })
+        c->setVisible (false);
     freezeButton.setVisible (section == oscMixer);
     autoKillButton.setVisible (section == midi);
 

@@ -140,10 +140,13 @@ void SorvaneContent::applySkinColours()
         screenButton (*button, skin.screenText, skin.screenMid);
 
     // Captions and headings on the screens.
-    for (auto* label : { &weekChooser.caption, &lfoCaptions[0], &lfoCaptions[1], &lfoCaptions[2], &shapeName })
+    for (auto* label : { &weekChooser.caption, &selectorLabels[0], &selectorLabels[2], &selectorLabels[4],
+                         &lfoCaptions[0], &lfoCaptions[1], &lfoCaptions[2], &shapeName })
         label->setColour (juce::Label::textColourId, skin.screenDim);
     const auto headingColour = skin.screenText.withAlpha (std::min (1.0f, skin.screenText.getFloatAlpha() * 0.78f));
     lfoHeading.setColour (juce::Label::textColourId, headingColour);
+    for (auto* readout : { &waveName(), &octaveValue(), &bendRangeValue(), &pairReadout() })
+        readout->setColour (juce::Label::textColourId, skin.screenText);
 
     for (auto* knob : learnableControls)
     {

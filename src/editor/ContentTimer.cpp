@@ -77,6 +77,8 @@ void SorvaneContent::timerCallback()
     if (currentPage == sky)
         updateWeekStatus();
 
+    updateSelectorCaptions();
+
     updateLearnCaptions();
     updateWeekTitles();
 }

@@ -5,6 +5,7 @@
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
 #include "views/Knob.h"
+#include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -207,6 +208,18 @@ public:
     /** The wave EVA is on (the wave being left during the first half of a crossing), -1 when EVA is not walking. */
     int currentTransitWave() const;
 
+    //==================================================================================================================
+    // Selectors (ContentSelectors.cpp)
+
+    /** Binds a selector to its parameter and item names, gives it its hover text, and styles and adds its caption
+        and value labels. */
+    void setUpSelector (SegmentSelector& selector, juce::Label& caption, juce::Label& value,
+                        const juce::String& captionText, const juce::String& paramId, const juce::StringArray& items,
+                        const juce::String& hint);
+    /** Draws wave i's middle frame as a 29-point line across area, in the current colour and the wave selector's
+        stroke width. */
+    void paintWaveGlyph (juce::Graphics& g, int index, juce::Rectangle<float> area) const;
+
     /** Runs the click of page tab i: shows page i, or no page when it is already shown. */
     void tabClicked (int section);
     /** Shows LFO slot n (0..3) or the envelope (4) on the SKY page. */
@@ -296,6 +309,18 @@ public:
     Knob orbitKnob;
     juce::Rectangle<int> ringFlipTarget;
 
+    /** The WAVES, OCTAVE and BEND RANGE selectors (the last never shown: the bend disc stands in its place), their
+        caption and value labels in that order and the PAIR readout. The wave selector's value label is the wave name
+        caption. */
+    SegmentSelector waveSelector, intervalSelector, bendRangeSelector;
+    std::array<juce::Label, 7> selectorLabels;
+    juce::Label& waveCaption() noexcept { return selectorLabels[0]; }
+    juce::Label& waveName() noexcept { return selectorLabels[1]; }
+    juce::Label& octaveValue() noexcept { return selectorLabels[3]; }
+    juce::Label& bendRangeValue() noexcept { return selectorLabels[5]; }
+    juce::Label& pairReadout() noexcept { return selectorLabels[6]; }
+    int waveCaptionIndex = -1;
+
     /** The value buttons of EVA's time and of the Moonbounce time, between their steppers. */
     juce::TextButton evaTimeValue, moonTimeValue;
 
@@ -318,8 +343,12 @@ public:
     /** The processor's held-note words seen at the last tick. */
     std::array<std::uint64_t, 2> heldNoteCopy { 0, 0 };
 
+    /** The wave name, OCTAVE and BEND RANGE value labels follow their selectors (and EVA's walk). */
+    void updateSelectorCaptions();
+
 private:
     void buildChrome();
+    void buildSelectors();
     void buildSkyPage();
     void layOutSkyPage();
 
