@@ -96,6 +96,14 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     buildSkyPage();
     buildSelectors();
 
+    // An overlay left open in this session reopens open, without animating.
+    mixerFocusProgress = processor.mixerFocus.load() ? 1.0f : 0.0f;
+    quadFocusProgress = processor.quadFocus.load() > 0 ? 1.0f : 0.0f;
+    focusedQuad = processor.quadFocus.load();
+    skyChooserProgress = processor.skyChooserOpen.load() ? 1.0f : 0.0f;
+    ringFlipProgress = processor.ringFlipped.load() ? 1.0f : 0.0f;
+    discFlipProgress = processor.discFlipped.load() ? 1.0f : 0.0f;
+
     // The bottom row: always shown, on every page and with no page.
     for (size_t i = 0; i < bottomRow.size(); ++i)
     {
@@ -152,6 +160,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 SorvaneContent::~SorvaneContent()
 {
     stopTimer();
+    for (auto* tween : { &mixerFocusTween, &quadFocusTween, &skyChooserTween, &ringFlipTween, &discFlipTween })
+        tween->stopTimer();
     setLookAndFeel (nullptr);
     processor.learnTarget.store (-1);
 

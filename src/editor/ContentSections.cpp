@@ -1,5 +1,6 @@
 #include "editor/SorvaneContent.h"
 
+#include "editor/EditorGeometry.h"
 #include "look/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -10,21 +11,45 @@ void SorvaneContent::showSection (int section)
     const auto previous = currentPage;
     currentPage = section;
     const auto& skin = mirrow::skin::current();
+    mixerFocusTween.stopTimer();
 
-    // Leaving OSC MIXER sends the mixer and its source back for good.
+    // Leaving OSC MIXER sends the mixer and its source back for good; showing it again keeps a source forward.
+    quadFocusTween.stopTimer();
     if (previous == oscMixer && section != oscMixer)
     {
         processor.mixerFocus.exchange (false);
         processor.quadFocus.exchange (0);
+        quadFocusProgress = 0.0f;
+    }
+    else
+    {
+        quadFocusProgress = section == oscMixer && processor.quadFocus.load() > 0 ? 1.0f : 0.0f;
+        if (quadFocusProgress > 0.0f)
+            focusedQuad = processor.quadFocus.load();
     }
 
-    // The flips of SKY and MIDI close when their page is left; showing any page closes the sky chooser.
-    if (previous == sky && section != sky)
-        processor.ringFlipped.exchange (false);
-    if (previous == midi && section != midi)
-        processor.discFlipped.exchange (false);
-    if (section != noSection)
-        processor.skyChooserOpen.exchange (false);
+    for (auto* moved : focusMoved)
+        moved->setTransform ({});
+    focusMoved.clear();
+
+    // The flips of SKY and MIDI close at once when their page is left; showing any page closes the sky chooser.
+    if (previous == sky && section != sky && processor.ringFlipped.exchange (false))
+    {
+        ringFlipTween.stopTimer();
+        ringFlipProgress = 0.0f;
+    }
+    if (previous == midi && section != midi && processor.discFlipped.exchange (false))
+    {
+        discFlipTween.stopTimer();
+        discFlipProgress = 0.0f;
+    }
+    if (section != noSection && processor.skyChooserOpen.exchange (false))
+    {
+        skyChooserTween.stopTimer();
+        skyChooserProgress = 0.0f;
+    }
+
+    mixerFocusProgress = section == oscMixer && processor.mixerFocus.load() ? 1.0f : 0.0f;
 
     // The tabs: the shown page's in the accent colour, marked active.
     for (int i = 0; i < (int) tabs.size(); ++i)
@@ -111,6 +136,16 @@ void SorvaneContent::showSection (int section)
 
     resized();
     repaint();
+}
+
+float SorvaneContent::mixerFlipEase() const noexcept
+{
+    return geometry::smoothstep (mixerFocusProgress);
+}
+
+float SorvaneContent::pageFlipEase() const noexcept
+{
+    return geometry::smoothstep (quadFocusProgress);
 }
 
 void SorvaneContent::showModulator (int slot)

@@ -4,6 +4,7 @@
 #include "views/Frames.h"
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
+#include "views/HintGlow.h"
 #include "views/Knob.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
@@ -323,6 +324,21 @@ public:
 
     /** The value buttons of EVA's time and of the Moonbounce time, between their steppers. */
     juce::TextButton evaTimeValue, moonTimeValue;
+
+    /** The animations of the overlays: a 16 ms tween and a progress 0..1 (0 closed) each, for the mixer brought
+        forward, one source brought forward (`focusedQuad`, 1..4), the sky chooser, the week ring's flip to the sky
+        order and the bend disc's flip to the temperament picker. A new content starts each at its processor flag's
+        end value. */
+    Tween mixerFocusTween, quadFocusTween, skyChooserTween, ringFlipTween, discFlipTween;
+    float mixerFocusProgress = 0.0f, quadFocusProgress = 0.0f, skyChooserProgress = 0.0f, ringFlipProgress = 0.0f,
+          discFlipProgress = 0.0f;
+    int focusedQuad = 0;
+    /** The components the source focus moved, put back when a page is shown. */
+    std::vector<juce::Component*> focusMoved;
+
+    /** Smoothstep of the mixer-focus progress and of the quad-focus progress. */
+    float mixerFlipEase() const noexcept;
+    float pageFlipEase() const noexcept;
 
     /** The patch bar. */
     juce::ComboBox patchList;

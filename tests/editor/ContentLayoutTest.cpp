@@ -301,3 +301,50 @@ TEST_F (ContentLayout, HoveringAChromeControlShowsItsText)
 }
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST (ContentOverlays, AReopenedEditorStartsEachOverlayAtItsFlag)
+{
+    torvik::testing::EditorFixture f;
+    f.processor->skyChooserOpen.store (true);
+    f.processor->ringFlipped.store (true);
+    f.processor->quadFocus.store (2);
+    auto& content = f.open();
+
+    EXPECT_EQ (content.skyChooserProgress, 1.0f);
+    EXPECT_EQ (content.ringFlipProgress, 1.0f);
+    EXPECT_EQ (content.discFlipProgress, 0.0f);
+    EXPECT_EQ (content.focusedQuad, 2);
+
+    // No page is shown after construction, so the chooser stays open; showing SKY closes it at once.
+    content.showSection (SorvaneContent::sky);
+    EXPECT_EQ (content.skyChooserProgress, 0.0f);
+    EXPECT_FALSE (f.processor->skyChooserOpen.load());
+    EXPECT_EQ (content.ringFlipProgress, 1.0f); // SKY shows the flip
+
+    content.showSection (SorvaneContent::oscMixer);
+    EXPECT_EQ (content.ringFlipProgress, 0.0f);
+    EXPECT_EQ (content.quadFocusProgress, 1.0f); // a source kept forward with the project
+    EXPECT_EQ (content.focusedQuad, 2);
+    content.showSection (SorvaneContent::oscMixer);
+    EXPECT_EQ (content.quadFocusProgress, 1.0f);
+
+    content.showSection (SorvaneContent::texture);
+    EXPECT_EQ (content.quadFocusProgress, 0.0f);
+    EXPECT_EQ (f.processor->quadFocus.load(), 0);
+}
+
+TEST (ContentOverlays, FlipEasesAreSmoothsteps)
+{
+    torvik::testing::EditorFixture f;
+    auto& content = f.open();
+    content.mixerFocusProgress = 0.25f;
+    content.quadFocusProgress = 0.5f;
+    EXPECT_FLOAT_EQ (content.mixerFlipEase(), 0.15625f);
+    EXPECT_FLOAT_EQ (content.pageFlipEase(), 0.5f);
+}
+} // namespace
+} // namespace sorvane
