@@ -96,6 +96,16 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     buildSkyPage();
     buildSelectors();
 
+    // The hint glows: all added, shown by the tours.
+    for (int n = 1; n <= (int) glows.size(); ++n)
+    {
+        auto& g = glow (n);
+        g.setComponentID ("hintGlow");
+        if ((n >= 12 && n <= 18) || n >= 24)
+            g.makeQuick();
+        addChildComponent (g);
+    }
+
     // An overlay left open in this session reopens open, without animating.
     mixerFocusProgress = processor.mixerFocus.load() ? 1.0f : 0.0f;
     quadFocusProgress = processor.quadFocus.load() > 0 ? 1.0f : 0.0f;
@@ -150,6 +160,9 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     updateMoonTimeCaption();
 
     addAndMakeVisible (frame);
+
+    // A click on the content's own surface takes the keyboard focus, so that the undo keys reach it.
+    setWantsKeyboardFocus (true);
 
     setKeyboardShown ((bool) processor.parameters.state.getProperty ("keyboard", false));
     applySkin();
@@ -463,18 +476,32 @@ void SorvaneContent::showHint (const juce::String& text)
 
 void SorvaneContent::mouseEnter (const juce::MouseEvent& event)
 {
-    if (event.eventComponent == nullptr || event.eventComponent == this)
+    auto* c = event.eventComponent;
+    if (c == nullptr || c == this)
         return;
 
-    const auto found = hintMap.find (event.eventComponent);
+    const auto found = hintMap.find (c);
     if (found != hintMap.end())
         showHint (found->second);
+
+    const std::array<juce::Component*, 4> inner { &innerTemperature, &innerShimmer, &innerDecay, &innerSustain };
+    for (size_t i = 0; i < inner.size(); ++i)
+        if (c == inner[i])
+            innerHover[i] = true;
 }
 
 void SorvaneContent::mouseExit (const juce::MouseEvent& event)
 {
-    if (event.eventComponent != nullptr && hintMap.count (event.eventComponent) > 0)
-        showHint ({});
+    showHint ({});
+
+    // TEMPERATURE and SHIMMER keep their mark while dragged; DECAY and SUSTAIN drop theirs whatever was left.
+    auto* c = event.eventComponent;
+    const auto held = event.mods.isAnyMouseButtonDown();
+    if (c == &innerTemperature && ! held)
+        innerHover[0] = false;
+    if (c == &innerShimmer && ! held)
+        innerHover[1] = false;
+    innerHover[2] = innerHover[3] = false;
 }
 
 //======================================================================================================================

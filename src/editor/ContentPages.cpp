@@ -42,6 +42,7 @@ void SorvaneContent::layOutSkyPage()
     layOutChooser (weekChooser, { left.getX(), left.getY(), left.getWidth(), chooserHeight });
     block -= chooserHeight;
     auto rest = juce::Rectangle<int> (left.getX(), left.getY() + chooserHeight, left.getWidth(), block);
+    placeGlow (glow (3), weekChooser.hasMenu ? static_cast<juce::Component&> (weekChooser.menu) : weekChooser.box, 5);
     rest.removeFromTop (std::min (rest.getHeight(), 12));
     installWeekButton.setBounds (rest.removeFromTop (std::min (rest.getHeight(), 34)));
     rest.removeFromTop (std::min (rest.getHeight(), 10));
@@ -80,6 +81,7 @@ void SorvaneContent::layOutSkyPage()
     row.previous.setBounds (envPrevious.getBounds());
     row.next.setBounds (envNext.getBounds());
     row.destination.setBounds (envDestination.getBounds());
+    placeGlow (glow (9), row.destination, 5);
 
     panel.removeFromTop (18);
     const auto radius = juce::jlimit (28, 45, (panel.getHeight() - 48) / 2);

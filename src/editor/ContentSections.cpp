@@ -4,6 +4,8 @@
 #include "look/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
+#include <algorithm>
+
 namespace sorvane
 {
 void SorvaneContent::showSection (int section)
@@ -50,6 +52,17 @@ void SorvaneContent::showSection (int section)
     }
 
     mixerFocusProgress = section == oscMixer && processor.mixerFocus.load() ? 1.0f : 0.0f;
+
+    // Glows of other pages' tours stop; the page's own are left as they are.
+    {
+        const auto own = hintGlowsFor (section);
+        for (auto* g : hintGlows())
+            if (std::find (own.begin(), own.end(), g) == own.end())
+            {
+                g->stopTimer();
+                g->setVisible (false);
+            }
+    }
 
     // The tabs: the shown page's in the accent colour, marked active.
     for (int i = 0; i < (int) tabs.size(); ++i)
@@ -133,6 +146,13 @@ void SorvaneContent::showSection (int section)
 
     assignedTo.setVisible (false);
     orbitView.setVisible (section == noSection);
+
+    // The page's tour runs from the message queue, and only if the content still exists and still shows the page.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneContent> (this), section]
+    {
+        if (safe != nullptr && safe->currentPage == section)
+            safe->showSectionHints (section);
+    });
 
     resized();
     repaint();

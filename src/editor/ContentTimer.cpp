@@ -249,5 +249,31 @@ void SorvaneContent::updateLearnCaptions()
 
         setTextIfDifferent (knob->value, valueText);
     }
+
+    // A hovered inner knob names itself and shows its value under its host knob.
+    const auto brightness = [] (juce::Colour c)
+    {
+        const auto r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();
+        return std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
+    };
+    const auto overlay = brightness (skin.caption) < 0.5f ? skin.accent : skin.accentAlt;
+    const std::array<std::pair<juce::Slider*, Knob*>, 4> pairs { { { &innerTemperature, &bottomRow[1] },
+                                                                   { &innerShimmer, &bottomRow[2] },
+                                                                   { &innerDecay, &bottomRow[4] },
+                                                                   { &innerSustain, &bottomRow[5] } } };
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        auto& [inner, host] = pairs[i];
+        if (inner->isVisible() && innerHover[i])
+        {
+            setTextIfDifferent (host->caption, inner->getName());
+            host->caption.setColour (juce::Label::textColourId, overlay);
+            setTextIfDifferent (host->value, inner->getTextFromValue (inner->getValue()));
+        }
+        else
+        {
+            host->caption.setColour (juce::Label::textColourId, skin.caption);
+        }
+    }
 }
 } // namespace sorvane

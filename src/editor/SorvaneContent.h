@@ -340,6 +340,30 @@ public:
     float mixerFlipEase() const noexcept;
     float pageFlipEase() const noexcept;
 
+    /** The 27 hint glows, numbered 1 to 27 (`glow (n)`): rounded rectangles for 1 to 5, 8, 9 and 11, rings for the
+        others; 19 flashes around GRAVITY, the others make up the pages' tours. */
+    std::array<HintGlow, 27> glows { HintGlow { false }, HintGlow { false }, HintGlow { false }, HintGlow { false },
+                                     HintGlow { false }, HintGlow { true },  HintGlow { true },  HintGlow { false },
+                                     HintGlow { false }, HintGlow { true },  HintGlow { false }, HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true } };
+    HintGlow& glow (int number) noexcept { return glows[(size_t) (number - 1)]; }
+    /** The 26 tour glows (all but the 19th) in member order. */
+    std::vector<HintGlow*> hintGlows();
+    /** A page's tour, in tour order (OSC MIXER leaves out LOAD and FREEZE while a take is loaded). */
+    std::vector<HintGlow*> hintGlowsFor (int section);
+    /** Plays a page's tour once per instance while tours are on: the glows start one after another, each when the
+        one before hands off. The first tour of any page turns tours off for instances made later ("hints.txt"). */
+    void showSectionHints (int section);
+    /** Grows a glow around a control by m on every side and brings it to the front. */
+    void placeGlow (HintGlow& glow, const juce::Component& control, int m);
+
+    /** Hover marks of the inner TEMPERATURE, SHIMMER, DECAY and SUSTAIN knobs: while set, their host knob's caption
+        names them. */
+    std::array<bool, 4> innerHover { false, false, false, false };
+
     /** The patch bar. */
     juce::ComboBox patchList;
     PatchStar starButton;

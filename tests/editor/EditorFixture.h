@@ -34,13 +34,14 @@ struct EditorFixture
     }
 };
 
-/** A mouse event on a component at a point of its own, with the left button held. */
+/** A mouse event on a component at a point of its own, with the left button held (or no button). */
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
-                                 juce::Point<float> downPosition, bool dragged)
+                                 juce::Point<float> downPosition, bool dragged, bool buttonHeld = true)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+    return juce::MouseEvent (source, position,
+                             juce::ModifierKeys (buttonHeld ? juce::ModifierKeys::leftButtonModifier : 0),
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
