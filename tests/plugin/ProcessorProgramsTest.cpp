@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/PatchTree.h"
+#include "support/PresetsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,29 @@ TEST (ProcessorPrograms, UndoAndRedoOfAProgramChangeReachTheHostAsOneStep)
     EXPECT_EQ (processor.getCurrentProgram(), 7);
     EXPECT_EQ (processor.history.undoStack.size(), 1u);
     EXPECT_TRUE (processor.history.redoStack.empty());
+}
+
+TEST (ProcessorPrograms, PatchesChangedFromTheEditorReachTheHost)
+{
+    test::ScopedCleanPresets clean;
+    SorvaneProcessor processor;
+    HostView host (processor);
+
+    processor.randomisePatch();
+    runMessageLoop();
+    const auto randomised = host.current();
+    expectHostHolds (host, randomised);
+
+    ASSERT_TRUE (processor.saveUserPatch ("Host View"));
+    const auto file = processor.patchFile;
+    processor.setCurrentProgram (7);
+    runMessageLoop();
+    ASSERT_FALSE (host.holds (randomised));
+
+    ASSERT_TRUE (processor.loadUserPatch (file));
+    runMessageLoop();
+    expectHostHolds (host, host.current());
+    EXPECT_TRUE (host.holds (randomised));
 }
 
 TEST (ProcessorPrograms, TellingTheHostAgainChangesNoValueAndNoState)
