@@ -21,7 +21,7 @@ constexpr int editorHeight = 774;
 
 const char* pageName (int page)
 {
-    return page < 0 ? "no page" : SorvaneContent::sectionNames[(size_t)page];
+    return page < 0 ? "no page" : SorvaneContent::sectionNames[(size_t) page];
 }
 
 /** An editor of a processor at 1260 by 774 (scale 0.9), closed as a host closes it. */
@@ -50,11 +50,11 @@ struct BenchEditor
     so the readouts and meters hold values. */
 void paintEditor (benchmark::State& state)
 {
-    const auto page = (int)state.range (0);
-    const auto skinName = mirrow::skin::names()[(int)state.range (1)];
+    const auto page = (int) state.range (0);
+    const auto skinName = mirrow::skin::names()[(int) state.range (1)];
 
     ScenePlayer player (Scene::eightNotes);
-    for (int i = 0; i < (int)(sampleRate / blockSize); ++i)
+    for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
         player.renderBlock();
 
     const auto previousSkin = mirrow::skin::current().name;
@@ -90,10 +90,11 @@ void paintEditor (benchmark::State& state)
             total += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
         }
 
-        const auto ms = total / (double)state.iterations();
+        const auto ms = total / (double) state.iterations();
         state.counters["ms"] = ms;
         state.SetLabel (std::string (pageName (page)) + ", " + skinName.toStdString());
-        recordFigure ("editor paint " + std::string (pageName (page)) + ", " + skinName.toStdString(), ms, 12.0, "ms");
+        recordFigure ("editor paint " + std::string (pageName (page)) + ", " + skinName.toStdString(), ms, 12.0,
+                      "ms");
     }
 
     mirrow::skin::setCurrent (previousSkin);
@@ -117,19 +118,18 @@ void editorOpen (benchmark::State& state)
     open.editor->getContent().showSection (SorvaneContent::sky);
 
     // The audio thread: a block every 512 / 48000 s, as a host's callback would call it.
-    std::atomic<bool> running{true};
-    std::thread audio (
-        [&]
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        const auto period = std::chrono::duration<double> (blockSize / sampleRate);
+        auto next = std::chrono::steady_clock::now();
+        while (running.load())
         {
-            const auto period = std::chrono::duration<double> (blockSize / sampleRate);
-            auto next = std::chrono::steady_clock::now();
-            while (running.load())
-            {
-                player.renderBlock();
-                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
-                std::this_thread::sleep_until (next);
-            }
-        });
+            player.renderBlock();
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+            std::this_thread::sleep_until (next);
+        }
+    });
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle: first paints, meters switched on
 
@@ -153,6 +153,9 @@ void editorOpen (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (paintEditor)->ArgsProduct ({{-1, 0, 1, 3, 4, 5}, {0, 1}})->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (paintEditor)
+    ->ArgsProduct ({ { -1, 0, 1, 3, 4, 5 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (0.5);
 BENCHMARK (editorOpen)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace torvik::bench

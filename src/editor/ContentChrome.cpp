@@ -11,7 +11,7 @@ namespace sorvane
 namespace
 {
 /** Member index in `bottomRow` (construction order) of each knob of the layout table, left to right. */
-constexpr std::array<size_t, 8> bottomRowMember{0, 3, 1, 4, 5, 2, 6, 7};
+constexpr std::array<size_t, 8> bottomRowMember { 0, 3, 1, 4, 5, 2, 6, 7 };
 
 } // namespace
 
@@ -81,30 +81,21 @@ void SorvaneContent::layOutChrome()
 
         if (i >= 1)
         {
-            const auto m = (float)(geometry::bottomRow[i - 1].centreX + c) / 2.0f;
+            const auto m = (float) (geometry::bottomRow[i - 1].centreX + c) / 2.0f;
             if (i == 1)
-                dividerRule = {m - 0.5f, 612.0f, 1.0f, (float)(s - 24)};
+                dividerRule = { m - 0.5f, 612.0f, 1.0f, (float) (s - 24) };
             else
-                chevronDots.push_back ({m, (float)(s / 2 + 600)});
+                chevronDots.push_back ({ m, (float) (s / 2 + 600) });
         }
 
         InnerSlider* inner = nullptr;
         switch (bottomRowMember[i])
         {
-        case 1:
-            inner = &innerTemperature;
-            break;
-        case 4:
-            inner = &innerDecay;
-            break;
-        case 5:
-            inner = &innerSustain;
-            break;
-        case 2:
-            inner = &innerShimmer;
-            break;
-        default:
-            break;
+            case 1: inner = &innerTemperature; break;
+            case 4: inner = &innerDecay; break;
+            case 5: inner = &innerSustain; break;
+            case 2: inner = &innerShimmer; break;
+            default: break;
         }
 
         if (inner != nullptr)
@@ -134,9 +125,9 @@ void SorvaneContent::layOutChrome()
             continue;
 
         const auto width = std::min (remaining, tabWidth);
-        tabs[(size_t)section].setBounds (x, 778, width, 42);
+        tabs[(size_t) section].setBounds (x, 778, width, 42);
         if (section == oscMixer || section == texture)
-            tabDividers.push_back ({(float)x + (float)width + 4.5f, 787.0f, 1.0f, 24.0f});
+            tabDividers.push_back ({ (float) x + (float) width + 4.5f, 787.0f, 1.0f, 24.0f });
 
         remaining -= width;
         const auto gap = std::min (remaining, 10);
@@ -148,8 +139,8 @@ void SorvaneContent::layOutChrome()
     keyboard.setBounds (54, 870, 1292, deckShown ? 90 : 0);
     if (deckShown)
     {
-        const auto keyWidth = std::max (10.0f, (float)(keyboard.getWidth() - 2) / 29.0f);
-        if (!juce::approximatelyEqual (keyboard.getKeyWidth(), keyWidth))
+        const auto keyWidth = std::max (10.0f, (float) (keyboard.getWidth() - 2) / 29.0f);
+        if (! juce::approximatelyEqual (keyboard.getKeyWidth(), keyWidth))
             keyboard.setKeyWidth (keyWidth);
     }
 
@@ -181,28 +172,28 @@ juce::String SorvaneContent::staticLayersKey() const
 void SorvaneContent::paintStaticLayers (juce::Graphics& g)
 {
     const auto& skin = mirrow::skin::current();
-    const auto height = (float)designHeight();
+    const auto height = (float) designHeight();
 
     // The title strip's fixed surround, then the plate over the whole design.
     g.fillAll (juce::Colour (0xff0a0b0d));
-    mirrow::skin::drawPlate (g, {1.0f, 1.0f, 1398.0f, std::max (0.0f, height - 2.0f)}, 26.0f);
+    mirrow::skin::drawPlate (g, { 1.0f, 1.0f, 1398.0f, std::max (0.0f, height - 2.0f) }, 26.0f);
 
     // The screen and the page frame.
-    mirrow::skin::drawScreen (g, {54.0f, 118.0f, 1292.0f, 448.0f}, 14.0f);
+    mirrow::skin::drawScreen (g, { 54.0f, 118.0f, 1292.0f, 448.0f }, 14.0f);
     g.setColour (skin.screenLine);
-    g.drawRoundedRectangle ({70.0f, 134.0f, 1260.0f, 416.0f}, 7.0f, 1.0f);
+    g.drawRoundedRectangle ({ 70.0f, 134.0f, 1260.0f, 416.0f }, 7.0f, 1.0f);
 }
 
 void SorvaneContent::paintTitleStrip (juce::Graphics& g)
 {
     const auto& skin = mirrow::skin::current();
 
-    if (!staticLayersPaintedBelow)
+    if (! staticLayersPaintedBelow)
         paintStaticLayers (g);
 
     // The logo: a ring crossed by a tilted line.
     g.setColour (skin.accent);
-    g.drawEllipse ({54.8f, 36.8f, 28.4f, 28.4f}, 1.6f);
+    g.drawEllipse ({ 54.8f, 36.8f, 28.4f, 28.4f }, 1.6f);
     juce::Path stroke;
     stroke.startNewSubPath (47.0f, 51.8f);
     stroke.lineTo (91.0f, 51.8f);
@@ -226,18 +217,18 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
 
     // The "i" glyph.
     g.setColour (aboutHover ? skin.text : skin.textDim);
-    g.drawEllipse ({1325.0f, 85.0f, 20.0f, 20.0f}, 1.0f);
+    g.drawEllipse ({ 1325.0f, 85.0f, 20.0f, 20.0f }, 1.0f);
     g.setFont (contentText::sans (12.0f, true));
     g.drawText ("i", juce::Rectangle<float> (1324.0f, 84.0f, 22.0f, 22.0f), juce::Justification::centred);
 
     const auto ruleColour = skin.screenLine.brighter (0.28f);
-    if (currentPage == sky && !lfoHeaderRule.isEmpty())
+    if (currentPage == sky && ! lfoHeaderRule.isEmpty())
     {
         g.setColour (ruleColour);
         g.fillRect (lfoHeaderRule);
     }
 
-    if (!dividerRule.isEmpty())
+    if (! dividerRule.isEmpty())
     {
         g.setColour (skin.track.brighter (0.25f));
         g.fillRect (dividerRule);
@@ -250,8 +241,8 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
         chevron.startNewSubPath (dot.x - 2.5f, dot.y - 4.0f);
         chevron.lineTo (dot.x + 2.0f, dot.y);
         chevron.lineTo (dot.x - 2.5f, dot.y + 4.0f);
-        g.strokePath (chevron,
-                      juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (chevron, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved,
+                                                     juce::PathStrokeType::rounded));
     }
 
     if (currentPage == oscMixer && linkLine.getLength() > 1.0f)
@@ -264,7 +255,7 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
     for (const auto& divider : tabDividers)
         g.fillRect (divider);
 
-    mirrow::skin::drawStrip (g, {54.0f, 586.0f, 1292.0f, 2.0f});
-    mirrow::skin::drawStrip (g, {54.0f, 744.0f, 1292.0f, 2.0f});
+    mirrow::skin::drawStrip (g, { 54.0f, 586.0f, 1292.0f, 2.0f });
+    mirrow::skin::drawStrip (g, { 54.0f, 744.0f, 1292.0f, 2.0f });
 }
 } // namespace sorvane

@@ -9,10 +9,10 @@
 
 namespace sorvane
 {
-const std::array<const char*, 6> SorvaneContent::sectionNames{"SKY",     "OSC MIXER", "ENVELOPE",
-                                                              "PATCHES", "TEXTURE",   "MIDI"};
+const std::array<const char*, 6> SorvaneContent::sectionNames { "SKY", "OSC MIXER", "ENVELOPE",
+                                                                 "PATCHES", "TEXTURE", "MIDI" };
 
-const std::array<const char*, 6> SorvaneContent::sectionHints{
+const std::array<const char*, 6> SorvaneContent::sectionHints {
     "The week driving the sound, where its numbers were measured, and what is going past right now.",
     "The four sources and how much of each you hear: the wave, the oscillator paired to it, your own recording and "
     "the noise.",
@@ -33,28 +33,28 @@ struct BottomRowEntry
     const char* hint;
 };
 
-const std::array<BottomRowEntry, 8> bottomRowEntries{{
-    {"GRAVITY", "gravity", 2, "How much of the sky modulates the sound"},
-    {"TONE", "tone", 2,
-     "Opens or closes the filter on top of whatever the sky chose. Centred leaves the patch as it is."},
-    {"SPACE", "space", 2, "How much of the reverb you hear. Fully down is dry."},
-    {"EDGE", "edge", 2,
-     "Everything that roughens the sound - drive, ring modulation and noise. At zero there is none of it."},
-    {"ATTACK", "attack", 2,
-     "Lengthens or shortens the attack the patch asked for. Centred leaves it as the week made it."},
-    {"RELEASE", "release", 2, "Lengthens or shortens the release. Centred leaves it alone."},
-    {"ABSORB", "absorb", 2,
-     "Cuts the resonant peaks the tail rings at. The worst are always caught; turn up for more."},
-    {"LEVEL", "level", 1, "Output level."},
-}};
+const std::array<BottomRowEntry, 8> bottomRowEntries { {
+    { "GRAVITY", "gravity", 2, "How much of the sky modulates the sound" },
+    { "TONE", "tone", 2,
+      "Opens or closes the filter on top of whatever the sky chose. Centred leaves the patch as it is." },
+    { "SPACE", "space", 2, "How much of the reverb you hear. Fully down is dry." },
+    { "EDGE", "edge", 2,
+      "Everything that roughens the sound - drive, ring modulation and noise. At zero there is none of it." },
+    { "ATTACK", "attack", 2,
+      "Lengthens or shortens the attack the patch asked for. Centred leaves it as the week made it." },
+    { "RELEASE", "release", 2, "Lengthens or shortens the release. Centred leaves it alone." },
+    { "ABSORB", "absorb", 2,
+      "Cuts the resonant peaks the tail rings at. The worst are always caught; turn up for more." },
+    { "LEVEL", "level", 1, "Output level." },
+} };
 
 /** The LFO ID table: destination, depth, rate, sync, phase, shape for LFO 1 to 4. */
-const std::array<std::array<const char*, 6>, 4> lfoIds{{
-    {"lfoDest", "lfoDepth", "lfoRate", "lfoSync", "lfoPhase", "lfoShape"},
-    {"lfo2Dest", "lfo2Depth", "lfo2Rate", "lfo2Sync", "lfo2Phase", "lfo2Shape"},
-    {"lfo3Dest", "lfo3Depth", "lfo3Rate", "lfo3Sync", "lfo3Phase", "lfo3Shape"},
-    {"lfo4Dest", "lfo4Depth", "lfo4Rate", "lfo4Sync", "lfo4Phase", "lfo4Shape"},
-}};
+const std::array<std::array<const char*, 6>, 4> lfoIds { {
+    { "lfoDest", "lfoDepth", "lfoRate", "lfoSync", "lfoPhase", "lfoShape" },
+    { "lfo2Dest", "lfo2Depth", "lfo2Rate", "lfo2Sync", "lfo2Phase", "lfo2Shape" },
+    { "lfo3Dest", "lfo3Depth", "lfo3Rate", "lfo3Sync", "lfo3Phase", "lfo3Shape" },
+    { "lfo4Dest", "lfo4Depth", "lfo4Rate", "lfo4Sync", "lfo4Phase", "lfo4Shape" },
+} };
 
 } // namespace
 
@@ -87,7 +87,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     {
         if (note < 0 || note > 127)
             return false;
-        const auto word = processor.readout.heldNoteWords[(size_t)(note / 64)].load();
+        const auto word = processor.readout.heldNoteWords[(size_t) (note / 64)].load();
         return ((word >> (note % 64)) & 1u) != 0;
     };
     addChildComponent (keyboard);
@@ -97,7 +97,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     buildSelectors();
 
     // The hint glows: all added, shown by the tours.
-    for (int n = 1; n <= (int)glows.size(); ++n)
+    for (int n = 1; n <= (int) glows.size(); ++n)
     {
         auto& g = glow (n);
         g.setComponentID ("hintGlow");
@@ -130,7 +130,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
         learnableControls.push_back (&knob);
     learnableControls.push_back (&orbitKnob);
     for (auto& row : lfoRows)
-        for (auto* knob : {&row.intensity, &row.rate, &row.phase})
+        for (auto* knob : { &row.intensity, &row.rate, &row.phase })
             learnableControls.push_back (knob);
     for (auto& knob : envKnobs)
         learnableControls.push_back (&knob);
@@ -164,7 +164,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     // A click on the content's own surface takes the keyboard focus, so that the undo keys reach it.
     setWantsKeyboardFocus (true);
 
-    setKeyboardShown ((bool)processor.parameters.state.getProperty ("keyboard", false));
+    setKeyboardShown ((bool) processor.parameters.state.getProperty ("keyboard", false));
     applySkin();
     startTimerHz (8);
     setSize (geometry::designWidth, designHeight());
@@ -173,7 +173,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 SorvaneContent::~SorvaneContent()
 {
     stopTimer();
-    for (auto* tween : {&mixerFocusTween, &quadFocusTween, &skyChooserTween, &ringFlipTween, &discFlipTween})
+    for (auto* tween : { &mixerFocusTween, &quadFocusTween, &skyChooserTween, &ringFlipTween, &discFlipTween })
         tween->stopTimer();
     setLookAndFeel (nullptr);
     processor.learnTarget.store (-1);
@@ -191,7 +191,7 @@ void SorvaneContent::buildChrome()
     setHint (holdButton, "Hold notes after the keys are let go. Play a new chord to change it.");
     addAndMakeVisible (holdButton);
     holdAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters,
-                                                                                             "hold", holdButton);
+                                                                                              "hold", holdButton);
 
     setHint (killButton, "Silence the patch");
     killButton.onClick = [this] { processor.killRequest.exchange (true); };
@@ -206,7 +206,7 @@ void SorvaneContent::buildChrome()
         processor.parameters, "autoKill", autoKillButton);
 
     setHint (keyboardButton, "Play TORVIK from a screen keyboard");
-    keyboardButton.onClick = [this] { setKeyboardShown (!deckShown); };
+    keyboardButton.onClick = [this] { setKeyboardShown (! deckShown); };
     addAndMakeVisible (keyboardButton);
 
     patchPrevious.setName ("patchPrev");
@@ -250,13 +250,13 @@ void SorvaneContent::buildChrome()
     addAndMakeVisible (redoButton);
 
     // The page tabs.
-    for (int i = 0; i < (int)tabs.size(); ++i)
+    for (int i = 0; i < (int) tabs.size(); ++i)
     {
-        auto& tab = tabs[(size_t)i];
+        auto& tab = tabs[(size_t) i];
         tab.getProperties().set ("tab", true);
         tab.onClick = [this, i] { tabClicked (i); };
         addAndMakeVisible (tab);
-        setHint (tab, sectionHints[(size_t)i]);
+        setHint (tab, sectionHints[(size_t) i]);
     }
 
     // FREEZE: the capture ring snapshots the last seconds; the timer turns the snapshot into the take.
@@ -277,18 +277,18 @@ void SorvaneContent::buildChrome()
     };
 
     const InnerEntry inner[] = {
-        {innerTemperature, innerTemperatureAttachment, "TEMPERATURE", "temperature",
-         "The whole output tilted about 700 Hz - cool leans it to the lows, hot to the highs. TONE moves the "
-         "filter; this balances what comes out of it, oscillators and space together."},
-        {innerDecay, innerDecayAttachment, "DECAY", "decay",
-         "How long the note takes to settle from its loudest to where it holds. Short is a pluck; long is a swell "
-         "that never quite arrives."},
-        {innerSustain, innerSustainAttachment, "SUSTAIN", "sustain",
-         "Where the note holds while a key is down. Full is a pad; nothing is a bell, which rings and stops "
-         "whatever you do with the key."},
-        {innerShimmer, innerShimmerAttachment, "SHIMMER", "shimmer",
-         "An octave above rings the tail. Every texture carries a little; centre position accords to SKY, fully "
-         "down takes it out altogether etc."},
+        { innerTemperature, innerTemperatureAttachment, "TEMPERATURE", "temperature",
+          "The whole output tilted about 700 Hz - cool leans it to the lows, hot to the highs. TONE moves the "
+          "filter; this balances what comes out of it, oscillators and space together." },
+        { innerDecay, innerDecayAttachment, "DECAY", "decay",
+          "How long the note takes to settle from its loudest to where it holds. Short is a pluck; long is a swell "
+          "that never quite arrives." },
+        { innerSustain, innerSustainAttachment, "SUSTAIN", "sustain",
+          "Where the note holds while a key is down. Full is a pad; nothing is a bell, which rings and stops "
+          "whatever you do with the key." },
+        { innerShimmer, innerShimmerAttachment, "SHIMMER", "shimmer",
+          "An octave above rings the tail. Every texture carries a little; centre position accords to SKY, fully "
+          "down takes it out altogether etc." },
     };
 
     for (const auto& entry : inner)
@@ -328,8 +328,8 @@ void SorvaneContent::buildSkyPage()
     setFlag (orbitKnob, onPagePanel, true);
     orbitKnob.slider.textFromValueFunction = [] (double value)
     {
-        static constexpr int lengths[] = {2, 4, 8, 16, 32, 64};
-        const auto n = juce::jlimit (0, 5, (int)value);
+        static constexpr int lengths[] = { 2, 4, 8, 16, 32, 64 };
+        const auto n = juce::jlimit (0, 5, (int) value);
         return juce::String (lengths[n]) + " bars";
     };
     orbitKnob.slider.updateText();
@@ -344,7 +344,7 @@ void SorvaneContent::buildSkyPage()
     {
         auto& row = lfoRows[n];
         const auto& ids = lfoIds[n];
-        const auto number = juce::String ((int)n + 1);
+        const auto number = juce::String ((int) n + 1);
 
         row.destination.setName ("lfoDest" + number);
         setHint (row.destination, "What this LFO moves. The list never changes order, so a patch always comes back "
@@ -372,11 +372,11 @@ void SorvaneContent::buildSkyPage()
                    "How far it swings whatever it is pointed at. At zero it is not running.");
         setUpKnob (row.rate, ids[2], "RATE", sky, {}, 2, "How fast. Under a hertz is a drift; above it is a tremble.");
         setUpKnob (row.phase, ids[4], "PHASE", sky, {}, 0, "Where in its own cycle this one starts.");
-        for (auto* knob : {&row.intensity, &row.rate, &row.phase})
+        for (auto* knob : { &row.intensity, &row.rate, &row.phase })
             setFlag (*knob, onPagePanel, true);
     }
 
-    const char* captionTexts[] = {"INTENSITY", "RATE", "PHASE"};
+    const char* captionTexts[] = { "INTENSITY", "RATE", "PHASE" };
     for (size_t i = 0; i < lfoCaptions.size(); ++i)
     {
         styleCaption (lfoCaptions[i], captionTexts[i]);
@@ -391,7 +391,7 @@ void SorvaneContent::buildSkyPage()
     shapeRail.setTitle ("LFO shape");
     shapeRail.getParameter = [this]() -> juce::RangedAudioParameter*
     {
-        static const char* const ids[] = {"lfoShape", "lfo2Shape", "lfo3Shape", "lfo4Shape"};
+        static const char* const ids[] = { "lfoShape", "lfo2Shape", "lfo3Shape", "lfo4Shape" };
         return processor.parameters.getParameter (ids[juce::jlimit (0, 3, shownModulator)]);
     };
     setHint (shapeRail, "The LFO's shape: sine, triangle, saw, square, or S&H - a new level held for each cycle, the "
@@ -403,9 +403,9 @@ void SorvaneContent::buildSkyPage()
     lfoDestinationCaption.setInterceptsMouseClicks (false, false);
     addChildComponent (lfoDestinationCaption);
 
-    for (int n = 0; n < (int)lfoTabs.size(); ++n)
+    for (int n = 0; n < (int) lfoTabs.size(); ++n)
     {
-        auto& tab = lfoTabs[(size_t)n];
+        auto& tab = lfoTabs[(size_t) n];
         tab.setButtonText (juce::String (n + 1));
         tab.setName ("lfoPick" + juce::String (n + 1));
         tab.getProperties().set ("bare", true);
@@ -438,11 +438,11 @@ void SorvaneContent::buildSkyPage()
         const char* hint;
     };
     const EnvEntry envEntries[] = {
-        {"envAmount", "INTENSITY",
-         "How far the envelope moves its destination, and which way. At zero it does nothing."},
-        {"envAttack", "ATTACK", "How long it takes to climb to the top after a note starts."},
-        {"envDecay", "DECAY", "How long it takes to fall from the top to SUSTAIN."},
-        {"envSustain", "SUSTAIN", "Where it rests while a key is held. It lets go over the note's own RELEASE."},
+        { "envAmount", "INTENSITY",
+          "How far the envelope moves its destination, and which way. At zero it does nothing." },
+        { "envAttack", "ATTACK", "How long it takes to climb to the top after a note starts." },
+        { "envDecay", "DECAY", "How long it takes to fall from the top to SUSTAIN." },
+        { "envSustain", "SUSTAIN", "Where it rests while a key is held. It lets go over the note's own RELEASE." },
     };
     for (size_t i = 0; i < envKnobs.size(); ++i)
     {
@@ -484,7 +484,7 @@ void SorvaneContent::mouseEnter (const juce::MouseEvent& event)
     if (found != hintMap.end())
         showHint (found->second);
 
-    const std::array<juce::Component*, 4> inner{&innerTemperature, &innerShimmer, &innerDecay, &innerSustain};
+    const std::array<juce::Component*, 4> inner { &innerTemperature, &innerShimmer, &innerDecay, &innerSustain };
     for (size_t i = 0; i < inner.size(); ++i)
         if (c == inner[i])
             innerHover[i] = true;
@@ -497,9 +497,9 @@ void SorvaneContent::mouseExit (const juce::MouseEvent& event)
     // TEMPERATURE and SHIMMER keep their mark while dragged; DECAY and SUSTAIN drop theirs whatever was left.
     auto* c = event.eventComponent;
     const auto held = event.mods.isAnyMouseButtonDown();
-    if (c == &innerTemperature && !held)
+    if (c == &innerTemperature && ! held)
         innerHover[0] = false;
-    if (c == &innerShimmer && !held)
+    if (c == &innerShimmer && ! held)
         innerHover[1] = false;
     innerHover[2] = innerHover[3] = false;
 }

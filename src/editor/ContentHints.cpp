@@ -8,7 +8,7 @@ namespace sorvane
 std::vector<HintGlow*> SorvaneContent::hintGlows()
 {
     std::vector<HintGlow*> list;
-    for (int n = 1; n <= (int)glows.size(); ++n)
+    for (int n = 1; n <= (int) glows.size(); ++n)
         if (n != 19)
             list.push_back (&glow (n));
     return list;
@@ -19,24 +19,16 @@ std::vector<HintGlow*> SorvaneContent::hintGlowsFor (int section)
     std::vector<int> numbers;
     switch (section)
     {
-    case sky:
-        numbers = {3, 9, 22};
-        break;
-    case oscMixer:
-        numbers = processor.currentTake() == nullptr ? std::vector<int>{4, 5, 1, 2, 8, 6, 7, 21, 24, 25, 27, 26}
-                                                     : std::vector<int>{4, 5, 8, 6, 7, 21, 24, 25, 27, 26};
-        break;
-    case texture:
-        numbers = {12, 13, 14, 15, 16, 17, 18, 10};
-        break;
-    case midi:
-        numbers = {11, 23};
-        break;
-    case noSection:
-        numbers = {20};
-        break;
-    default:
-        break;
+        case sky: numbers = { 3, 9, 22 }; break;
+        case oscMixer:
+            numbers = processor.currentTake() == nullptr
+                          ? std::vector<int> { 4, 5, 1, 2, 8, 6, 7, 21, 24, 25, 27, 26 }
+                          : std::vector<int> { 4, 5, 8, 6, 7, 21, 24, 25, 27, 26 };
+            break;
+        case texture: numbers = { 12, 13, 14, 15, 16, 17, 18, 10 }; break;
+        case midi: numbers = { 11, 23 }; break;
+        case noSection: numbers = { 20 }; break;
+        default: break;
     }
 
     std::vector<HintGlow*> list;
@@ -47,7 +39,7 @@ std::vector<HintGlow*> SorvaneContent::hintGlowsFor (int section)
 
 void SorvaneContent::showSectionHints (int section)
 {
-    if (!processor.hintsOn)
+    if (! processor.hintsOn)
         return;
 
     const auto list = hintGlowsFor (section);

@@ -8,11 +8,8 @@ void SorvaneContent::layOutSection()
 {
     switch (currentPage)
     {
-    case sky:
-        layOutSkyPage();
-        break;
-    default:
-        break;
+        case sky: layOutSkyPage(); break;
+        default: break;
     }
 }
 
@@ -27,7 +24,7 @@ void SorvaneContent::layOutChooser (Chooser& chooser, juce::Rectangle<int> area)
 
 void SorvaneContent::layOutSkyPage()
 {
-    ringFlipTarget = {92, 146, 1216, 412};
+    ringFlipTarget = { 92, 146, 1216, 412 };
 
     // The page area: the provenance card's column on the right, the left column, the ring between.
     auto area = juce::Rectangle<int> (92, 146, 1216, 366);
@@ -42,7 +39,7 @@ void SorvaneContent::layOutSkyPage()
     // The week chooser and the install button in the left column.
     auto block = std::min (c, 130);
     const auto chooserHeight = std::min (block, 54);
-    layOutChooser (weekChooser, {left.getX(), left.getY(), left.getWidth(), chooserHeight});
+    layOutChooser (weekChooser, { left.getX(), left.getY(), left.getWidth(), chooserHeight });
     block -= chooserHeight;
     auto rest = juce::Rectangle<int> (left.getX(), left.getY() + chooserHeight, left.getWidth(), block);
     placeGlow (glow (3), weekChooser.hasMenu ? static_cast<juce::Component&> (weekChooser.menu) : weekChooser.box, 5);
@@ -79,7 +76,7 @@ void SorvaneContent::layOutSkyPage()
     envNext.setBounds (destinationRow.removeFromRight (26));
     envDestination.setBounds (destinationRow.reduced (5, 0));
 
-    const auto m = (size_t)juce::jlimit (0, 3, shownModulator);
+    const auto m = (size_t) juce::jlimit (0, 3, shownModulator);
     auto& row = lfoRows[m];
     row.previous.setBounds (envPrevious.getBounds());
     row.next.setBounds (envNext.getBounds());
@@ -101,21 +98,21 @@ void SorvaneContent::layOutSkyPage()
     placement::slotKnob (row.phase.slider, row.phase.value, slot3, radius);
 
     const auto knobSize = 2 * radius + 4;
-    row.sync.setBounds (juce::Rectangle<int> (84, 36).withCentre ({panel.getCentreX(), slotTop + knobSize / 2}));
+    row.sync.setBounds (juce::Rectangle<int> (84, 36).withCentre ({ panel.getCentreX(), slotTop + knobSize / 2 }));
 
-    const std::array<juce::Component*, 4> captionCentres{&row.intensity.slider, &row.rate.slider, &row.phase.slider,
-                                                         &row.sync};
+    const std::array<juce::Component*, 4> captionCentres { &row.intensity.slider, &row.rate.slider,
+                                                            &row.phase.slider, &row.sync };
     for (size_t i = 0; i < lfoCaptions.size(); ++i)
         lfoCaptions[i].setBounds (juce::Rectangle<int> (112, 14).withCentre (
-            {captionCentres[i]->getBounds().getCentreX(), captionRow.getCentreY()}));
-    shapeName.setBounds (
-        juce::Rectangle<int> (112, 14).withCentre ({row.sync.getBounds().getCentreX(), captionRow.getCentreY()}));
+            { captionCentres[i]->getBounds().getCentreX(), captionRow.getCentreY() }));
+    shapeName.setBounds (juce::Rectangle<int> (112, 14).withCentre ({ row.sync.getBounds().getCentreX(),
+                                                                         captionRow.getCentreY() }));
     for (size_t i = 0; i < lfoCaptions.size(); ++i)
         lfoCaptions[i].setTopLeftPosition (lfoCaptions[i].getX(), captionRow.getY());
     shapeName.setTopLeftPosition (shapeName.getX(), captionRow.getY());
 
-    shapeRail.setBounds (juce::Rectangle<int> (110, 18).withCentre (
-        {row.sync.getBounds().getCentreX(), row.intensity.value.getBounds().getCentreY()}));
+    shapeRail.setBounds (juce::Rectangle<int> (110, 18).withCentre ({ row.sync.getBounds().getCentreX(),
+                                                                       row.intensity.value.getBounds().getCentreY() }));
 
     for (size_t i = 0; i < envKnobs.size(); ++i)
     {

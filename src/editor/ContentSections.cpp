@@ -65,9 +65,9 @@ void SorvaneContent::showSection (int section)
     }
 
     // The tabs: the shown page's in the accent colour, marked active.
-    for (int i = 0; i < (int)tabs.size(); ++i)
+    for (int i = 0; i < (int) tabs.size(); ++i)
     {
-        auto& tab = tabs[(size_t)i];
+        auto& tab = tabs[(size_t) i];
         tab.setColour (juce::TextButton::textColourOffId, i == section ? skin.accent : skin.textDim);
         tab.getProperties().set ("active", i == section);
         tab.repaint();
@@ -75,15 +75,15 @@ void SorvaneContent::showSection (int section)
 
     // SKY: the week block, ORBIT and the LFO panel's fixed parts.
     const auto onSky = section == sky;
-    for (juce::Component* c : std::initializer_list<juce::Component*>{
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
              &weekChooser.caption, &weekChooser.previous, &weekChooser.next, &installWeekButton, &weekStatus,
              &lfoHeading, &lfoDestinationCaption, &shapeName, &lfoTabs[0], &lfoTabs[1], &lfoTabs[2], &lfoTabs[3],
-             &envTab})
+             &envTab })
         c->setVisible (onSky);
     for (auto& caption : lfoCaptions)
         caption.setVisible (onSky);
     weekChooser.menu.setVisible (onSky && weekChooser.hasMenu);
-    weekChooser.box.setVisible (onSky && !weekChooser.hasMenu);
+    weekChooser.box.setVisible (onSky && ! weekChooser.hasMenu);
 
     // The learnable knobs: the bottom row everywhere, the others on their page.
     for (auto* knob : learnableControls)
@@ -96,12 +96,12 @@ void SorvaneContent::showSection (int section)
 
     // OSC MIXER, MIDI; the bend-range selector, its labels and the PAIR readout are never shown.
     const auto onMixer = section == oscMixer;
-    for (juce::Component* c :
-         std::initializer_list<juce::Component*>{&waveSelector, &intervalSelector, &selectorLabels[0],
-                                                 &selectorLabels[1], &selectorLabels[2], &selectorLabels[3]})
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &waveSelector, &intervalSelector,
+                                                                        &selectorLabels[0], &selectorLabels[1],
+                                                                        &selectorLabels[2], &selectorLabels[3] })
         c->setVisible (onMixer);
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&bendRangeSelector, &selectorLabels[4],
-                                                                      &selectorLabels[5], &selectorLabels[6]})
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &bendRangeSelector, &selectorLabels[4],
+                                                                        &selectorLabels[5], &selectorLabels[6] })
         c->setVisible (false);
     freezeButton.setVisible (section == oscMixer);
     autoKillButton.setVisible (section == midi);
@@ -111,11 +111,11 @@ void SorvaneContent::showSection (int section)
     for (size_t i = 0; i < lfoRows.size(); ++i)
     {
         auto& row = lfoRows[i];
-        const auto shown = onSky && (int)i == shownModulator;
-        for (juce::Component* c :
-             std::initializer_list<juce::Component*>{&row.destination, &row.previous, &row.next, &row.sync})
+        const auto shown = onSky && (int) i == shownModulator;
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &row.destination, &row.previous,
+                                                                            &row.next, &row.sync })
             c->setVisible (shown);
-        for (auto* knob : {&row.intensity, &row.rate, &row.phase})
+        for (auto* knob : { &row.intensity, &row.rate, &row.phase })
         {
             knob->slider.setVisible (shown);
             knob->value.setVisible (shown);
@@ -125,7 +125,7 @@ void SorvaneContent::showSection (int section)
 
     const auto envelopeShown = onSky && shownModulator == 4;
     envTab.setVisible (onSky);
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&envDestination, &envPrevious, &envNext})
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &envDestination, &envPrevious, &envNext })
         c->setVisible (envelopeShown);
     for (auto& knob : envKnobs)
     {
@@ -134,7 +134,7 @@ void SorvaneContent::showSection (int section)
         knob.caption.setVisible (false);
     }
 
-    shapeRail.setVisible (onSky && !envelopeShown);
+    shapeRail.setVisible (onSky && ! envelopeShown);
     lfoCaptions[1].setText (envelopeShown ? "ATTACK" : "RATE", juce::dontSendNotification);
     lfoCaptions[2].setText (envelopeShown ? "DECAY" : "PHASE", juce::dontSendNotification);
     if (envelopeShown)
@@ -148,12 +148,11 @@ void SorvaneContent::showSection (int section)
     orbitView.setVisible (section == noSection);
 
     // The page's tour runs from the message queue, and only if the content still exists and still shows the page.
-    juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<SorvaneContent> (this), section]
-        {
-            if (safe != nullptr && safe->currentPage == section)
-                safe->showSectionHints (section);
-        });
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneContent> (this), section]
+    {
+        if (safe != nullptr && safe->currentPage == section)
+            safe->showSectionHints (section);
+    });
 
     resized();
     repaint();
@@ -181,6 +180,6 @@ void SorvaneContent::showModulator (int slot)
 
 void SorvaneContent::tabClicked (int section)
 {
-    showSection (section == currentPage ? (int)noSection : section);
+    showSection (section == currentPage ? (int) noSection : section);
 }
 } // namespace sorvane

@@ -51,38 +51,38 @@ void SorvaneContent::setUpSelector (SegmentSelector& selector, juce::Label& capt
 
 void SorvaneContent::paintWaveGlyph (juce::Graphics& g, int index, juce::Rectangle<float> area) const
 {
-    const auto& wave = processor.wavetables[(size_t)juce::jlimit (0, 8, index)];
+    const auto& wave = processor.wavetables[(size_t) juce::jlimit (0, 8, index)];
     const auto frames = wave.frameCount;
     if (frames <= 0)
         return;
 
-    const auto f = (float)(frames - 1) * 0.5f;
-    const auto a = (int)f;
+    const auto f = (float) (frames - 1) * 0.5f;
+    const auto a = (int) f;
     const auto b = std::min (a + 1, frames - 1);
-    const auto& first = wave.levels[(size_t)(a * engine::WaveTable::mipLevels)];
-    const auto& second = wave.levels[(size_t)(b * engine::WaveTable::mipLevels)];
+    const auto& first = wave.levels[(size_t) (a * engine::WaveTable::mipLevels)];
+    const auto& second = wave.levels[(size_t) (b * engine::WaveTable::mipLevels)];
 
     const auto sampleAt = [] (const std::vector<float>& s, int j, float u)
-    { return s[(size_t)j] + (s[(size_t)j + 1] - s[(size_t)j]) * u; };
+    { return s[(size_t) j] + (s[(size_t) j + 1] - s[(size_t) j]) * u; };
 
     juce::Path line;
     for (int k = 0; k <= 28; ++k)
     {
-        const auto t = juce::jlimit (0.0f, 1.0f, (float)k / 28.0f);
-        const auto p = t * (float)engine::WaveTable::cycleLength;
-        const auto j = std::min ((int)p, engine::WaveTable::cycleLength - 1);
-        const auto u = p - (float)j;
+        const auto t = juce::jlimit (0.0f, 1.0f, (float) k / 28.0f);
+        const auto p = t * (float) engine::WaveTable::cycleLength;
+        const auto j = std::min ((int) p, engine::WaveTable::cycleLength - 1);
+        const auto u = p - (float) j;
         const auto va = sampleAt (first, j, u);
-        const auto v = va + (sampleAt (second, j, u) - va) * (f - (float)a);
-        const juce::Point<float> point{area.getX() + area.getWidth() * t,
-                                       area.getY() + area.getHeight() * 0.5f - area.getHeight() * v * 0.42f};
+        const auto v = va + (sampleAt (second, j, u) - va) * (f - (float) a);
+        const juce::Point<float> point { area.getX() + area.getWidth() * t,
+                                         area.getY() + area.getHeight() * 0.5f - area.getHeight() * v * 0.42f };
         if (k == 0)
             line.startNewSubPath (point);
         else
             line.lineTo (point);
     }
 
-    if (!line.isEmpty())
+    if (! line.isEmpty())
         g.strokePath (line, juce::PathStrokeType (waveSelector.strokeWidth, juce::PathStrokeType::curved,
                                                   juce::PathStrokeType::rounded));
 }
@@ -104,14 +104,14 @@ void SorvaneContent::buildSelectors()
     waveSelector.onHoverLevel = [this] (float level) { waveName().setAlpha (1.0f - level); };
 
     setUpSelector (intervalSelector, selectorLabels[2], selectorLabels[3], "OCTAVE", "interval",
-                   {"-2 oct", "-1 oct", "unison", "+1 oct", "+2 oct"},
+                   { "-2 oct", "-1 oct", "unison", "+1 oct", "+2 oct" },
                    "How many octaves the second oscillator sits from the first.");
-    intervalSelector.setGlyphs (20, textGlyphs ({"-2", "-1", "0", "+1", "+2"}));
+    intervalSelector.setGlyphs (20, textGlyphs ({ "-2", "-1", "0", "+1", "+2" }));
 
     setUpSelector (bendRangeSelector, selectorLabels[4], selectorLabels[5], "BEND RANGE", "bendRange",
-                   {"1 st", "2 st", "3 st", "4 st", "5 st", "7 st", "12 st", "24 st"},
+                   { "1 st", "2 st", "3 st", "4 st", "5 st", "7 st", "12 st", "24 st" },
                    "How far the pitch wheel bends.");
-    bendRangeSelector.setGlyphs (20, textGlyphs ({"1", "2", "3", "4", "5", "7", "12", "24"}));
+    bendRangeSelector.setGlyphs (20, textGlyphs ({ "1", "2", "3", "4", "5", "7", "12", "24" }));
 
     styleValueLabel (pairReadout());
     addAndMakeVisible (pairReadout());
@@ -131,8 +131,8 @@ void SorvaneContent::updateSelectorCaptions()
         waveName().setText (name, juce::dontSendNotification);
     }
 
-    for (auto [selector, label] :
-         {std::pair{&intervalSelector, &octaveValue()}, std::pair{&bendRangeSelector, &bendRangeValue()}})
+    for (auto [selector, label] : { std::pair { &intervalSelector, &octaveValue() },
+                                    std::pair { &bendRangeSelector, &bendRangeValue() } })
     {
         const auto text = itemAt (*selector);
         if (label->getText() != text)

@@ -30,15 +30,15 @@ void recolourChildren (juce::Component& parent)
         else if (auto* label = dynamic_cast<juce::Label*> (child))
         {
             const auto& properties = label->getProperties();
-            if ((bool)properties.getWithDefault ("heading", false))
+            if ((bool) properties.getWithDefault ("heading", false))
             {
                 label->setColour (juce::Label::textColourId, skin.caption);
                 label->setFont (contentText::sans (10.0f, true, 0.15f));
             }
-            else if ((bool)properties.getWithDefault ("caption", false))
+            else if ((bool) properties.getWithDefault ("caption", false))
             {
                 label->setColour (juce::Label::textColourId, skin.caption);
-                label->setFont (contentText::mono ((float)properties.getWithDefault ("captionSize", 8.5), 0.16f));
+                label->setFont (contentText::mono ((float) properties.getWithDefault ("captionSize", 8.5), 0.16f));
             }
         }
 
@@ -66,14 +66,14 @@ void SorvaneContent::applySkin()
         setFlag (knob, alwaysShown, true);
         knob.page = noSection;
     }
-    for (auto* inner : {&innerTemperature, &innerShimmer, &innerDecay, &innerSustain})
+    for (auto* inner : { &innerTemperature, &innerShimmer, &innerDecay, &innerSustain })
         inner->setVisible (true);
 
-    for (int i = 0; i < (int)tabs.size(); ++i)
+    for (int i = 0; i < (int) tabs.size(); ++i)
     {
-        auto& tab = tabs[(size_t)i];
-        if (tab.getButtonText() != sectionNames[(size_t)i])
-            tab.setButtonText (sectionNames[(size_t)i]);
+        auto& tab = tabs[(size_t) i];
+        if (tab.getButtonText() != sectionNames[(size_t) i])
+            tab.setButtonText (sectionNames[(size_t) i]);
         tab.setVisible (i != envelope);
         tab.getProperties().remove ("fontSize");
     }
@@ -124,28 +124,28 @@ void SorvaneContent::applySkinColours()
     const auto& skin = mirrow::skin::current();
 
     // Buttons on the screens: screen text on the screen's middle colour.
-    std::vector<juce::Button*> buttons{&installWeekButton, &autoKillButton, &weekChooser.previous, &weekChooser.next,
-                                       &weekChooser.menu};
-    for (auto index : {0, 1, 3, 2})
+    std::vector<juce::Button*> buttons { &installWeekButton, &autoKillButton, &weekChooser.previous,
+                                         &weekChooser.next, &weekChooser.menu };
+    for (auto index : { 0, 1, 3, 2 })
     {
-        auto& row = lfoRows[(size_t)index];
-        for (juce::Button* b : {&row.destination, &row.previous, &row.next})
+        auto& row = lfoRows[(size_t) index];
+        for (juce::Button* b : { &row.destination, &row.previous, &row.next })
             buttons.push_back (b);
         if (index == 3)
             buttons.push_back (&row.sync);
     }
-    for (juce::Button* b : {&envDestination, &envPrevious, &envNext})
+    for (juce::Button* b : { &envDestination, &envPrevious, &envNext })
         buttons.push_back (b);
     for (auto* button : buttons)
         screenButton (*button, skin.screenText, skin.screenMid);
 
     // Captions and headings on the screens.
-    for (auto* label : {&weekChooser.caption, &selectorLabels[0], &selectorLabels[2], &selectorLabels[4],
-                        &lfoCaptions[0], &lfoCaptions[1], &lfoCaptions[2], &shapeName})
+    for (auto* label : { &weekChooser.caption, &selectorLabels[0], &selectorLabels[2], &selectorLabels[4],
+                         &lfoCaptions[0], &lfoCaptions[1], &lfoCaptions[2], &shapeName })
         label->setColour (juce::Label::textColourId, skin.screenDim);
     const auto headingColour = skin.screenText.withAlpha (std::min (1.0f, skin.screenText.getFloatAlpha() * 0.78f));
     lfoHeading.setColour (juce::Label::textColourId, headingColour);
-    for (auto* readout : {&waveName(), &octaveValue(), &bendRangeValue(), &pairReadout()})
+    for (auto* readout : { &waveName(), &octaveValue(), &bendRangeValue(), &pairReadout() })
         readout->setColour (juce::Label::textColourId, skin.screenText);
 
     for (auto* knob : learnableControls)
@@ -157,7 +157,7 @@ void SorvaneContent::applySkinColours()
 
     patchList.setColour (juce::ComboBox::textColourId, skin.screenText);
     patchList.setColour (juce::ComboBox::arrowColourId, skin.screenDim);
-    for (auto* stepper : {&patchPrevious, &patchNext})
+    for (auto* stepper : { &patchPrevious, &patchNext })
         stepper->setColour (juce::TextButton::textColourOffId, skin.caption);
 
     bool live = false;
@@ -168,7 +168,7 @@ void SorvaneContent::applySkinColours()
     weekStatus.setColour (juce::Label::textColourId, live ? skin.accent : skin.screenDim);
 
     // Toggles and steppers on the screens: dim screen text.
-    std::vector<juce::Button*> toggles{&killButton, &holdButton, &freezeButton};
+    std::vector<juce::Button*> toggles { &killButton, &holdButton, &freezeButton };
     for (auto& row : lfoRows)
         toggles.push_back (&row.sync);
     for (auto* toggle : toggles)

@@ -15,7 +15,7 @@ int currentIndex (juce::RangedAudioParameter& parameter)
 {
     const auto& range = parameter.getNormalisableRange();
     const auto value = juce::jlimit (0.0f, 1.0f, parameter.getValue());
-    return (int)range.snapToLegalValue (range.convertFrom0to1 (value));
+    return (int) range.snapToLegalValue (range.convertFrom0to1 (value));
 }
 
 /** Writes an index in one change gesture, so the history keeps one step (none when nothing changed). */
@@ -23,7 +23,7 @@ void writeIndex (juce::RangedAudioParameter& parameter, int index)
 {
     const auto& range = parameter.getNormalisableRange();
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float)index)));
+    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) index)));
     parameter.endChangeGesture();
 }
 } // namespace
@@ -89,8 +89,8 @@ void SorvaneContent::stepTransitTime (int delta)
 {
     if (rawValue (processor, "transitSync") > 0.5f)
     {
-        setTransitParameter ("transitBars",
-                             (float)juce::jlimit (0, 12, (int)rawValue (processor, "transitBars") + delta));
+        const auto bars = juce::jlimit (0, 12, (int) rawValue (processor, "transitBars") + delta);
+        setTransitParameter ("transitBars", (float) bars);
         return;
     }
 
@@ -152,7 +152,7 @@ void SorvaneContent::updateTransitCaption()
 void SorvaneContent::updateMoonTimeCaption()
 {
     static const auto names = params::noteDivisionNames();
-    const auto text = names[juce::jlimit (0, 9, (int)rawValue (processor, "moonTime"))];
+    const auto text = names[juce::jlimit (0, 9, (int) rawValue (processor, "moonTime"))];
     if (moonTimeValue.getButtonText() != text)
         moonTimeValue.setButtonText (text);
 }
@@ -163,22 +163,22 @@ int SorvaneContent::currentTransitWave() const
     if (x < 0.0f)
         return -1;
 
-    const auto mask = (int)rawValue (processor, "transitSet");
-    std::array<int, 9> walk{};
+    const auto mask = (int) rawValue (processor, "transitSet");
+    std::array<int, 9> walk {};
     int k = 0;
     for (int wave = 0; wave < 9; ++wave)
         if ((mask >> wave) & 1)
-            walk[(size_t)k++] = wave;
+            walk[(size_t) k++] = wave;
 
     if (k <= 1)
         return -1;
 
-    auto i = juce::jlimit (0, k - 1, (int)x);
+    auto i = juce::jlimit (0, k - 1, (int) x);
     // During the first half of a crossing the wave being left still leads.
     const auto fraction = x - std::floor (x);
     if (0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * fraction) < 0.5f)
         i = (i + k - 1) % k;
 
-    return walk[(size_t)i];
+    return walk[(size_t) i];
 }
 } // namespace sorvane

@@ -42,9 +42,9 @@ void setTextIfDifferent (juce::Button& button, const juce::String& text)
         button.setButtonText (text);
 }
 
-const std::array<const char*, 4> syncIds{"lfoSync", "lfo2Sync", "lfo3Sync", "lfo4Sync"};
-const std::array<const char*, 4> destIds{"lfoDest", "lfo2Dest", "lfo3Dest", "lfo4Dest"};
-const std::array<const char*, 4> depthIds{"lfoDepth", "lfo2Depth", "lfo3Depth", "lfo4Depth"};
+const std::array<const char*, 4> syncIds { "lfoSync", "lfo2Sync", "lfo3Sync", "lfo4Sync" };
+const std::array<const char*, 4> destIds { "lfoDest", "lfo2Dest", "lfo3Dest", "lfo4Dest" };
+const std::array<const char*, 4> depthIds { "lfoDepth", "lfo2Depth", "lfo3Depth", "lfo4Depth" };
 } // namespace
 
 void SorvaneContent::timerCallback()
@@ -65,8 +65,8 @@ void SorvaneContent::timerCallback()
         processor.freezeTake();
 
     // Held keys: the keyboard tints the notes HOLD keeps.
-    const std::array<std::uint64_t, 2> held{processor.readout.heldNoteWords[0].load(),
-                                            processor.readout.heldNoteWords[1].load()};
+    const std::array<std::uint64_t, 2> held { processor.readout.heldNoteWords[0].load(),
+                                              processor.readout.heldNoteWords[1].load() };
     if (held != heldNoteCopy)
     {
         heldNoteCopy = held;
@@ -96,8 +96,9 @@ bool SorvaneContent::keyPressed (const juce::KeyPress& key)
 
 void SorvaneContent::updateHistoryButtons()
 {
-    const std::array<bool, 2> available{!processor.history.undoStack.empty(), !processor.history.redoStack.empty()};
-    std::array<HistoryButton*, 2> buttons{&undoButton, &redoButton};
+    const std::array<bool, 2> available { ! processor.history.undoStack.empty(),
+                                          ! processor.history.redoStack.empty() };
+    std::array<HistoryButton*, 2> buttons { &undoButton, &redoButton };
 
     for (size_t i = 0; i < 2; ++i)
         if (available[i] != buttons[i]->available)
@@ -109,8 +110,8 @@ void SorvaneContent::updateHistoryButtons()
 
 void SorvaneContent::updateMeters()
 {
-    const std::array<float, 4> levels{processor.readout.meterWave.load(), processor.readout.meterPair.load(),
-                                      processor.readout.meterTake.load(), processor.readout.meterNoise.load()};
+    const std::array<float, 4> levels { processor.readout.meterWave.load(), processor.readout.meterPair.load(),
+                                        processor.readout.meterTake.load(), processor.readout.meterNoise.load() };
 
     for (size_t s = 0; s < sourceMeters.size(); ++s)
     {
@@ -150,7 +151,7 @@ void SorvaneContent::updateDestinationCaptions()
     const auto inkTab = [&] (juce::TextButton& tab, bool shown, bool active)
     {
         const auto ink = shown ? skin.accent : (active ? skin.screenText : skin.screenDim);
-        tab.getProperties().set ("ink", (juce::int64)ink.getARGB());
+        tab.getProperties().set ("ink", (juce::int64) ink.getARGB());
         tab.setColour (juce::TextButton::textColourOffId, ink);
         tab.setColour (juce::TextButton::textColourOnId, ink);
         tab.repaint();
@@ -158,23 +159,23 @@ void SorvaneContent::updateDestinationCaptions()
 
     for (size_t j = 0; j < lfoTabs.size(); ++j)
     {
-        const auto active =
-            juce::roundToInt (raw (processor, destIds[j])) > 0 && raw (processor, depthIds[j]) > 0.0005f;
-        inkTab (lfoTabs[j], (int)j == shownModulator, active);
+        const auto active = juce::roundToInt (raw (processor, destIds[j])) > 0
+                            && raw (processor, depthIds[j]) > 0.0005f;
+        inkTab (lfoTabs[j], (int) j == shownModulator, active);
     }
-    const auto envActive =
-        juce::roundToInt (raw (processor, "envDest")) >= 1 && std::abs (raw (processor, "envAmount")) > 0.0005f;
+    const auto envActive = juce::roundToInt (raw (processor, "envDest")) >= 1
+                           && std::abs (raw (processor, "envAmount")) > 0.0005f;
     inkTab (envTab, shownModulator == 4, envActive);
 
     // What the sky lets through to each synced LFO.
     juce::StringArray parts;
     for (size_t j = 0; j < syncIds.size(); ++j)
         if (raw (processor, syncIds[j]) > 0.5f)
-            parts.add (juce::String ((int)j + 1) + ": sky letting through " +
-                       juce::String (processor.readout.lfoDepths[j].load(), 2) + " of " +
-                       juce::String (raw (processor, depthIds[j]), 2));
-    setTextIfDifferent (lfoDestinationCaption,
-                        parts.isEmpty() ? juce::String ("free running") : parts.joinIntoString ("    "));
+            parts.add (juce::String ((int) j + 1) + ": sky letting through "
+                       + juce::String (processor.readout.lfoDepths[j].load(), 2) + " of "
+                       + juce::String (raw (processor, depthIds[j]), 2));
+    setTextIfDifferent (lfoDestinationCaption, parts.isEmpty() ? juce::String ("free running")
+                                                               : parts.joinIntoString ("    "));
 }
 
 void SorvaneContent::updateWeekStatus()
@@ -188,7 +189,7 @@ void SorvaneContent::updateWeekStatus()
     if (line.isEmpty())
         line = installedWeeks.empty()
                    ? juce::String ("30 real weeks are built in. Install more from a file.")
-                   : "30 weeks built in, " + juce::String ((int)installedWeeks.size()) + " installed.";
+                   : "30 weeks built in, " + juce::String ((int) installedWeeks.size()) + " installed.";
 
     setTextIfDifferent (weekStatus, line);
 }
@@ -228,7 +229,7 @@ void SorvaneContent::updateLearnCaptions()
         {
             const auto marked = text + "  CC" + juce::String (controller);
             const auto room = knob->caption.getWidth() - knob->caption.getBorderSize().getLeftAndRight() - 2;
-            if (knob->caption.getFont().getStringWidthFloat (marked) <= (float)room)
+            if (knob->caption.getFont().getStringWidthFloat (marked) <= (float) room)
                 text = marked;
         }
 
@@ -237,7 +238,7 @@ void SorvaneContent::updateLearnCaptions()
             knob->caption.setText (text, juce::dontSendNotification);
             const auto lit = waiting || controller >= 0;
             const auto colour = hasFlag (*knob, onPagePanel) ? (lit ? skin.screenText : skin.screenDim)
-                                                             : (lit ? skin.textSoft : skin.caption);
+                                                  : (lit ? skin.textSoft : skin.caption);
             knob->caption.setColour (juce::Label::textColourId, colour);
         }
 
@@ -257,10 +258,10 @@ void SorvaneContent::updateLearnCaptions()
         return std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
     };
     const auto overlay = brightness (skin.caption) < 0.5f ? skin.accent : skin.accentAlt;
-    const std::array<std::pair<juce::Slider*, Knob*>, 4> pairs{{{&innerTemperature, &bottomRow[1]},
-                                                                {&innerShimmer, &bottomRow[2]},
-                                                                {&innerDecay, &bottomRow[4]},
-                                                                {&innerSustain, &bottomRow[5]}}};
+    const std::array<std::pair<juce::Slider*, Knob*>, 4> pairs { { { &innerTemperature, &bottomRow[1] },
+                                                                   { &innerShimmer, &bottomRow[2] },
+                                                                   { &innerDecay, &bottomRow[4] },
+                                                                   { &innerSustain, &bottomRow[5] } } };
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         auto& [inner, host] = pairs[i];

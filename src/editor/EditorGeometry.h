@@ -25,7 +25,7 @@ constexpr int designHeight (bool deckShown) noexcept
 /** Width over height of the design for the deck state. */
 constexpr double aspect (bool deckShown) noexcept
 {
-    return (double)designWidth / (double)designHeight (deckShown);
+    return (double) designWidth / (double) designHeight (deckShown);
 }
 
 /** The first window width for a display's work area (empty when there is no main display): the smaller of the room
@@ -43,35 +43,35 @@ struct BottomRowKnob
 };
 
 /** The bottom row left to right: GRAVITY, EDGE, TONE, ATTACK, RELEASE, SPACE, ABSORB, LEVEL. */
-inline constexpr std::array<BottomRowKnob, 8> bottomRow{{
-    {144, 86, 35, 39, 53},
-    {308, 86, 35, 39, 53},
-    {472, 86, 35, 39, 53},
-    {636, 86, 35, 39, 53},
-    {853, 70, 27, 31, 45},
-    {993, 70, 27, 31, 45},
-    {1133, 70, 27, 31, 45},
-    {1273, 70, 27, 31, 45},
-}};
+inline constexpr std::array<BottomRowKnob, 8> bottomRow { {
+    { 144, 86, 35, 39, 53 },
+    { 308, 86, 35, 39, 53 },
+    { 472, 86, 35, 39, 53 },
+    { 636, 86, 35, 39, 53 },
+    { 853, 70, 27, 31, 45 },
+    { 993, 70, 27, 31, 45 },
+    { 1133, 70, 27, 31, 45 },
+    { 1273, 70, 27, 31, 45 },
+} };
 
 /** A bottom-row knob's bounds: a square of twice its arc radius plus 4, around its centre. */
 inline juce::Rectangle<int> bottomRowKnobBounds (const BottomRowKnob& k) noexcept
 {
-    return {k.centreX - k.arcRadius - 2, k.size / 2 - k.arcRadius + 598, 2 * k.arcRadius + 4, 2 * k.arcRadius + 4};
+    return { k.centreX - k.arcRadius - 2, k.size / 2 - k.arcRadius + 598, 2 * k.arcRadius + 4, 2 * k.arcRadius + 4 };
 }
 
 /** The inner knob held by a bottom-row knob. */
 inline juce::Rectangle<int> innerKnobBounds (const BottomRowKnob& k) noexcept
 {
-    return {k.centreX - 24, k.size / 2 + 576, 48, 48};
+    return { k.centreX - 24, k.size / 2 + 576, 48, 48 };
 }
 
 /** Sections in the order their tabs are laid out: OSC MIXER, ENVELOPE, SKY, TEXTURE, PATCHES, MIDI. ENVELOPE is
     skipped by the layout and never placed. */
-inline constexpr std::array<int, 6> tabOrder{1, 2, 0, 4, 3, 5};
+inline constexpr std::array<int, 6> tabOrder { 1, 2, 0, 4, 3, 5 };
 
 /** The page area inside the screen, where every page starts. */
-inline const juce::Rectangle<int> pageArea{54, 118, 1292, 448};
+inline const juce::Rectangle<int> pageArea { 54, 118, 1292, 448 };
 
 /** Smoothstep (3 - 2x) x^2 of a progress 0..1. */
 constexpr float smoothstep (float x) noexcept

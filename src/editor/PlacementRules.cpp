@@ -8,19 +8,19 @@ ChooserParts chooserParts (juce::Rectangle<int> area) noexcept
     auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     const auto captionHeight = std::min (h, 14);
-    parts.caption = {x, y, w, captionHeight};
+    parts.caption = { x, y, w, captionHeight };
 
     y += captionHeight + 2;
     w = std::max (w, 0);
     h = std::max (h - captionHeight - 4, 0);
 
     const auto previousWidth = std::min (w, 26);
-    parts.previous = {x, y, previousWidth, h};
+    parts.previous = { x, y, previousWidth, h };
 
     const auto nextWidth = std::min (w - previousWidth, 26);
-    parts.next = {x + w - nextWidth, y, nextWidth, h};
+    parts.next = { x + w - nextWidth, y, nextWidth, h };
 
-    parts.middle = {x + previousWidth + 5, y, std::max (w - previousWidth - nextWidth - 10, 0), h};
+    parts.middle = { x + previousWidth + 5, y, std::max (w - previousWidth - nextWidth - 10, 0), h };
     return parts;
 }
 
@@ -47,7 +47,7 @@ void centredTwin (juce::Component& knob, juce::Component& valueLabel, const juce
                   const juce::Component& referenceLabel, juce::Point<int> centre)
 {
     knob.setBounds (juce::Rectangle<int> (reference.getWidth(), reference.getHeight()).withCentre (centre));
-    for (auto* name : {"capRadius", "collarRadius", "arcRadius"})
+    for (auto* name : { "capRadius", "collarRadius", "arcRadius" })
         knob.getProperties().set (name, reference.getProperties()[name]);
 
     const auto w = referenceLabel.getWidth();

@@ -77,8 +77,8 @@ public:
 
         juce::ComboBox box;
         juce::Label caption;
-        juce::TextButton previous{"<"};
-        juce::TextButton next{">"};
+        juce::TextButton previous { "<" };
+        juce::TextButton next { ">" };
         std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
         juce::String paramId;
         int page = noSection;
@@ -90,10 +90,10 @@ public:
     struct LfoRow
     {
         Knob intensity, rate, phase;
-        juce::TextButton sync{"SYNC"};
+        juce::TextButton sync { "SYNC" };
         std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
         juce::TextButton destination;
-        juce::TextButton previous{"<"}, next{">"};
+        juce::TextButton previous { "<" }, next { ">" };
     };
 
     explicit SorvaneContent (SorvaneProcessor& processorToUse);
@@ -255,13 +255,13 @@ public:
     int currentPage = noSection;
 
     std::array<juce::TextButton, 6> tabs;
-    juce::TextButton aboutButton{"i"};
+    juce::TextButton aboutButton { "i" };
     bool aboutHover = false;
 
-    juce::TextButton holdButton{"HOLD"};
+    juce::TextButton holdButton { "HOLD" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> holdAttachment;
-    juce::TextButton killButton{"KILL"};
-    juce::TextButton autoKillButton{"AUTO KILL"};
+    juce::TextButton killButton { "KILL" };
+    juce::TextButton autoKillButton { "AUTO KILL" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoKillAttachment;
 
     HaverinLookAndFeel lookAndFeel;
@@ -271,15 +271,15 @@ public:
     HeldKeyboard keyboard;
     bool deckShown = false;
 
-    juce::TextButton installWeekButton{"INSTALL A WEEK"};
+    juce::TextButton installWeekButton { "INSTALL A WEEK" };
     juce::Label weekStatus;
-    juce::TextButton patchPrevious{"<"}, patchNext{">"};
+    juce::TextButton patchPrevious { "<" }, patchNext { ">" };
     Chooser weekChooser;
 
     /** The bottom row in construction order: GRAVITY, TONE, SPACE, EDGE, ATTACK, RELEASE, ABSORB, LEVEL. */
     std::array<Knob, 8> bottomRow;
 
-    juce::TextButton freezeButton{"FREEZE"};
+    juce::TextButton freezeButton { "FREEZE" };
 
     /** The inner knobs nested in TONE, ATTACK, RELEASE and SPACE. */
     InnerSlider innerTemperature, innerShimmer, innerDecay, innerSustain;
@@ -300,9 +300,9 @@ public:
     ShapeRail shapeRail;
     juce::Label shapeName;
     int shapeCaptionKey = -1;
-    juce::TextButton envTab{"ENV"};
+    juce::TextButton envTab { "ENV" };
     juce::TextButton envDestination;
-    juce::TextButton envPrevious{"<"}, envNext{">"};
+    juce::TextButton envPrevious { "<" }, envNext { ">" };
     std::array<Knob, 4> envKnobs; ///< INTENSITY, ATTACK, DECAY, SUSTAIN
     juce::Label lfoHeading, assignedTo, lfoDestinationCaption;
     juce::Rectangle<int> lfoHeaderRule;
@@ -342,13 +342,14 @@ public:
 
     /** The 27 hint glows, numbered 1 to 27 (`glow (n)`): rounded rectangles for 1 to 5, 8, 9 and 11, rings for the
         others; 19 flashes around GRAVITY, the others make up the pages' tours. */
-    std::array<HintGlow, 27> glows{HintGlow{false}, HintGlow{false}, HintGlow{false}, HintGlow{false}, HintGlow{false},
-                                   HintGlow{true},  HintGlow{true},  HintGlow{false}, HintGlow{false}, HintGlow{true},
-                                   HintGlow{false}, HintGlow{true},  HintGlow{true},  HintGlow{true},  HintGlow{true},
-                                   HintGlow{true},  HintGlow{true},  HintGlow{true},  HintGlow{true},  HintGlow{true},
-                                   HintGlow{true},  HintGlow{true},  HintGlow{true},  HintGlow{true},  HintGlow{true},
-                                   HintGlow{true},  HintGlow{true}};
-    HintGlow& glow (int number) noexcept { return glows[(size_t)(number - 1)]; }
+    std::array<HintGlow, 27> glows { HintGlow { false }, HintGlow { false }, HintGlow { false }, HintGlow { false },
+                                     HintGlow { false }, HintGlow { true },  HintGlow { true },  HintGlow { false },
+                                     HintGlow { false }, HintGlow { true },  HintGlow { false }, HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true } };
+    HintGlow& glow (int number) noexcept { return glows[(size_t) (number - 1)]; }
     /** The 26 tour glows (all but the 19th) in member order. */
     std::vector<HintGlow*> hintGlows();
     /** A page's tour, in tour order (OSC MIXER leaves out LOAD and FREEZE while a take is loaded). */
@@ -361,13 +362,13 @@ public:
 
     /** Hover marks of the inner TEMPERATURE, SHIMMER, DECAY and SUSTAIN knobs: while set, their host knob's caption
         names them. */
-    std::array<bool, 4> innerHover{false, false, false, false};
+    std::array<bool, 4> innerHover { false, false, false, false };
 
     /** The patch bar. */
     juce::ComboBox patchList;
     PatchStar starButton;
-    juce::TextButton saveButton{"SAVE"}, initButton{"INIT"};
-    HistoryButton undoButton{false}, redoButton{true};
+    juce::TextButton saveButton { "SAVE" }, initButton { "INIT" };
+    HistoryButton undoButton { false }, redoButton { true };
     juce::TextButton fileMenuButton;
 
     std::map<juce::Component*, juce::String> hintMap;
@@ -377,10 +378,10 @@ public:
     std::vector<Knob*> learnableControls;
 
     /** The shown fill of each source's meter, -1 until the first tick on OSC MIXER turns it on. */
-    std::array<float, 4> sourceMeters{-1.0f, -1.0f, -1.0f, -1.0f};
+    std::array<float, 4> sourceMeters { -1.0f, -1.0f, -1.0f, -1.0f };
 
     /** The processor's held-note words seen at the last tick. */
-    std::array<std::uint64_t, 2> heldNoteCopy{0, 0};
+    std::array<std::uint64_t, 2> heldNoteCopy { 0, 0 };
 
     /** The wave name, OCTAVE and BEND RANGE value labels follow their selectors (and EVA's walk). */
     void updateSelectorCaptions();

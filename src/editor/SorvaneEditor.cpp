@@ -7,7 +7,7 @@ namespace sorvane
 {
 namespace
 {
-const juce::Identifier scaleProperty{"editorScaleDeck"};
+const juce::Identifier scaleProperty { "editorScaleDeck" };
 
 /** The main display's work area, empty when there is no display (no X server). */
 juce::Rectangle<int> mainWorkArea()
@@ -21,7 +21,9 @@ juce::Rectangle<int> mainWorkArea()
 } // namespace
 
 SorvaneEditor::SorvaneEditor (SorvaneProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processor (owner), content (owner)
+    : juce::AudioProcessorEditor (owner),
+      processor (owner),
+      content (owner)
 {
     content.setComponentID ("content");
     content.staticLayersPaintedBelow = true;
@@ -37,10 +39,10 @@ SorvaneEditor::~SorvaneEditor() = default;
 
 void SorvaneEditor::resized()
 {
-    const auto scale = (float)getWidth() / (float)geometry::designWidth;
+    const auto scale = (float) getWidth() / (float) geometry::designWidth;
     content.setTransform (juce::AffineTransform::scale (scale));
     content.setBounds (0, 0, geometry::designWidth, content.designHeight());
-    processor.parameters.state.setProperty (scaleProperty, (double)scale, nullptr);
+    processor.parameters.state.setProperty (scaleProperty, (double) scale, nullptr);
 }
 
 void SorvaneEditor::paint (juce::Graphics& g)
@@ -48,8 +50,8 @@ void SorvaneEditor::paint (juce::Graphics& g)
     // The plate and screen cost several milliseconds to draw; they are drawn once per size, skin and deck state at
     // the pixel size of the window and copied from then on.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto width = juce::roundToInt ((float)getWidth() * scale);
-    const auto height = juce::roundToInt ((float)getHeight() * scale);
+    const auto width = juce::roundToInt ((float) getWidth() * scale);
+    const auto height = juce::roundToInt ((float) getHeight() * scale);
     if (width <= 0 || height <= 0)
         return;
 
@@ -58,8 +60,8 @@ void SorvaneEditor::paint (juce::Graphics& g)
     {
         background = juce::Image (juce::Image::RGB, width, height, false);
         juce::Graphics layers (background);
-        layers.addTransform (juce::AffineTransform::scale ((float)width / (float)geometry::designWidth,
-                                                           (float)height / (float)content.designHeight()));
+        layers.addTransform (juce::AffineTransform::scale ((float) width / (float) geometry::designWidth,
+                                                           (float) height / (float) content.designHeight()));
         content.paintStaticLayers (layers);
         backgroundKey = key;
     }
@@ -77,7 +79,7 @@ void SorvaneEditor::applySizeLimits()
                                geometry::largestWidth, juce::roundToInt (geometry::largestWidth / aspect));
     setConstrainer (&constrainer);
 
-    const auto stored = (double)processor.parameters.state.getProperty (scaleProperty, 0.0);
+    const auto stored = (double) processor.parameters.state.getProperty (scaleProperty, 0.0);
     const auto width = geometry::openingWidth (stored, mainWorkArea(), deck);
     setSize (width, juce::roundToInt (width / aspect));
 }

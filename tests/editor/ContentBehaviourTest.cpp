@@ -60,19 +60,19 @@ TEST_F (ContentBehaviour, TheWeekChooserWrapsInOneStepEach)
     const auto steps = undoSteps();
 
     content.weekChooser.previous.onClick();
-    EXPECT_EQ ((int)plain ("week"), 29);
+    EXPECT_EQ ((int) plain ("week"), 29);
     EXPECT_EQ (undoSteps(), steps + 1);
 
     content.weekChooser.next.onClick();
-    EXPECT_EQ ((int)plain ("week"), 0);
+    EXPECT_EQ ((int) plain ("week"), 0);
     EXPECT_EQ (undoSteps(), steps + 2);
 
     content.weekChooser.next.onClick();
-    EXPECT_EQ ((int)plain ("week"), 1);
+    EXPECT_EQ ((int) plain ("week"), 1);
 
     // A count of 0 does nothing.
     content.stepChooser ("week", 1, 0);
-    EXPECT_EQ ((int)plain ("week"), 1);
+    EXPECT_EQ ((int) plain ("week"), 1);
 }
 
 TEST_F (ContentBehaviour, SteppingTheWeekLeavesAnInstalledWeek)
@@ -94,24 +94,24 @@ TEST_F (ContentBehaviour, DestinationSteppersFollowTheMenuOrderAndStopAtTheEnds)
 
     // At the first entry "<" does nothing at all: no gesture, no undo step.
     row.previous.onClick();
-    EXPECT_EQ ((int)plain ("lfoDest"), 0);
+    EXPECT_EQ ((int) plain ("lfoDest"), 0);
     EXPECT_EQ (undoSteps(), steps);
 
     row.next.onClick();
-    EXPECT_EQ ((int)plain ("lfoDest"), 1);
+    EXPECT_EQ ((int) plain ("lfoDest"), 1);
     EXPECT_EQ (undoSteps(), steps + 1);
 
     // From the last of "Bank" the next is the first of "Osc".
     setPlain ("lfoDest", 10.0f);
     row.next.onClick();
-    EXPECT_EQ ((int)plain ("lfoDest"), 41);
+    EXPECT_EQ ((int) plain ("lfoDest"), 41);
 
     // At the last entry ">" does nothing.
     const auto order = params::destinationOrder();
-    setPlain ("envDest", (float)order.back());
+    setPlain ("envDest", (float) order.back());
     const auto atEnd = undoSteps();
     content.envNext.onClick();
-    EXPECT_EQ ((int)plain ("envDest"), order.back());
+    EXPECT_EQ ((int) plain ("envDest"), order.back());
     EXPECT_EQ (undoSteps(), atEnd);
 
     // The destination button names what was stepped to.
@@ -168,8 +168,8 @@ TEST_F (ContentBehaviour, UndoAndRedoFollowTheHistory)
     EXPECT_NE (plain ("gravity"), moved);
     EXPECT_TRUE (content.redoButton.available);
 
-    EXPECT_TRUE (content.keyPressed (
-        juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (content.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier
+                                                              | juce::ModifierKeys::shiftModifier, 0)));
     torvik::testing::pumpMessages();
     EXPECT_EQ (plain ("gravity"), moved);
 
@@ -252,7 +252,7 @@ TEST_F (ContentBehaviour, ApplyingASkinOnTheEnvelopePageLeavesNoPage)
     content.applySkin();
     EXPECT_EQ (content.currentSection(), SorvaneContent::noSection);
     for (auto& tab : content.tabs)
-        EXPECT_FALSE ((bool)tab.getProperties()["active"]);
+        EXPECT_FALSE ((bool) tab.getProperties()["active"]);
 }
 
 TEST_F (ContentBehaviour, TheKeyboardButtonShowsAndHidesTheDeck)

@@ -27,43 +27,43 @@ TEST_F (ContentLayout, ChromeRectanglesInDesignPixels)
         juce::Component& component;
         Rect bounds;
     } table[] = {
-        {"i", c.aboutButton, {1324, 84, 22, 22}},
-        {"patch <", c.patchPrevious, {510, 38, 30, 32}},
-        {"patch list", c.patchList, {546, 38, 308, 32}},
-        {"star", c.starButton, {552, 38, 26, 32}},
-        {"patch >", c.patchNext, {860, 38, 30, 32}},
-        {"SAVE", c.saveButton, {896, 38, 58, 32}},
-        {"INIT", c.initButton, {960, 38, 58, 32}},
-        {"file menu", c.fileMenuButton, {1024, 38, 34, 32}},
-        {"UNDO", c.undoButton, {1066, 38, 30, 32}},
-        {"REDO", c.redoButton, {1098, 38, 30, 32}},
-        {"orbit view", c.orbitView, {54, 118, 1292, 448}},
-        {"KILL", c.killButton, {88, 524, 66, 26}},
-        {"keyboard", c.keyboardButton, {160, 524, 38, 26}},
-        {"HOLD", c.holdButton, {204, 524, 66, 26}},
-        {"status", c.statusLine, {54, 751, 1292, 22}},
-        {"GRAVITY", c.bottomRow[0].slider, {89, 588, 110, 110}},
-        {"GRAVITY caption", c.bottomRow[0].caption, {72, 700, 144, 14}},
-        {"GRAVITY value", c.bottomRow[0].value, {72, 718, 144, 26}},
-        {"EDGE", c.bottomRow[3].slider, {253, 588, 110, 110}},
-        {"TONE", c.bottomRow[1].slider, {417, 588, 110, 110}},
-        {"ATTACK", c.bottomRow[4].slider, {581, 588, 110, 110}},
-        {"RELEASE", c.bottomRow[5].slider, {806, 588, 94, 94}},
-        {"RELEASE caption", c.bottomRow[5].caption, {781, 684, 144, 14}},
-        {"SPACE", c.bottomRow[2].slider, {946, 588, 94, 94}},
-        {"ABSORB", c.bottomRow[6].slider, {1086, 588, 94, 94}},
-        {"LEVEL", c.bottomRow[7].slider, {1226, 588, 94, 94}},
-        {"inner TEMPERATURE", c.innerTemperature, {448, 619, 48, 48}},
-        {"inner DECAY", c.innerDecay, {612, 619, 48, 48}},
-        {"inner SUSTAIN", c.innerSustain, {829, 611, 48, 48}},
-        {"inner SHIMMER", c.innerShimmer, {969, 611, 48, 48}},
-        {"OSC MIXER tab", c.tabs[1], {54, 778, 250, 42}},
-        {"SKY tab", c.tabs[0], {314, 778, 250, 42}},
-        {"TEXTURE tab", c.tabs[4], {574, 778, 250, 42}},
-        {"PATCHES tab", c.tabs[3], {834, 778, 250, 42}},
-        {"MIDI tab", c.tabs[5], {1094, 778, 250, 42}},
-        {"ENVELOPE tab", c.tabs[2], {}},
-        {"keyboard deck", c.keyboard, {54, 870, 1292, 0}},
+        { "i", c.aboutButton, { 1324, 84, 22, 22 } },
+        { "patch <", c.patchPrevious, { 510, 38, 30, 32 } },
+        { "patch list", c.patchList, { 546, 38, 308, 32 } },
+        { "star", c.starButton, { 552, 38, 26, 32 } },
+        { "patch >", c.patchNext, { 860, 38, 30, 32 } },
+        { "SAVE", c.saveButton, { 896, 38, 58, 32 } },
+        { "INIT", c.initButton, { 960, 38, 58, 32 } },
+        { "file menu", c.fileMenuButton, { 1024, 38, 34, 32 } },
+        { "UNDO", c.undoButton, { 1066, 38, 30, 32 } },
+        { "REDO", c.redoButton, { 1098, 38, 30, 32 } },
+        { "orbit view", c.orbitView, { 54, 118, 1292, 448 } },
+        { "KILL", c.killButton, { 88, 524, 66, 26 } },
+        { "keyboard", c.keyboardButton, { 160, 524, 38, 26 } },
+        { "HOLD", c.holdButton, { 204, 524, 66, 26 } },
+        { "status", c.statusLine, { 54, 751, 1292, 22 } },
+        { "GRAVITY", c.bottomRow[0].slider, { 89, 588, 110, 110 } },
+        { "GRAVITY caption", c.bottomRow[0].caption, { 72, 700, 144, 14 } },
+        { "GRAVITY value", c.bottomRow[0].value, { 72, 718, 144, 26 } },
+        { "EDGE", c.bottomRow[3].slider, { 253, 588, 110, 110 } },
+        { "TONE", c.bottomRow[1].slider, { 417, 588, 110, 110 } },
+        { "ATTACK", c.bottomRow[4].slider, { 581, 588, 110, 110 } },
+        { "RELEASE", c.bottomRow[5].slider, { 806, 588, 94, 94 } },
+        { "RELEASE caption", c.bottomRow[5].caption, { 781, 684, 144, 14 } },
+        { "SPACE", c.bottomRow[2].slider, { 946, 588, 94, 94 } },
+        { "ABSORB", c.bottomRow[6].slider, { 1086, 588, 94, 94 } },
+        { "LEVEL", c.bottomRow[7].slider, { 1226, 588, 94, 94 } },
+        { "inner TEMPERATURE", c.innerTemperature, { 448, 619, 48, 48 } },
+        { "inner DECAY", c.innerDecay, { 612, 619, 48, 48 } },
+        { "inner SUSTAIN", c.innerSustain, { 829, 611, 48, 48 } },
+        { "inner SHIMMER", c.innerShimmer, { 969, 611, 48, 48 } },
+        { "OSC MIXER tab", c.tabs[1], { 54, 778, 250, 42 } },
+        { "SKY tab", c.tabs[0], { 314, 778, 250, 42 } },
+        { "TEXTURE tab", c.tabs[4], { 574, 778, 250, 42 } },
+        { "PATCHES tab", c.tabs[3], { 834, 778, 250, 42 } },
+        { "MIDI tab", c.tabs[5], { 1094, 778, 250, 42 } },
+        { "ENVELOPE tab", c.tabs[2], {} },
+        { "keyboard deck", c.keyboard, { 54, 870, 1292, 0 } },
     };
 
     for (const auto& row : table)
@@ -72,15 +72,15 @@ TEST_F (ContentLayout, ChromeRectanglesInDesignPixels)
         EXPECT_EQ (row.component.getBounds(), row.bounds);
     }
 
-    EXPECT_EQ ((int)c.bottomRow[0].slider.getProperties()["arcRadius"], 53);
-    EXPECT_EQ ((int)c.bottomRow[7].slider.getProperties()["capRadius"], 27);
-    EXPECT_EQ ((int)c.innerShimmer.getProperties()["collarRadius"], 16);
+    EXPECT_EQ ((int) c.bottomRow[0].slider.getProperties()["arcRadius"], 53);
+    EXPECT_EQ ((int) c.bottomRow[7].slider.getProperties()["capRadius"], 27);
+    EXPECT_EQ ((int) c.innerShimmer.getProperties()["collarRadius"], 16);
 }
 
 TEST_F (ContentLayout, ChromeRulesAreRebuiltNotAppended)
 {
-    const std::vector<juce::Point<float>> dots{{390.0f, 643.0f}, {554.0f, 643.0f},  {744.5f, 635.0f},
-                                               {923.0f, 635.0f}, {1063.0f, 635.0f}, {1203.0f, 635.0f}};
+    const std::vector<juce::Point<float>> dots { { 390.0f, 643.0f }, { 554.0f, 643.0f }, { 744.5f, 635.0f },
+                                                 { 923.0f, 635.0f }, { 1063.0f, 635.0f }, { 1203.0f, 635.0f } };
 
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -104,34 +104,34 @@ TEST_F (ContentLayout, TheSkyPagePlacesTheWeekBlockAndTheLfoPanel)
         juce::Component& component;
         Rect bounds;
     } table[] = {
-        {"week caption", content.weekChooser.caption, {92, 146, 392, 14}},
-        {"week <", content.weekChooser.previous, {92, 162, 26, 36}},
-        {"week >", content.weekChooser.next, {458, 162, 26, 36}},
-        {"week menu", content.weekChooser.menu, {123, 162, 330, 36}},
-        {"INSTALL A WEEK", content.installWeekButton, {92, 212, 392, 34}},
-        {"week status", content.weekStatus, {92, 256, 392, 20}},
-        {"ORBIT", content.orbitKnob.slider, {653, 282, 94, 94}},
-        {"ORBIT caption", content.orbitKnob.caption, {630, 379, 140, 14}},
-        {"ORBIT value", content.orbitKnob.value, {630, 393, 140, 26}},
-        {"LFO tab 1", content.lfoTabs[0], {348, 290, 24, 16}},
-        {"LFO tab 4", content.lfoTabs[3], {420, 290, 24, 16}},
-        {"ENV tab", content.envTab, {448, 290, 36, 16}},
-        {"env <", content.envPrevious, {92, 316, 26, 36}},
-        {"env >", content.envNext, {458, 316, 26, 36}},
-        {"env destination", content.envDestination, {123, 316, 330, 36}},
-        {"LFO 1 destination", row.destination, {123, 316, 330, 36}},
-        {"LFO 1 INTENSITY", row.intensity.slider, {94, 386, 94, 94}},
-        {"LFO 1 RATE", row.rate.slider, {192, 386, 94, 94}},
-        {"LFO 1 PHASE", row.phase.slider, {290, 386, 94, 94}},
-        {"LFO 1 INTENSITY value", row.intensity.value, {92, 482, 98, 26}},
-        {"LFO 1 SYNC", row.sync, {393, 415, 84, 36}},
-        {"INTENSITY caption", content.lfoCaptions[0], {85, 370, 112, 14}},
-        {"RATE caption", content.lfoCaptions[1], {183, 370, 112, 14}},
-        {"PHASE caption", content.lfoCaptions[2], {281, 370, 112, 14}},
-        {"shape name", content.shapeName, {379, 370, 112, 14}},
-        {"env INTENSITY", content.envKnobs[0].slider, {94, 386, 94, 94}},
-        {"env SUSTAIN", content.envKnobs[3].slider, {388, 386, 94, 94}},
-        {"env SUSTAIN value", content.envKnobs[3].value, {386, 482, 98, 26}},
+        { "week caption", content.weekChooser.caption, { 92, 146, 392, 14 } },
+        { "week <", content.weekChooser.previous, { 92, 162, 26, 36 } },
+        { "week >", content.weekChooser.next, { 458, 162, 26, 36 } },
+        { "week menu", content.weekChooser.menu, { 123, 162, 330, 36 } },
+        { "INSTALL A WEEK", content.installWeekButton, { 92, 212, 392, 34 } },
+        { "week status", content.weekStatus, { 92, 256, 392, 20 } },
+        { "ORBIT", content.orbitKnob.slider, { 653, 282, 94, 94 } },
+        { "ORBIT caption", content.orbitKnob.caption, { 630, 379, 140, 14 } },
+        { "ORBIT value", content.orbitKnob.value, { 630, 393, 140, 26 } },
+        { "LFO tab 1", content.lfoTabs[0], { 348, 290, 24, 16 } },
+        { "LFO tab 4", content.lfoTabs[3], { 420, 290, 24, 16 } },
+        { "ENV tab", content.envTab, { 448, 290, 36, 16 } },
+        { "env <", content.envPrevious, { 92, 316, 26, 36 } },
+        { "env >", content.envNext, { 458, 316, 26, 36 } },
+        { "env destination", content.envDestination, { 123, 316, 330, 36 } },
+        { "LFO 1 destination", row.destination, { 123, 316, 330, 36 } },
+        { "LFO 1 INTENSITY", row.intensity.slider, { 94, 386, 94, 94 } },
+        { "LFO 1 RATE", row.rate.slider, { 192, 386, 94, 94 } },
+        { "LFO 1 PHASE", row.phase.slider, { 290, 386, 94, 94 } },
+        { "LFO 1 INTENSITY value", row.intensity.value, { 92, 482, 98, 26 } },
+        { "LFO 1 SYNC", row.sync, { 393, 415, 84, 36 } },
+        { "INTENSITY caption", content.lfoCaptions[0], { 85, 370, 112, 14 } },
+        { "RATE caption", content.lfoCaptions[1], { 183, 370, 112, 14 } },
+        { "PHASE caption", content.lfoCaptions[2], { 281, 370, 112, 14 } },
+        { "shape name", content.shapeName, { 379, 370, 112, 14 } },
+        { "env INTENSITY", content.envKnobs[0].slider, { 94, 386, 94, 94 } },
+        { "env SUSTAIN", content.envKnobs[3].slider, { 388, 386, 94, 94 } },
+        { "env SUSTAIN value", content.envKnobs[3].value, { 386, 482, 98, 26 } },
     };
 
     for (const auto& r : table)
@@ -145,7 +145,7 @@ TEST_F (ContentLayout, TheSkyPagePlacesTheWeekBlockAndTheLfoPanel)
     EXPECT_EQ (content.lfoHeaderRule.getHeight(), 1);
     EXPECT_EQ (content.lfoHeaderRule.getRight(), 340);
     EXPECT_EQ (content.lfoHeaderRule.getX(), content.lfoHeading.getRight() + 8);
-    EXPECT_EQ ((int)row.intensity.slider.getProperties()["capRadius"], 27);
+    EXPECT_EQ ((int) row.intensity.slider.getProperties()["capRadius"], 27);
 
     // The fourth LFO takes the same rows when shown; the envelope keeps the fourth's place.
     content.showModulator (3);
@@ -176,38 +176,38 @@ TEST_F (ContentLayout, EveryTabShowsExactlyItsPagesControls)
         juce::Component& component;
         unsigned pages;
     } table[] = {
-        {"GRAVITY", c.bottomRow[0].slider, all},
-        {"LEVEL value", c.bottomRow[7].value, all},
-        {"RELEASE caption", c.bottomRow[5].caption, all},
-        {"inner TEMPERATURE", c.innerTemperature, all},
-        {"KILL", c.killButton, all},
-        {"HOLD", c.holdButton, all},
-        {"patch list", c.patchList, all},
-        {"orbit view", c.orbitView, none},
-        {"week menu", c.weekChooser.menu, sky},
-        {"week list", c.weekChooser.box, 0},
-        {"week <", c.weekChooser.previous, sky},
-        {"week caption", c.weekChooser.caption, sky},
-        {"INSTALL A WEEK", c.installWeekButton, sky},
-        {"week status", c.weekStatus, sky},
-        {"ORBIT", c.orbitKnob.slider, sky},
-        {"ORBIT caption", c.orbitKnob.caption, sky},
-        {"LFO heading", c.lfoHeading, sky},
-        {"ASSIGNED TO", c.assignedTo, 0},
-        {"LFO tab 2", c.lfoTabs[1], sky},
-        {"ENV tab", c.envTab, sky},
-        {"LFO 1 INTENSITY", c.lfoRows[0].intensity.slider, sky},
-        {"LFO 1 INTENSITY caption", c.lfoRows[0].intensity.caption, 0},
-        {"LFO 1 SYNC", c.lfoRows[0].sync, sky},
-        {"LFO 2 INTENSITY", c.lfoRows[1].intensity.slider, 0},
-        {"env ATTACK", c.envKnobs[1].slider, 0},
-        {"env destination", c.envDestination, 0},
-        {"FREEZE", c.freezeButton, osc},
-        {"AUTO KILL", c.autoKillButton, midi},
+        { "GRAVITY", c.bottomRow[0].slider, all },
+        { "LEVEL value", c.bottomRow[7].value, all },
+        { "RELEASE caption", c.bottomRow[5].caption, all },
+        { "inner TEMPERATURE", c.innerTemperature, all },
+        { "KILL", c.killButton, all },
+        { "HOLD", c.holdButton, all },
+        { "patch list", c.patchList, all },
+        { "orbit view", c.orbitView, none },
+        { "week menu", c.weekChooser.menu, sky },
+        { "week list", c.weekChooser.box, 0 },
+        { "week <", c.weekChooser.previous, sky },
+        { "week caption", c.weekChooser.caption, sky },
+        { "INSTALL A WEEK", c.installWeekButton, sky },
+        { "week status", c.weekStatus, sky },
+        { "ORBIT", c.orbitKnob.slider, sky },
+        { "ORBIT caption", c.orbitKnob.caption, sky },
+        { "LFO heading", c.lfoHeading, sky },
+        { "ASSIGNED TO", c.assignedTo, 0 },
+        { "LFO tab 2", c.lfoTabs[1], sky },
+        { "ENV tab", c.envTab, sky },
+        { "LFO 1 INTENSITY", c.lfoRows[0].intensity.slider, sky },
+        { "LFO 1 INTENSITY caption", c.lfoRows[0].intensity.caption, 0 },
+        { "LFO 1 SYNC", c.lfoRows[0].sync, sky },
+        { "LFO 2 INTENSITY", c.lfoRows[1].intensity.slider, 0 },
+        { "env ATTACK", c.envKnobs[1].slider, 0 },
+        { "env destination", c.envDestination, 0 },
+        { "FREEZE", c.freezeButton, osc },
+        { "AUTO KILL", c.autoKillButton, midi },
     };
 
-    const std::pair<int, unsigned> pages[] = {{-1, none},   {0, sky},     {1, osc}, {2, env},
-                                              {3, patches}, {4, texture}, {5, midi}};
+    const std::pair<int, unsigned> pages[] = { { -1, none },     { 0, sky },     { 1, osc },  { 2, env },
+                                               { 3, patches }, { 4, texture }, { 5, midi } };
 
     for (const auto& [section, bit] : pages)
     {
@@ -219,7 +219,7 @@ TEST_F (ContentLayout, EveryTabShowsExactlyItsPagesControls)
         }
 
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ ((bool)c.tabs[(size_t)i].getProperties()["active"], i == section);
+            EXPECT_EQ ((bool) c.tabs[(size_t) i].getProperties()["active"], i == section);
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F (ContentLayout, NoPageAfterConstructionAndTheBottomRowShows)
 {
     EXPECT_EQ (content.currentSection(), SorvaneContent::noSection);
     for (auto& tab : content.tabs)
-        EXPECT_FALSE ((bool)tab.getProperties()["active"]);
+        EXPECT_FALSE ((bool) tab.getProperties()["active"]);
     for (auto& knob : content.bottomRow)
         EXPECT_TRUE (knob.slider.isVisible());
     EXPECT_FALSE (content.tabs[SorvaneContent::envelope].isVisible());

@@ -22,7 +22,7 @@ protected:
         {
             juce::Graphics g (image);
             g.setColour (juce::Colours::white);
-            painter (g, cell, {0.0f, 0.0f, 60.0f, 30.0f});
+            painter (g, cell, { 0.0f, 0.0f, 60.0f, 30.0f });
         }
         int inked = 0;
         for (int y = 0; y < 30; ++y)
@@ -48,7 +48,7 @@ TEST_F (ContentSelectors, SelectorsWriteTheirParametersAndTheirLabelsFollow)
 {
     ASSERT_NE (content.intervalSelector.parameter, nullptr);
     content.intervalSelector.choose (2);
-    EXPECT_EQ ((int)f.processor->parameters.getRawParameterValue ("interval")->load(), 2);
+    EXPECT_EQ ((int) f.processor->parameters.getRawParameterValue ("interval")->load(), 2);
 
     torvik::testing::setParameter (*f.processor, "bendRange", 6.0f);
     torvik::testing::setParameter (*f.processor, "wave", 6.0f);
@@ -59,7 +59,7 @@ TEST_F (ContentSelectors, SelectorsWriteTheirParametersAndTheirLabelsFollow)
     EXPECT_EQ (content.waveCaption().getText(), "WAVES");
 
     // While EVA walks, the wave name follows the wave it is on.
-    torvik::testing::setParameter (*f.processor, "transitSet", (float)((1 << 1) | (1 << 4)));
+    torvik::testing::setParameter (*f.processor, "transitSet", (float) ((1 << 1) | (1 << 4)));
     f.processor->readout.transitPosition = 1.75f;
     content.timerCallback();
     EXPECT_EQ (content.waveName().getText(), "PHASE");
@@ -77,7 +77,7 @@ TEST_F (ContentSelectors, TheWaveNameFadesWhileThePointerIsOverTheSelector)
 
 TEST_F (ContentSelectors, OnlyTheMixerPageShowsTheWaveAndOctaveSelectors)
 {
-    for (int section : {-1, 0, 1, 3, 4, 5})
+    for (int section : { -1, 0, 1, 3, 4, 5 })
     {
         SCOPED_TRACE (section);
         content.showSection (section);

@@ -30,10 +30,10 @@ TEST_F (ContentSteppers, ClampedChoicesStopAtTheirEnds)
         int count;
         std::function<void (SorvaneContent&, int)> step;
     } cases[] = {
-        {"retroBars", 4, [] (SorvaneContent& c, int d) { c.stepIndexClamped ("retroBars", d, 4); }},
-        {"fileBars", 6, [] (SorvaneContent& c, int d) { c.stepIndexClamped ("fileBars", d, 6); }},
-        {"moonTime", 10, [] (SorvaneContent& c, int d) { c.stepMoonTime (d); }},
-        {"mpeBend", 4, [] (SorvaneContent& c, int d) { c.stepMpeChoice ("mpeBend", d); }},
+        { "retroBars", 4, [] (SorvaneContent& c, int d) { c.stepIndexClamped ("retroBars", d, 4); } },
+        { "fileBars", 6, [] (SorvaneContent& c, int d) { c.stepIndexClamped ("fileBars", d, 6); } },
+        { "moonTime", 10, [] (SorvaneContent& c, int d) { c.stepMoonTime (d); } },
+        { "mpeBend", 4, [] (SorvaneContent& c, int d) { c.stepMpeChoice ("mpeBend", d); } },
     };
 
     for (const auto& c : cases)
@@ -42,16 +42,16 @@ TEST_F (ContentSteppers, ClampedChoicesStopAtTheirEnds)
         setPlain (c.id, 0.0f);
         auto steps = undoSteps();
         c.step (content, -1);
-        EXPECT_EQ ((int)plain (c.id), 0);
+        EXPECT_EQ ((int) plain (c.id), 0);
         EXPECT_EQ (undoSteps(), steps);
 
         c.step (content, 1);
-        EXPECT_EQ ((int)plain (c.id), 1);
+        EXPECT_EQ ((int) plain (c.id), 1);
 
-        setPlain (c.id, (float)(c.count - 1));
+        setPlain (c.id, (float) (c.count - 1));
         steps = undoSteps();
         c.step (content, 1);
-        EXPECT_EQ ((int)plain (c.id), c.count - 1);
+        EXPECT_EQ ((int) plain (c.id), c.count - 1);
         EXPECT_EQ (undoSteps(), steps);
     }
 }
@@ -69,10 +69,10 @@ TEST_F (ContentSteppers, TheWheelDestinationWalksItsOwnList)
 {
     setPlain ("modWheelDest", 0.0f);
     content.stepWheelDestination (1);
-    EXPECT_EQ ((int)plain ("modWheelDest"), 1); // Tremolo comes second
+    EXPECT_EQ ((int) plain ("modWheelDest"), 1); // Tremolo comes second
     content.stepWheelDestination (-1);
     content.stepWheelDestination (-1);
-    EXPECT_EQ ((int)plain ("modWheelDest"), 0);
+    EXPECT_EQ ((int) plain ("modWheelDest"), 0);
 }
 
 TEST_F (ContentSteppers, EvaTimeStepsInSecondsOrInBars)
@@ -100,15 +100,15 @@ TEST_F (ContentSteppers, EvaTimeStepsInSecondsOrInBars)
     setPlain ("transitSync", 1.0f);
     setPlain ("transitBars", 12.0f);
     content.stepTransitTime (1);
-    EXPECT_EQ ((int)plain ("transitBars"), 12);
+    EXPECT_EQ ((int) plain ("transitBars"), 12);
     setPlain ("transitBars", 3.0f);
     content.stepTransitTime (1);
-    EXPECT_EQ ((int)plain ("transitBars"), 4);
+    EXPECT_EQ ((int) plain ("transitBars"), 4);
     EXPECT_EQ (content.evaTimeValue.getButtonText(),
                processor.parameters.getParameter ("transitBars")->getCurrentValueAsText());
     setPlain ("transitBars", 0.0f);
     content.stepTransitTime (-1);
-    EXPECT_EQ ((int)plain ("transitBars"), 0);
+    EXPECT_EQ ((int) plain ("transitBars"), 0);
 }
 
 TEST_F (ContentSteppers, TheTemperamentWrapsAndDropsAScalaScale)
@@ -118,16 +118,16 @@ TEST_F (ContentSteppers, TheTemperamentWrapsAndDropsAScalaScale)
 
     setPlain ("temperament", 5.0f);
     content.stepTemperament (1);
-    EXPECT_EQ ((int)plain ("temperament"), 0);
+    EXPECT_EQ ((int) plain ("temperament"), 0);
     EXPECT_TRUE (processor.scaleName.isEmpty());
 
     content.stepTemperament (-1);
-    EXPECT_EQ ((int)plain ("temperament"), 5);
+    EXPECT_EQ ((int) plain ("temperament"), 5);
 }
 
 TEST_F (ContentSteppers, TheWaveEvaIsOnFollowsTheCrossing)
 {
-    setPlain ("transitSet", (float)((1 << 1) | (1 << 4)));
+    setPlain ("transitSet", (float) ((1 << 1) | (1 << 4)));
 
     processor.readout.transitPosition = 1.25f;
     EXPECT_EQ (content.currentTransitWave(), 1); // first half of the crossing from wave 1 to wave 4
@@ -138,7 +138,7 @@ TEST_F (ContentSteppers, TheWaveEvaIsOnFollowsTheCrossing)
     processor.readout.transitPosition = -1.0f;
     EXPECT_EQ (content.currentTransitWave(), -1);
 
-    setPlain ("transitSet", (float)(1 << 2));
+    setPlain ("transitSet", (float) (1 << 2));
     processor.readout.transitPosition = 0.5f;
     EXPECT_EQ (content.currentTransitWave(), -1); // a walk of one wave is no walk
 }

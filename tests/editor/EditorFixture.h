@@ -40,11 +40,12 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (
-        source, position, juce::ModifierKeys (buttonHeld ? juce::ModifierKeys::leftButtonModifier : 0),
-        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-        juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1, dragged);
+    return juce::MouseEvent (source, position,
+                             juce::ModifierKeys (buttonHeld ? juce::ModifierKeys::leftButtonModifier : 0),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
+                             dragged);
 }
 
 /** One press, drag by (dx, dy) and release on a component, as a person drags a knob. */
@@ -53,8 +54,8 @@ inline void dragBy (juce::Component& component, float dx, float dy)
     const auto start = component.getLocalBounds().getCentre().toFloat();
     component.mouseDown (mouseAt (component, start, start, false));
     for (int step = 1; step <= 4; ++step)
-        component.mouseDrag (
-            mouseAt (component, start + juce::Point<float> (dx, dy) * (float)step / 4.0f, start, true));
+        component.mouseDrag (mouseAt (component, start + juce::Point<float> (dx, dy) * (float) step / 4.0f, start,
+                                      true));
     component.mouseUp (mouseAt (component, start + juce::Point<float> (dx, dy), start, dx != 0.0f || dy != 0.0f));
 }
 

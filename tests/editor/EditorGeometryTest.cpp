@@ -20,12 +20,12 @@ TEST (EditorGeometry, FirstWidthFollowsTheDisplaysWorkArea)
     };
 
     const Case cases[] = {
-        {{0, 0, 1920, 1040}, false, 1260}, // room for 1448, held at the largest first width
-        {{0, 0, 1366, 728}, true, 868},    // 827 raised to the smallest width
-        {{0, 0, 1280, 800}, false, 1058},  // (800 - 150) x 1400 / 860 = 1058.1, truncated, below 0.95 x 1280
-        {{0, 0, 900, 2000}, false, 868},   // 0.95 x 900 = 855 raised to 868
-        {{0, 0, 3000, 300}, false, 868},   // at least 200 pixels of height are assumed
-        {{}, false, 1260},                 // no main display
+        { { 0, 0, 1920, 1040 }, false, 1260 }, // room for 1448, held at the largest first width
+        { { 0, 0, 1366, 728 }, true, 868 },    // 827 raised to the smallest width
+        { { 0, 0, 1280, 800 }, false, 1058 },  // (800 - 150) x 1400 / 860 = 1058.1, truncated, below 0.95 x 1280
+        { { 0, 0, 900, 2000 }, false, 868 },   // 0.95 x 900 = 855 raised to 868
+        { { 0, 0, 3000, 300 }, false, 868 },   // at least 200 pixels of height are assumed
+        { {}, false, 1260 },                   // no main display
     };
 
     for (const auto& c : cases)
@@ -37,22 +37,22 @@ TEST (EditorGeometry, FirstWidthFollowsTheDisplaysWorkArea)
 
 TEST (EditorGeometry, StoredScaleIsClampedAndUnusableScalesCountAsAbsent)
 {
-    const juce::Rectangle<int> display{0, 0, 1920, 1040};
+    const juce::Rectangle<int> display { 0, 0, 1920, 1040 };
     const struct
     {
         double scale;
         int width;
     } cases[] = {
-        {1.0, 1400},
-        {0.5, 868},
-        {2.0, 2240},
-        {0.9, 1260},
-        {0.005, 1260},
-        {0.01, 1260},
-        {-3.0, 1260},
-        {std::numeric_limits<double>::quiet_NaN(), 1260},
-        {std::numeric_limits<double>::infinity(), 1260},
-        {1.0e300, 2240},
+        { 1.0, 1400 },
+        { 0.5, 868 },
+        { 2.0, 2240 },
+        { 0.9, 1260 },
+        { 0.005, 1260 },
+        { 0.01, 1260 },
+        { -3.0, 1260 },
+        { std::numeric_limits<double>::quiet_NaN(), 1260 },
+        { std::numeric_limits<double>::infinity(), 1260 },
+        { 1.0e300, 2240 },
     };
 
     for (const auto& c : cases)
@@ -64,21 +64,21 @@ TEST (EditorGeometry, StoredScaleIsClampedAndUnusableScalesCountAsAbsent)
 
 TEST (EditorGeometry, ChooserPartsShrinkWithTheirArea)
 {
-    const auto roomy = placement::chooserParts ({92, 146, 392, 54});
+    const auto roomy = placement::chooserParts ({ 92, 146, 392, 54 });
     EXPECT_EQ (roomy.caption, juce::Rectangle<int> (92, 146, 392, 14));
     EXPECT_EQ (roomy.previous, juce::Rectangle<int> (92, 162, 26, 36));
     EXPECT_EQ (roomy.next, juce::Rectangle<int> (458, 162, 26, 36));
     EXPECT_EQ (roomy.middle, juce::Rectangle<int> (123, 162, 330, 36));
 
-    const auto low = placement::chooserParts ({0, 0, 200, 20});
+    const auto low = placement::chooserParts ({ 0, 0, 200, 20 });
     EXPECT_EQ (low.caption.getHeight(), 14);
     EXPECT_EQ (low.previous.getHeight(), 2);
 
-    const auto flat = placement::chooserParts ({0, 0, 200, 10});
+    const auto flat = placement::chooserParts ({ 0, 0, 200, 10 });
     EXPECT_EQ (flat.caption.getHeight(), 10);
     EXPECT_EQ (flat.previous.getHeight(), 0);
 
-    const auto narrow = placement::chooserParts ({0, 0, 40, 54});
+    const auto narrow = placement::chooserParts ({ 0, 0, 40, 54 });
     EXPECT_EQ (narrow.previous.getWidth(), 26);
     EXPECT_EQ (narrow.next.getWidth(), 14);
     EXPECT_EQ (narrow.middle.getWidth(), 0);
@@ -95,7 +95,7 @@ TEST (EditorGeometry, MetersShowSixtyDecibelsAndFallGently)
 
     // A level that drops from full to nothing falls 22 % of the way each tick; a rise is instant.
     float shown = 1.0f;
-    for (float expected : {0.78f, 0.6084f, 0.474552f})
+    for (float expected : { 0.78f, 0.6084f, 0.474552f })
     {
         shown = meterFall (shown, 0.0f);
         EXPECT_NEAR (shown, expected, 1.0e-5f);

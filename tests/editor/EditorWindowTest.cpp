@@ -13,7 +13,7 @@ using torvik::testing::EditorFixture;
 
 double storedScale (SorvaneProcessor& processor)
 {
-    return (double)processor.parameters.state.getProperty ("editorScaleDeck", 0.0);
+    return (double) processor.parameters.state.getProperty ("editorScaleDeck", 0.0);
 }
 
 TEST (EditorWindow, OpensAtTheStoredScaleAndScalesTheContent)
@@ -54,16 +54,15 @@ TEST (EditorWindow, TheConstrainerKeepsTheAspectAndTheWidthLimits)
     EXPECT_NEAR (constrainer->getFixedAspectRatio(), 1400.0 / 860.0, 1.0e-9);
 
     // A host asking for 700 wide gets the least width the constrainer allows.
-    juce::Rectangle<int> asked{0, 0, 700, 430};
-    constrainer->checkBounds (asked, f.editor->getBounds(),
-                              juce::Desktop::getInstance().getDisplays().getTotalBounds (true), false, false, true,
-                              true);
+    juce::Rectangle<int> asked { 0, 0, 700, 430 };
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    constrainer->checkBounds (asked, f.editor->getBounds(), screen, false, false, true, true);
     EXPECT_EQ (asked.getWidth(), 868);
 }
 
 TEST (EditorWindow, TheDeckAddsItsHeightTimesTheScale)
 {
-    for (double scale : {1.0, 0.9, 1.5})
+    for (double scale : { 1.0, 0.9, 1.5 })
     {
         SCOPED_TRACE (scale);
         EditorFixture f;
@@ -76,7 +75,7 @@ TEST (EditorWindow, TheDeckAddsItsHeightTimesTheScale)
         EXPECT_NEAR (f.editor->getHeight() - height, 118.0 * scale, 1.0);
         EXPECT_EQ (content.getHeight(), 978);
         EXPECT_EQ (f.editor->getConstrainer()->getMinimumHeight(), 606);
-        EXPECT_TRUE ((bool)f.processor->parameters.state.getProperty ("keyboard"));
+        EXPECT_TRUE ((bool) f.processor->parameters.state.getProperty ("keyboard"));
 
         content.setKeyboardShown (false);
         EXPECT_EQ (f.editor->getHeight(), height);
@@ -96,7 +95,7 @@ TEST (EditorWindow, AProjectSavedWithTheDeckOpensWithIt)
 
 TEST (EditorWindow, AStoredScaleThatIsNotANumberCountsAsAbsent)
 {
-    for (double damaged : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (double damaged : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         EditorFixture f;
         f.open (damaged);
@@ -169,9 +168,9 @@ TEST (EditorPicture, TheCachedPlateAndScreenMatchTheContentsOwnAndFollowTheSkin)
     const auto original = mirrow::skin::current().name;
 
     // Points on the plate, the screen and the surround, away from text and controls.
-    const juce::Point<int> points[] = {{700, 100}, {20, 400}, {700, 250}, {1200, 500}, {0, 0}};
+    const juce::Point<int> points[] = { { 700, 100 }, { 20, 400 }, { 700, 250 }, { 1200, 500 }, { 0, 0 } };
 
-    for (auto skinName : {"GRAPHITE", "BONE"})
+    for (auto skinName : { "GRAPHITE", "BONE" })
     {
         SCOPED_TRACE (skinName);
         mirrow::skin::setCurrent (skinName);

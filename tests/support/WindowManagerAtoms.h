@@ -10,7 +10,7 @@ namespace torvik::testing
     forgets its atoms). Does nothing without a display or without libX11. Call before JUCE starts. */
 inline void createWindowManagerAtoms()
 {
-    using OpenDisplay = void* (*)(const char*);
+    using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
 
     auto* library = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -26,9 +26,9 @@ inline void createWindowManagerAtoms()
     if (display == nullptr)
         return;
 
-    for (auto* name :
-         {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-          "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
+                        "_NET_WM_STATE_HIDDEN" })
         internAtom (display, name, 0);
 }
 } // namespace torvik::testing
