@@ -16,7 +16,7 @@ void measureInstances();
 int main (int argc, char** argv)
 {
     // The editor benchmark opens a window when there is a display, which may have no window manager.
-    torvik::testing::createWindowManagerAtoms();
+    const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
 
     // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).

@@ -22,7 +22,7 @@ std::filesystem::path makeTemporaryHome()
 int main (int argc, char** argv)
 {
     const auto home = makeTemporaryHome();
-    torvik::testing::createWindowManagerAtoms();
+    const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     testing::InitGoogleTest (&argc, argv);
 
     int result = 0;

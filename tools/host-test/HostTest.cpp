@@ -712,7 +712,7 @@ int main (int argc, char** argv)
     std::filesystem::create_directories (home);
     ::setenv ("HOME", home.c_str(), 1);
 
-    torvik::testing::createWindowManagerAtoms();
+    const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {
