@@ -97,7 +97,21 @@ void SorvaneContent::applySkin()
     }
 
     updateLearnCaptions();
+
+    // On OSC MIXER the EVA caption and the wave EVA is on are drawn again in the new colours.
+    if (currentPage == oscMixer)
+    {
+        updateTransitCaption();
+        const auto wave = currentTransitWave();
+        if (wave != skinTransitWave)
+        {
+            skinTransitWave = wave;
+            waveSelector.repaint();
+        }
+    }
+
     applySkinColours();
+    frame.repaint();
     showSection (currentPage);
 
     if (onDeckChanged)
@@ -112,7 +126,6 @@ void SorvaneContent::applySkin()
     keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonBackgroundColourId, skin.panel);
     keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonArrowColourId, skin.textDim);
     keyboardButton.repaint();
-    frame.repaint();
 
     showSection (currentPage);
     updateLearnCaptions();

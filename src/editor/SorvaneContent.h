@@ -321,6 +321,8 @@ public:
     juce::Label& bendRangeValue() noexcept { return selectorLabels[5]; }
     juce::Label& pairReadout() noexcept { return selectorLabels[6]; }
     int waveCaptionIndex = -1;
+    /** The wave EVA was on at the last skin application. */
+    int skinTransitWave = -1;
 
     /** The value buttons of EVA's time and of the Moonbounce time, between their steppers. */
     juce::TextButton evaTimeValue, moonTimeValue;
