@@ -97,11 +97,13 @@ void SorvaneContent::showSection (int section)
     // OSC MIXER, MIDI; the bend-range selector, its labels and the PAIR readout are never shown.
     const auto onMixer = section == oscMixer;
     for (juce::Component* c : std::initializer_list<juce::Component*> { &waveSelector, &intervalSelector,
-                                                                        &selectorLabels[0], &selectorLabels[1],
-                                                                        &selectorLabels[2], &selectorLabels[3] })
+                                                                        &waveSelector.caption, &waveSelector.value,
+                                                                        &intervalSelector.caption,
+                                                                        &intervalSelector.value })
         c->setVisible (onMixer);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &bendRangeSelector, &selectorLabels[4],
-                                                                        &selectorLabels[5], &selectorLabels[6] })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &bendRangeSelector,
+                                                                        &bendRangeSelector.caption,
+                                                                        &bendRangeSelector.value, &pairReadoutLabel })
         c->setVisible (false);
     freezeButton.setVisible (section == oscMixer);
     autoKillButton.setVisible (section == midi);

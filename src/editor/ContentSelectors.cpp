@@ -33,10 +33,12 @@ SegmentSelector::GlyphPainter textGlyphs (juce::StringArray glyphs)
 }
 } // namespace
 
-void SorvaneContent::setUpSelector (SegmentSelector& selector, juce::Label& caption, juce::Label& value,
-                                    const juce::String& captionText, const juce::String& paramId,
-                                    const juce::StringArray& items, const juce::String& hint)
+void SorvaneContent::setUpSelector (SegmentSelector& selector, const juce::String& captionText,
+                                    const juce::String& paramId, const juce::StringArray& items,
+                                    const juce::String& hint)
 {
+    auto& caption = selector.caption;
+    auto& value = selector.value;
     selector.labels = items;
     selector.attach (processor.parameters, paramId, items);
     addChildComponent (selector);
@@ -93,7 +95,7 @@ void SorvaneContent::buildSelectors()
     for (int i = 0; i < 9; ++i)
         waves.add (params::waveName (i));
 
-    setUpSelector (waveSelector, selectorLabels[0], selectorLabels[1], "WAVES", "wave", waves,
+    setUpSelector (waveSelector, "WAVES", "wave", waves,
                    "The oscillator's waveform - click one to choose it. Double-click to add it to EVA's walk, or take "
                    "it out.");
     waveSelector.setGlyphs (22, [this] (juce::Graphics& g, int i, juce::Rectangle<float> area)
@@ -103,12 +105,12 @@ void SorvaneContent::buildSelectors()
     // The wave name fades out while the pointer is over the selector, and back when it leaves.
     waveSelector.onHoverLevel = [this] (float level) { waveName().setAlpha (1.0f - level); };
 
-    setUpSelector (intervalSelector, selectorLabels[2], selectorLabels[3], "OCTAVE", "interval",
+    setUpSelector (intervalSelector, "OCTAVE", "interval",
                    { "-2 oct", "-1 oct", "unison", "+1 oct", "+2 oct" },
                    "How many octaves the second oscillator sits from the first.");
     intervalSelector.setGlyphs (20, textGlyphs ({ "-2", "-1", "0", "+1", "+2" }));
 
-    setUpSelector (bendRangeSelector, selectorLabels[4], selectorLabels[5], "BEND RANGE", "bendRange",
+    setUpSelector (bendRangeSelector, "BEND RANGE", "bendRange",
                    { "1 st", "2 st", "3 st", "4 st", "5 st", "7 st", "12 st", "24 st" },
                    "How far the pitch wheel bends.");
     bendRangeSelector.setGlyphs (20, textGlyphs ({ "1", "2", "3", "4", "5", "7", "12", "24" }));

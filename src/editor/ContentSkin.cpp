@@ -153,7 +153,8 @@ void SorvaneContent::applySkinColours()
         screenButton (*button, skin.screenText, skin.screenMid);
 
     // Captions and headings on the screens.
-    for (auto* label : { &weekChooser.caption, &selectorLabels[0], &selectorLabels[2], &selectorLabels[4],
+    for (auto* label : { &weekChooser.caption, &waveSelector.caption, &intervalSelector.caption,
+                         &bendRangeSelector.caption,
                          &lfoCaptions[0], &lfoCaptions[1], &lfoCaptions[2], &shapeName })
         label->setColour (juce::Label::textColourId, skin.screenDim);
     const auto headingColour = skin.screenText.withAlpha (std::min (1.0f, skin.screenText.getFloatAlpha() * 0.78f));

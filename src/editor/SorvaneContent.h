@@ -214,9 +214,8 @@ public:
 
     /** Binds a selector to its parameter and item names, gives it its hover text, and styles and adds its caption
         and value labels. */
-    void setUpSelector (SegmentSelector& selector, juce::Label& caption, juce::Label& value,
-                        const juce::String& captionText, const juce::String& paramId, const juce::StringArray& items,
-                        const juce::String& hint);
+    void setUpSelector (SegmentSelector& selector, const juce::String& captionText, const juce::String& paramId,
+                        const juce::StringArray& items, const juce::String& hint);
     /** Draws wave i's middle frame as a 29-point line across area, in the current colour and the wave selector's
         stroke width. */
     void paintWaveGlyph (juce::Graphics& g, int index, juce::Rectangle<float> area) const;
@@ -310,16 +309,16 @@ public:
     Knob orbitKnob;
     juce::Rectangle<int> ringFlipTarget;
 
-    /** The WAVES, OCTAVE and BEND RANGE selectors (the last never shown: the bend disc stands in its place), their
-        caption and value labels in that order and the PAIR readout. The wave selector's value label is the wave name
+    /** The WAVES, OCTAVE and BEND RANGE selectors (the last never shown: the bend disc stands in its place), each
+        with its caption and value labels, and the PAIR readout. The wave selector's value label is the wave name
         caption. */
     SegmentSelector waveSelector, intervalSelector, bendRangeSelector;
-    std::array<juce::Label, 7> selectorLabels;
-    juce::Label& waveCaption() noexcept { return selectorLabels[0]; }
-    juce::Label& waveName() noexcept { return selectorLabels[1]; }
-    juce::Label& octaveValue() noexcept { return selectorLabels[3]; }
-    juce::Label& bendRangeValue() noexcept { return selectorLabels[5]; }
-    juce::Label& pairReadout() noexcept { return selectorLabels[6]; }
+    juce::Label pairReadoutLabel;
+    juce::Label& waveCaption() noexcept { return waveSelector.caption; }
+    juce::Label& waveName() noexcept { return waveSelector.value; }
+    juce::Label& octaveValue() noexcept { return intervalSelector.value; }
+    juce::Label& bendRangeValue() noexcept { return bendRangeSelector.value; }
+    juce::Label& pairReadout() noexcept { return pairReadoutLabel; }
     int waveCaptionIndex = -1;
     /** The wave EVA was on at the last skin application. */
     int skinTransitWave = -1;
