@@ -2,6 +2,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/MeterLevels.h"
+#include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "look/Skin.h"
 #include "plugin/ChoiceLists.h"
@@ -150,7 +151,7 @@ void SorvaneContent::updateDestinationCaptions()
     // The tabs: the shown one in the accent, a running one in the screen text, the others dim.
     const auto inkTab = [&] (juce::TextButton& tab, bool shown, bool active)
     {
-        const auto ink = shown ? skin.accent : (active ? skin.screenText : skin.screenDim);
+        const auto ink = shown ? accentInk() : (active ? skin.screenText : skin.screenDim);
         tab.getProperties().set ("ink", (juce::int64) ink.getARGB());
         tab.setColour (juce::TextButton::textColourOffId, ink);
         tab.setColour (juce::TextButton::textColourOnId, ink);
