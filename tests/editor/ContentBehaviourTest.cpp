@@ -9,21 +9,7 @@ namespace sorvane
 {
 namespace
 {
-using torvik::testing::EditorFixture;
-
-class ContentBehaviour : public ::testing::Test
-{
-protected:
-    EditorFixture f;
-    SorvaneContent& content = f.open (1.0);
-    SorvaneProcessor& processor = *f.processor;
-
-    size_t undoSteps() const { return processor.history.undoStack.size(); }
-
-    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
-
-    void setPlain (const char* id, float value) { torvik::testing::setParameter (processor, id, value); }
-};
+using ContentBehaviour = torvik::testing::ContentTest;
 
 TEST_F (ContentBehaviour, EveryChromeKnobWritesItsParameterInOneGesture)
 {

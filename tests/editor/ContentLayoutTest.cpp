@@ -11,12 +11,7 @@ namespace
 using torvik::testing::EditorFixture;
 using Rect = juce::Rectangle<int>;
 
-class ContentLayout : public ::testing::Test
-{
-protected:
-    EditorFixture f;
-    SorvaneContent& content = f.open (1.0);
-};
+using ContentLayout = torvik::testing::ContentTest;
 
 TEST_F (ContentLayout, ChromeRectanglesInDesignPixels)
 {

@@ -9,11 +9,9 @@ namespace
 {
 using torvik::testing::EditorFixture;
 
-class ContentSelectors : public ::testing::Test
+class ContentSelectors : public torvik::testing::ContentTest
 {
 protected:
-    EditorFixture f;
-    SorvaneContent& content = f.open (1.0);
 
     /** How many pixels a glyph painter changes in a 60 by 30 cell. */
     static int inkedPixels (const SegmentSelector::GlyphPainter& painter, int cell)

@@ -7,19 +7,7 @@ namespace sorvane
 {
 namespace
 {
-using torvik::testing::EditorFixture;
-
-class ContentSteppers : public ::testing::Test
-{
-protected:
-    EditorFixture f;
-    SorvaneContent& content = f.open (1.0);
-    SorvaneProcessor& processor = *f.processor;
-
-    size_t undoSteps() const { return processor.history.undoStack.size(); }
-    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
-    void setPlain (const char* id, float value) { torvik::testing::setParameter (processor, id, value); }
-};
+using ContentSteppers = torvik::testing::ContentTest;
 
 /** Clamped steppers stop at their ends without a gesture, so a click there leaves no undo step. */
 TEST_F (ContentSteppers, ClampedChoicesStopAtTheirEnds)

@@ -2,6 +2,9 @@
 
 #include "editor/SorvaneEditor.h"
 #include "plugin/SorvaneProcessor.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,6 +35,22 @@ struct EditorFixture
             processor->editorBeingDeleted (editor.get());
         editor.reset();
     }
+};
+
+/** A test with an editor open at scale 1 on a real processor, and the parameter helpers the content's tests use. */
+class ContentTest : public ::testing::Test
+{
+protected:
+    EditorFixture f;
+    sorvane::SorvaneContent& content = f.open (1.0);
+    sorvane::SorvaneProcessor& processor = *f.processor;
+
+    /** Steps in the undo history. */
+    size_t undoSteps() const { return processor.history.undoStack.size(); }
+    /** A parameter's value in its own units. */
+    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    /** Sets a parameter in its own units, as a host would. */
+    void setPlain (const char* id, float value) { setParameter (processor, id, value); }
 };
 
 /** A mouse event on a component at a point of its own, with the left button held (or no button). */
