@@ -146,6 +146,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     setHint (saveButton, "Save the current sound to this slot, with its SKY and ORBIT.");
     addAndMakeVisible (saveButton);
     setHint (initButton, "Reset the sound to its defaults. The sky and the slot are left alone.");
+    initButton.onClick = [this] { initPatch(); };
     addAndMakeVisible (initButton);
     fileMenuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x80\xa6"));
     setHint (fileMenuButton, "Export or import a patch, or a whole bank (JSON format).");

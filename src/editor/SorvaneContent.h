@@ -226,6 +226,25 @@ public:
     void showModulator (int slot);
 
     //==================================================================================================================
+    // Patch, hint, skin and tuning actions (ContentActions.cpp)
+
+    /** INIT: the patchable parameters go to their defaults and the take is dropped, as one undo step; the patch is
+        then marked as the initial one. */
+    void initPatch();
+    /** "Show hints": flips the stored hint setting for this and later instances, forgets which pages were toured and,
+        when hints came on, tours the page shown. */
+    void toggleHints();
+    /** Makes the named skin current when it is not already, remembers it in "skin.txt" and applies it. */
+    void chooseSkin (const juce::String& name);
+    /** Opens the dialog that picks a Scala file; its choice goes to `loadScala`. */
+    void chooseScalaFile();
+    /** Loads a Scala file as the tuning (refused unread above 262144 bytes) and says in the status line how it went. */
+    void loadScala (const juce::File& file);
+
+    /** The content's one file dialog, replaced by each new one. */
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    //==================================================================================================================
     // Timer and captions (ContentTimer.cpp)
 
     void updateHistoryButtons();
