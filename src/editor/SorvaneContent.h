@@ -31,8 +31,9 @@ class SorvaneProcessor;
 
     Its operations live in several source files by concern: ContentConstruction.cpp (members, set-up helpers, hover
     texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
-    ContentSections.cpp (showing a page), ContentSteppers.cpp, ContentRequests.cpp, ContentTimer.cpp and
-    ContentSkin.cpp. */
+    ContentSections.cpp (showing a page, the page and LFO tabs), ContentSteppers.cpp (choice steppers),
+    ContentSelectors.cpp, ContentHints.cpp (glow tours), ContentActions.cpp (INIT, hints, skin, Scala files),
+    ContentTimer.cpp (the 8 Hz timer and its captions) and ContentSkin.cpp. */
 class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
 {
 public:
@@ -176,7 +177,7 @@ public:
     int currentSection() const noexcept { return currentPage; }
 
     //==================================================================================================================
-    // Steppers and requests (ContentSteppers.cpp, ContentRequests.cpp)
+    // Steppers (ContentSteppers.cpp) and tabs (ContentSections.cpp)
 
     /** Moves a choice parameter by one step, wrapping at the ends, as one gesture; calls useBuiltInWeek for "week". */
     void stepChooser (const juce::String& paramId, int step, int count);
