@@ -1,6 +1,7 @@
 // Paints a sheet of every control of the look, in both skins at scale 1 and 2, to PNG files in the folder given on
 // the command line, so a person can check how they look.
 
+#include "MixerSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -279,10 +280,13 @@ int main (int argc, char** argv)
         {
             mirrow::skin::setCurrent (skinName);
             Sheet sheet (processor);
+            const auto mixerSheet = makeMixerSheet (processor);
             for (const auto scale : { 1.0f, 2.0f })
+            for (auto* page : { (juce::Component*) &sheet, mixerSheet.get() })
             {
-                const auto image = sheet.createComponentSnapshot (sheet.getLocalBounds(), true, scale);
-                const auto file = folder.getChildFile ("controls-" + skinName.toLowerCase() + "-x"
+                const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
+                const auto file = folder.getChildFile ((page == &sheet ? "controls-" : "mixer-")
+                                                       + skinName.toLowerCase() + "-x"
                                                        + juce::String ((int) scale) + ".png");
                 file.deleteFile();
                 juce::FileOutputStream out (file);
@@ -297,5 +301,5 @@ int main (int argc, char** argv)
             }
         }
     }
-    return written == 4 ? 0 : 1;
+    return written == 8 ? 0 : 1;
 }
