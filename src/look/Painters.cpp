@@ -46,6 +46,21 @@ juce::Colour fadedAlpha (juce::Colour c, float fade)
 {
     return c.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (c.getAlpha() * fade)));
 }
+
+// The bead shared by the ring button and the rail: a halo when active, the bead, its highlight dot.
+void fillBead (juce::Graphics& g, juce::Point<float> bead, juce::Point<float> highlight, juce::Colour colour, bool active)
+{
+    const auto& s = current();
+    if (active)
+    {
+        g.setColour (s.text.withAlpha ((juce::uint8) 20));
+        fillCircle (g, bead, 15.0f);
+    }
+    g.setColour (colour.interpolatedWith (s.text, active ? 0.75f : 0.45f));
+    fillCircle (g, bead, 5.0f);
+    g.setColour (juce::Colour (s.text).withAlpha (active ? 1.0f : 0.55f));
+    fillCircle (g, highlight, 1.7f);
+}
 } // namespace
 
 juce::Colour withAlpha (juce::Colour colour, float alpha)
@@ -216,17 +231,9 @@ void drawRingButton (juce::Graphics& g, juce::Point<float> centre, float radius,
         }
     }
 
-    const auto bead = ringButtonBead (centre, radius);
-    if (active)
-    {
-        g.setColour (s.text.withAlpha ((juce::uint8) 20));
-        fillCircle (g, bead, 15.0f);
-    }
-    g.setColour (colour.interpolatedWith (s.text, active ? 0.75f : 0.45f));
-    fillCircle (g, bead, 5.0f);
-    g.setColour (withAlpha (s.text, active ? 1.0f : 0.55f));
     const auto a = 0.5166174f;
-    fillCircle (g, centre + juce::Point<float> (std::cos (a), std::sin (a)) * (radius + 7.0f), 1.7f);
+    fillBead (g, ringButtonBead (centre, radius),
+              centre + juce::Point<float> (std::cos (a), std::sin (a)) * (radius + 7.0f), colour, active);
 }
 
 void drawBead (juce::Graphics& g, float x, float direction, float y, juce::Colour colour, bool active)
@@ -244,15 +251,7 @@ void drawBead (juce::Graphics& g, float x, float direction, float y, juce::Colou
     }
 
     const juce::Point<float> bead (x + 6.0f * direction, y);
-    if (active)
-    {
-        g.setColour (s.text.withAlpha ((juce::uint8) 20));
-        fillCircle (g, bead, 15.0f);
-    }
-    g.setColour (colour.interpolatedWith (s.text, active ? 0.75f : 0.45f));
-    fillCircle (g, bead, 5.0f);
-    g.setColour (withAlpha (s.text, active ? 1.0f : 0.55f));
-    fillCircle (g, { bead.x - 0.4f * direction, y - 1.0f }, 1.7f);
+    fillBead (g, bead, { bead.x - 0.4f * direction, y - 1.0f }, colour, active);
 }
 
 juce::Colour lampColour (juce::Colour colour, float value, bool fold)

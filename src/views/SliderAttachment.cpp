@@ -55,7 +55,7 @@ void SliderAttachment::sliderValueChanged (juce::Slider*)
 
 void SliderAttachment::sliderDragStarted (juce::Slider*)
 {
-    if (inGesture || restarting())
+    if (inGesture)
         return;
     inGesture = true;
     attachment.beginGesture();

@@ -10,6 +10,7 @@
 #include "look/Painters.h"
 #include "look/Skin.h"
 #include "plugin/SorvaneProcessor.h"
+#include "support/PatchTree.h"
 #include "views/ChromeFader.h"
 #include "views/Frames.h"
 #include "views/GlyphButtons.h"
@@ -72,8 +73,8 @@ struct Screens : juce::Component
 
 struct Sheet : juce::Component
 {
-    explicit Sheet (sorvane::SorvaneProcessor& processor)
-        : keyboard (processor.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+    Sheet (sorvane::testing::PatchTree& processor, juce::MidiKeyboardState& keyboardState)
+        : keyboard (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
     {
         setLookAndFeel (&look);
         addAndMakeVisible (backdrop);
@@ -275,12 +276,17 @@ int main (int argc, char** argv)
     mirrow::theme::loadTypefaces();
     int written = 0;
     {
-        sorvane::SorvaneProcessor processor;
+        // The instrument's parameter tree on a bare processor: the controls attach to real parameters without the
+        // engine or the settings files the real processor's construction touches.
+        sorvane::testing::PatchTree processor;
+        juce::MidiKeyboardState keyboardState;
+        // The mixer page's views read a real processor's flags and readout.
+        sorvane::SorvaneProcessor mixerProcessor;
         for (const auto& skinName : mirrow::skin::names())
         {
             mirrow::skin::setCurrent (skinName);
-            Sheet sheet (processor);
-            const auto mixerSheet = makeMixerSheet (processor);
+            Sheet sheet (processor, keyboardState);
+            const auto mixerSheet = makeMixerSheet (mixerProcessor);
             for (const auto scale : { 1.0f, 2.0f })
             for (auto* page : { (juce::Component*) &sheet, mixerSheet.get() })
             {
