@@ -2,6 +2,7 @@
 
 #include "plugin/SorvaneProcessor.h"
 #include "support/ControlDriving.h"
+#include "support/MixerArms.h"
 #include "views/RadialMixer.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +16,6 @@ namespace torvik::testing
 inline void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** The four arms as the editor fills them: level parameter, name, direction, colour role, follower. */
-inline void fillArms (sorvane::RadialMixer& mixer)
-{
-    struct Row
-    {
-        const char* id;
-        const char* label;
-        float angle;
-        int role;
-        bool follower;
-    };
-    static const Row rows[] = { { "waveLevel", "WAVES", 225.0f, 0, false },
-                                { "pair", "BINARY STAR", 315.0f, 0, false },
-                                { "sampleLevel", "CAPTURE", 135.0f, 1, false },
-                                { "crackle", "SOLAR WIND", 45.0f, 2, true } };
-    for (size_t i = 0; i < 4; ++i)
-    {
-        auto& arm = mixer.arms[i];
-        arm.paramID = rows[i].id;
-        arm.label = rows[i].label;
-        arm.angle = rows[i].angle;
-        arm.colourRole = rows[i].role;
-        arm.follower = rows[i].follower;
-    }
 }
 
 /** A 400 by 400 mixer on a real processor, its arms and callbacks bound the way the editor binds them. */

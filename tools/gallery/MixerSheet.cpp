@@ -6,6 +6,7 @@
 #include "look/Painters.h"
 #include "look/Skin.h"
 #include "plugin/SorvaneProcessor.h"
+#include "support/MixerArms.h"
 #include "views/ClickTargets.h"
 #include "views/Frames.h"
 #include "views/GhostRim.h"
@@ -38,31 +39,14 @@ struct MixerSheet : juce::Component
         setLookAndFeel (&look);
         setSize (1400, 760);
 
-        struct Row
-        {
-            const char* id;
-            const char* label;
-            float angle;
-            int role;
-            bool follower;
-            float level;
-            float activity;
-        };
-        const Row rows[] = { { "waveLevel", "WAVES", 225.0f, 0, false, 0.85f, 0.6f },
-                             { "pair", "BINARY STAR", 315.0f, 0, false, 0.55f, 0.2f },
-                             { "sampleLevel", "CAPTURE", 135.0f, 1, false, 0.6f, 0.0f },
-                             { "crackle", "SOLAR WIND", 45.0f, 2, true, 0.35f, 0.1f } };
+        torvik::testing::fillArms (mixer);
+        const float levels[] = { 0.85f, 0.55f, 0.6f, 0.35f };
+        const float activities[] = { 0.6f, 0.2f, 0.0f, 0.1f };
         for (size_t i = 0; i < 4; ++i)
         {
-            auto& arm = mixer.arms[i];
-            arm.paramID = rows[i].id;
-            arm.label = rows[i].label;
-            arm.angle = rows[i].angle;
-            arm.colourRole = rows[i].role;
-            arm.follower = rows[i].follower;
-            arm.level = rows[i].level;
-            arm.activity = rows[i].activity;
-            focused.arms[i] = arm;
+            mixer.arms[i].level = levels[i];
+            mixer.arms[i].activity = activities[i];
+            focused.arms[i] = mixer.arms[i];
         }
         focused.arms[2].silent = true;
         focused.focus = 1.0f;
