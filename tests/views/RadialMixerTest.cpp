@@ -219,6 +219,15 @@ TEST_F (Mixer, ASilentArmIsDrawnHollowWithoutAShaft)
 
         // The follower (SOLAR WIND) has a hollow tip too.
         EXPECT_LT (colourDistance (pixel (image, mixer->tipOf (3)), s.panel), 12);
+
+        // With every level at 0 the tips sit on the hub's edge and no shaft is drawn.
+        for (auto& arm : mixer->arms)
+            arm.level = 0.0f;
+        mixer->arms[2].silent = false;
+        const auto down = snapshot (*mixer);
+        EXPECT_LT (colourDistance (pixel (down, mixer->tipOf (0)), s.accent), 12);
+        EXPECT_NEAR (mixer->tipOf (0).getDistanceFrom (mixer->geometry().centre), mixer->geometry().hub, 1.0e-3f);
+        EXPECT_GT (colourDistance (pixel (down, middle (0)), s.accent), 60);
     }
 }
 
