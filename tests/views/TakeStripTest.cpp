@@ -1,5 +1,7 @@
 #include "look/Skin.h"
+#include "plugin/SorvaneProcessor.h"
 #include "support/ControlDriving.h"
+#include "support/TakeFixtures.h"
 #include "views/TakeStrip.h"
 
 #include <gtest/gtest.h>
@@ -347,5 +349,69 @@ TEST_F (Strip, PaintsTheSpanLitOnTheScreen)
         EXPECT_LT (colourDistance (empty.getPixelAt (950, 6), s.screenBottom), 8);
         strip.setTake (makeTake (192000, 48000, 96000));
     }
+}
+} // namespace
+
+//======================================================================================================================
+namespace
+{
+/** The strip wired to a real processor's take the way the editor wires it. */
+class StripOnProcessor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        using namespace torvik::test;
+        const auto folder = makeScratchFolder ("take-strip");
+        const auto file = folder.getChildFile ("sung.wav");
+        ASSERT_TRUE (writeAudioFile (file, padWithSilence (makeSaw (220.0, 3.0, 48000.0), 0.5, 0.5, 48000.0), 48000.0));
+        ASSERT_TRUE (processor.loadTakeFile (file));
+
+        strip.setBounds (0, 0, 960, 80);
+        strip.onSpanChanged = [this] (int start, int length) {
+            processor.setTakeRange (start, length);
+            strip.setTake (processor.currentTake());
+        };
+        strip.onDoubleClick = [this] {
+            processor.retrimTake();
+            strip.setTake (processor.currentTake());
+        };
+        strip.setTake (processor.currentTake());
+    }
+
+    sorvane::SorvaneProcessor processor;
+    sorvane::TakeStrip strip;
+};
+
+TEST_F (StripOnProcessor, ASpanDragBecomesTheTakesStretchAndADoubleClickFindsTheSteadiestAgain)
+{
+    const auto first = processor.currentTake();
+    ASSERT_NE (first, nullptr);
+    const auto automatic = std::make_pair (first->steadyStart, first->steadyLength);
+    EXPECT_EQ (std::make_pair (strip.spanStart, strip.spanLength), automatic);
+
+    strip.setView (24000, 96000);
+    const auto zoom = std::make_pair (strip.viewStart, strip.viewLength);
+
+    // Drag the start handle 20 px right: 20 px of a 96000-sample window is 2000 samples.
+    const auto xs = strip.xForSample (strip.spanStart);
+    strip.mouseDown (mouseAt (strip, { xs, 50.0f }));
+    strip.mouseDrag (mouseAt (strip, { xs + 20.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 1, { xs, 50.0f }, true));
+    const auto dragged = std::make_pair (strip.spanStart, strip.spanLength);
+    strip.mouseUp (mouseAt (strip, { xs + 20.0f, 50.0f }));
+
+    const auto trimmed = processor.currentTake();
+    ASSERT_NE (trimmed, first);
+    EXPECT_EQ (std::make_pair (trimmed->steadyStart, trimmed->steadyLength), dragged);
+    EXPECT_NEAR (dragged.first - automatic.first, 2000, 200);
+    EXPECT_EQ (dragged.first + dragged.second, automatic.first + automatic.second);
+    EXPECT_EQ (std::make_pair (strip.spanStart, strip.spanLength), dragged);
+    EXPECT_EQ (std::make_pair (strip.viewStart, strip.viewLength), zoom); // the same audio keeps its zoom
+
+    strip.mouseDoubleClick (mouseAt (strip, { 300.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+    const auto retrimmed = processor.currentTake();
+    ASSERT_NE (retrimmed, trimmed);
+    EXPECT_EQ (std::make_pair (retrimmed->steadyStart, retrimmed->steadyLength), automatic);
+    EXPECT_EQ (std::make_pair (strip.spanStart, strip.spanLength), automatic);
 }
 } // namespace
