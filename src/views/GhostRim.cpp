@@ -12,7 +12,7 @@ GhostRim::GhostRim()
 void GhostRim::paint (juce::Graphics& g)
 {
     g.setColour (mirrow::skin::current().textDim);
-    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (getLocalBounds().toFloat().getCentre()),
-                   1.4f);
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.4f);
 }
 } // namespace sorvane

@@ -220,7 +220,8 @@ void TakeStrip::updatePeaks()
         for (int j = 0; j < width; ++j)
         {
             const auto from = (std::int64_t) start + (std::int64_t) ((double) j * length / width);
-            const auto to = juce::jmax (from + 1, (std::int64_t) start + (std::int64_t) ((double) (j + 1) * length / width));
+            const auto next = (std::int64_t) start + (std::int64_t) ((double) (j + 1) * length / width);
+            const auto to = juce::jmax (from + 1, next);
             auto peak = peaks[(size_t) j];
             for (auto k = juce::jmax (from, (std::int64_t) 0); k < juce::jmin (to, (std::int64_t) n); ++k)
                 peak = juce::jmax (peak, std::abs (samples[k]));
@@ -337,7 +338,8 @@ void TakeStrip::mouseDrag (const juce::MouseEvent& event)
     }
     else if (dragMode == dragEndHandle)
     {
-        const auto length = s - spanStart < minimumDragSpan ? (std::int64_t) minimumDragSpan : juce::jmin (s, n) - spanStart;
+        const auto length = s - spanStart < minimumDragSpan ? (std::int64_t) minimumDragSpan
+                                                            : juce::jmin (s, n) - spanStart;
         spanLength = (int) juce::jmin (length, n - spanStart);
     }
     else if (dragMode == dragSpan)

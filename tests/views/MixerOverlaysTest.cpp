@@ -20,7 +20,8 @@ const char* const skins[] = { "GRAPHITE", "BONE" };
 /** Whether a pixel carries a colour's ink, at least partly covered (its alpha ignored otherwise). */
 bool inked (juce::Colour pixel, juce::Colour ink)
 {
-    return pixel.getAlpha() > 60 && colourDistance (pixel.withAlpha ((juce::uint8) 255), ink.withAlpha ((juce::uint8) 255)) < 12;
+    return pixel.getAlpha() > 60
+           && colourDistance (pixel.withAlpha ((juce::uint8) 255), ink.withAlpha ((juce::uint8) 255)) < 12;
 }
 
 juce::Colour pixelAt (const juce::Image& image, juce::Point<float> p)
@@ -59,14 +60,17 @@ TEST (TiltGhost, DrawsTheSwingAndTheLiveValueOnlyWhileItSwings)
         const juce::Point<float> c (100.0f, 100.0f);
         const auto dotAngle = ghost.angleFor (0.5f);
         const auto dot = c + juce::Point<float> (std::sin (dotAngle), -std::cos (dotAngle)) * 87.0f;
-        EXPECT_LT (colourDistance (pixelAt (image, dot), mirrow::skin::current().screenText.withAlpha ((juce::uint8) 235)),
+        const auto dotInk = mirrow::skin::current().screenText.withAlpha ((juce::uint8) 235);
+        EXPECT_LT (colourDistance (pixelAt (image, dot), dotInk),
                    12);
 
         // On the arc (base - tilt), faint; outside the swing (the knob's far end), nothing.
         const auto inside = ghost.angleFor (-0.55f);
-        EXPECT_GT (pixelAt (image, c + juce::Point<float> (std::sin (inside), -std::cos (inside)) * 87.0f).getAlpha(), 20);
+        const juce::Point<float> onArc (std::sin (inside), -std::cos (inside));
+        EXPECT_GT (pixelAt (image, c + onArc * 87.0f).getAlpha(), 20);
         const auto outside = ghost.angleFor (-0.9f);
-        EXPECT_EQ (pixelAt (image, c + juce::Point<float> (std::sin (outside), -std::cos (outside)) * 87.0f).getAlpha(), 0);
+        const juce::Point<float> offArc (std::sin (outside), -std::cos (outside));
+        EXPECT_EQ (pixelAt (image, c + offArc * 87.0f).getAlpha(), 0);
     }
 }
 
@@ -202,7 +206,8 @@ TEST (BeadTarget, DrawsItsFramesBeadAtItsCentre)
         }
         frame.beadLit = true;
         const auto lit = snapshot (target);
-        EXPECT_LT (colourDistance (lit.getPixelAt (12, 20), s.screenLine.brighter (0.28f).interpolatedWith (s.text, 0.75f)),
+        const auto litBead = s.screenLine.brighter (0.28f).interpolatedWith (s.text, 0.75f);
+        EXPECT_LT (colourDistance (lit.getPixelAt (12, 20), litBead),
                    40);
         frame.beadLit = false;
     }
@@ -230,7 +235,8 @@ protected:
     juce::Point<float> fromCentre (float degrees, float distance) const
     {
         const auto radians = juce::degreesToRadians (degrees);
-        return juce::Point<float> (40.0f, 40.0f) + juce::Point<float> (std::cos (radians), std::sin (radians)) * distance;
+        const juce::Point<float> direction (std::cos (radians), std::sin (radians));
+        return juce::Point<float> (40.0f, 40.0f) + direction * distance;
     }
 
     juce::Component page;

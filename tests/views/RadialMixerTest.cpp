@@ -212,7 +212,9 @@ TEST_F (Mixer, ASilentArmIsDrawnHollowWithoutAShaft)
         EXPECT_LT (colourDistance (pixel (image, mixer->tipOf (2)), s.panel), 12);
 
         // Half-way along the shafts: the lit arm in its colour, the silent one only its faint guide.
-        const auto middle = [&] (int arm) { return at (mixer->arms[(size_t) arm].angle, distanceFor (levels[arm] * 0.5f)); };
+        const auto middle = [&] (int arm) {
+            return at (mixer->arms[(size_t) arm].angle, distanceFor (levels[arm] * 0.5f));
+        };
         EXPECT_LT (colourDistance (pixel (image, middle (0)), s.accent), 30);
         EXPECT_GT (colourDistance (pixel (image, middle (2)), s.hint), 60);
         EXPECT_GT (colourDistance (pixel (image, middle (2)), s.screenDim), 20);
@@ -245,7 +247,8 @@ TEST_F (Mixer, TheScopeShowsTheOutputOnlyWhileOn)
     auto& readout = processor.readout;
     auto fill = [&] (float amplitude) {
         for (int i = 0; i < sorvane::scopeSize; ++i)
-            readout.scopeRing[(size_t) i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / 48000.0);
+            readout.scopeRing[(size_t) i]
+                = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / 48000.0);
         readout.scopeWrite = 1234;
         readout.fundamental = 220.0f;
     };

@@ -22,7 +22,8 @@ std::shared_ptr<const ostvel::VoiceSample> makeTake (int n, int steadyStart, int
     auto take = std::make_shared<ostvel::VoiceSample>();
     take->audio.setSize (1, n);
     for (int i = 0; i < n; ++i)
-        take->audio.setSample (0, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0));
+        take->audio.setSample (0, i,
+                               amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0));
     take->sampleRate = 48000.0;
     take->steadyStart = steadyStart;
     take->steadyLength = steadyLength;
@@ -30,6 +31,12 @@ std::shared_ptr<const ostvel::VoiceSample> makeTake (int n, int steadyStart, int
     take->trimLength = steadyLength;
     take->name = name;
     return take;
+}
+
+/** A drag event at a point for a press that began at another. */
+juce::MouseEvent dragAt (juce::Component& c, juce::Point<float> p, juce::Point<float> from)
+{
+    return mouseAt (c, p, juce::ModifierKeys::leftButtonModifier, 1, from, true);
 }
 
 juce::MouseWheelDetails wheel (float dx, float dy, bool smooth = false)
@@ -193,11 +200,9 @@ TEST_F (Strip, TheOverviewWindowDragsTheZoom)
     const auto box = strip.overviewBox();
     strip.mouseDown (mouseAt (strip, { box.getX() + 5.0f, 5.0f }));
     EXPECT_EQ (strip.dragMode, sorvane::TakeStrip::dragOverview);
-    strip.mouseDrag (mouseAt (strip, { box.getX() + 53.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 1,
-                               { box.getX() + 5.0f, 5.0f }, true));
+    strip.mouseDrag (dragAt (strip, { box.getX() + 53.0f, 5.0f }, { box.getX() + 5.0f, 5.0f }));
     EXPECT_EQ (strip.viewStart, 96000); // moved 48 px of 96: half the take
-    strip.mouseDrag (mouseAt (strip, { 5000.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 1,
-                               { box.getX() + 5.0f, 5.0f }, true));
+    strip.mouseDrag (dragAt (strip, { 5000.0f, 5.0f }, { box.getX() + 5.0f, 5.0f }));
     EXPECT_EQ (strip.viewStart, 192000 - 48000);
     strip.mouseUp (mouseAt (strip, { 5000.0f, 5.0f }));
     EXPECT_FALSE (reported); // moving the zoom reports no span
@@ -228,7 +233,8 @@ TEST_F (Strip, EveryTakeLengthKeepsTheArithmeticInside)
         strip.mouseWheelMove (mouseAt (strip, { 480.0f, 50.0f }), wheel (-3.0f, 0.0f, true));
         expectInside ("scrolled");
 
-        const float xs[] = { strip.xForSample (strip.spanStart), strip.xForSample ((double) strip.spanStart + strip.spanLength),
+        const float xs[] = { strip.xForSample (strip.spanStart),
+                             strip.xForSample ((double) strip.spanStart + strip.spanLength),
                              strip.xForSample (strip.spanStart + strip.spanLength / 2.0) };
         for (const auto from : xs)
             for (const float to : { -1.0e6f, 1.0e6f, 3.0f, 957.0f })
@@ -252,7 +258,7 @@ TEST_F (Strip, ATakeReplacedDuringADragKeepsTheSpanInsideIt)
     EXPECT_FALSE (strip.dragging);
     EXPECT_EQ (strip.spanStart, 1000);
     EXPECT_EQ (strip.spanLength, 20000);
-    strip.mouseDrag (mouseAt (strip, { 900.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 720.0f, 50.0f }, true));
+    strip.mouseDrag (dragAt (strip, { 900.0f, 50.0f }, { 720.0f, 50.0f }));
     strip.mouseUp (mouseAt (strip, { 900.0f, 50.0f }));
     EXPECT_FALSE (reported);
     expectInside ("other audio");
@@ -262,7 +268,7 @@ TEST_F (Strip, ATakeReplacedDuringADragKeepsTheSpanInsideIt)
     strip.mouseDown (mouseAt (strip, { 400.0f, 50.0f }));
     strip.setTake (makeTake (192000, 0, 150000));
     EXPECT_TRUE (strip.dragging);
-    strip.mouseDrag (mouseAt (strip, { 900.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 400.0f, 50.0f }, true));
+    strip.mouseDrag (dragAt (strip, { 900.0f, 50.0f }, { 400.0f, 50.0f }));
     strip.mouseUp (mouseAt (strip, { 900.0f, 50.0f }));
     ASSERT_TRUE (reported);
     EXPECT_EQ (*reported, std::make_pair (96000, 96000));
@@ -273,7 +279,7 @@ TEST_F (Strip, ATakeReplacedDuringADragKeepsTheSpanInsideIt)
     ASSERT_TRUE (strip.dragging);
     strip.setTake (nullptr);
     EXPECT_FALSE (strip.dragging);
-    strip.mouseDrag (mouseAt (strip, { 900.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 700.0f, 50.0f }, true));
+    strip.mouseDrag (dragAt (strip, { 900.0f, 50.0f }, { 700.0f, 50.0f }));
     strip.mouseUp (mouseAt (strip, { 900.0f, 50.0f }));
     EXPECT_FALSE (reported);
     EXPECT_EQ (strip.spanLength, 0);
@@ -304,7 +310,7 @@ TEST_F (Strip, PeaksAreScannedOnlyWhenTheTakeWidthOrZoomChange)
     EXPECT_EQ (strip.peakScans, 1);
 
     strip.mouseDown (mouseAt (strip, { 400.0f, 50.0f }));
-    strip.mouseDrag (mouseAt (strip, { 420.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 400.0f, 50.0f }, true));
+    strip.mouseDrag (dragAt (strip, { 420.0f, 50.0f }, { 400.0f, 50.0f }));
     paint();
     strip.mouseUp (mouseAt (strip, { 420.0f, 50.0f }));
     paint();
@@ -396,7 +402,7 @@ TEST_F (StripOnProcessor, ASpanDragBecomesTheTakesStretchAndADoubleClickFindsThe
     // Drag the start handle 20 px right: 20 px of a 96000-sample window is 2000 samples.
     const auto xs = strip.xForSample (strip.spanStart);
     strip.mouseDown (mouseAt (strip, { xs, 50.0f }));
-    strip.mouseDrag (mouseAt (strip, { xs + 20.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 1, { xs, 50.0f }, true));
+    strip.mouseDrag (dragAt (strip, { xs + 20.0f, 50.0f }, { xs, 50.0f }));
     const auto dragged = std::make_pair (strip.spanStart, strip.spanLength);
     strip.mouseUp (mouseAt (strip, { xs + 20.0f, 50.0f }));
 

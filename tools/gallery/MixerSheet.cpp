@@ -26,7 +26,8 @@ std::shared_ptr<const ostvel::VoiceSample> makeTake (const juce::String& name, d
     for (int i = 0; i < audio.getNumSamples(); ++i)
     {
         const auto t = i / rate;
-        const auto envelope = std::exp (-0.6 * t) * (0.6 + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 0.7 * t));
+        const auto swell = 0.6 + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 0.7 * t);
+        const auto envelope = std::exp (-0.6 * t) * swell;
         audio.setSample (0, i, (float) (0.8 * envelope * std::sin (juce::MathConstants<double>::twoPi * 196.0 * t)));
     }
     return ostvel::VoiceSample::create (audio, rate, name);
