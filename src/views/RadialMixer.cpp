@@ -9,10 +9,7 @@
 
 namespace sorvane
 {
-RadialMixer::RadialMixer()
-{
-    setWantsKeyboardFocus (false);
-}
+RadialMixer::RadialMixer() = default;
 
 RadialMixer::~RadialMixer()
 {
