@@ -1,6 +1,7 @@
 // Paints a sheet of every control of the look, in both skins at scale 1 and 2, to PNG files in the folder given on
 // the command line, so a person can check how they look.
 
+#include "MixerSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -8,6 +9,7 @@
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "look/Skin.h"
+#include "plugin/SorvaneProcessor.h"
 #include "support/PatchTree.h"
 #include "views/ChromeFader.h"
 #include "views/Frames.h"
@@ -278,14 +280,19 @@ int main (int argc, char** argv)
         // engine or the settings files the real processor's construction touches.
         sorvane::testing::PatchTree processor;
         juce::MidiKeyboardState keyboardState;
+        // The mixer page's views read a real processor's flags and readout.
+        sorvane::SorvaneProcessor mixerProcessor;
         for (const auto& skinName : mirrow::skin::names())
         {
             mirrow::skin::setCurrent (skinName);
             Sheet sheet (processor, keyboardState);
+            const auto mixerSheet = makeMixerSheet (mixerProcessor);
             for (const auto scale : { 1.0f, 2.0f })
+            for (auto* page : { (juce::Component*) &sheet, mixerSheet.get() })
             {
-                const auto image = sheet.createComponentSnapshot (sheet.getLocalBounds(), true, scale);
-                const auto file = folder.getChildFile ("controls-" + skinName.toLowerCase() + "-x"
+                const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
+                const auto file = folder.getChildFile ((page == &sheet ? "controls-" : "mixer-")
+                                                       + skinName.toLowerCase() + "-x"
                                                        + juce::String ((int) scale) + ".png");
                 file.deleteFile();
                 juce::FileOutputStream out (file);
@@ -300,5 +307,5 @@ int main (int argc, char** argv)
             }
         }
     }
-    return written == 4 ? 0 : 1;
+    return written == 8 ? 0 : 1;
 }
