@@ -201,13 +201,26 @@ ReverbDesign Reverb::design (const ReverbSettings& s, double rate) noexcept
     return out;
 }
 
-void Reverb::configure (const ReverbDesign& design) noexcept
+void Reverb::configure (const ReverbDesign& design, bool deferLoad) noexcept
 {
     // The Space hands over a design every few samples; an unchanged one would load the same values again.
     if (configuredRate == sampleRate && std::memcmp (&design, &configured, sizeof (ReverbDesign)) == 0)
         return;
     configuredRate = sampleRate;
 
+    // What the silent render reads (the modulators' clock and the shimmer switch) is set now; the gains only once
+    // something is rendered.
+    configured = design;
+    modStep = static_cast<float> (design.modRateFactor / sampleRate);
+    loadPending = true;
+    if (! deferLoad)
+        loadDesign();
+}
+
+void Reverb::loadDesign() noexcept
+{
+    loadPending = false;
+    const auto& design = configured;
     const auto R = sampleRate;
     // A moving decay reloads the design every few samples; the parts that depend only on the rate or the size (the
     // fixed bands, the loop times, the allpass delays) are kept from the last load that worked them out.
@@ -262,9 +275,6 @@ void Reverb::configure (const ReverbDesign& design) noexcept
     for (auto& side : diffusers)
         for (auto& d : side)
             d.gain = design.diffuserGain;
-
-    configured = design;
-    modStep = static_cast<float> (design.modRateFactor / R);
 }
 
 void Reverb::modulate() noexcept
@@ -901,6 +911,8 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
 
     if (processSilence (inLeft, inRight, outLeft, outRight, n))
         return;
+    if (loadPending)
+        loadDesign();
 
 #if SORVANE_AVX2_PATHS
     if (useAvx2Paths())

@@ -1,6 +1,7 @@
 #include "engine/ShimmerCloud.h"
 
 #include "engine/Sanitise.h"
+#include "engine/SilentPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,7 @@ void ShimmerCloud::reset() noexcept
     for (auto& g : grains)
         g.active = false;
     writeIndex = 0;
+    historyQuiet = historySize;
     countdown = 0.0f;
     stateLeft = stateRight = 0.0f;
 }
@@ -143,10 +145,22 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
     static_assert (maxGrains <= 64);
     auto sounding = soundingGrains();
 
+    // With both histories holding nothing but zeros, silent input and the output filters at +0.0f, every grain reads
+    // zeros and the cloud gives +0.0f: only the grains' clocks, the spawn countdown and the generator move on.
+    auto silent = useSilentPaths() && historyQuiet >= historySize;
+    if (silent)
+    {
+        const float states[] { stateLeft, stateRight };
+        silent = allPositiveZero (states, 2)
+                 && std::all_of (inLeft, inLeft + n, [] (float x) { return x == 0.0f; })
+                 && std::all_of (inRight, inRight + n, [] (float x) { return x == 0.0f; });
+    }
+
     for (int i = 0; i < n; ++i)
     {
         histL[writeIndex] = inLeft[i];
         histR[writeIndex] = inRight[i];
+        historyQuiet = inLeft[i] == 0.0f && inRight[i] == 0.0f ? std::min (historyQuiet + 1, historySize) : 0;
 
         if (grainRate > 0.0f)
         {
@@ -158,6 +172,28 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
                 const auto u = nextUniform();
                 countdown += std::max (16.0f, ((1.0f - 0.6f * character) * (u - 0.5f) * 0.8f + 1.0f) * spacing);
             }
+        }
+
+        if (silent)
+        {
+            for (auto bits = sounding; bits != 0; bits &= bits - 1)
+            {
+                const auto slot = (size_t) __builtin_ctzll (bits);
+                auto& g = grains[slot];
+                const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
+                if (! (x < 1.0f))
+                {
+                    g.active = false;
+                    sounding &= ~(std::uint64_t { 1 } << slot);
+                    continue;
+                }
+                g.position += g.ratio;
+                g.age += 1.0f;
+            }
+            outLeft[i] = stateLeft;
+            outRight[i] = stateRight;
+            writeIndex = (writeIndex + 1) & historyMask;
+            continue;
         }
 
         auto sumL = 0.0f, sumR = 0.0f;

@@ -1,6 +1,7 @@
 #include "engine/Space.h"
 
 #include "engine/Sanitise.h"
+#include "engine/SilentPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +165,7 @@ void Space::process (float* left, float* right, int n) noexcept
     const auto m = ramps[rampMix].getCurrentValue();
 
     cloud.setAmounts (e, c, h);
-    reverb.configure (Reverb::design (reverbSettings(), sampleRate));
+    reverb.configure (Reverb::design (reverbSettings(), sampleRate), useSilentPaths());
     shelfLeft.setTilt (t);
     shelfRight.setTilt (t);
 
