@@ -7,7 +7,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -212,15 +213,30 @@ bool findPeer (juce::AudioPluginFormatManager& formats, juce::PluginDescription&
     return true;
 }
 
-void printRow (const char* scene, const Figure& torvik, const Figure* peer)
+/** The share of a core each scene may take through a host. */
+double targetFor (Scene scene)
 {
+    switch (scene)
+    {
+        case Scene::idle: return 0.003;
+        case Scene::eightVoices: return 0.035;
+        case Scene::fullLoad: return 0.12;
+    }
+    return 0.0;
+}
+
+void printRow (Scene scene, const Figure& torvik, const Figure* peer)
+{
+    const auto target = targetFor (scene);
+    const auto* verdict = torvik.process < 0.0 ? "" : torvik.process <= target ? "met" : "missed";
     if (peer == nullptr || peer->process <= 0.0)
     {
-        std::printf ("%-10s %10.4f %10.4f %10s %10s %8s\n", scene, torvik.process, torvik.thread, "-", "-", "-");
+        std::printf ("%-10s %10.4f %10.4f %10s %10s %8s %8.3f %s\n", sceneName (scene), torvik.process, torvik.thread,
+                     "-", "-", "-", target, verdict);
         return;
     }
-    std::printf ("%-10s %10.4f %10.4f %10.4f %10.4f %8.1f\n", scene, torvik.process, torvik.thread, peer->process,
-                 peer->thread, torvik.process / peer->process);
+    std::printf ("%-10s %10.4f %10.4f %10.4f %10.4f %8.1f %8.3f %s\n", sceneName (scene), torvik.process,
+                 torvik.thread, peer->process, peer->thread, torvik.process / peer->process, target, verdict);
 }
 
 int usage()
@@ -298,20 +314,39 @@ int main (int argc, char** argv)
             {
                 ours[scene] = measure (formats, torvik, scene, true, seconds, repeats);
                 if (havePeer)
+                {
+                    // The peer prints a line to its standard output for every block it cannot report to its (absent)
+                    // editor; those lines are dropped while it plays.
+                    std::fflush (stdout);
+                    const auto saved = ::dup (STDOUT_FILENO);
+                    const auto sink = ::open ("/dev/null", O_WRONLY);
+                    if (saved >= 0 && sink >= 0)
+                        ::dup2 (sink, STDOUT_FILENO);
                     theirs[scene] = measure (formats, peer, scene, false, seconds, repeats);
+                    std::fflush (stdout);
+                    if (saved >= 0 && sink >= 0)
+                        ::dup2 (saved, STDOUT_FILENO);
+                    if (sink >= 0)
+                        ::close (sink);
+                    if (saved >= 0)
+                        ::close (saved);
+                }
             }
 
             std::printf ("Through a host: %.0f Hz, %d-sample blocks, %.1f s a repeat, best of %d; CPU time over audio "
                          "time (a share of one core).\n", sampleRate, blockSize, seconds, repeats);
             std::printf ("\"process\" counts every thread of the process, \"thread\" the rendering thread alone.\n\n");
-            std::printf ("%-10s %10s %10s %10s %10s %8s\n", "scene", "TORVIK", "(thread)",
-                         havePeer ? "peer" : "", havePeer ? "(thread)" : "", havePeer ? "ratio" : "");
+            std::printf ("%-10s %10s %10s %10s %10s %8s %8s\n", "scene", "TORVIK", "(thread)",
+                         havePeer ? "peer" : "", havePeer ? "(thread)" : "", havePeer ? "ratio" : "", "target");
             for (auto scene : scenes)
-                printRow (sceneName (scene), ours[scene], havePeer ? &theirs[scene] : nullptr);
+                printRow (scene, ours[scene], havePeer ? &theirs[scene] : nullptr);
 
+            std::printf ("\nTORVIK: the first factory sound; 8 voices with \"Mono\" off; full load with the suite's "
+                         "settings, 24 notes on MPE member channels and moving bends, but no take (a host cannot hand "
+                         "one over).\n");
             if (havePeer)
-                std::printf ("\npeer: %s %s (LV2), its default sound; 8 and 24 notes on channel 1.\n",
-                             peer.name.toRawUTF8(), peer.version.toRawUTF8());
+                std::printf ("peer: %s (LV2), its default sound; the same 8 and 24 notes and bends on channel 1.\n",
+                             peer.name.toRawUTF8());
             std::printf ("output peaks (TORVIK%s):", havePeer ? " / peer" : "");
             for (auto scene : scenes)
             {

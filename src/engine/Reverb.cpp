@@ -332,18 +332,32 @@ bool Reverb::processSilence (const float* inLeft, const float* inRight, float* o
             return false;
 
     // Every ring holds zeros and every state is zero, so the full render would give zeros and write zeros: only the
-    // clocks move on, exactly as they would have.
-    for (int s = 0; s < n; ++s)
+    // clocks move on, exactly as they would have. The modulators glide in runs between their new targets (each
+    // value takes the same steps in the same order as sample by sample).
+    for (int s = 0; s < n;)
     {
-        advanceModulators();
+        if (tick <= 0)
+        {
+            tick = 32;
+            modulate();
+        }
+        const auto run = std::min (tick, n - s);
+        auto current = modCurrent;
+        for (int j = 0; j < run; ++j)
+            for (size_t k = 0; k < numModulators; ++k)
+                current[k] += modIncrement[k];
+        modCurrent = current;
+        tick -= run;
+        s += run;
+    }
 
-        if (shimmerOn)
+    if (shimmerOn)
+        for (int s = 0; s < n; ++s)
             for (auto* shifter : { &shiftLeft, &shiftRight })
                 shifter->step();
 
-        outLeft[s] = 0.0f;
-        outRight[s] = 0.0f;
-    }
+    std::fill (outLeft, outLeft + n, 0.0f);
+    std::fill (outRight, outRight + n, 0.0f);
 
     const auto advance = [n] (DelayRing& ring) { ring.write = (ring.write + n) & ring.mask; };
     for (size_t k = 0; k < numLines; ++k)

@@ -156,6 +156,56 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
                  && std::all_of (inRight, inRight + n, [] (float x) { return x == 0.0f; });
     }
 
+    if (silent)
+    {
+        // The histories take the input as it is (zeros of either sign) in at most two runs.
+        const auto start = writeIndex;
+        for (int done = 0, at = start; done < n;)
+        {
+            const auto run = std::min (n - done, historySize - at);
+            std::copy (inLeft + done, inLeft + done + run, histL + at);
+            std::copy (inRight + done, inRight + done + run, histR + at);
+            at = (at + run) & historyMask;
+            done += run;
+        }
+        historyQuiet = std::min (historyQuiet + n, historySize);
+        std::fill (outLeft, outLeft + n, stateLeft);
+        std::fill (outRight, outRight + n, stateRight);
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (grainRate > 0.0f)
+            {
+                countdown -= 1.0f;
+                if (countdown <= 0.0f)
+                {
+                    writeIndex = (start + i) & historyMask; // a grain starts behind the sample being written
+                    spawnGrain();
+                    sounding = soundingGrains();
+                    const auto u = nextUniform();
+                    countdown += std::max (16.0f, ((1.0f - 0.6f * character) * (u - 0.5f) * 0.8f + 1.0f) * spacing);
+                }
+            }
+
+            for (auto bits = sounding; bits != 0; bits &= bits - 1)
+            {
+                const auto slot = (size_t) __builtin_ctzll (bits);
+                auto& g = grains[slot];
+                const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
+                if (! (x < 1.0f))
+                {
+                    g.active = false;
+                    sounding &= ~(std::uint64_t { 1 } << slot);
+                    continue;
+                }
+                g.position += g.ratio;
+                g.age += 1.0f;
+            }
+        }
+        writeIndex = (start + n) & historyMask;
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         histL[writeIndex] = inLeft[i];
@@ -172,28 +222,6 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
                 const auto u = nextUniform();
                 countdown += std::max (16.0f, ((1.0f - 0.6f * character) * (u - 0.5f) * 0.8f + 1.0f) * spacing);
             }
-        }
-
-        if (silent)
-        {
-            for (auto bits = sounding; bits != 0; bits &= bits - 1)
-            {
-                const auto slot = (size_t) __builtin_ctzll (bits);
-                auto& g = grains[slot];
-                const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
-                if (! (x < 1.0f))
-                {
-                    g.active = false;
-                    sounding &= ~(std::uint64_t { 1 } << slot);
-                    continue;
-                }
-                g.position += g.ratio;
-                g.age += 1.0f;
-            }
-            outLeft[i] = stateLeft;
-            outRight[i] = stateRight;
-            writeIndex = (writeIndex + 1) & historyMask;
-            continue;
         }
 
         auto sumL = 0.0f, sumR = 0.0f;
