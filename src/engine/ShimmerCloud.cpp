@@ -17,6 +17,17 @@ inline int wrapIndex (long long index, int size, int mask) noexcept
 {
     return static_cast<int> ((size + index % size) & mask);
 }
+/** x = how far the grain in slot has got through its length; when that is 1 or more (or it has no length) the grain
+    ends and leaves the sounding bits. */
+inline bool grainEnded (CloudGrain& g, size_t slot, std::uint64_t& sounding, float& x) noexcept
+{
+    x = g.length > 0.0f ? g.age / g.length : 1.0f;
+    if (x < 1.0f)
+        return false;
+    g.active = false;
+    sounding &= ~(std::uint64_t { 1 } << slot);
+    return true;
+}
 } // namespace
 
 ShimmerCloud::ShimmerCloud()
@@ -191,13 +202,9 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
             {
                 const auto slot = (size_t) __builtin_ctzll (bits);
                 auto& g = grains[slot];
-                const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
-                if (! (x < 1.0f))
-                {
-                    g.active = false;
-                    sounding &= ~(std::uint64_t { 1 } << slot);
+                float x;
+                if (grainEnded (g, slot, sounding, x))
                     continue;
-                }
                 g.position += g.ratio;
                 g.age += 1.0f;
             }
@@ -229,13 +236,9 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
         {
             const auto slot = (size_t) __builtin_ctzll (bits);
             auto& g = grains[slot];
-            const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
-            if (! (x < 1.0f))
-            {
-                g.active = false;
-                sounding &= ~(std::uint64_t { 1 } << slot);
+            float x;
+            if (grainEnded (g, slot, sounding, x))
                 continue;
-            }
 
             const auto& window = windows[(size_t) g.shape];
             const auto wx = x * (windowSize - 1);

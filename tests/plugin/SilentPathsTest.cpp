@@ -1,6 +1,7 @@
 // The shortcuts taken while nothing sounds, against the long way: a scene with long silent stretches rendered with
 // and without them must give the same bits, before, during and after the silence.
 
+#include "engine/Retrograde.h"
 #include "engine/SilentPaths.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/Bits.h"
@@ -8,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cmath>
 #include <vector>
 
 namespace sorvane
@@ -111,6 +112,54 @@ TEST (SilentPaths, ASceneWithLongSilencesGivesTheSameBitsWithAndWithoutTheShortc
     for (size_t i = fast.left.size() - 60 * blockSize; i < fast.left.size(); ++i)
         peak = std::max (peak, std::abs (fast.left[i]));
     EXPECT_GT (peak, 0.001f);
+}
+/** The retrograde records while it is off and plays that recording backwards once it is turned up: blocks of odd
+    lengths across several segment ends, off, then on, then off again; stereo and mono, with and without solo. */
+std::vector<float> renderRetrograde (bool shortcuts, bool stereo, bool solo)
+{
+    engine::allowSilentPaths (shortcuts);
+    engine::RetrogradeBuffers retro;
+    retro.prepare (rate, 0.0f);
+    std::vector<float> out, left, right;
+    long t = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        const auto n = 1 + (block * 37) % 700;
+        left.resize ((size_t) n);
+        right.resize ((size_t) n);
+        for (int i = 0; i < n; ++i, ++t)
+        {
+            left[(size_t) i] = (float) std::sin (0.01 * (double) t) * (block % 7 == 3 ? -0.0f : 0.5f);
+            right[(size_t) i] = (float) std::sin (0.013 * (double) t) * 0.4f;
+        }
+        engine::RetrogradeParams params;
+        params.amount = block < 120 || block >= 250 ? 0.0f : 0.7f;
+        params.solo = solo;
+        params.barsIndex = 0;
+        params.bpm = 200.0;
+        retro.process (params, left.data(), stereo ? right.data() : nullptr, n);
+        out.insert (out.end(), left.begin(), left.end());
+        if (stereo)
+            out.insert (out.end(), right.begin(), right.end());
+    }
+    engine::allowSilentPaths (true);
+    return out;
+}
+
+TEST (SilentPaths, TheRetrogradeOffRecordsWhatTheLongWayRecords)
+{
+    for (const auto stereo : { true, false })
+        for (const auto solo : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "stereo " << stereo << ", solo " << solo);
+            const auto fast = renderRetrograde (true, stereo, solo);
+            const auto full = renderRetrograde (false, stereo, solo);
+            ASSERT_EQ (fast.size(), full.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < fast.size(); ++i)
+                differing += torvik::test::sameBits (fast[i], full[i]) ? 0 : 1;
+            EXPECT_EQ (differing, 0u);
+        }
 }
 } // namespace
 } // namespace sorvane
