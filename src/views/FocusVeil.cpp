@@ -1,6 +1,7 @@
 #include "views/FocusVeil.h"
 
 #include "look/Painters.h"
+#include "views/CloseKey.h"
 #include "look/Skin.h"
 
 namespace sorvane
@@ -99,9 +100,7 @@ void FocusVeil::mouseDown (const juce::MouseEvent&)
 
 bool FocusVeil::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() ||
-        !onDismiss)
+    if (! isCloseKey (key) || ! onDismiss)
         return false;
     onDismiss();
     return true;

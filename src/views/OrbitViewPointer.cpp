@@ -41,7 +41,7 @@ bool isArc (int part) noexcept
 
 juce::AudioProcessorParameter* OrbitView::arcParameter (int arc) const
 {
-    if (!isArc (arc))
+    if (! isArc (arc))
         return nullptr;
     return processor.parameters.getParameter (arcs[(size_t) arc].id);
 }
@@ -163,14 +163,14 @@ void OrbitView::mouseDown (const juce::MouseEvent& event)
             onSkyButton();
     };
 
-    if (!rightClick && hitsSkyButton (p))
+    if (! rightClick && hitsSkyButton (p))
     {
         toggleChooser();
         return;
     }
 
     // While the chooser shows, a press outside the ring takes the sky back.
-    if (!rightClick && skyFade > 0.5f && arcAt (p) < 0 && !onRim (p) && p.getDistanceFrom (centre()) > ringRadius)
+    if (! rightClick && skyFade > 0.5f && arcAt (p) < 0 && ! onRim (p) && p.getDistanceFrom (centre()) > ringRadius)
     {
         toggleChooser();
         return;
@@ -223,7 +223,7 @@ void OrbitView::mouseDrag (const juce::MouseEvent& event)
 {
     if (pressedPart == rimPart)
     {
-        if (!rimClickPending || juce::roundToInt (event.position.getDistanceFrom (event.mouseDownPosition)) > 2)
+        if (! rimClickPending || juce::roundToInt (event.position.getDistanceFrom (event.mouseDownPosition)) > 2)
         {
             rimClickPending = false;
             moveWeekTo (event.position);
@@ -289,7 +289,7 @@ void OrbitView::moveWeekTo (juce::Point<float> p)
 {
     auto f = (angleOf (p, centre()) + 90.0f) / 360.0f;
     f -= std::floor (f);
-    if (!(f >= 0.0f && f < 1.0f))
+    if (! (f >= 0.0f && f < 1.0f))
         f = 0.0f;
     processor.setWeekOffset (f);
     repaint();

@@ -41,7 +41,7 @@ void drawDashedComet (juce::Graphics& g, juce::Point<float> from, juce::Point<fl
     g.setColour (dashes);
     g.fillPath (dashed);
 
-    if (!progress.has_value())
+    if (! progress.has_value())
         return;
     const auto p = *progress;
     const auto start = from + (to - from) * std::max (p - 0.11f, 0.0f);
@@ -50,6 +50,33 @@ void drawDashedComet (juce::Graphics& g, juce::Point<float> from, juce::Point<fl
     g.setColour (comet.withAlpha ((juce::uint8) juce::jmax (0, alpha)));
     g.drawLine ({start, end}, 1.8f);
 }
+
+/** The sizes and colours both variants share: the inner area (none below 5 px), the text scale and the six
+    colours of the screen. */
+struct PanelFrame
+{
+    int innerW = 0, innerH = 0;
+    float q = 1.0f;
+    struct Colours
+    {
+        juce::Colour text, text86, dim, dim2, line, line2;
+    } colours;
+
+    static PanelFrame of (const juce::Component& panel)
+    {
+        const auto& skin = mirrow::skin::current();
+        const auto w = panel.getWidth();
+        const auto h = panel.getHeight();
+        PanelFrame f;
+        f.innerW = w < 5 || h < 5 ? 0 : w - 4;
+        f.innerH = w < 5 || h < 5 ? 0 : h - 4;
+        f.q = juce::jlimit (1.0f, 1.45f, (float) h / 185.0f);
+        f.colours = {skin.screenText, skin.screenText.withMultipliedAlpha (0.86f),
+                     skin.screenDim,  skin.screenDim.brighter (0.22f),
+                     skin.screenLine, skin.screenLine.brighter (0.55f)};
+        return f;
+    }
+};
 
 std::optional<float> cometProgress (float u, float from, float to)
 {
@@ -178,18 +205,12 @@ void OriginPanel::paint (juce::Graphics& g)
 void OriginPanel::paintDiagram (juce::Graphics& g, const ostvel::Approach* approach, float u)
 {
     const auto& skin = mirrow::skin::current();
-    const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto innerW = getWidth() < 5 || getHeight() < 5 ? 0.0f : w - 4.0f;
-    const auto innerH = getWidth() < 5 || getHeight() < 5 ? 0.0f : h - 4.0f;
-    const auto q = juce::jlimit (1.0f, 1.45f, h / 185.0f);
-
-    const auto text = skin.screenText;
-    const auto text86 = text.withMultipliedAlpha (0.86f);
-    const auto dim = skin.screenDim;
-    const auto dim2 = dim.brighter (0.22f);
-    const auto line = skin.screenLine;
-    const auto line2 = line.brighter (0.55f);
+    const auto frame = PanelFrame::of (*this);
+    const auto innerW = (float) frame.innerW;
+    const auto innerH = (float) frame.innerH;
+    const auto q = frame.q;
+    const auto [text, text86, dim, dim2, line, line2] = frame.colours;
 
     const auto* discovery = discoveryOf (approach);
     const auto site = hasSite (discovery);
@@ -251,19 +272,13 @@ void OriginPanel::paintCard (juce::Graphics& g, const ostvel::Approach* approach
 {
     const auto& skin = mirrow::skin::current();
     const auto& registry = ostvel::provenance();
-    const auto w = getWidth();
     const auto h = getHeight();
-    const auto innerW = w < 5 || h < 5 ? 0 : w - 4;
-    const auto innerH = w < 5 || h < 5 ? 0 : h - 4;
-    const auto q = juce::jlimit (1.0f, 1.45f, (float) h / 185.0f);
+    const auto frame = PanelFrame::of (*this);
+    const auto innerW = frame.innerW;
+    const auto innerH = frame.innerH;
+    const auto q = frame.q;
     auto scaled = [q] (float v) { return juce::roundToInt (v * q); };
-
-    const auto text = skin.screenText;
-    const auto text86 = text.withMultipliedAlpha (0.86f);
-    const auto dim = skin.screenDim;
-    const auto dim2 = dim.brighter (0.22f);
-    const auto line = skin.screenLine;
-    const auto line2 = line.brighter (0.55f);
+    const auto [text, text86, dim, dim2, line, line2] = frame.colours;
 
     juce::Rectangle<int> area (2, 2, innerW, innerH);
     juce::Rectangle<int> map;

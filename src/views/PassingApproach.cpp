@@ -26,7 +26,7 @@ PassingApproach passingApproach (SorvaneProcessor& processor)
 
 juce::String fixedText (double value, int decimals)
 {
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return "-";
     // Fixed notation of a huge value would not fit the framework's number buffer.
     return juce::String (value, decimals, std::abs (value) >= 1.0e12);
@@ -34,7 +34,7 @@ juce::String fixedText (double value, int decimals)
 
 juce::String wholeText (double value)
 {
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return "-";
     return juce::String ((juce::int64) std::llround (juce::jlimit (-1.0e15, 1.0e15, value)));
 }

@@ -1,5 +1,7 @@
 #include "views/SkyChooser.h"
 
+#include "views/CloseKey.h"
+
 #include "look/Fonts.h"
 #include "look/Skin.h"
 
@@ -63,8 +65,7 @@ void SkyChooser::paint (juce::Graphics& g)
 
 bool SkyChooser::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+    if (! isCloseKey (key))
         return false;
     if (onClose)
         onClose();

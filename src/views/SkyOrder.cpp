@@ -1,5 +1,7 @@
 #include "views/SkyOrder.h"
 
+#include "views/CloseKey.h"
+
 namespace sorvane
 {
 SkyOrder::SkyOrder()
@@ -28,8 +30,7 @@ void SkyOrder::resized()
 
 bool SkyOrder::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+    if (! isCloseKey (key))
         return false;
     if (onClose)
         onClose();

@@ -57,7 +57,7 @@ bool SkyReadout::refresh()
     for (size_t k = 0; k < values.size(); ++k)
         changed = changed || std::abs (values[k] - shownMeters[k]) > meterThreshold;
 
-    if (!changed)
+    if (! changed)
         return false;
 
     shownIndex = passing.index;

@@ -107,7 +107,7 @@ void WeekRing::mouseExit (const juce::MouseEvent&)
 
 void WeekRing::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.mods.isPopupMenu() || !onFlip)
+    if (event.mods.isPopupMenu() || ! onFlip)
         return;
 
     const auto p = event.position;

@@ -42,7 +42,10 @@ struct OrbitRig
 
     juce::Point<float> centre() const { return view->centre(); }
 
-    void press (juce::Point<float> at, int clicks = 1) { view->mouseDown (mouseAt (*view, at, juce::ModifierKeys::leftButtonModifier, clicks)); }
+    void press (juce::Point<float> at, int clicks = 1)
+    {
+        view->mouseDown (mouseAt (*view, at, juce::ModifierKeys::leftButtonModifier, clicks));
+    }
     void drag (juce::Point<float> from, juce::Point<float> to)
     {
         view->mouseDrag (mouseAt (*view, to, juce::ModifierKeys::leftButtonModifier, 1, from, true));
@@ -456,8 +459,8 @@ TEST (OrbitView, PaintsInBothSkins)
         const auto week = rig.p.currentWeek();
         const auto hazard = OrbitView::dotFor (week->events[0], 0, rig.view->shown, rig.view->clock, rig.view->drift,
                                                rig.view->weekPosition, rig.centre().x);
-        EXPECT_LT (colourDistance (image.getPixelAt (juce::roundToInt (hazard.x), juce::roundToInt (hazard.y)), s.hazard),
-                   60);
+        EXPECT_LT (
+            colourDistance (image.getPixelAt (juce::roundToInt (hazard.x), juce::roundToInt (hazard.y)), s.hazard), 60);
 
         // The ring on its left edge, the playhead on the ring at half the week, the strip's playhead line.
         EXPECT_GT (colourDistance (image.getPixelAt (450, 182), s.screenMid), 6);

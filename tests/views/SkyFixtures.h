@@ -36,8 +36,8 @@ struct SkinScope
 /** The component painted into an opaque image over a fill of `background`. */
 inline juce::Image paintedImage (juce::Component& c, juce::Colour background)
 {
-    return paintInto (c.getWidth(), c.getHeight(), [&c] (juce::Graphics& g) { c.paintEntireComponent (g, true); },
-                      background);
+    return paintInto (
+        c.getWidth(), c.getHeight(), [&c] (juce::Graphics& g) { c.paintEntireComponent (g, true); }, background);
 }
 
 /** Whether two opaque colours are within a tolerance in every channel. */

@@ -196,18 +196,18 @@ TEST (WeekRing, PaintsInBothSkins)
         EXPECT_TRUE (near (image.getPixelAt ((int) knob.x, (int) (knob.y - 7.0f)), s.screenText, 60));
         // A day mark at twelve o'clock.
         EXPECT_GT (colourDistance (image.getPixelAt ((int) rig.ring.centre().x, (int) (rig.ring.centre().y - r + 4.0f)),
-                             s.screenMid),
+                                   s.screenMid),
                    20);
         // The hazardous approach's dot.
         const auto dot = rig.ring.dotFor (rig.p.currentWeek()->events[0], 0);
-        EXPECT_LT (colourDistance (image.getPixelAt (juce::roundToInt (dot.at.x), juce::roundToInt (dot.at.y)), s.hazard),
-                   70);
+        EXPECT_LT (
+            colourDistance (image.getPixelAt (juce::roundToInt (dot.at.x), juce::roundToInt (dot.at.y)), s.hazard), 70);
 
         // Fully flipped, the sharp dots are gone and only a soft copy remains.
         rig.ring.flip = 1.0f;
         image = paintedImage (rig.ring, s.screenMid);
-        EXPECT_GT (colourDistance (image.getPixelAt (juce::roundToInt (dot.at.x), juce::roundToInt (dot.at.y)), s.hazard),
-                   70);
+        EXPECT_GT (
+            colourDistance (image.getPixelAt (juce::roundToInt (dot.at.x), juce::roundToInt (dot.at.y)), s.hazard), 70);
     }
 }
 } // namespace sorvane
