@@ -401,6 +401,7 @@ void OrbitView::timerCallback()
         changed = changed || std::abs (difference) > 0.0005f;
     }
 
+    // The shown release sets how fast the other values follow; it follows at a fixed rate of its own.
     const auto b = juce::jlimit (0.25f, 3.0f, 0.6f * std::pow (5.0f, shown.release));
     const auto q = 1.0f - std::exp (-1.0f / (30.0f * b));
     auto target = readParameters();
@@ -409,7 +410,7 @@ void OrbitView::timerCallback()
         const auto difference = target[i] - shown[i];
         if (std::abs (difference) > 0.0005f)
         {
-            shown[i] += (&target[i] == &target.release ? 0.12f : q) * difference;
+            shown[i] += (i == Snapshot::releaseIndex ? 0.12f : q) * difference;
             changed = true;
         }
     }

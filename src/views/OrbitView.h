@@ -28,8 +28,32 @@ public:
         float gravity = 0.0f, edge = 0.0f, tone = 0.0f, attack = 0.0f, release = 0.0f, space = 0.0f, absorb = 0.0f,
               width = 0.0f;
 
-        float& operator[] (int i) noexcept { return (&gravity)[i]; }
+        /** Value i in declaration order (0 gravity .. 7 width). */
+        float& operator[] (int i) noexcept
+        {
+            switch (i)
+            {
+            case 0:
+                return gravity;
+            case 1:
+                return edge;
+            case 2:
+                return tone;
+            case 3:
+                return attack;
+            case 4:
+                return release;
+            case 5:
+                return space;
+            case 6:
+                return absorb;
+            default:
+                return width;
+            }
+        }
+
         static constexpr int size = 8;
+        static constexpr int releaseIndex = 4;
     };
 
     /** One parameter zone around the ring: angles in degrees, clockwise from +x. */
