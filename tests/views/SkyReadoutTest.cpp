@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sorvane
 {
 namespace
@@ -46,6 +48,16 @@ TEST (SkyReadout, ShowsEmptySkyWithoutAPassingApproach)
 
     rig.p.readout.passingIndex = 1;
     EXPECT_EQ (rig.view.dataText(), "7.80 LD   12.0 km/s   200 m");
+
+    // Extreme measurements stay readable numbers.
+    a.missKm = 1.0e300;
+    a.speedKmS = std::numeric_limits<double>::infinity();
+    a.diameterKm = 1.0e300;
+    rig.p.installWeek ({a});
+    rig.p.readout.passingIndex = 0;
+    EXPECT_EQ (rig.view.dataText(), juce::String (1.0e300 / 384400.0, 2, true) + " LD   - km/s   1000000000000000 m"
+                                                                                 "   POTENTIALLY HAZARDOUS");
+    paintedImage (rig.view, juce::Colours::black);
 }
 
 TEST (SkyReadout, MetersAreHoverZonesThatExplainThemselves)

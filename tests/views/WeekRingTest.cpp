@@ -87,6 +87,23 @@ TEST (WeekRing, DotsStandAtTheirMomentsAndLightNearThePlayhead)
     rig.ring.shownPosition = 0.04f; // 0.04 behind: the short release window has closed
     EXPECT_EQ (rig.ring.dotFor (week->events[0], 0).passing, 0.0f);
 
+    // Approaches all at one moment, with extreme measurements, still give finite dots.
+    std::vector<ostvel::Approach> crowd;
+    for (int i = 0; i < 500; ++i)
+    {
+        auto a = approachAt (12.0);
+        a.missKm = i % 2 == 0 ? 0.0 : 1.0e300;
+        crowd.push_back (a);
+    }
+    rig.p.installWeek (crowd);
+    const auto crowded = rig.p.currentWeek();
+    for (int k = 0; k < (int) crowded->events.size(); ++k)
+    {
+        const auto d = rig.ring.dotFor (crowded->events[(size_t) k], k);
+        ASSERT_TRUE (std::isfinite (d.at.x) && std::isfinite (d.at.y) && std::isfinite (d.size)) << k;
+        EXPECT_NEAR (d.angle, -90.0f, 8.0f); // phase 0, jitter within 8 degrees either way
+    }
+
     // Dots keep clear of what sits under the centre.
     const ostvel::WeekEvent below{188.0 / 360.0, 1.0f, 0.0f, 0.0f, false}; // straight down
     dot = rig.ring.dotFor (below, 0);
