@@ -39,6 +39,8 @@ public:
     std::function<bool (int)> isMarked;
     std::function<int()> currentIndex;
     std::function<void (int)> onDoubleClick;
+    /** The caption and value labels the owner places beside the selector (not children of it). */
+    juce::Label caption, value;
 
     /** Sets the glyph row height (0 for none) and painter; repaints. */
     void setGlyphs (int rowHeight, GlyphPainter painter);
