@@ -13,16 +13,17 @@ EarthCap::EarthCap()
 
 EarthCap::~EarthCap()
 {
-    if (orbitKnob != nullptr)
-        orbitKnob->removeListener (this);
+    if (auto* knob = listenedKnob.getComponent())
+        knob->removeListener (this);
 }
 
 void EarthCap::attach (juce::Slider& slider)
 {
-    if (orbitKnob != nullptr)
-        orbitKnob->removeListener (this);
+    if (auto* knob = listenedKnob.getComponent())
+        knob->removeListener (this);
     orbitKnob = &slider;
-    orbitKnob->addListener (this);
+    listenedKnob = &slider;
+    slider.addListener (this);
 }
 
 void EarthCap::sliderValueChanged (juce::Slider*)
@@ -32,7 +33,7 @@ void EarthCap::sliderValueChanged (juce::Slider*)
 
 float EarthCap::needleAngle() const
 {
-    if (orbitKnob == nullptr)
+    if (orbitKnob == nullptr || listenedKnob == nullptr)
         return 0.0f;
     const auto params = orbitKnob->getRotaryParameters();
     const auto proportion = (float) orbitKnob->valueToProportionOfLength (orbitKnob->getValue());
@@ -42,7 +43,7 @@ float EarthCap::needleAngle() const
 
 void EarthCap::paint (juce::Graphics& g)
 {
-    if (orbitKnob == nullptr || radius <= 0.0f)
+    if (orbitKnob == nullptr || listenedKnob == nullptr || radius <= 0.0f)
         return;
 
     const auto c = getLocalBounds().toFloat().getCentre();

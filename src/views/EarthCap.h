@@ -26,6 +26,9 @@ public:
     float radius = 27.0f;
 
 private:
+    /** The knob as a safe pointer, so a knob destroyed before the cap is not touched again. */
+    juce::Component::SafePointer<juce::Slider> listenedKnob;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EarthCap)
 };
 } // namespace sorvane

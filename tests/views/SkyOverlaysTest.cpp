@@ -109,6 +109,20 @@ TEST (EarthCap, ItsNeedleFollowsTheKnob)
     }
 }
 
+TEST (EarthCap, OutlivesItsKnob)
+{
+    EarthCap cap;
+    cap.setSize (60, 60);
+    {
+        juce::Slider knob;
+        cap.attach (knob);
+    }
+    juce::Image image (juce::Image::ARGB, 60, 60, true);
+    juce::Graphics g (image);
+    cap.paint (g); // the knob is gone: nothing to draw, nothing to touch
+    EXPECT_EQ (image.getPixelAt (30, 30).getAlpha(), 0);
+}
+
 TEST (FocusVeil, DismissesOnlyWhenMostlyShownOrByEscape)
 {
     FocusVeil veil;
