@@ -210,7 +210,9 @@ void OriginPanel::paintDiagram (juce::Graphics& g, const ostvel::Approach* appro
     const auto innerW = (float) frame.innerW;
     const auto innerH = (float) frame.innerH;
     const auto q = frame.q;
-    const auto [text, text86, dim, dim2, line, line2] = frame.colours;
+    const auto& colours = frame.colours;
+    const auto text = colours.text, text86 = colours.text86, dim = colours.dim, dim2 = colours.dim2,
+               line = colours.line, line2 = colours.line2;
 
     const auto* discovery = discoveryOf (approach);
     const auto site = hasSite (discovery);
@@ -278,7 +280,9 @@ void OriginPanel::paintCard (juce::Graphics& g, const ostvel::Approach* approach
     const auto innerH = frame.innerH;
     const auto q = frame.q;
     auto scaled = [q] (float v) { return juce::roundToInt (v * q); };
-    const auto [text, text86, dim, dim2, line, line2] = frame.colours;
+    const auto& colours = frame.colours;
+    const auto text = colours.text, text86 = colours.text86, dim = colours.dim, dim2 = colours.dim2,
+               line = colours.line, line2 = colours.line2;
 
     juce::Rectangle<int> area (2, 2, innerW, innerH);
     juce::Rectangle<int> map;
