@@ -64,9 +64,9 @@ void EarthCap::paint (juce::Graphics& g)
         g.fillEllipse (globe);
 
         static const std::vector<std::vector<juce::Point<float>>> land{
-            {{-22, -16}, {-8, -21}, {-2, -13}, {-6, -4}, {-3, 6}, {-10, 10}, {-17, 2}, {-23, -6}},
-            {{6, -22}, {20, -18}, {22, -9}, {14, -6}, {12, 4}, {4, 2}, {5, -10}},
-            {{0, 16}, {9, 17}, {10, 24}, {2, 25}},
+            { { -22, -16 }, { -8, -21 }, { -2, -13 }, { -6, -4 }, { -3, 6 }, { -10, 10 }, { -17, 2 }, { -23, -6 } },
+            { { 6, -22 }, { 20, -18 }, { 22, -9 }, { 14, -6 }, { 12, 4 }, { 4, 2 }, { 5, -10 } },
+            { { 0, 16 }, { 9, 17 }, { 10, 24 }, { 2, 25 } },
         };
         g.setColour (juce::Colour ((juce::uint8) 0x2c, (juce::uint8) 0x4a, (juce::uint8) 0x43, (juce::uint8) 140));
         for (const auto& shape : land)
@@ -80,7 +80,7 @@ void EarthCap::paint (juce::Graphics& g)
         }
 
         // Clouds: (x2, x1, y), each from (x1, y) over ((x1 + x2) / 2, y - 3) to (x2, y + 1).
-        static constexpr float clouds[3][3] = {{4, -26, -6}, {16, -10, 10}, {6, -18, -18}};
+        static constexpr float clouds[3][3] = { { 4, -26, -6 }, { 16, -10, 10 }, { 6, -18, -18 } };
         g.setColour (juce::Colour ((juce::uint8) 0xc9, (juce::uint8) 0xd3, (juce::uint8) 0xdf, (juce::uint8) 41));
         for (const auto& cloud : clouds)
         {
@@ -106,6 +106,6 @@ void EarthCap::paint (juce::Graphics& g)
     const auto angle = needleAngle();
     const juce::Point<float> direction (std::cos (angle), std::sin (angle));
     g.setColour (text.getPerceivedBrightness() > 0.5f ? text : juce::Colour (0xfff4f6f8u));
-    g.drawLine ({c + direction * (0.462f * b), c + direction * (0.897f * b)}, std::max (0.0667f * b, 1.6f));
+    g.drawLine ({ c + direction * (0.462f * b), c + direction * (0.897f * b) }, std::max (0.0667f * b, 1.6f));
 }
 } // namespace sorvane

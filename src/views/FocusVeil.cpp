@@ -60,8 +60,8 @@ void FocusVeil::paint (juce::Graphics& g)
 
     juce::Path shape;
     shape.addRoundedRectangle (body, 12.0f);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.7f * amount), 46, {0, 18}).drawForPath (g, shape);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.55f * amount), 8, {0, 3}).drawForPath (g, shape);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.7f * amount), 46, { 0, 18 }).drawForPath (g, shape);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.55f * amount), 8, { 0, 3 }).drawForPath (g, shape);
 
     juce::ColourGradient fill (skin.screenTop.brighter (0.1f), 0.0f, top, skin.screenBottom.darker (0.1f), 0.0f,
                                top + h, false);

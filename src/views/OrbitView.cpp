@@ -58,18 +58,18 @@ juce::Colour markColour (const mirrow::skin::Skin& skin)
 const juce::String middleDot = juce::String (juce::CharPointer_UTF8 ("\xc2\xb7"));
 } // namespace
 
-const std::array<OrbitView::Arc, 4> OrbitView::arcs{{
-    {"gravity", "GRAVITY", 196.0f, 232.0f, true,
-     "How strongly the week of close approaches moves the patch. At zero the sky is silent and the instrument is "
-     "yours."},
-    {"tone", "TONE", 128.0f, 164.0f, true,
-     "Opens or closes the filter on top of whatever the sky chose. Centred leaves the patch as it is."},
-    {"space", "SPACE", -52.0f, -16.0f, false, "How much of the reverb you hear. Fully down is dry."},
-    {"edge", "EDGE", 16.0f, 52.0f, false,
-     "Everything that roughens the sound - drive, ring modulation and noise. At zero there is none of it."},
-}};
+const std::array<OrbitView::Arc, 4> OrbitView::arcs{ {
+    { "gravity", "GRAVITY", 196.0f, 232.0f, true,
+      "How strongly the week of close approaches moves the patch. At zero the sky is silent and the instrument is "
+      "yours." },
+    { "tone", "TONE", 128.0f, 164.0f, true,
+      "Opens or closes the filter on top of whatever the sky chose. Centred leaves the patch as it is." },
+    { "space", "SPACE", -52.0f, -16.0f, false, "How much of the reverb you hear. Fully down is dry." },
+    { "edge", "EDGE", 16.0f, 52.0f, false,
+      "Everything that roughens the sound - drive, ring modulation and noise. At zero there is none of it." },
+} };
 
-const std::array<const char*, 7> OrbitView::anchorNames{"DRIFT", "HALO", "GLASS", "TIDE", "IRON", "MANTLE", "FLARE"};
+const std::array<const char*, 7> OrbitView::anchorNames{ "DRIFT", "HALO", "GLASS", "TIDE", "IRON", "MANTLE", "FLARE" };
 
 OrbitView::OrbitView (SorvaneProcessor& processorToUse) : processor (processorToUse)
 {
@@ -103,7 +103,7 @@ float OrbitView::scale() const noexcept
 
 juce::Point<float> OrbitView::centre() const noexcept
 {
-    return {(float) getWidth() / 2.0f, centreY};
+    return { (float) getWidth() / 2.0f, centreY };
 }
 
 OrbitView::Dot OrbitView::dotFor (const ostvel::WeekEvent& event, int index, const Snapshot& values, float clock,
@@ -172,12 +172,13 @@ std::array<juce::String, 8> OrbitView::readoutValues() const
     values[4] = dot > 0 ? title.substring (0, dot).trim() : title;
     values[5] = processor.weekDateLabel();
 
-    static constexpr int bars[] = {2, 4, 8, 16, 32, 64};
+    static constexpr int bars[] = { 2, 4, 8, 16, 32, 64 };
     values[6] = juce::String (bars[choiceIndex (processor, "orbit", 5)]) + " bars";
 
-    static const char* const waves[] = {"SPECTRUM", "ODD",  "ORGAN", "PULSE", "PHASE",
-                                        "FORMANT",  "BELL", "AIR",   "ROSIN"};
-    static const char* const intervals[] = {"-2 oct", "-1 oct", "unison", "+1 oct", "+2 oct"};
+    static const char* const waves[] = {
+        "SPECTRUM", "ODD", "ORGAN", "PULSE", "PHASE", "FORMANT", "BELL", "AIR", "ROSIN"
+    };
+    static const char* const intervals[] = { "-2 oct", "-1 oct", "unison", "+1 oct", "+2 oct" };
     const juce::String wave (waves[choiceIndex (processor, "wave", 8)]);
     values[7] = wave.substring (0, 1) + wave.substring (1).toLowerCase() + " / " +
                 intervals[choiceIndex (processor, "interval", 4)];
@@ -231,7 +232,7 @@ void OrbitView::drawRing (juce::Graphics& g)
     for (int i = 0; i < 7; ++i)
     {
         const auto a = radians ((float) i / 7.0f * 360.0f - 90.0f);
-        g.drawLine ({mirrow::skin::pointOnRing (c, 189.0f, a), mirrow::skin::pointOnRing (c, ringRadius, a)}, 1.2f);
+        g.drawLine ({ mirrow::skin::pointOnRing (c, 189.0f, a), mirrow::skin::pointOnRing (c, ringRadius, a) }, 1.2f);
     }
 
     const auto head = mirrow::skin::pointOnRing (c, ringRadius, radians (weekPosition * 360.0f - 90.0f));
@@ -261,7 +262,7 @@ void OrbitView::drawSky (juce::Graphics& g)
 
     juce::Path circle;
     circle.addEllipse (cx - 200.0f, -18.0f, 400.0f, 400.0f);
-    drawSoftCopy (g, {cx - 200.0f, -18.0f}, 136, 136, skyFade * 0.5f, circle,
+    drawSoftCopy (g, { cx - 200.0f, -18.0f }, 136, 136, skyFade * 0.5f, circle,
                   [this] (juce::Graphics& sg)
                   {
                       drawDots (sg);
@@ -353,7 +354,7 @@ void OrbitView::drawWeekStrip (juce::Graphics& g)
     const auto head = 300.0f + weekPosition * length;
     g.drawLine (head, y - 15.0f, head, y + 5.0f, 1.4f);
 
-    static const char* const days[] = {"M", "T", "W", "T", "F", "S", "S"};
+    static const char* const days[] = { "M", "T", "W", "T", "F", "S", "S" };
     g.setFont (mirrow::theme::sans (9.5f).withExtraKerningFactor (0.2f));
     g.setColour (skin.screenDim.darker (0.18f));
     for (int i = 0; i < 7; ++i)
@@ -366,7 +367,7 @@ void OrbitView::drawReadout (juce::Graphics& g)
 {
     const auto& skin = mirrow::skin::current();
     const auto values = readoutValues();
-    static const char* const labels[] = {"OBJECT", "MISS", "VELOCITY", "DIAMETER", "SKY", "EPOCH", "ORBIT", "WAVE"};
+    static const char* const labels[] = { "OBJECT", "MISS", "VELOCITY", "DIAMETER", "SKY", "EPOCH", "ORBIT", "WAVE" };
     const auto labelFont = mirrow::theme::sans (10.0f).withExtraKerningFactor (0.26f);
     const auto valueFont = mirrow::theme::sans (17.0f);
     const auto right = getWidth() - 334;

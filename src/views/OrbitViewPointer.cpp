@@ -81,7 +81,7 @@ juce::Rectangle<float> OrbitView::labelBounds (int arc) const
     const auto at =
         mirrow::skin::pointOnRing (centre(), arcRadius + 26.0f * scale(), toRadians (0.5f * (a.start + a.end)));
     const auto left = a.labelLeft ? at.x - 81.0f - 75.0f : at.x + 81.0f - 75.0f;
-    return {left, at.y + 3.0f - 14.0f, 150.0f, 28.0f};
+    return { left, at.y + 3.0f - 14.0f, 150.0f, 28.0f };
 }
 
 bool OrbitView::hitsSkyButton (juce::Point<float> p) const

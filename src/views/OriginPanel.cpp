@@ -36,7 +36,7 @@ void drawDashedComet (juce::Graphics& g, juce::Point<float> from, juce::Point<fl
     line.startNewSubPath (from);
     line.lineTo (to);
     juce::Path dashed;
-    const float pattern[] = {5.0f, 11.0f};
+    const float pattern[] = { 5.0f, 11.0f };
     juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, pattern, 2);
     g.setColour (dashes);
     g.fillPath (dashed);
@@ -48,7 +48,7 @@ void drawDashedComet (juce::Graphics& g, juce::Point<float> from, juce::Point<fl
     const auto end = from + (to - from) * p;
     const auto alpha = std::min (juce::roundToInt ((float) comet.getAlpha() * (0.35f + 0.65f * strength)), 255);
     g.setColour (comet.withAlpha ((juce::uint8) juce::jmax (0, alpha)));
-    g.drawLine ({start, end}, 1.8f);
+    g.drawLine ({ start, end }, 1.8f);
 }
 
 /** The sizes and colours both variants share: the inner area (none below 5 px), the text scale and the six
@@ -71,9 +71,9 @@ struct PanelFrame
         f.innerW = w < 5 || h < 5 ? 0 : w - 4;
         f.innerH = w < 5 || h < 5 ? 0 : h - 4;
         f.q = juce::jlimit (1.0f, 1.45f, (float) h / 185.0f);
-        f.colours = {skin.screenText, skin.screenText.withMultipliedAlpha (0.86f),
-                     skin.screenDim,  skin.screenDim.brighter (0.22f),
-                     skin.screenLine, skin.screenLine.brighter (0.55f)};
+        f.colours = { skin.screenText, skin.screenText.withMultipliedAlpha (0.86f),
+                      skin.screenDim,  skin.screenDim.brighter (0.22f),
+                      skin.screenLine, skin.screenLine.brighter (0.55f) };
         return f;
     }
 };
@@ -100,8 +100,8 @@ OriginPanel::Observations OriginPanel::observationsOf (const ostvel::Approach& a
     Observations o;
     if (approach.firstObservation.isNotEmpty() && approach.observationsUsed > 0)
     {
-        o = {approach.firstObservation, approach.lastObservation, approach.observationsUsed, approach.dataArcDays,
-             true};
+        o = { approach.firstObservation, approach.lastObservation, approach.observationsUsed, approach.dataArcDays,
+              true };
         return o;
     }
 
@@ -110,7 +110,7 @@ OriginPanel::Observations OriginPanel::observationsOf (const ostvel::Approach& a
     if (id.isNotEmpty() && registry.orbits.contains (id))
     {
         const auto orbit = registry.orbits[id];
-        o = {orbit.first, orbit.last, orbit.obs, orbit.arc, true};
+        o = { orbit.first, orbit.last, orbit.obs, orbit.arc, true };
     }
     return o;
 }
@@ -140,7 +140,7 @@ OriginPanel::RowTexts OriginPanel::discoveryRow (const ostvel::Approach* approac
         auto sub = discovery->date;
         if (discovery->who.isNotEmpty())
             sub << "   " << discovery->who;
-        return {discovery->fromOrbit ? "SPACECRAFT" : "OBSERVATORY", discovery->site, sub, true};
+        return { discovery->fromOrbit ? "SPACECRAFT" : "OBSERVATORY", discovery->site, sub, true };
     }
 
     if (approach != nullptr)
@@ -152,19 +152,19 @@ OriginPanel::RowTexts OriginPanel::discoveryRow (const ostvel::Approach* approac
                 sub << " over " << juce::String (facts.arcDays / 365.25, 1) << " years";
             else if (facts.arcDays >= 1)
                 sub << " over " << facts.arcDays << " days";
-            return {"FIRST SEEN", facts.first, sub, true};
+            return { "FIRST SEEN", facts.first, sub, true };
         }
     }
 
-    return {"OBSERVATORY", "Unknown", approach != nullptr ? "no discovery record and no observation history" : "",
-            false};
+    return { "OBSERVATORY", "Unknown", approach != nullptr ? "no discovery record and no observation history" : "",
+             false };
 }
 
 OriginPanel::RowTexts OriginPanel::radarRow (const ostvel::Approach* approach)
 {
     const auto* discovery = discoveryOf (approach);
     if (discovery == nullptr || discovery->radar.empty())
-        return {"RANGED", "No radar", {}, false};
+        return { "RANGED", "No radar", {}, false };
 
     const auto& first = discovery->radar.front();
     auto sub = juce::String (first.count) + " radar obs";
@@ -173,7 +173,7 @@ OriginPanel::RowTexts OriginPanel::radarRow (const ostvel::Approach* approach)
         const auto& second = discovery->radar[1];
         sub << "   " << stationName (second.dish) << ", " << second.count;
     }
-    return {"RANGED", stationName (first.dish), sub, true};
+    return { "RANGED", stationName (first.dish), sub, true };
 }
 
 juce::String OriginPanel::weekSites (const std::vector<ostvel::Approach>& approaches)
@@ -224,8 +224,8 @@ void OriginPanel::paintDiagram (juce::Graphics& g, const ostvel::Approach* appro
     const auto cy = 2.0f + 2.5f * r;
     const auto feet = cy + 1.26f * r;
 
-    drawDashedComet (g, {2.0f, cy - 1.05f * r}, {cx - 0.1f * r, cy - 1.05f * r}, cometProgress (u, 0.05f, 0.42f), line2,
-                     text, flashLevel);
+    drawDashedComet (g, { 2.0f, cy - 1.05f * r }, { cx - 0.1f * r, cy - 1.05f * r }, cometProgress (u, 0.05f, 0.42f),
+                     line2, text, flashLevel);
 
     if (spacecraft)
     {
@@ -251,7 +251,7 @@ void OriginPanel::paintDiagram (juce::Graphics& g, const ostvel::Approach* appro
                       juce::Rectangle<float> (cx - innerW / 2.0f, feet + 3.0f, innerW, captionHeight).toNearestInt(),
                       juce::Justification::centred, 1);
 
-    drawDashedComet (g, {cx, feet + 3.0f + 13.0f * q + 2.0f}, {cx, h - 6.0f - 13.0f * q},
+    drawDashedComet (g, { cx, feet + 3.0f + 13.0f * q + 2.0f }, { cx, h - 6.0f - 13.0f * q },
                      cometProgress (u, 0.46f, 0.66f), line2, text, flashLevel);
 
     const auto highlight = u > 0.66f && u < 0.8f;

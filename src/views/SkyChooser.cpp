@@ -11,7 +11,8 @@ SkyChooser::SkyChooser()
 {
     setInterceptsMouseClicks (false, true);
     setWantsKeyboardFocus (true);
-    for (auto* child : std::initializer_list<juce::Component*>{&prevButton, &titleButton, &nextButton, &gravitySlider})
+    for (auto* child :
+         std::initializer_list<juce::Component*>{ &prevButton, &titleButton, &nextButton, &gravitySlider })
         addAndMakeVisible (*child);
     // The value is drawn by the panel itself; a repaint follows every move of the dial. A listener leaves the dial's
     // own callback to its owner.

@@ -24,11 +24,11 @@ public:
     /** The dial's value as drawn: two decimals, whatever the dial's interval. */
     juce::String valueText() const;
 
-    juce::TextButton prevButton{"<"};
-    juce::TextButton nextButton{">"};
+    juce::TextButton prevButton{ "<" };
+    juce::TextButton nextButton{ ">" };
     juce::TextButton titleButton;
     /** The GRAVITY dial: horizontal, linear, without a text box. */
-    juce::Slider gravitySlider{juce::Slider::LinearHorizontal, juce::Slider::NoTextBox};
+    juce::Slider gravitySlider{ juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gravityAttachment;
     /** Escape without shift, control or alt; bound to close the chooser. */
     std::function<void()> onClose;

@@ -8,7 +8,7 @@ SkyOrder::SkyOrder()
 {
     setInterceptsMouseClicks (false, true);
     setWantsKeyboardFocus (true);
-    for (auto* button : {&reverseButton, &randomButton})
+    for (auto* button : { &reverseButton, &randomButton })
     {
         button->setClickingTogglesState (true);
         button->onClick = [this]

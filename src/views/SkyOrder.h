@@ -19,8 +19,8 @@ public:
     /** Sets both toggles from the processor's flags without calling `onOrderChanged`. */
     void showOrder (bool reverse, bool random);
 
-    juce::TextButton reverseButton{"REVERSE"};
-    juce::TextButton randomButton{"RANDOMISE"};
+    juce::TextButton reverseButton{ "REVERSE" };
+    juce::TextButton randomButton{ "RANDOMISE" };
     /** Escape without shift, control or alt; bound to turn the ring back. */
     std::function<void()> onClose;
     /** A toggle was clicked: the new states of both, for the processor's week order. */

@@ -9,19 +9,19 @@
 
 namespace sorvane
 {
-const std::array<SkyReadout::Meter, 4> SkyReadout::meters{{
-    {"PULL", "How close the passing object comes to Earth. The nearer it is, the harder it pulls.", false},
-    {"SPEED", "How fast the object is moving past Earth.", false},
-    {"MASS", "How big the object is, from its estimated diameter.", false},
-    {"CORONA", "Lights when the object passing is classed as potentially hazardous.", true},
-}};
+const std::array<SkyReadout::Meter, 4> SkyReadout::meters{ {
+    { "PULL", "How close the passing object comes to Earth. The nearer it is, the harder it pulls.", false },
+    { "SPEED", "How fast the object is moving past Earth.", false },
+    { "MASS", "How big the object is, from its estimated diameter.", false },
+    { "CORONA", "Lights when the object passing is classed as potentially hazardous.", true },
+} };
 
 SkyReadout::SkyReadout (SorvaneProcessor& processorToUse) : processor (&processorToUse) {}
 
 std::array<float, 4> SkyReadout::meterValues() const
 {
     const auto& r = processor->readout;
-    std::array<float, 4> values{r.shownPull.load(), r.shownSpeed.load(), r.shownMass.load(), r.shownCorona.load()};
+    std::array<float, 4> values{ r.shownPull.load(), r.shownSpeed.load(), r.shownMass.load(), r.shownCorona.load() };
     for (auto& v : values)
         v = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
     return values;
@@ -110,7 +110,7 @@ void SkyReadout::paint (juce::Graphics& g)
             y += std::min (rem(), 4);
 
         const auto r = std::min (rem(), 16);
-        hotZones[k] = {0, y, w, r};
+        hotZones[k] = { 0, y, w, r };
 
         g.setFont (mirrow::theme::monoTracked (8.5f, 0.16f));
         g.setColour (skin.screenDim);

@@ -32,7 +32,7 @@ WeekRing::~WeekRing()
 
 juce::Point<float> WeekRing::centre() const noexcept
 {
-    return {(float) getWidth() / 2.0f, (float) getHeight() / 2.0f};
+    return { (float) getWidth() / 2.0f, (float) getHeight() / 2.0f };
 }
 
 float WeekRing::ringRadius() const noexcept
@@ -165,7 +165,7 @@ void WeekRing::drawContents (juce::Graphics& g, bool withPictures)
         const auto theta = toRadians (shownPosition * 360.0f - 90.0f);
         const juce::Point<float> direction (std::cos (theta), std::sin (theta));
         g.setColour (skin.accent.withAlpha ((juce::uint8) 115));
-        g.drawLine ({c + direction * innerRadius, c + direction * r}, 1.0f);
+        g.drawLine ({ c + direction * innerRadius, c + direction * r }, 1.0f);
     }
 
     if (processor != nullptr)
@@ -214,7 +214,7 @@ void WeekRing::paint (juce::Graphics& g)
         const juce::Point<float> direction (std::cos (a), std::sin (a));
         const auto day = t % 4 == 0;
         g.setColour (day ? skin.screenDim : skin.screenLine.brighter (0.35f));
-        g.drawLine ({c + direction * (r - (day ? 9.0f : 5.0f)), c + direction * r}, day ? 1.2f : 1.0f);
+        g.drawLine ({ c + direction * (r - (day ? 9.0f : 5.0f)), c + direction * r }, day ? 1.2f : 1.0f);
     }
 
     if (flip <= 0.001f)

@@ -71,8 +71,8 @@ TEST (OrbitView, DotsStandAtTheirPhaseAngles)
         double hours;
         float angle;
     };
-    static constexpr Row fullWeek[] = {{0, -103.0f},    {5, -72.714f},   {30, -34.124f}, {77, 84.362f},
-                                       {100, 118.752f}, {130, 193.842f}, {150, 229.628f}};
+    static constexpr Row fullWeek[] = { { 0, -103.0f },    { 5, -72.714f },   { 30, -34.124f }, { 77, 84.362f },
+                                        { 100, 118.752f }, { 130, 193.842f }, { 150, 229.628f } };
 
     OrbitRig rig;
     setParameter (rig.p, "gravity", 0.0f);
@@ -99,7 +99,7 @@ TEST (OrbitView, DotsStandAtTheirPhaseAngles)
     }
 
     // One approach: one dot, 13 degrees before the top at the innermost depth (radius 90.65 at gravity 0).
-    rig.p.installWeek ({approachAt (40.0)});
+    rig.p.installWeek ({ approachAt (40.0) });
     const auto single = rig.p.currentWeek();
     ASSERT_EQ (single->events.size(), 1u);
     const auto dot = OrbitView::dotFor (single->events[0], 0, rig.view->shown, 0.0f, 0.0f, 0.0f, c.x);
@@ -132,7 +132,7 @@ TEST (OrbitView, DotsAndTextsStayFiniteForAnyWeekTheSkyAccepts)
         largest.push_back (a);
     }
 
-    const std::vector<std::vector<ostvel::Approach>> weeks{oneMoment, {approachAt (0.0)}, largest};
+    const std::vector<std::vector<ostvel::Approach>> weeks{ oneMoment, { approachAt (0.0) }, largest };
     OrbitView::Snapshot extreme;
     for (int i = 0; i < OrbitView::Snapshot::size; ++i)
         extreme[i] = 1.0f;
@@ -143,7 +143,7 @@ TEST (OrbitView, DotsAndTextsStayFiniteForAnyWeekTheSkyAccepts)
         SCOPED_TRACE ((int) approaches.size());
         rig.p.installWeek (approaches);
         const auto week = rig.p.currentWeek();
-        for (const auto& values : {rig.view->shown, extreme})
+        for (const auto& values : { rig.view->shown, extreme })
             for (int i = 0; i < (int) week->events.size(); ++i)
             {
                 const auto d = OrbitView::dotFor (week->events[(size_t) i], i, values, 1234.5f, 1.0f, 0.999f, 646.0f);
@@ -152,7 +152,7 @@ TEST (OrbitView, DotsAndTextsStayFiniteForAnyWeekTheSkyAccepts)
                     << i;
             }
 
-        for (const int index : {0, (int) approaches.size() - 1})
+        for (const int index : { 0, (int) approaches.size() - 1 })
         {
             rig.p.readout.passingIndex = index;
             for (const auto& text : rig.view->readoutValues())
@@ -175,9 +175,9 @@ TEST (OrbitView, TheReadoutShowsThePassingApproachOrDashes)
     auto a = approachAt (0.0, "(2015 TB145)");
     a.missKm = 384400.0 * 1.25;
     a.speedKmS = 35.123;
-    rig.p.installWeek ({a, approachAt (20.0)});
+    rig.p.installWeek ({ a, approachAt (20.0) });
 
-    for (const int index : {-1, 2, 99})
+    for (const int index : { -1, 2, 99 })
     {
         rig.p.readout.passingIndex = index;
         const auto values = rig.view->readoutValues();
@@ -198,11 +198,13 @@ TEST (OrbitView, TheReadoutShowsThePassingApproachOrDashes)
         double km;
         const char* text;
     };
-    static constexpr Row diameters[] = {{0.9994, "999 m"}, {0.99996, "1000 m"}, {1.0, "1.00 km"}, {0.0, "0 m"}};
+    static constexpr Row diameters[] = {
+        { 0.9994, "999 m" }, { 0.99996, "1000 m" }, { 1.0, "1.00 km" }, { 0.0, "0 m" }
+    };
     for (const auto& row : diameters)
     {
         a.diameterKm = row.km;
-        rig.p.installWeek ({a});
+        rig.p.installWeek ({ a });
         EXPECT_EQ (rig.view->readoutValues()[3], row.text);
     }
 
@@ -440,14 +442,14 @@ TEST (OrbitView, TheLearnMenuNamesTheBoundController)
 
 TEST (OrbitView, PaintsInBothSkins)
 {
-    for (const auto* name : {"GRAPHITE", "BONE"})
+    for (const auto* name : { "GRAPHITE", "BONE" })
     {
         SCOPED_TRACE (name);
         SkinScope skin (name);
         const auto& s = mirrow::skin::current();
 
         OrbitRig rig;
-        rig.p.installWeek ({approachAt (0.0, "(H)", true), approachAt (80.0)});
+        rig.p.installWeek ({ approachAt (0.0, "(H)", true), approachAt (80.0) });
         setParameter (rig.p, "gravity", 0.0f);
         rig.makeView();
         for (auto& w : rig.view->weights)

@@ -36,13 +36,13 @@ TEST (OriginPanel, StationNamesAreShortened)
         const char* shown;
     };
     static const Row rows[] = {
-        {"DSS-14 (70 m, Goldstone)", "Goldstone DSS-14"},
-        {"DSS-13", "Goldstone DSS-13"},
-        {"DSS-47 (ATCA)", "ATCA Narrabri"},
-        {"Tromso (EISCAT UHF)", "Troms\xc3\xb8 EISCAT"},
-        {"Arecibo (305 m)", "Arecibo"},
-        {"  Green Bank ", "Green Bank"},
-        {"Goldstone DSS 14, Fort Irwin", "Goldstone DSS 14, Fort Irwin"},
+        { "DSS-14 (70 m, Goldstone)", "Goldstone DSS-14" },
+        { "DSS-13", "Goldstone DSS-13" },
+        { "DSS-47 (ATCA)", "ATCA Narrabri" },
+        { "Tromso (EISCAT UHF)", "Troms\xc3\xb8 EISCAT" },
+        { "Arecibo (305 m)", "Arecibo" },
+        { "  Green Bank ", "Green Bank" },
+        { "Goldstone DSS 14, Fort Irwin", "Goldstone DSS 14, Fort Irwin" },
     };
     for (const auto& row : rows)
         EXPECT_EQ (stationName (row.name), juce::String::fromUTF8 (row.shown)) << row.name;
@@ -90,8 +90,9 @@ TEST (OriginPanel, RowsComeFromTheRegistryOrTheObservationsOrSayUnknown)
         int days;
         const char* sub;
     };
-    static constexpr Arc arcs[] = {
-        {730, "120 observations over 2.0 years"}, {364, "120 observations over 364 days"}, {0, "120 observations"}};
+    static constexpr Arc arcs[] = { { 730, "120 observations over 2.0 years" },
+                                    { 364, "120 observations over 364 days" },
+                                    { 0, "120 observations" } };
     for (const auto& arc : arcs)
     {
         auto unknown = objectWithId ("1");
@@ -123,20 +124,20 @@ TEST (OriginPanel, RowsComeFromTheRegistryOrTheObservationsOrSayUnknown)
     EXPECT_TRUE (OriginPanel::discoveryRow (nullptr).sub.isEmpty());
 
     // The week's sites, each once.
-    EXPECT_EQ (OriginPanel::weekSites ({objectWithId ("2231937"), apophis, nothing, objectWithId ("2285263")}),
+    EXPECT_EQ (OriginPanel::weekSites ({ objectWithId ("2231937"), apophis, nothing, objectWithId ("2285263") }),
                juce::String::fromUTF8 ("Lincoln Laboratory ETS, New Mexico  \xc2\xb7  Kitt Peak"));
-    EXPECT_EQ (OriginPanel::weekSites ({nothing}), "no attributable object");
+    EXPECT_EQ (OriginPanel::weekSites ({ nothing }), "no attributable object");
 }
 
 TEST (OriginPanel, TheCardMarksTheDiscoverySiteOnItsMapInBothSkins)
 {
-    for (const auto* name : {"GRAPHITE", "BONE"})
+    for (const auto* name : { "GRAPHITE", "BONE" })
     {
         SCOPED_TRACE (name);
         SkinScope skin (name);
         const auto& s = mirrow::skin::current();
         SorvaneProcessor p;
-        p.installWeek ({objectWithId ("2099942", "(2004 MN4)"), objectWithId ("", "(Nobody)")});
+        p.installWeek ({ objectWithId ("2099942", "(2004 MN4)"), objectWithId ("", "(Nobody)") });
 
         OriginPanel card (p);
         card.variant = 1;

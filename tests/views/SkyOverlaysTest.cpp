@@ -44,7 +44,7 @@ TEST (SkyChooser, LaysOutItsStepperAndDial)
 
 TEST (SkyChooser, PaintsItsHeadingAndValueInBothSkins)
 {
-    for (const auto* name : {"GRAPHITE", "BONE"})
+    for (const auto* name : { "GRAPHITE", "BONE" })
     {
         SCOPED_TRACE (name);
         SkinScope skin (name);
@@ -65,9 +65,9 @@ TEST (SkyChooser, PaintsItsHeadingAndValueInBothSkins)
                     count += colourDistance (image.getPixelAt (x, y), s.screenMid) > 40 ? 1 : 0;
             return count;
         };
-        EXPECT_GT (inked ({140, 65, 120, 14}), 20);  // CHOOSE YOUR SKY
-        EXPECT_GT (inked ({150, 164, 100, 16}), 20); // GRAVITY and its value
-        EXPECT_EQ (inked ({0, 0, 400, 50}), 0);
+        EXPECT_GT (inked ({ 140, 65, 120, 14 }), 20);  // CHOOSE YOUR SKY
+        EXPECT_GT (inked ({ 150, 164, 100, 16 }), 20); // GRAVITY and its value
+        EXPECT_EQ (inked ({ 0, 0, 400, 50 }), 0);
     }
 }
 
@@ -87,7 +87,8 @@ TEST (EarthCap, ItsNeedleFollowsTheKnob)
     }
 
     cap.attach (knob);
-    for (const auto& [value, clockAngle] : {std::pair{0.0, -2.4f}, std::pair{5.0, 2.4f}, std::pair{2.0, -0.48f}})
+    for (const auto& [value, clockAngle] :
+         { std::pair{ 0.0, -2.4f }, std::pair{ 5.0, 2.4f }, std::pair{ 2.0, -0.48f } })
     {
         knob.setValue (value);
         EXPECT_NEAR (cap.needleAngle(), clockAngle - juce::MathConstants<float>::halfPi, 1.0e-4f);
@@ -131,19 +132,19 @@ TEST (FocusVeil, DismissesOnlyWhenMostlyShownOrByEscape)
     veil.onDismiss = [&dismissals] { ++dismissals; };
 
     veil.level = 0.3f;
-    veil.mouseDown (mouseAt (veil, {10.0f, 10.0f}));
+    veil.mouseDown (mouseAt (veil, { 10.0f, 10.0f }));
     EXPECT_EQ (dismissals, 0);
     EXPECT_TRUE (veil.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (dismissals, 1);
     EXPECT_FALSE (veil.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
     veil.level = 0.6f;
-    veil.mouseDown (mouseAt (veil, {10.0f, 10.0f}));
+    veil.mouseDown (mouseAt (veil, { 10.0f, 10.0f }));
     EXPECT_EQ (dismissals, 2);
 }
 
 TEST (FocusVeil, PaintsThePageAndTheCardInBothSkins)
 {
-    for (const auto* name : {"GRAPHITE", "BONE"})
+    for (const auto* name : { "GRAPHITE", "BONE" })
     {
         SCOPED_TRACE (name);
         SkinScope skin (name);
@@ -161,7 +162,7 @@ TEST (FocusVeil, PaintsThePageAndTheCardInBothSkins)
         EXPECT_TRUE (near (image.getPixelAt (700, 1), white.interpolatedWith (s.screenTop, 0.85f), 8));
 
         // With a card: its body sits in the middle, the bead at its left edge.
-        veil.card = {500.0f, 100.0f, 400.0f, 200.0f};
+        veil.card = { 500.0f, 100.0f, 400.0f, 200.0f };
         veil.beadLit = true;
         image = paintedImage (veil, white);
         const auto body = image.getPixelAt (700, 260);
@@ -170,7 +171,7 @@ TEST (FocusVeil, PaintsThePageAndTheCardInBothSkins)
                    image.getPixelAt (700, 20).getPerceivedBrightness() + 0.01f);
 
         // A card of no width draws no card.
-        veil.card = {500.0f, 100.0f, 0.0f, 200.0f};
+        veil.card = { 500.0f, 100.0f, 0.0f, 200.0f };
         const auto plain = paintedImage (veil, white);
         EXPECT_TRUE (near (plain.getPixelAt (700, 260), white.interpolatedWith (s.screenBottom, 0.85f), 40));
     }

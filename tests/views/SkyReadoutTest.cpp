@@ -15,7 +15,7 @@ using namespace torvik::testing;
 struct ReadoutRig
 {
     SorvaneProcessor p;
-    SkyReadout view{p};
+    SkyReadout view{ p };
     juce::StringArray hints;
 
     ReadoutRig()
@@ -33,9 +33,9 @@ TEST (SkyReadout, ShowsEmptySkyWithoutAPassingApproach)
     a.missKm = 384400.0 * 0.1;
     a.speedKmS = 7.44;
     a.diameterKm = 0.37;
-    rig.p.installWeek ({a, approachAt (30.0)});
+    rig.p.installWeek ({ a, approachAt (30.0) });
 
-    for (const int index : {-1, 2, 1000})
+    for (const int index : { -1, 2, 1000 })
     {
         rig.p.readout.passingIndex = index;
         EXPECT_EQ (rig.view.nameText(), "Empty sky") << index;
@@ -53,7 +53,7 @@ TEST (SkyReadout, ShowsEmptySkyWithoutAPassingApproach)
     a.missKm = 1.0e300;
     a.speedKmS = std::numeric_limits<double>::infinity();
     a.diameterKm = 1.0e300;
-    rig.p.installWeek ({a});
+    rig.p.installWeek ({ a });
     rig.p.readout.passingIndex = 0;
     EXPECT_EQ (rig.view.dataText(), juce::String (1.0e300 / 384400.0, 2, true) + " LD   - km/s   1000000000000000 m"
                                                                                  "   POTENTIALLY HAZARDOUS");
@@ -70,17 +70,17 @@ TEST (SkyReadout, MetersAreHoverZonesThatExplainThemselves)
     EXPECT_EQ (rig.view.hotZones[0], juce::Rectangle<int> (0, 42, 300, 16));
     EXPECT_EQ (rig.view.hotZones[3], juce::Rectangle<int> (0, 102, 300, 16));
 
-    rig.view.mouseMove (mouseAt (rig.view, {100.0f, 50.0f}));
-    rig.view.mouseMove (mouseAt (rig.view, {120.0f, 52.0f})); // the same meter: no second call
-    rig.view.mouseMove (mouseAt (rig.view, {100.0f, 110.0f}));
-    rig.view.mouseMove (mouseAt (rig.view, {100.0f, 140.0f}));
+    rig.view.mouseMove (mouseAt (rig.view, { 100.0f, 50.0f }));
+    rig.view.mouseMove (mouseAt (rig.view, { 120.0f, 52.0f })); // the same meter: no second call
+    rig.view.mouseMove (mouseAt (rig.view, { 100.0f, 110.0f }));
+    rig.view.mouseMove (mouseAt (rig.view, { 100.0f, 140.0f }));
     ASSERT_EQ (rig.hints.size(), 3);
     EXPECT_EQ (rig.hints[0], SkyReadout::meters[0].hint);
     EXPECT_EQ (rig.hints[1], SkyReadout::meters[3].hint);
     EXPECT_TRUE (rig.hints[2].isEmpty());
 
     // Leaving with no meter hovered still clears the hint once.
-    rig.view.mouseExit (mouseAt (rig.view, {0.0f, 0.0f}));
+    rig.view.mouseExit (mouseAt (rig.view, { 0.0f, 0.0f }));
     EXPECT_EQ (rig.hints.size(), 4);
     EXPECT_EQ (rig.view.hovered, -1);
 
@@ -89,7 +89,7 @@ TEST (SkyReadout, MetersAreHoverZonesThatExplainThemselves)
     paintedImage (rig.view, juce::Colours::black);
     for (const auto& zone : rig.view.hotZones)
         EXPECT_EQ (zone.getHeight(), 0);
-    rig.view.mouseMove (mouseAt (rig.view, {100.0f, 39.0f}));
+    rig.view.mouseMove (mouseAt (rig.view, { 100.0f, 39.0f }));
     EXPECT_EQ (rig.view.hovered, -1);
 }
 
@@ -114,7 +114,7 @@ TEST (SkyReadout, RepaintsOnlyWhenWhatItShowsMoves)
 
 TEST (SkyReadout, PaintsItsMetersInBothSkins)
 {
-    for (const auto* name : {"GRAPHITE", "BONE"})
+    for (const auto* name : { "GRAPHITE", "BONE" })
     {
         SCOPED_TRACE (name);
         SkinScope skin (name);

@@ -68,7 +68,7 @@ TEST (WeekRing, RepaintsWhenThePlayheadOrTheEnvelopeMoves)
 TEST (WeekRing, DotsStandAtTheirMomentsAndLightNearThePlayhead)
 {
     RingRig rig;
-    rig.p.installWeek ({approachAt (30.0)});
+    rig.p.installWeek ({ approachAt (30.0) });
     const auto week = rig.p.currentWeek();
     ASSERT_EQ (week->events.size(), 1u);
 
@@ -105,7 +105,7 @@ TEST (WeekRing, DotsStandAtTheirMomentsAndLightNearThePlayhead)
     }
 
     // Dots keep clear of what sits under the centre.
-    const ostvel::WeekEvent below{188.0 / 360.0, 1.0f, 0.0f, 0.0f, false}; // straight down
+    const ostvel::WeekEvent below{ 188.0 / 360.0, 1.0f, 0.0f, 0.0f, false }; // straight down
     dot = rig.ring.dotFor (below, 0);
     EXPECT_GE (dot.radius, rig.ring.innerRadius + 52.0f);
 }
@@ -142,7 +142,7 @@ TEST (WeekRing, TheButtonAndTheBandFlipTheRing)
     rig.ring.mouseMove (mouseAt (rig.ring, button));
     rig.ring.mouseMove (mouseAt (rig.ring, button));
     rig.ring.mouseMove (mouseAt (rig.ring, band));
-    EXPECT_EQ (rig.hovers, juce::Array<bool> ({true, false}));
+    EXPECT_EQ (rig.hovers, juce::Array<bool> ({ true, false }));
 }
 
 TEST (WeekRing, ReverseAndRandomiseChangeTheSkyOrder)
@@ -196,13 +196,13 @@ TEST (WeekRing, ReverseAndRandomiseChangeTheSkyOrder)
 
 TEST (WeekRing, PaintsInBothSkins)
 {
-    for (const auto* name : {"GRAPHITE", "BONE"})
+    for (const auto* name : { "GRAPHITE", "BONE" })
     {
         SCOPED_TRACE (name);
         SkinScope skin (name);
         const auto& s = mirrow::skin::current();
         RingRig rig;
-        rig.p.installWeek ({approachAt (0.0, "(H)", true), approachAt (100.0)});
+        rig.p.installWeek ({ approachAt (0.0, "(H)", true), approachAt (100.0) });
         rig.ring.shownPosition = 0.5f;
 
         auto image = paintedImage (rig.ring, s.screenMid);

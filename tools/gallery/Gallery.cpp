@@ -1,6 +1,7 @@
 // Paints a sheet of every control of the look, in both skins at scale 1 and 2, to PNG files in the folder given on
 // the command line, so a person can check how they look.
 
+#include "SkyViews.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -300,5 +301,7 @@ int main (int argc, char** argv)
             }
         }
     }
-    return written == 4 ? 0 : 1;
+    // The SKY page's views, which draw a real processor's week and readout.
+    const auto skySheets = writeSkyViewSheets (folder);
+    return written == 4 && skySheets == 2 ? 0 : 1;
 }
