@@ -13,6 +13,7 @@
 #include "views/SkyOrder.h"
 #include "views/SkyReadout.h"
 #include "views/WeekRing.h"
+#include "views/SkyFixtures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,14 +42,8 @@ void setValue (SorvaneProcessor& p, const char* id, float value)
 /** An approach of an object the provenance registry knows, by its small-body id. */
 ostvel::Approach knownObject (const char* id, double hours, bool hazardous)
 {
-    ostvel::Approach a;
-    a.name = "(" + juce::String (id) + ")";
+    auto a = torvik::testing::approachAt (hours, "(" + juce::String (id) + ")", hazardous);
     a.url = "https://ssd.jpl.nasa.gov/tools/sbdb_lookup.html#/?sstr=" + juce::String (id);
-    a.time = 1.7e12 + hours * 3.6e6;
-    a.missKm = 3.0e6;
-    a.speedKmS = 12.0;
-    a.diameterKm = 0.2;
-    a.hazardous = hazardous;
     return a;
 }
 
@@ -100,36 +95,30 @@ int writeSkyViewSheets (const juce::File& folder)
         juce::Graphics g (sheet);
         g.fillAll (mirrow::skin::current().panel);
 
-        OrbitView orbit (p);
-        orbit.setSize (1292, 448);
-        for (int i = 0; i < 90; ++i)
-            orbit.timerCallback();
-        orbit.hoverPart = OrbitView::rimPart;
-        place (g, orbit, { 20, 20 });
+        // Each view at rest and in its second state: the orbit view with its rim hovered and half faded to the
+        // chooser with the sky button hovered; the week ring at rest and part-way through its flip.
+        for (const auto fade : { 0.0f, 0.5f })
+        {
+            OrbitView orbit (p);
+            orbit.setSize (1292, 448);
+            for (int i = 0; i < 90; ++i)
+                orbit.timerCallback();
+            orbit.skyFade = fade;
+            orbit.hoverPart = fade > 0.0f ? OrbitView::skyButtonPart : OrbitView::rimPart;
+            place (g, orbit, { 20, fade > 0.0f ? 490 : 20 });
+        }
 
-        OrbitView faded (p);
-        faded.setSize (1292, 448);
-        for (int i = 0; i < 90; ++i)
-            faded.timerCallback();
-        faded.skyFade = 0.5f;
-        faded.hoverPart = OrbitView::skyButtonPart;
-        place (g, faded, { 20, 490 });
-
-        WeekRing ring;
-        ring.setSize (240, 240);
-        ring.processor = &p;
-        ring.innerRadius = 54.0f;
-        ring.timerCallback();
-        place (g, ring, { 20, 960 });
-
-        WeekRing flipped;
-        flipped.setSize (240, 240);
-        flipped.processor = &p;
-        flipped.innerRadius = 54.0f;
-        flipped.timerCallback();
-        flipped.flip = 0.6f;
-        flipped.hovering = true;
-        place (g, flipped, { 280, 960 });
+        for (const auto flip : { 0.0f, 0.6f })
+        {
+            WeekRing ring;
+            ring.setSize (240, 240);
+            ring.processor = &p;
+            ring.innerRadius = 54.0f;
+            ring.timerCallback();
+            ring.flip = flip;
+            ring.hovering = flip > 0.0f;
+            place (g, ring, { flip > 0.0f ? 280 : 20, 960 });
+        }
         SkyOrder order;
         order.setSize (240, 240);
         order.showOrder (true, false);
