@@ -2,6 +2,8 @@
 // the command line, so a person can check how they look.
 
 #include "MixerSheet.h"
+#include "SkyViews.h"
+#include "TemporaryHome.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -273,6 +275,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // Processors made here read and write their settings and presets in a temporary home, never the user's.
+    TemporaryHome home;
     mirrow::theme::loadTypefaces();
     int written = 0;
     {
@@ -307,5 +311,7 @@ int main (int argc, char** argv)
             }
         }
     }
-    return written == 8 ? 0 : 1;
+    // The SKY page's views, which draw a real processor's week and readout.
+    const auto skySheets = writeSkyViewSheets (folder);
+    return written == 8 && skySheets == 2 ? 0 : 1;
 }
