@@ -2,6 +2,7 @@
 // the command line, so a person can check how they look.
 
 #include "MixerSheet.h"
+#include "TextureSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -282,16 +283,22 @@ int main (int argc, char** argv)
         juce::MidiKeyboardState keyboardState;
         // The mixer page's views read a real processor's flags and readout.
         sorvane::SorvaneProcessor mixerProcessor;
+        // The TEXTURE and MIDI views change parameters and the readout of their own processor.
+        sorvane::SorvaneProcessor textureProcessor;
         for (const auto& skinName : mirrow::skin::names())
         {
             mirrow::skin::setCurrent (skinName);
             Sheet sheet (processor, keyboardState);
             const auto mixerSheet = makeMixerSheet (mixerProcessor);
+            const auto textureSheet = makeTextureSheet (textureProcessor);
+            const std::pair<juce::Component*, const char*> pages[] { { &sheet, "controls-" },
+                                                                     { mixerSheet.get(), "mixer-" },
+                                                                     { textureSheet.get(), "texture-" } };
             for (const auto scale : { 1.0f, 2.0f })
-            for (auto* page : { (juce::Component*) &sheet, mixerSheet.get() })
+            for (const auto& [page, prefix] : pages)
             {
                 const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
-                const auto file = folder.getChildFile ((page == &sheet ? "controls-" : "mixer-")
+                const auto file = folder.getChildFile (juce::String (prefix)
                                                        + skinName.toLowerCase() + "-x"
                                                        + juce::String ((int) scale) + ".png");
                 file.deleteFile();
@@ -307,5 +314,5 @@ int main (int argc, char** argv)
             }
         }
     }
-    return written == 8 ? 0 : 1;
+    return written == 12 ? 0 : 1;
 }
