@@ -2,6 +2,7 @@
 // the command line, so a person can check how they look.
 
 #include "MixerSheet.h"
+#include "Screens.h"
 #include "TextureSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
@@ -57,18 +58,6 @@ struct Surfaces : juce::Component
             g.setColour (lampColour (current().accent, (float) i / 4.0f, false));
             g.fillEllipse (480.0f + 22.0f * (float) i, 110.0f, 16.0f, 16.0f);
         }
-    }
-};
-
-/** Display windows behind the controls that sit on screens in the editor. */
-struct Screens : juce::Component
-{
-    std::vector<juce::Rectangle<float>> areas;
-
-    void paint (juce::Graphics& g) override
-    {
-        for (const auto& area : areas)
-            mirrow::skin::drawScreen (g, area, 6.0f);
     }
 };
 

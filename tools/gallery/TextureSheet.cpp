@@ -2,6 +2,8 @@
 
 #include "TextureSheet.h"
 
+#include "Screens.h"
+
 #include "look/HaverinLookAndFeel.h"
 #include "look/Painters.h"
 #include "plugin/SorvaneProcessor.h"
@@ -17,18 +19,6 @@ void setParameter (sorvane::SorvaneProcessor& processor, const juce::String& id,
     if (auto* p = processor.parameters.getParameter (id))
         p->setValueNotifyingHost (p->convertTo0to1 (value));
 }
-
-/** Display windows behind the views, as the pages draw them. */
-struct Screens : juce::Component
-{
-    std::vector<juce::Rectangle<float>> areas;
-
-    void paint (juce::Graphics& g) override
-    {
-        for (const auto& area : areas)
-            mirrow::skin::drawScreen (g, area, 6.0f);
-    }
-};
 
 /** The views on one processor; the second picker reads a processor with a Scala scale loaded. */
 struct TextureSheet : juce::Component
