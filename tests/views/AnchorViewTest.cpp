@@ -270,9 +270,9 @@ TEST_F (Anchors, EachSkinColoursIronAndFlareAndDarkensTheBody)
                         best = image.getPixelAt (x, y);
             return best;
         };
-        EXPECT_LT (colourDistance (strongest (4).withAlpha ((juce::uint8) 255), s.hint.withAlpha ((juce::uint8) 255)), 24);
-        EXPECT_LT (colourDistance (strongest (6).withAlpha ((juce::uint8) 255), s.hazard.withAlpha ((juce::uint8) 255)),
-                   24);
+        const auto opaque = [] (juce::Colour c) { return c.withAlpha ((juce::uint8) 255); };
+        EXPECT_LT (colourDistance (opaque (strongest (4)), opaque (s.hint)), 24);
+        EXPECT_LT (colourDistance (opaque (strongest (6)), opaque (s.hazard)), 24);
 
         // Inside the body (centred on the content's centre line, x 608, y 140, radius 77), beside the glyph: the
         // darkest screen colour at alpha 140 over the glows.

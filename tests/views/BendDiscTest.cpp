@@ -69,9 +69,8 @@ TEST_F (Disc, APressPicksTheNearestRangeOrFlips)
 {
     const auto left = juce::ModifierKeys::leftButtonModifier;
     const auto right = juce::ModifierKeys::rightButtonModifier;
-    const auto button = juce::Point<float> (200.0f, 200.0f) + juce::Point<float> (std::sin (juce::degreesToRadians (120.0f)),
-                                                                                  -std::cos (juce::degreesToRadians (120.0f)))
-                                                                  * (r + 5.0f);
+    // The ring button sits at 120 degrees clockwise from twelve o'clock, that is 30 degrees from +x.
+    const auto button = at (30.0, r + 5.0f);
     struct Case
     {
         const char* what;
