@@ -18,7 +18,9 @@ void drawSoftCopy (juce::Graphics& g, juce::Point<float> origin, int imageWidth,
     juce::Image blurred (juce::Image::ARGB, imageWidth, imageHeight, true);
     juce::ImageConvolutionKernel kernel (5);
     kernel.createGaussianBlur (1.4f);
-    kernel.applyToImage (blurred, small, blurred.getBounds());
+    // The kernel's loop forms pixel addresses up to two columns left of the source; keeping its area two columns in
+    // from either side keeps them inside the image. Those columns lie outside every clip this copy is drawn through.
+    kernel.applyToImage (blurred, small, blurred.getBounds().reduced (2, 0));
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (clip);
