@@ -2,8 +2,10 @@
 // the command line, so a person can check how they look.
 
 #include "MixerSheet.h"
+#include "Screens.h"
 #include "SkyViews.h"
 #include "TemporaryHome.h"
+#include "TextureSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -58,18 +60,6 @@ struct Surfaces : juce::Component
             g.setColour (lampColour (current().accent, (float) i / 4.0f, false));
             g.fillEllipse (480.0f + 22.0f * (float) i, 110.0f, 16.0f, 16.0f);
         }
-    }
-};
-
-/** Display windows behind the controls that sit on screens in the editor. */
-struct Screens : juce::Component
-{
-    std::vector<juce::Rectangle<float>> areas;
-
-    void paint (juce::Graphics& g) override
-    {
-        for (const auto& area : areas)
-            mirrow::skin::drawScreen (g, area, 6.0f);
     }
 };
 
@@ -286,16 +276,22 @@ int main (int argc, char** argv)
         juce::MidiKeyboardState keyboardState;
         // The mixer page's views read a real processor's flags and readout.
         sorvane::SorvaneProcessor mixerProcessor;
+        // The TEXTURE and MIDI views change parameters and the readout of their own processor.
+        sorvane::SorvaneProcessor textureProcessor;
         for (const auto& skinName : mirrow::skin::names())
         {
             mirrow::skin::setCurrent (skinName);
             Sheet sheet (processor, keyboardState);
             const auto mixerSheet = makeMixerSheet (mixerProcessor);
+            const auto textureSheet = makeTextureSheet (textureProcessor);
+            const std::pair<juce::Component*, const char*> pages[] { { &sheet, "controls-" },
+                                                                     { mixerSheet.get(), "mixer-" },
+                                                                     { textureSheet.get(), "texture-" } };
             for (const auto scale : { 1.0f, 2.0f })
-            for (auto* page : { (juce::Component*) &sheet, mixerSheet.get() })
+            for (const auto& [page, prefix] : pages)
             {
                 const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
-                const auto file = folder.getChildFile ((page == &sheet ? "controls-" : "mixer-")
+                const auto file = folder.getChildFile (juce::String (prefix)
                                                        + skinName.toLowerCase() + "-x"
                                                        + juce::String ((int) scale) + ".png");
                 file.deleteFile();
@@ -313,5 +309,5 @@ int main (int argc, char** argv)
     }
     // The SKY page's views, which draw a real processor's week and readout.
     const auto skySheets = writeSkyViewSheets (folder);
-    return written == 8 && skySheets == 2 ? 0 : 1;
+    return written == 12 && skySheets == 2 ? 0 : 1;
 }
