@@ -1,6 +1,9 @@
-// Paints a sheet of every control of the look and one of the patch browser, in both skins at scale 1 and 2, to PNG files in the folder given on
-// the command line, so a person can check how they look.
+// Paints a sheet of every control of the look, one of the OSC MIXER page's views and one of the patch browser, in
+// both skins at scale 1 and 2, to PNG files in the folder given on the command line, so a person can check how they
+// look.
 
+#include "MixerSheet.h"
+#include "PatchesSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -8,7 +11,7 @@
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "look/Skin.h"
-#include "patches/UserPatches.h"
+#include "plugin/SorvaneProcessor.h"
 #include "support/PatchTree.h"
 #include "views/ChromeFader.h"
 #include "views/Frames.h"
@@ -16,7 +19,6 @@
 #include "views/HeldKeyboard.h"
 #include "views/HintGlow.h"
 #include "views/Knob.h"
-#include "views/PatchGrid.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
 
@@ -255,82 +257,6 @@ struct Sheet : juce::Component
     sorvane::HeldKeyboard keyboard;
     sorvane::HintGlow glowRound { true }, glowRect { false };
 };
-
-/** The patch browser on its display window: bank 1 with a loaded, a hovered and two starred patches; the user's page
-    with the bank tabs dim; a category with a search; STARRED ONLY; a category and a search that find nothing. */
-struct PatchesSheet : juce::Component
-{
-    PatchesSheet()
-    {
-        // Favourites in memory only: the gallery never writes the user's files.
-        auto& starred = sorvane::UserPatches::favourites();
-        starred.clear();
-
-        std::vector<sorvane::PatchItem> items;
-        const auto& factory = sorvane::UserPatches::factoryPatches();
-        const auto count = (int) factory.patches.size();
-        for (int i = 0; i < count; ++i)
-        {
-            int bank = 0;
-            for (size_t b = 0; b < factory.bankStarts.size(); ++b)
-                if (factory.bankStarts[b] <= i)
-                    bank = (int) b;
-            const auto name = sorvane::UserPatches::factoryName ((unsigned int) i);
-            items.push_back ({ i + 1, sorvane::UserPatches::factoryProgramName ((unsigned int) i), "f/" + name,
-                               factory.bankStarts.size() == 1 ? juce::String ("FACTORY")
-                                                              : "FACTORY " + juce::String (bank + 1),
-                               sorvane::UserPatches::factoryCategory ((unsigned int) i) });
-        }
-        int id = 1001;
-        for (const auto* name : { "Night Drive", "Pad 2", "pad 3", "Pad 10", "Slow Tide" })
-            items.push_back ({ id++, name, juce::String ("u/") + name, "YOUR PATCHES", {} });
-        id = 100001;
-        for (const auto* name : { "Dusk Choir", "Low Sun", "Ember" })
-            items.push_back ({ id++, name, juce::String ("p/Dusk/") + name, "Dusk  -  by Ana Brekke", {} });
-        if (count > 4)
-        {
-            starred.insert (items[1].starKey);
-            starred.insert (items[4].starKey);
-        }
-
-        for (auto* grid : { &bank, &user, &filtered, &starredOnly, &empty })
-        {
-            grid->items = items;
-            grid->currentId = [] { return 3; };
-            grid->getCategory = [] { return juce::String(); };
-            addAndMakeVisible (grid);
-        }
-        bank.hover = 6;
-        filtered.getCategory = [] { return juce::String ("PD"); };
-        filtered.searchField.editor.setText ("a", false);
-        starredOnly.starredOnly = true;
-        empty.getCategory = [] { return juce::String ("BR"); };
-        empty.searchField.editor.setText ("zz", false);
-        setSize (940, 2 * 330 + 3 * 200 + 60);
-        // Pages depend on the grid's height: turn to the user's patches once the grid has its size.
-        user.showItem (items[(size_t) count].id);
-    }
-
-    void resized() override
-    {
-        int y = 10;
-        for (auto* grid : { &bank, &user, &filtered, &starredOnly, &empty })
-        {
-            const auto h = grid == &bank || grid == &user ? 330 : 200;
-            grid->setBounds (20, y + 10, 900, h - 20);
-            y += h + 10;
-        }
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (mirrow::skin::current().backdrop);
-        for (auto* grid : { &bank, &user, &filtered, &starredOnly, &empty })
-            mirrow::skin::drawScreen (g, grid->getBounds().expanded (10).toFloat(), 6.0f);
-    }
-
-    sorvane::PatchGrid bank, user, filtered, starredOnly, empty;
-};
 } // namespace
 
 int main (int argc, char** argv)
@@ -356,32 +282,33 @@ int main (int argc, char** argv)
         // engine or the settings files the real processor's construction touches.
         sorvane::testing::PatchTree processor;
         juce::MidiKeyboardState keyboardState;
+        // The mixer page's views read a real processor's flags and readout.
+        sorvane::SorvaneProcessor mixerProcessor;
         for (const auto& skinName : mirrow::skin::names())
         {
             mirrow::skin::setCurrent (skinName);
             Sheet sheet (processor, keyboardState);
-            PatchesSheet patches;
-            const std::pair<const char*, juce::Component*> pages[] = { { "controls-", &sheet }, { "patches-", &patches } };
-            for (const auto& [stem, page] : pages)
+            const auto mixerSheet = makeMixerSheet (mixerProcessor);
+            const auto patchesSheet = makePatchesSheet();
+            for (const auto scale : { 1.0f, 2.0f })
+            for (auto* page : { (juce::Component*) &sheet, mixerSheet.get(), patchesSheet.get() })
             {
-                for (const auto scale : { 1.0f, 2.0f })
+                const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
+                const auto stem = page == &sheet ? "controls-" : page == mixerSheet.get() ? "mixer-" : "patches-";
+                const auto file = folder.getChildFile (stem + skinName.toLowerCase() + "-x"
+                                                       + juce::String ((int) scale) + ".png");
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                juce::PNGImageFormat png;
+                if (! out.openedOk() || ! png.writeImageToStream (image, out))
                 {
-                    const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
-                    const auto file = folder.getChildFile (stem + skinName.toLowerCase() + "-x"
-                                                           + juce::String ((int) scale) + ".png");
-                    file.deleteFile();
-                    juce::FileOutputStream out (file);
-                    juce::PNGImageFormat png;
-                    if (! out.openedOk() || ! png.writeImageToStream (image, out))
-                    {
-                        std::cerr << "Could not write " << file.getFullPathName() << ".\n";
-                        return 1;
-                    }
-                    std::cout << file.getFullPathName() << "\n";
-                    ++written;
+                    std::cerr << "Could not write " << file.getFullPathName() << ".\n";
+                    return 1;
                 }
+                std::cout << file.getFullPathName() << "\n";
+                ++written;
             }
         }
     }
-    return written == 8 ? 0 : 1;
+    return written == 12 ? 0 : 1;
 }
