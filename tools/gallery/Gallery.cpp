@@ -1,7 +1,9 @@
-// Paints a sheet of every control of the look, in both skins at scale 1 and 2, to PNG files in the folder given on
-// the command line, so a person can check how they look.
+// Paints a sheet of every control of the look and sheets of the pages' views (OSC MIXER, TEXTURE and MIDI, the patch
+// browser in both skins at scale 1 and 2; the SKY page's in both skins), to PNG files in the folder given on the
+// command line, so a person can check how they look.
 
 #include "MixerSheet.h"
+#include "PatchesSheet.h"
 #include "Screens.h"
 #include "SkyViews.h"
 #include "TemporaryHome.h"
@@ -284,9 +286,11 @@ int main (int argc, char** argv)
             Sheet sheet (processor, keyboardState);
             const auto mixerSheet = makeMixerSheet (mixerProcessor);
             const auto textureSheet = makeTextureSheet (textureProcessor);
+            const auto patchesSheet = makePatchesSheet();
             const std::pair<juce::Component*, const char*> pages[] { { &sheet, "controls-" },
                                                                      { mixerSheet.get(), "mixer-" },
-                                                                     { textureSheet.get(), "texture-" } };
+                                                                     { textureSheet.get(), "texture-" },
+                                                                     { patchesSheet.get(), "patches-" } };
             for (const auto scale : { 1.0f, 2.0f })
             for (const auto& [page, prefix] : pages)
             {
@@ -309,5 +313,5 @@ int main (int argc, char** argv)
     }
     // The SKY page's views, which draw a real processor's week and readout.
     const auto skySheets = writeSkyViewSheets (folder);
-    return written == 12 && skySheets == 2 ? 0 : 1;
+    return written == 16 && skySheets == 2 ? 0 : 1;
 }
