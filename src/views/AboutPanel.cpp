@@ -156,10 +156,11 @@ void AboutPanel::paint (juce::Graphics& g)
     g.drawText ("EMAIL", box (22.0f, 129.0f, 118.0f, 24.0f), juce::Justification::centredLeft, false);
     g.drawText ("WEBSITE", box (22.0f, 153.0f, 118.0f, 24.0f), juce::Justification::centredLeft, false);
 
+    // Wrapped onto their lines at full width: the framework would rather squeeze a text that nearly fits onto one.
     g.setFont (sans (11.5f));
-    g.drawFittedText (description(), boxInt (22, 189, 426, 46), juce::Justification::topLeft, 4);
+    g.drawFittedText (description(), boxInt (22, 189, 426, 46), juce::Justification::topLeft, 4, 1.0f);
     g.setFont (sans (10.5f));
-    g.drawFittedText (dataCredit(), boxInt (22, 243, 426, 30), juce::Justification::topLeft, 2);
+    g.drawFittedText (dataCredit(), boxInt (22, 243, 426, 30), juce::Justification::topLeft, 2, 1.0f);
 
     g.setColour (s.backdrop);
     g.fillRect (box (22.0f, 283.0f, 426.0f, 1.0f));

@@ -1,3 +1,4 @@
+#include "look/Fonts.h"
 #include "look/HaverinLookAndFeel.h"
 #include "look/Skin.h"
 #include "support/ControlDriving.h"
@@ -195,6 +196,7 @@ TEST_F (AboutPanelTest, ScreenReadersFindTheCloseButtonAndTheLinks)
 
 TEST_F (AboutPanelTest, PaintsTheCardInEitherSkin)
 {
+    ASSERT_TRUE (mirrow::theme::loadTypefaces()); // the embedded faces the editor sets its texts in
     sorvane::HaverinLookAndFeel look;
     panel.setLookAndFeel (&look);
     panel.setBounds (0, 0, 800, 600);
@@ -237,6 +239,8 @@ TEST_F (AboutPanelTest, PaintsTheCardInEitherSkin)
         // The description and the credit are set in the caption colour; "Close" draws its text.
         EXPECT_LE (nearest (image, { x0 + 22, y0 + 189, 426, 46 }, s.caption), 24);
         EXPECT_LE (nearest (image, { x0 + 22, y0 + 243, 426, 30 }, s.caption), 24);
+        // The credit is too long for one line: it wraps onto its second line rather than being squeezed.
+        EXPECT_LE (nearest (image, { x0 + 22, y0 + 260, 426, 12 }, s.caption), 24);
         EXPECT_LE (nearest (image, { x0 + 22, y0 + 292, 426, 16 }, s.caption), 24);
         EXPECT_LE (nearest (image, panel.closeButton.getBounds().reduced (8), s.caption), 40);
     }

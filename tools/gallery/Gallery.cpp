@@ -1,6 +1,7 @@
 // Paints a sheet of every control of the look, in both skins at scale 1 and 2, to PNG files in the folder given on
 // the command line, so a person can check how they look.
 
+#include "AboutSheet.h"
 #include "MixerSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
@@ -287,11 +288,13 @@ int main (int argc, char** argv)
             mirrow::skin::setCurrent (skinName);
             Sheet sheet (processor, keyboardState);
             const auto mixerSheet = makeMixerSheet (mixerProcessor);
+            const auto aboutSheet = makeAboutSheet();
             for (const auto scale : { 1.0f, 2.0f })
-            for (auto* page : { (juce::Component*) &sheet, mixerSheet.get() })
+            for (auto* page : { (juce::Component*) &sheet, mixerSheet.get(), aboutSheet.get() })
             {
                 const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
-                const auto file = folder.getChildFile ((page == &sheet ? "controls-" : "mixer-")
+                const auto prefix = page == &sheet ? "controls-" : page == mixerSheet.get() ? "mixer-" : "about-";
+                const auto file = folder.getChildFile (prefix
                                                        + skinName.toLowerCase() + "-x"
                                                        + juce::String ((int) scale) + ".png");
                 file.deleteFile();
@@ -307,5 +310,5 @@ int main (int argc, char** argv)
             }
         }
     }
-    return written == 8 ? 0 : 1;
+    return written == 12 ? 0 : 1;
 }
