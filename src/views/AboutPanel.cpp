@@ -5,13 +5,13 @@
 
 // The maker's addresses and the rights line are settings of the build; these are the defaults.
 #ifndef TORVIK_SUPPORT_ADDRESS
-    #define TORVIK_SUPPORT_ADDRESS "support@wendmark.com"
+#define TORVIK_SUPPORT_ADDRESS "support@wendmark.com"
 #endif
 #ifndef TORVIK_WEB_DOMAIN
-    #define TORVIK_WEB_DOMAIN "wendmark.com"
+#define TORVIK_WEB_DOMAIN "wendmark.com"
 #endif
 #ifndef TORVIK_RIGHTS_NOTICE
-    #define TORVIK_RIGHTS_NOTICE "\xc2\xa9 2026 Wendmark. All rights reserved."
+#define TORVIK_RIGHTS_NOTICE "\xc2\xa9 2026 Wendmark. All rights reserved."
 #endif
 
 namespace sorvane
@@ -29,10 +29,22 @@ void setUpLink (juce::HyperlinkButton& link, const juce::String& text, const juc
 }
 } // namespace
 
-juce::String AboutPanel::supportAddress() { return juce::String::fromUTF8 (TORVIK_SUPPORT_ADDRESS); }
-juce::String AboutPanel::webDomain() { return juce::String::fromUTF8 (TORVIK_WEB_DOMAIN); }
-juce::String AboutPanel::tagLine() { return "Wendmark synthesiser   version " + productVersion; }
-juce::String AboutPanel::rightsNotice() { return juce::String::fromUTF8 (TORVIK_RIGHTS_NOTICE); }
+juce::String AboutPanel::supportAddress()
+{
+    return juce::String::fromUTF8 (TORVIK_SUPPORT_ADDRESS);
+}
+juce::String AboutPanel::webDomain()
+{
+    return juce::String::fromUTF8 (TORVIK_WEB_DOMAIN);
+}
+juce::String AboutPanel::tagLine()
+{
+    return "Wendmark synthesiser   version " + productVersion;
+}
+juce::String AboutPanel::rightsNotice()
+{
+    return juce::String::fromUTF8 (TORVIK_RIGHTS_NOTICE);
+}
 
 juce::String AboutPanel::description()
 {
@@ -51,12 +63,14 @@ AboutPanel::AboutPanel()
 {
     // Screen readers get what the card paints: the panel itself carries the texts.
     setTitle ("About " + productName);
-    setDescription (productName + ", " + tagLine() + ". " + description() + " " + dataCredit() + " " + rightsNotice());
+    setDescription (productName + ", Wendmark synthesiser, version " + productVersion + ". " + description() + " " +
+                    dataCredit() + " " + rightsNotice());
     // Focus lands on the panel when the editor brings it to the front, so Escape reaches it.
     setWantsKeyboardFocus (true);
 
     closeButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    closeButton.onClick = [this] {
+    closeButton.onClick = [this]
+    {
         if (onClose)
             onClose();
     };
@@ -84,7 +98,7 @@ void AboutPanel::refreshColours()
 void AboutPanel::resized()
 {
     const auto w = getWidth(), h = getHeight();
-    card = { w / 2 - cardWidth / 2, h / 2 - cardHeight / 2, cardWidth, cardHeight };
+    card = {w / 2 - cardWidth / 2, h / 2 - cardHeight / 2, cardWidth, cardHeight};
     closeButton.setBounds (w / 2 + 141, h / 2 - 151, 72, 26);
     mailLink.setBounds (card.getX() + 140, card.getY() + 129, 270, 24);
     webLink.setBounds (card.getX() + 140, card.getY() + 153, 270, 24);
@@ -113,15 +127,13 @@ void AboutPanel::paint (juce::Graphics& g)
     using mirrow::theme::monoTracked;
     using mirrow::theme::sans;
     const auto& s = mirrow::skin::current();
-    const auto x0 = (float) card.getX(), y0 = (float) card.getY();
-    const auto box = [x0, y0] (float x, float y, float w, float h) {
-        return juce::Rectangle<float> (x0 + x, y0 + y, w, h);
-    };
-    const auto boxInt = [this] (int x, int y, int w, int h) {
-        return juce::Rectangle<int> (card.getX() + x, card.getY() + y, w, h);
-    };
+    const auto x0 = (float)card.getX(), y0 = (float)card.getY();
+    const auto box = [x0, y0] (float x, float y, float w, float h)
+    { return juce::Rectangle<float> (x0 + x, y0 + y, w, h); };
+    const auto boxInt = [this] (int x, int y, int w, int h)
+    { return juce::Rectangle<int> (card.getX() + x, card.getY() + y, w, h); };
 
-    g.fillAll (s.base.withAlpha ((juce::uint8) 224));
+    g.fillAll (s.base.withAlpha ((juce::uint8)224));
 
     g.setColour (s.panel);
     g.fillRoundedRectangle (card.toFloat(), 4.0f);

@@ -22,7 +22,7 @@ public:
     /** The card's bounds in the panel, set by `resized`. */
     juce::Rectangle<int> card;
 
-    juce::TextButton closeButton { "Close" };
+    juce::TextButton closeButton{"Close"};
     /** Shows the maker's support address and opens a "mailto:" link to it. */
     juce::HyperlinkButton mailLink;
     /** Shows the maker's web domain and opens its site over https. */

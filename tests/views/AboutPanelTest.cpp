@@ -28,7 +28,7 @@ template struct GrantCreateHandler<&juce::Component::createAccessibilityHandler>
 /** The screen-reader handler the framework builds for a component. */
 std::unique_ptr<juce::AccessibilityHandler> handlerOf (juce::Component& component)
 {
-    return (component.*createHandlerMember (CreateHandlerTag {})) ();
+    return (component.*createHandlerMember (CreateHandlerTag{}))();
 }
 
 /** The smallest channel distance to ink among the pixels of an area. */
@@ -37,7 +37,7 @@ int nearest (const juce::Image& image, juce::Rectangle<int> area, juce::Colour i
     int best = 1000;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            best = std::min (best, colourDistance (image.getPixelAt (x, y), ink.withAlpha ((juce::uint8) 255)));
+            best = std::min (best, colourDistance (image.getPixelAt (x, y), ink.withAlpha ((juce::uint8)255)));
     return best;
 }
 
@@ -59,8 +59,9 @@ protected:
     /** The panel over an opaque white editor, children included, as the editor shows it. */
     juce::Image paintOverWhite()
     {
-        return paintInto (panel.getWidth(), panel.getHeight(),
-                          [this] (juce::Graphics& g) { panel.paintEntireComponent (g, true); }, juce::Colours::white);
+        return paintInto (
+            panel.getWidth(), panel.getHeight(), [this] (juce::Graphics& g) { panel.paintEntireComponent (g, true); },
+            juce::Colours::white);
     }
 
     sorvane::AboutPanel panel;
@@ -75,11 +76,10 @@ TEST_F (AboutPanelTest, TheCardIsCentredAndKeepsItsLayoutAtAnySize)
         juce::Rectangle<int> card;
     };
     const Case cases[] = {
-        { 1400, 860, { 465, 263, 470, 334 } },
-        { 1400, 978, { 465, 322, 470, 334 } },
-        { 1401, 861, { 465, 263, 470, 334 } }, // odd sizes round the centre down
-        { 400, 300, { -35, -17, 470, 334 } },  // smaller than the card: it spills over every edge, still centred
-        { 0, 0, { -235, -167, 470, 334 } },
+        {1400, 860, {465, 263, 470, 334}}, {1400, 978, {465, 322, 470, 334}},
+        {1401, 861, {465, 263, 470, 334}}, // odd sizes round the centre down
+        {400, 300, {-35, -17, 470, 334}},  // smaller than the card: it spills over every edge, still centred
+        {0, 0, {-235, -167, 470, 334}},
     };
     for (const auto& c : cases)
     {
@@ -106,7 +106,7 @@ TEST_F (AboutPanelTest, ButtonsLinksAndTexts)
     EXPECT_TRUE (sorvane::AboutPanel::supportAddress().containsChar ('@'));
     EXPECT_EQ (panel.webLink.getButtonText(), sorvane::AboutPanel::webDomain());
     EXPECT_EQ (panel.webLink.getURL().toString (false), "https://" + sorvane::AboutPanel::webDomain());
-    for (auto* link : { &panel.mailLink, &panel.webLink })
+    for (auto* link : {&panel.mailLink, &panel.webLink})
     {
         EXPECT_TRUE (link->isVisible());
         EXPECT_EQ (link->getParentComponent(), &panel);
@@ -127,19 +127,25 @@ TEST_F (AboutPanelTest, ButtonsLinksAndTexts)
 TEST_F (AboutPanelTest, PressesOutsideTheCardAndCloseAskToHide)
 {
     // On the card, its text included, nothing happens; everywhere on the darkened area the panel asks to hide.
-    for (const auto at : { juce::Point<float> (700.0f, 430.0f), { 465.0f, 263.0f }, { 934.0f, 596.0f },
-                           { 560.0f, 420.0f } /* the description */ })
+    for (const auto at : {juce::Point<float> (700.0f, 430.0f),
+                          {465.0f, 263.0f},
+                          {934.0f, 596.0f},
+                          {560.0f, 420.0f} /* the description */})
         press (at);
     EXPECT_EQ (closes, 0);
 
     int expected = 0;
-    for (const auto at : { juce::Point<float> (10.0f, 10.0f), { 464.0f, 430.0f }, { 935.0f, 430.0f },
-                           { 700.0f, 262.0f }, { 700.0f, 597.0f }, { 1399.0f, 859.0f } })
+    for (const auto at : {juce::Point<float> (10.0f, 10.0f),
+                          {464.0f, 430.0f},
+                          {935.0f, 430.0f},
+                          {700.0f, 262.0f},
+                          {700.0f, 597.0f},
+                          {1399.0f, 859.0f}})
     {
         press (at);
         EXPECT_EQ (closes, ++expected) << at.toString();
     }
-    press ({ 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier); // any button
+    press ({10.0f, 10.0f}, juce::ModifierKeys::rightButtonModifier); // any button
     EXPECT_EQ (closes, ++expected);
 
     panel.closeButton.triggerClick(); // clicks are delivered from the message queue
@@ -147,7 +153,7 @@ TEST_F (AboutPanelTest, PressesOutsideTheCardAndCloseAskToHide)
     EXPECT_EQ (closes, ++expected);
 
     panel.onClose = nullptr; // unbound: presses and Close do nothing
-    press ({ 10.0f, 10.0f });
+    press ({10.0f, 10.0f});
     panel.closeButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (closes, expected);
@@ -160,10 +166,10 @@ TEST_F (AboutPanelTest, EscapeAsksToHideAndOtherKeysGoOn)
     EXPECT_EQ (closes, 1);
 
     const juce::KeyPress others[] = {
-        { juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0 },
-        { juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0 },
-        { juce::KeyPress::escapeKey, juce::ModifierKeys::altModifier, 0 },
-        { 'z', juce::ModifierKeys::commandModifier, 'z' }, // undo reaches the editor behind
+        {juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0},
+        {juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0},
+        {juce::KeyPress::escapeKey, juce::ModifierKeys::altModifier, 0},
+        {'z', juce::ModifierKeys::commandModifier, 'z'}, // undo reaches the editor behind
         juce::KeyPress (juce::KeyPress::returnKey),
     };
     for (const auto& key : others)
@@ -182,7 +188,7 @@ TEST_F (AboutPanelTest, ScreenReadersFindTheCloseButtonAndTheLinks)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (closes, 1);
 
-    for (auto* link : { &panel.mailLink, &panel.webLink })
+    for (auto* link : {&panel.mailLink, &panel.webLink})
     {
         auto handler = handlerOf (*link);
         ASSERT_NE (handler, nullptr);
@@ -205,7 +211,7 @@ TEST_F (AboutPanelTest, PaintsTheCardInEitherSkin)
 
     juce::Image images[2];
     int i = 0;
-    for (const auto* name : { "GRAPHITE", "BONE" })
+    for (const auto* name : {"GRAPHITE", "BONE"})
     {
         SCOPED_TRACE (name);
         ScopedSkin skin (name);
@@ -215,8 +221,8 @@ TEST_F (AboutPanelTest, PaintsTheCardInEitherSkin)
         images[i++] = image;
 
         // The editor behind is darkened by the base colour at 224 of 255, outside the card only.
-        const auto dimmed = juce::Colours::white.overlaidWith (s.base.withAlpha ((juce::uint8) 224));
-        for (const auto p : { juce::Point<int> (2, 2), { 797, 597 }, { 160, 300 }, { 400, 470 } })
+        const auto dimmed = juce::Colours::white.overlaidWith (s.base.withAlpha ((juce::uint8)224));
+        for (const auto p : {juce::Point<int> (2, 2), {797, 597}, {160, 300}, {400, 470}})
             EXPECT_LE (colourDistance (image.getPixelAt (p.x, p.y), dimmed), 2) << p.toString();
 
         // The card's face, its two rules in the backdrop colour and its outline.
@@ -224,24 +230,24 @@ TEST_F (AboutPanelTest, PaintsTheCardInEitherSkin)
         EXPECT_LE (colourDistance (image.getPixelAt (x0 + 200, y0 + 50), s.backdrop), 1);
         EXPECT_LE (colourDistance (image.getPixelAt (x0 + 200, y0 + 283), s.backdrop), 1);
         EXPECT_LE (colourDistance (image.getPixelAt (x0 + 200, y0 + 280), s.panel), 1);
-        EXPECT_LE (nearest (image, { x0, y0 + 150, 1, 1 }, s.edge), 8);
-        EXPECT_LE (nearest (image, { x0 + 200, y0, 1, 1 }, s.edge), 8);
+        EXPECT_LE (nearest (image, {x0, y0 + 150, 1, 1}, s.edge), 8);
+        EXPECT_LE (nearest (image, {x0 + 200, y0, 1, 1}, s.edge), 8);
 
         // The logo's globe in the accent and the heading "ABOUT" in the accent; the name in main text.
-        EXPECT_LE (nearest (image, { x0 + 31, y0 + 76, 6, 30 }, s.accent), 40);
-        EXPECT_LE (nearest (image, { x0 + 22, y0 + 16, 60, 26 }, s.accent), 24);
-        EXPECT_LE (nearest (image, { x0 + 84, y0 + 67, 80, 26 }, s.text), 24);
+        EXPECT_LE (nearest (image, {x0 + 31, y0 + 76, 6, 30}, s.accent), 40);
+        EXPECT_LE (nearest (image, {x0 + 22, y0 + 16, 60, 26}, s.accent), 24);
+        EXPECT_LE (nearest (image, {x0 + 84, y0 + 67, 80, 26}, s.text), 24);
         // The links in the accent beside their caption-coloured labels; the rest of the card carries no accent.
         EXPECT_LE (nearest (image, panel.mailLink.getBounds(), s.accent), 24);
         EXPECT_LE (nearest (image, panel.webLink.getBounds(), s.accent), 24);
-        EXPECT_LE (nearest (image, { x0 + 22, y0 + 129, 118, 48 }, s.caption), 30);
-        EXPECT_GT (nearest (image, { x0 + 22, y0 + 189, 426, 84 }, s.accent), 40);
+        EXPECT_LE (nearest (image, {x0 + 22, y0 + 129, 118, 48}, s.caption), 30);
+        EXPECT_GT (nearest (image, {x0 + 22, y0 + 189, 426, 84}, s.accent), 40);
         // The description and the credit are set in the caption colour; "Close" draws its text.
-        EXPECT_LE (nearest (image, { x0 + 22, y0 + 189, 426, 46 }, s.caption), 24);
-        EXPECT_LE (nearest (image, { x0 + 22, y0 + 243, 426, 30 }, s.caption), 24);
+        EXPECT_LE (nearest (image, {x0 + 22, y0 + 189, 426, 46}, s.caption), 24);
+        EXPECT_LE (nearest (image, {x0 + 22, y0 + 243, 426, 30}, s.caption), 24);
         // The credit is too long for one line: it wraps onto its second line rather than being squeezed.
-        EXPECT_LE (nearest (image, { x0 + 22, y0 + 260, 426, 12 }, s.caption), 24);
-        EXPECT_LE (nearest (image, { x0 + 22, y0 + 292, 426, 16 }, s.caption), 24);
+        EXPECT_LE (nearest (image, {x0 + 22, y0 + 260, 426, 12}, s.caption), 24);
+        EXPECT_LE (nearest (image, {x0 + 22, y0 + 292, 426, 16}, s.caption), 24);
         EXPECT_LE (nearest (image, panel.closeButton.getBounds().reduced (8), s.caption), 40);
     }
     EXPECT_GT (colourDistance (images[0].getPixelAt (2, 2), images[1].getPixelAt (2, 2)), 60);
@@ -250,7 +256,7 @@ TEST_F (AboutPanelTest, PaintsTheCardInEitherSkin)
 
 TEST_F (AboutPanelTest, RefreshColoursFollowsTheSkin)
 {
-    for (const auto* name : { "BONE", "GRAPHITE" })
+    for (const auto* name : {"BONE", "GRAPHITE"})
     {
         SCOPED_TRACE (name);
         ScopedSkin skin (name);

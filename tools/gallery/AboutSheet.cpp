@@ -15,7 +15,7 @@ struct AboutSheet : juce::Component
     AboutSheet()
     {
         setLookAndFeel (&look);
-        for (auto* b : { &save, &init, &hold })
+        for (auto* b : {&save, &init, &hold})
             addAndMakeVisible (b);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -40,14 +40,14 @@ struct AboutSheet : juce::Component
     void paint (juce::Graphics& g) override
     {
         g.fillAll (mirrow::skin::current().panel);
-        mirrow::skin::drawScreen (g, { 20.0f, 52.0f, 720.0f, 290.0f }, 14.0f);
+        mirrow::skin::drawScreen (g, {20.0f, 52.0f, 720.0f, 290.0f}, 14.0f);
         g.setColour (mirrow::skin::current().screenText);
         g.setFont (mirrow::theme::sans (18.0f));
         g.drawText ("The editor lies under the About card", 20, 52, 720, 290, juce::Justification::centred);
     }
 
     sorvane::HaverinLookAndFeel look;
-    juce::TextButton save { "SAVE" }, init { "INIT" }, hold { "HOLD" };
+    juce::TextButton save{"SAVE"}, init{"INIT"}, hold{"HOLD"};
     juce::Slider knob;
     sorvane::AboutPanel about;
 };
