@@ -1,7 +1,8 @@
 // Paints a sheet of every control of the look and sheets of the pages' views (OSC MIXER, TEXTURE and MIDI, the patch
-// browser in both skins at scale 1 and 2; the SKY page's in both skins), to PNG files in the folder given on the
+// browser, the About panel in both skins at scale 1 and 2; the SKY page's in both skins), to PNG files in the folder given on the
 // command line, so a person can check how they look.
 
+#include "AboutSheet.h"
 #include "MixerSheet.h"
 #include "PatchesSheet.h"
 #include "Screens.h"
@@ -287,10 +288,12 @@ int main (int argc, char** argv)
             const auto mixerSheet = makeMixerSheet (mixerProcessor);
             const auto textureSheet = makeTextureSheet (textureProcessor);
             const auto patchesSheet = makePatchesSheet();
+            const auto aboutSheet = makeAboutSheet();
             const std::pair<juce::Component*, const char*> pages[] { { &sheet, "controls-" },
                                                                      { mixerSheet.get(), "mixer-" },
                                                                      { textureSheet.get(), "texture-" },
-                                                                     { patchesSheet.get(), "patches-" } };
+                                                                     { patchesSheet.get(), "patches-" },
+                                                                     { aboutSheet.get(), "about-" } };
             for (const auto scale : { 1.0f, 2.0f })
             for (const auto& [page, prefix] : pages)
             {
@@ -313,5 +316,5 @@ int main (int argc, char** argv)
     }
     // The SKY page's views, which draw a real processor's week and readout.
     const auto skySheets = writeSkyViewSheets (folder);
-    return written == 16 && skySheets == 2 ? 0 : 1;
+    return written == 20 && skySheets == 2 ? 0 : 1;
 }
