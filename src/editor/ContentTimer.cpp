@@ -79,6 +79,8 @@ void SorvaneContent::timerCallback()
         updateWeekStatus();
 
     updateSelectorCaptions();
+    // TEXTURE and MIDI pages
+    updateTextureAndMidi();
 
     updateLearnCaptions();
     updateWeekTitles();
