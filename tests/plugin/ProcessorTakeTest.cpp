@@ -3,12 +3,15 @@
 #include "plugin/TakeFiles.h"
 #include "plugin/TakeFreeze.h"
 #include "plugin/TakeWav.h"
+#include "support/ProcessorHarness.h"
 #include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <set>
 #include <thread>
 
 using namespace torvik::test;
@@ -503,6 +506,80 @@ TEST_F (ProcessorTake, FreezesThatMakeNoTake)
 
     processor.takeFromSnapshot (phrase, length, 0, -1);
     EXPECT_EQ (processor.currentTake()->audio.getNumChannels(), 1);
+}
+
+// The root belongs to the snapshot: a lower note played after the FREEZE and before the take is made does not move
+// it.
+TEST (TakeFreeze, TheRootIsTheLowestNoteWhenTheSnapshotWasMade)
+{
+    using juce::MidiMessage;
+    sorvane::SorvaneProcessor p;
+    torvik::testing::preparePlainSine (p, 48000.0);
+    torvik::testing::render (p, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 110) } }, 24000);
+
+    p.capture.requestFreeze();
+    torvik::testing::render (p, {}, 512);
+    ASSERT_TRUE (p.capture.isSnapshotReady());
+    torvik::testing::render (p, { { 0, MidiMessage::noteOn (1, 36, (juce::uint8) 110) } }, 512);
+    ASSERT_EQ (p.capture.lowestNote, 36);
+
+    ASSERT_TRUE (p.freezeTake());
+    EXPECT_EQ (sampleRoot (p), 60.0f);
+
+    // The next snapshot carries the new lowest note.
+    p.capture.requestFreeze();
+    torvik::testing::render (p, {}, 512);
+    ASSERT_TRUE (p.freezeTake());
+    EXPECT_EQ (sampleRoot (p), 36.0f);
+}
+
+// FREEZE while playing: the audio thread plays ever lower notes and serves FREEZE requests; the message thread makes
+// takes of the snapshots. Every take's root is a note that was played, and the threads share nothing unguarded.
+TEST (TakeFreeze, FreezingWhilePlayingHandsTheRootOverWithTheAudio)
+{
+    using juce::MidiMessage;
+    sorvane::SorvaneProcessor p;
+    torvik::testing::preparePlainSine (p, 48000.0, 256);
+    torvik::testing::render (p, { { 0, MidiMessage::noteOn (1, 72, (juce::uint8) 110) } }, 4096, 256);
+
+    const std::set<int> played { 40, 48, 56, 64, 72 };
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        for (int round = 0; ! stop.load() && round < 20000; ++round)
+        {
+            // Every 40 blocks the phrase starts again from its top note after a gap of more than 16 s.
+            midi.clear();
+            const auto step = round % 40;
+            if (step == 0)
+                p.capture.lowestNoteWindow = 0;
+            if (step % 8 == 0)
+            {
+                const auto note = 72 - (step / 8) * 8;
+                midi.addEvent (MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+                midi.addEvent (MidiMessage::noteOff (1, note), 200);
+            }
+            p.processBlock (block, midi);
+        }
+    });
+
+    int takes = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (takes < 12 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        p.capture.requestFreeze();
+        if (p.freezeTake())
+        {
+            ++takes;
+            EXPECT_EQ (played.count ((int) sampleRoot (p)), 1u) << sampleRoot (p);
+        }
+        std::this_thread::yield();
+    }
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (takes, 0);
 }
 
 TEST (TakeFreeze, NameCarriesTheTimeAndLength)
