@@ -810,6 +810,8 @@ TEST (ProcessorStateThreads, AWorkerSavesAndRestoresWhileTheMessageThreadWorks)
         else
             p.clearScale();
         p.selectControllerProfile (round % 3);
+        if (round % 16 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
     worker.join();
 }
