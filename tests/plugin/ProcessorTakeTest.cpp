@@ -11,7 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <atomic>
-#include <set>
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 using namespace torvik::test;
@@ -533,8 +534,9 @@ TEST (TakeFreeze, TheRootIsTheLowestNoteWhenTheSnapshotWasMade)
     EXPECT_EQ (sampleRoot (p), 36.0f);
 }
 
-// FREEZE while playing: the audio thread plays ever lower notes and serves FREEZE requests; the message thread makes
-// takes of the snapshots. Every take's root is a note that was played, and the threads share nothing unguarded.
+// FREEZE while playing: the audio thread starts a note every block, so the lowest note changes all the time, and
+// serves the FREEZE requests; the message thread makes takes of the snapshots a little after they are ready, while
+// the audio thread plays on. Every take's root is a note that was played, and the threads share nothing unguarded.
 TEST (TakeFreeze, FreezingWhilePlayingHandsTheRootOverWithTheAudio)
 {
     using juce::MidiMessage;
@@ -542,25 +544,20 @@ TEST (TakeFreeze, FreezingWhilePlayingHandsTheRootOverWithTheAudio)
     torvik::testing::preparePlainSine (p, 48000.0, 256);
     torvik::testing::render (p, { { 0, MidiMessage::noteOn (1, 72, (juce::uint8) 110) } }, 4096, 256);
 
-    const std::set<int> played { 40, 48, 56, 64, 72 };
+    const int notes[] { 72, 40, 64, 48, 56 };
     std::atomic<bool> stop { false };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
-        for (int round = 0; ! stop.load() && round < 20000; ++round)
+        for (int round = 0; ! stop.load() && round < 100000; ++round)
         {
-            // Every 40 blocks the phrase starts again from its top note after a gap of more than 16 s.
+            // Each note starts a new phrase, as after a gap of more than 16 s: it becomes the lowest note.
+            const auto note = notes[round % 5];
+            p.capture.lowestNoteWindow = 0;
             midi.clear();
-            const auto step = round % 40;
-            if (step == 0)
-                p.capture.lowestNoteWindow = 0;
-            if (step % 8 == 0)
-            {
-                const auto note = 72 - (step / 8) * 8;
-                midi.addEvent (MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
-                midi.addEvent (MidiMessage::noteOff (1, note), 200);
-            }
+            midi.addEvent (MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+            midi.addEvent (MidiMessage::noteOff (1, note), 200);
             p.processBlock (block, midi);
         }
     });
@@ -570,12 +567,15 @@ TEST (TakeFreeze, FreezingWhilePlayingHandsTheRootOverWithTheAudio)
     while (takes < 12 && juce::Time::getMillisecondCounter() < deadline)
     {
         p.capture.requestFreeze();
+        while (! p.capture.isSnapshotReady() && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (3)); // the audio thread plays on meanwhile
         if (p.freezeTake())
         {
             ++takes;
-            EXPECT_EQ (played.count ((int) sampleRoot (p)), 1u) << sampleRoot (p);
+            const auto root = (int) sampleRoot (p);
+            EXPECT_TRUE (std::find (std::begin (notes), std::end (notes), root) != std::end (notes)) << root;
         }
-        std::this_thread::yield();
     }
     stop.store (true);
     audio.join();
