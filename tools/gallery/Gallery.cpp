@@ -1,6 +1,14 @@
-// Paints a sheet of every control of the look, in both skins at scale 1 and 2, to PNG files in the folder given on
-// the command line, so a person can check how they look.
+// Paints a sheet of every control of the look and sheets of the pages' views (OSC MIXER, TEXTURE and MIDI, the patch
+// browser, the About panel in both skins at scale 1 and 2; the SKY page's in both skins), to PNG files in the folder given on the
+// command line, so a person can check how they look.
 
+#include "AboutSheet.h"
+#include "MixerSheet.h"
+#include "PatchesSheet.h"
+#include "Screens.h"
+#include "SkyViews.h"
+#include "TemporaryHome.h"
+#include "TextureSheet.h"
 #include "look/ConsoleLookAndFeel.h"
 #include "look/Fonts.h"
 #include "look/Geometry.h"
@@ -8,6 +16,7 @@
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "look/Skin.h"
+#include "plugin/SorvaneProcessor.h"
 #include "support/PatchTree.h"
 #include "views/ChromeFader.h"
 #include "views/Frames.h"
@@ -54,18 +63,6 @@ struct Surfaces : juce::Component
             g.setColour (lampColour (current().accent, (float) i / 4.0f, false));
             g.fillEllipse (480.0f + 22.0f * (float) i, 110.0f, 16.0f, 16.0f);
         }
-    }
-};
-
-/** Display windows behind the controls that sit on screens in the editor. */
-struct Screens : juce::Component
-{
-    std::vector<juce::Rectangle<float>> areas;
-
-    void paint (juce::Graphics& g) override
-    {
-        for (const auto& area : areas)
-            mirrow::skin::drawScreen (g, area, 6.0f);
     }
 };
 
@@ -271,6 +268,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // Processors made here read and write their settings and presets in a temporary home, never the user's.
+    TemporaryHome home;
     mirrow::theme::loadTypefaces();
     int written = 0;
     {
@@ -278,14 +277,29 @@ int main (int argc, char** argv)
         // engine or the settings files the real processor's construction touches.
         sorvane::testing::PatchTree processor;
         juce::MidiKeyboardState keyboardState;
+        // The mixer page's views read a real processor's flags and readout.
+        sorvane::SorvaneProcessor mixerProcessor;
+        // The TEXTURE and MIDI views change parameters and the readout of their own processor.
+        sorvane::SorvaneProcessor textureProcessor;
         for (const auto& skinName : mirrow::skin::names())
         {
             mirrow::skin::setCurrent (skinName);
             Sheet sheet (processor, keyboardState);
+            const auto mixerSheet = makeMixerSheet (mixerProcessor);
+            const auto textureSheet = makeTextureSheet (textureProcessor);
+            const auto patchesSheet = makePatchesSheet();
+            const auto aboutSheet = makeAboutSheet();
+            const std::pair<juce::Component*, const char*> pages[] { { &sheet, "controls-" },
+                                                                     { mixerSheet.get(), "mixer-" },
+                                                                     { textureSheet.get(), "texture-" },
+                                                                     { patchesSheet.get(), "patches-" },
+                                                                     { aboutSheet.get(), "about-" } };
             for (const auto scale : { 1.0f, 2.0f })
+            for (const auto& [page, prefix] : pages)
             {
-                const auto image = sheet.createComponentSnapshot (sheet.getLocalBounds(), true, scale);
-                const auto file = folder.getChildFile ("controls-" + skinName.toLowerCase() + "-x"
+                const auto image = page->createComponentSnapshot (page->getLocalBounds(), true, scale);
+                const auto file = folder.getChildFile (juce::String (prefix)
+                                                       + skinName.toLowerCase() + "-x"
                                                        + juce::String ((int) scale) + ".png");
                 file.deleteFile();
                 juce::FileOutputStream out (file);
@@ -300,5 +314,7 @@ int main (int argc, char** argv)
             }
         }
     }
-    return written == 4 ? 0 : 1;
+    // The SKY page's views, which draw a real processor's week and readout.
+    const auto skySheets = writeSkyViewSheets (folder);
+    return written == 20 && skySheets == 2 ? 0 : 1;
 }

@@ -1,0 +1,174 @@
+// The anchor view's painting: the seven rows, then the sky body in the middle of the waveforms.
+
+#include "views/AnchorView.h"
+
+#include "engine/Voicing.h"
+#include "look/Fonts.h"
+#include "look/LabelStyles.h"
+#include "look/Painters.h"
+#include "look/Skin.h"
+
+#include <cmath>
+
+namespace sorvane
+{
+namespace
+{
+/** colour with its alpha scaled by a fraction of its own alpha, rounded and kept within 255. */
+juce::Colour withShare (juce::Colour colour, float share)
+{
+    return colour.withAlpha ((juce::uint8) juce::jmin (juce::roundToInt (share * (float) colour.getAlpha()), 255));
+}
+
+/** The darkest of the three screen background colours. */
+juce::Colour darkestScreen (const mirrow::skin::Skin& skin)
+{
+    auto darkest = skin.screenTop;
+    for (auto c : { skin.screenMid, skin.screenBottom })
+        if (c.getPerceivedBrightness() < darkest.getPerceivedBrightness())
+            darkest = c;
+    return darkest;
+}
+
+juce::Colour rowColour (const mirrow::skin::Skin& skin, int row)
+{
+    if (row == 4)
+        return skin.hint;
+    if (row == 6)
+        return skin.hazard;
+    return skin.screenText;
+}
+
+/** The band-limited saw of eight harmonics at phase theta, -1..1 roughly. */
+float saw (float theta)
+{
+    float sum = 0.0f;
+    for (int k = 1; k <= 8; ++k)
+        sum += std::sin ((float) k * theta) / (float) k;
+    return 2.0f / juce::MathConstants<float>::pi * sum;
+}
+} // namespace
+
+void AnchorView::paint (juce::Graphics& g)
+{
+    const auto area = waveArea();
+    for (int i = 0; i < numRows; ++i)
+        paintRow (g, i, area);
+    paintBody (g, area);
+}
+
+void AnchorView::paintRow (juce::Graphics& g, int i, const WaveArea& area)
+{
+    const auto& skin = mirrow::skin::current();
+    const auto r = rowHeight();
+    const auto k = scale();
+    const auto h = (float) getHeight();
+    const auto y0 = (float) i * r;
+    const auto ym = y0 + r / 2.0f;
+    const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
+    const auto strength = juce::jmin (2.4f * w, 1.0f);
+    const auto b = rowColour (skin, i);
+
+    // The dial and its needle: full bias turns it 2.44 rad from straight up.
+    const auto dot = dotBounds (i);
+    const auto s = dot.getWidth();
+    g.setColour (skin.screenLine.brighter (0.7f));
+    g.drawEllipse (dot, 1.0f);
+
+    const auto bias = biasOf (i);
+    const auto biased = std::abs (bias) > 0.01f;
+    const juce::Point<float> hub (8.0f + s / 2.0f, ym);
+    const auto reach = s / 2.0f - 4.0f;
+    g.setColour (biased ? accentInk() : skin.screenDim);
+    g.drawLine ({ hub, { hub.x + std::sin (2.44f * bias) * reach, ym - std::cos (2.44f * bias) * reach } }, 1.6f);
+
+    // Name above, bias below.
+    const juce::Rectangle<float> names (8.0f + s + 11.0f, y0, 72.0f * k, r / 2.0f);
+    g.setFont (mirrow::theme::monoTracked (8.4f * k, 0.13f));
+    g.setColour (withShare (b, 0.45f + 0.55f * strength));
+    g.drawText (rows[(size_t) i].name, names, juce::Justification::centredLeft, true);
+    if (biased)
+    {
+        g.setFont (mirrow::theme::mono (8.4f * k));
+        g.setColour (accentInk());
+        g.drawText ((bias > 0.0f ? "+" : "") + juce::String (bias, 2), names.withY (ym).withHeight (y0 + r - ym),
+                    juce::Justification::centredLeft, true);
+    }
+
+    // The waveform, pulled toward the centre line by gravity and pushed around the body.
+    const auto start = juce::jmax (area.left, names.getRight() + 10.0f);
+    const auto length = juce::jmax (area.right - start, 0.0f);
+    if (length < 24.0f)
+        return;
+
+    g.setColour (skin.screenLine);
+    g.fillRect (start, ym, length, 1.0f);
+
+    const auto& anchor = engine::anchorVoicings[(size_t) i];
+    const auto shape = juce::jlimit (0.0f, 1.0f, (1.0f - anchor.waveFrame) * 1.6f);
+    const auto amplitude = (juce::jmin (2.2f * w, 1.0f) * 0.86f + 0.14f) * (juce::jmax (r - 6.0f, 0.0f) / 2.0f - 1.0f);
+    const auto bodyRadius = juce::jmin (0.46f * h, 2.35f * 0.82f * r);
+    const auto pull = juce::jmax (r * 0.62f * gravity, bodyRadius + 6.0f);
+    const auto falloff = juce::jmax ((area.right - area.left) * 0.34f, 120.0f);
+    const auto centreY = h / 2.0f;
+    const auto n = juce::jlimit (24, 180, (int) (length / 4.0f));
+
+    juce::Path wave;
+    for (int j = 0; j <= n; ++j)
+    {
+        const auto x = start + (float) j * length / (float) n;
+        const auto theta = (2.0f * (float) j / (float) n - phases[(size_t) i]) * juce::MathConstants<float>::twoPi;
+        const auto d = std::abs (x - area.centre);
+        const auto u = juce::jmax (1.0f - d / falloff, 0.0f);
+        const auto yb = ym + 0.42f * gravity * (3.0f - 2.0f * u) * u * u * (centreY - ym);
+        const auto v = juce::jlimit (0.0f, 1.0f, d / (2.2f * pull));
+        const auto q = yb - centreY;
+        const auto sign = (q < 0.0f || (q == 0.0f && ym <= centreY)) ? -1.0f : 1.0f;
+        const auto push = (1.0f - (3.0f - 2.0f * v) * v * v) * pull * sign
+                          * juce::jmax (1.0f - std::abs (q) / (1.8f * pull), 0.0f);
+        const auto y = yb + push - (shape * saw (theta) + (1.0f - shape) * std::sin (theta)) * amplitude;
+        if (j == 0)
+            wave.startNewSubPath (x, y);
+        else
+            wave.lineTo (x, y);
+    }
+    g.setColour (withShare (b, 0.3f + 0.7f * strength));
+    g.strokePath (wave, juce::PathStrokeType (w > 0.3f ? 1.5f : 1.0f, juce::PathStrokeType::mitered,
+                                              juce::PathStrokeType::butt));
+
+    const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
+    g.setFont (mirrow::theme::mono (8.8f * k));
+    g.setColour (withShare (b, 0.4f + 0.6f * strength));
+    g.drawText (juce::String (weights[(size_t) i], 2), juce::Rectangle<float> (right - 44.0f * k, y0, 44.0f * k, r),
+                juce::Justification::centredRight, true);
+}
+
+void AnchorView::paintBody (juce::Graphics& g, const WaveArea& area)
+{
+    const auto& skin = mirrow::skin::current();
+    const auto r = rowHeight();
+    const juce::Point<float> body (area.centre, (float) getHeight() / 2.0f);
+    const auto e = juce::jlimit (0.0f, 1.0f, 0.45f * flash + 0.55f * gravity);
+    const auto m = 0.35f + 0.65f * e;
+
+    for (int k = 5; k >= 1; --k)
+    {
+        const auto radius = 0.7f * r + 2.35f * r * gravity * (float) k / 5.0f;
+        g.setColour (mirrow::skin::withAlpha (skin.accent, (0.052f - 0.03f * (float) k / 5.0f) * m));
+        g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (body));
+    }
+
+    const auto rho = juce::jmin (0.46f * (float) getHeight(), 2.35f * 0.82f * r);
+    const auto disc = juce::Rectangle<float> (2.0f * rho, 2.0f * rho).withCentre (body);
+    g.setColour (darkestScreen (skin).withAlpha ((juce::uint8) 140));
+    g.fillEllipse (disc);
+    g.setColour (skin.screenLine.brighter (0.28f));
+    g.drawEllipse (disc, 1.0f);
+    g.setColour (skin.screenLine);
+    g.drawEllipse (disc.withSizeKeepingCentre (1.76f * rho, 1.76f * rho), 1.0f);
+
+    const auto size = 0.82f * r;
+    const auto line = gravity < 0.02f ? skin.screenDim : skin.screenDim.interpolatedWith (skin.accent, e);
+    drawDish (g, body.x, body.y - 0.13f * size, size, line, withShare (skin.screenText, m));
+}
+} // namespace sorvane

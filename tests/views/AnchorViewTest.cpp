@@ -1,0 +1,284 @@
+#include "look/Skin.h"
+#include "plugin/SorvaneProcessor.h"
+#include "support/ControlDriving.h"
+#include "views/AnchorView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace torvik::testing;
+
+namespace
+{
+/** A view of 998 x 280 (rows 40 px high) on a real processor, its clock stopped so the tests tick it by hand. */
+class Anchors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.setBounds (0, 0, 998, 280);
+        view.waveCentre = 608.0f;
+        view.stopTimer();
+        setParameter ("gravity", 0.0f);
+        for (const auto& row : sorvane::AnchorView::rowTable())
+            setParameter (row.paramID, 0.0f);
+        processor.history.undoStack.clear();
+    }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    float value (const juce::String& id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    void setWeights (std::array<float, 7> weights)
+    {
+        for (size_t k = 0; k < 7; ++k)
+            processor.readout.anchorWeights[k] = weights[k];
+        for (int i = 0; i < 80; ++i)
+            view.timerCallback();
+    }
+
+    /** The middle of a row at an x. */
+    juce::Point<float> rowPoint (int row, float x = 500.0f) const { return { x, 40.0f * (float) row + 20.0f }; }
+
+    /** The vertical spread in pixels of what is drawn in a row beside the waveforms' ends, out of the sky body's
+        reach (the body sits at x 608 and bends the waveforms within 183 px of it). */
+    static int spread (const juce::Image& image, int row)
+    {
+        int top = 1000, bottom = -1;
+        for (int y = row * 40; y < row * 40 + 40; ++y)
+            for (int x : farFromBody())
+                if (image.getPixelAt (x, y).getAlpha() > 40)
+                {
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+        return bottom < 0 ? 0 : bottom - top + 1;
+    }
+
+    static std::vector<int> farFromBody()
+    {
+        std::vector<int> xs;
+        for (int x = 290; x < 420; ++x)
+            xs.push_back (x);
+        for (int x = 800; x < 930; ++x)
+            xs.push_back (x);
+        return xs;
+    }
+
+    size_t undoSteps() const { return processor.history.undoStack.size(); }
+
+    sorvane::SorvaneProcessor processor;
+    sorvane::AnchorView view { processor };
+};
+
+TEST_F (Anchors, RowsFollowTheReadoutsWeightsAndTheirWaveformsGrowWithThem)
+{
+    setWeights ({ 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.25f });
+    const float expected[] = { 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.25f };
+    for (size_t k = 0; k < 7; ++k)
+        EXPECT_NEAR (view.weights[k], expected[k], 1.0e-3f) << k;
+
+    // With the weight 1 the waveform swings over most of the row; with 0 it still moves, but only a few pixels.
+    const auto image = snapshot (view);
+    for (int row : { 0, 4 })
+        EXPECT_GT (spread (image, row), 24) << row;
+    for (int row : { 1, 3, 5 })
+    {
+        EXPECT_GT (spread (image, row), 0) << row;
+        EXPECT_LT (spread (image, row), 10) << row;
+    }
+    EXPECT_GT (spread (image, 6), spread (image, 5));
+    EXPECT_LT (spread (image, 6), spread (image, 0));
+}
+
+TEST_F (Anchors, TheClockSmoothsGravityDecaysTheFlashAndKeepsThePhasesInOneTurn)
+{
+    setParameter ("gravity", 1.0f);
+    view.raiseFlash (2.0f);
+    EXPECT_FLOAT_EQ (view.flash, 1.0f);
+    view.timerCallback();
+    EXPECT_NEAR (view.gravity, 0.28f, 1.0e-5f);
+    EXPECT_NEAR (view.flash, 0.86f, 1.0e-5f);
+    view.raiseFlash (0.5f);
+    EXPECT_NEAR (view.flash, 0.86f, 1.0e-5f);
+
+    for (int i = 0; i < 400; ++i)
+        view.timerCallback();
+    EXPECT_NEAR (view.gravity, 1.0f, 1.0e-3f);
+    for (auto phase : view.phases)
+    {
+        EXPECT_GE (phase, 0.0f);
+        EXPECT_LT (phase, 1.0f);
+    }
+    // Slow anchors scroll slower than fast ones, but every one moves.
+    EXPECT_NE (view.phases[0], 0.0f);
+}
+
+TEST_F (Anchors, ADragSetsTheBiasOfItsRowInOneUndoStep)
+{
+    struct Case
+    {
+        int row;
+        float start;
+        std::initializer_list<float> dys; // pointer offsets from the press, positive downwards
+        float expected;
+    };
+    const Case cases[] = {
+        { 0, 0.0f, { -10.0f, -40.0f, -80.0f }, 1.0f },  // 80 px up adds 1
+        { 2, 0.0f, { -60.0f, -200.0f }, 1.0f },         // 200 px up ends at 1, not 2.5
+        { 3, 0.5f, { 20.0f, 40.0f }, 0.0f },
+        { 5, 0.0f, { 120.0f, 200.0f }, -1.0f },
+        { 6, -0.25f, { 5.0f, -20.0f }, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto id = sorvane::AnchorView::rowTable()[(size_t) c.row].paramID;
+        SCOPED_TRACE (id);
+        setParameter (id, c.start);
+        const auto before = undoSteps();
+        const auto from = rowPoint (c.row);
+        std::vector<juce::Point<float>> points;
+        for (auto dy : c.dys)
+            points.push_back (from.translated (3.0f, dy));
+
+        view.mouseDown (mouseAt (view, from));
+        EXPECT_EQ (view.dragged, c.row);
+        EXPECT_FLOAT_EQ (view.dragStartBias, c.start);
+        for (const auto& p : points)
+            view.mouseDrag (mouseAt (view, p, juce::ModifierKeys::leftButtonModifier, 1, from, true));
+        view.mouseUp (mouseAt (view, points.back(), juce::ModifierKeys::leftButtonModifier, 1, from, true));
+
+        EXPECT_NEAR (value (id), c.expected, 1.0e-4f);
+        EXPECT_EQ (view.dragged, -1);
+        EXPECT_EQ (undoSteps(), before + 1);
+        processor.history.undo();
+        EXPECT_NEAR (value (id), c.start, 1.0e-4f);
+    }
+}
+
+TEST_F (Anchors, ADoubleClickPutsTheBiasBackToZeroAsOneStep)
+{
+    setParameter ("biasIron", 0.7f);
+    const auto before = undoSteps();
+    const auto p = rowPoint (4, 300.0f); // between the names and the weights
+    // The framework delivers both presses and releases before the double click; they change nothing.
+    for (int clicks : { 1, 2 })
+    {
+        view.mouseDown (mouseAt (view, p, juce::ModifierKeys::leftButtonModifier, clicks));
+        view.mouseUp (mouseAt (view, p, juce::ModifierKeys::leftButtonModifier, clicks));
+    }
+    view.mouseDoubleClick (mouseAt (view, p, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_NEAR (value ("biasIron"), 0.0f, 1.0e-6f);
+    EXPECT_EQ (undoSteps(), before + 1);
+    EXPECT_NEAR (value ("biasDrift"), 0.0f, 1.0e-6f);
+}
+
+TEST_F (Anchors, RowsAndTheirEdgesAreFoundWhereTheyAreDrawn)
+{
+    EXPECT_EQ (view.anchorAt ({ 1, 20 }), -1);
+    EXPECT_EQ (view.anchorAt ({ 2, 20 }), 0);
+    EXPECT_EQ (view.anchorAt ({ 995, 79 }), 1);
+    EXPECT_EQ (view.anchorAt ({ 996, 79 }), -1);
+    EXPECT_EQ (view.anchorAt ({ 500, 80 }), 2);
+    EXPECT_EQ (view.anchorAt ({ 500, 279 }), 6);
+    EXPECT_EQ (view.anchorAt ({ 500, 280 }), -1);
+    EXPECT_EQ (view.dotBounds (3), juce::Rectangle<float> (8.0f, 124.0f, 32.0f, 32.0f));
+    EXPECT_FLOAT_EQ (view.scale(), 40.0f / 30.0f);
+}
+
+TEST_F (Anchors, TheHintNamesTheAnchorAndHowToDragIt)
+{
+    juce::String hint = "unset";
+    view.onHint = [&] (const juce::String& text) { hint = text; };
+    view.mouseMove (mouseAt (view, rowPoint (5)));
+    EXPECT_TRUE (hint.startsWith ("MANTLE - the middle of everything"));
+    EXPECT_TRUE (hint.endsWith (".  Drag up or down to lean the sky toward or away from it."));
+    view.mouseMove (mouseAt (view, { 1.0f, 20.0f }));
+    EXPECT_TRUE (hint.isEmpty());
+}
+
+TEST_F (Anchors, AMissingBiasParameterDrawsItsRowAtZeroAndIgnoresThePointer)
+{
+    setParameter ("biasTide", 0.8f);
+    view.rows[3].paramID = "biasNowhere";
+    EXPECT_EQ (view.biasParameter (3), nullptr);
+    EXPECT_FLOAT_EQ (view.biasOf (3), 0.0f);
+
+    // Its dial looks like the unbiased DRIFT row's: a dim needle straight up.
+    const auto image = snapshot (view);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 8; x < 40; ++x)
+            ASSERT_EQ (image.getPixelAt (x, 4 + y), image.getPixelAt (x, 124 + y)) << x << ", " << y;
+
+    const auto before = undoSteps();
+    const auto from = rowPoint (3);
+    dragThrough (view, from, { from.translated (0.0f, -60.0f) });
+    view.mouseDoubleClick (mouseAt (view, from, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_NEAR (value ("biasTide"), 0.8f, 1.0e-5f);
+    EXPECT_EQ (undoSteps(), before);
+}
+
+TEST_F (Anchors, ABiasTurnsTheNeedleAndShowsItsValueOnlyBeyondAHundredth)
+{
+    setParameter ("biasDrift", 0.004f);
+    setParameter ("biasHalo", 1.0f);
+    const auto image = snapshot (view);
+    const auto dial = [] (int row) { return juce::Point<int> (24, 40 * row + 20); };
+    // Row 0: needle straight up (12 px long). Row 1: turned 2.44 rad clockwise, pointing down and right.
+    EXPECT_GT (image.getPixelAt (dial (0).x, dial (0).y - 8).getAlpha(), 100);
+    EXPECT_LT (image.getPixelAt (dial (1).x, dial (1).y - 8).getAlpha(), 40);
+    const auto tip = dial (1).toFloat() + juce::Point<float> (std::sin (2.44f), -std::cos (2.44f)) * 8.0f;
+    EXPECT_GT (image.getPixelAt (juce::roundToInt (tip.x), juce::roundToInt (tip.y)).getAlpha(), 100);
+
+    // Bias text in the bottom half of the name column: none for 0.004, "+1.00" for HALO.
+    auto lit = [&] (int row) {
+        int count = 0;
+        for (int y = 40 * row + 21; y < 40 * row + 40; ++y)
+            for (int x = 51; x < 140; ++x)
+                count += image.getPixelAt (x, y).getAlpha() > 60 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ (lit (0), 0);
+    EXPECT_GT (lit (1), 10);
+}
+
+TEST_F (Anchors, EachSkinColoursIronAndFlareAndDarkensTheBody)
+{
+    setWeights ({ 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f });
+    for (const auto& name : mirrow::skin::names())
+    {
+        ScopedSkin skin (name);
+        SCOPED_TRACE (name);
+        const auto& s = mirrow::skin::current();
+        const auto image = snapshot (view);
+
+        auto strongest = [&] (int row) {
+            juce::Colour best;
+            for (int y = row * 40; y < row * 40 + 40; ++y)
+                for (int x = 850; x < 940; ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > best.getAlpha())
+                        best = image.getPixelAt (x, y);
+            return best;
+        };
+        const auto opaque = [] (juce::Colour c) { return c.withAlpha ((juce::uint8) 255); };
+        EXPECT_LT (colourDistance (opaque (strongest (4)), opaque (s.hint)), 24);
+        EXPECT_LT (colourDistance (opaque (strongest (6)), opaque (s.hazard)), 24);
+
+        // Inside the body (centred on the content's centre line, x 608, y 140, radius 77), beside the glyph: the
+        // darkest screen colour at alpha 140 over the glows.
+        const auto inside = image.getPixelAt (553, 140);
+        EXPECT_GE (inside.getAlpha(), 140);
+        EXPECT_LT (inside.getPerceivedBrightness(), 0.3f);
+    }
+}
+} // namespace
