@@ -55,14 +55,17 @@ void SorvaneContent::wireChoiceMenus()
 void SorvaneContent::showMenuAt (juce::PopupMenu menu, juce::Component& target,
                                  std::function<void (SorvaneContent&, int)> handler)
 {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), menuAnswer (std::move (handler)));
+}
+
+std::function<void (int)> SorvaneContent::menuAnswer (std::function<void (SorvaneContent&, int)> handler)
+{
     // The answer can come after the editor closed: it reaches the content only while the content exists.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [safe = juce::Component::SafePointer<SorvaneContent> (this),
-                         handler = std::move (handler)] (int id)
-                        {
-                            if (safe != nullptr)
-                                handler (*safe, id);
-                        });
+    return [safe = juce::Component::SafePointer<SorvaneContent> (this), handler = std::move (handler)] (int id)
+    {
+        if (safe != nullptr)
+            handler (*safe, id);
+    };
 }
 
 //======================================================================================================================

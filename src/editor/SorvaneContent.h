@@ -498,6 +498,8 @@ public:
     /** Shows a menu at a control; the result reaches `handler` only while the content exists. */
     void showMenuAt (juce::PopupMenu menu, juce::Component& target,
                      std::function<void (SorvaneContent&, int)> handler);
+    /** The result callback of a menu: calls `handler` with the item ID only while the content still exists. */
+    std::function<void (int)> menuAnswer (std::function<void (SorvaneContent&, int)> handler);
 
     /** The 50 learnable knobs as (caption, parameter ID), in list order. */
     static const std::array<std::pair<const char*, const char*>, 50>& learnableOrder();
