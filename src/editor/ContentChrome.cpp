@@ -228,6 +228,14 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
         g.setColour (ruleColour);
         g.fillRect (lfoHeaderRule);
     }
+    // TEXTURE page
+    if (currentPage == texture)
+    {
+        g.setColour (ruleColour);
+        for (const auto& rule : { tempLfoRule, tailRule })
+            if (! rule.isEmpty())
+                g.fillRect (rule);
+    }
 
     if (! dividerRule.isEmpty())
     {
