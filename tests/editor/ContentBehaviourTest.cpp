@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "look/LabelStyles.h"
 #include "look/Skin.h"
 #include "plugin/Destinations.h"
 #include "support/ProcessorHarness.h"
@@ -296,6 +297,25 @@ TEST_F (ContentBehaviour, AtLowGravityNothingFlashes)
     processor.readout.passingIndex = 1;
     content.timerCallback();
     EXPECT_EQ (content.originDiagram.flashStart, 0u);
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (ContentBehaviour, TheShownLfoTabKeepsItsInkThroughASkinChange)
+{
+    content.showSection (SorvaneContent::sky);
+    content.timerCallback();
+    EXPECT_EQ (content.lfoTabs[0].findColour (juce::TextButton::textColourOffId), accentInk());
+
+    content.applySkin();
+    content.timerCallback();
+    EXPECT_EQ (content.lfoTabs[0].findColour (juce::TextButton::textColourOffId), accentInk());
+    EXPECT_EQ (content.lfoTabs[1].findColour (juce::TextButton::textColourOffId),
+               mirrow::skin::current().screenDim);
 }
 } // namespace
 } // namespace sorvane
