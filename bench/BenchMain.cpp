@@ -4,6 +4,8 @@
 #include "engine/CpuPaths.h"
 #include "engine/SilentPaths.h"
 
+#include "../tests/support/WindowManagerAtoms.h"
+
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,8 @@ void measureInstances();
 
 int main (int argc, char** argv)
 {
+    // The editor benchmark opens a window when there is a display, which may have no window manager.
+    const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
 
     // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).

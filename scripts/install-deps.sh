@@ -10,7 +10,7 @@ packages=(
     libxcursor-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()

@@ -233,6 +233,21 @@ public:
     std::atomic<bool> scopeOn { true };
     std::atomic<bool> mixerFocus { false };
     std::atomic<int> quadFocus { 0 };
+
+    /** Editor flags that outlive the editor window but not the session: the sky chooser is open, the SKY page shows
+        the sky order in place of the week ring, the MIDI page shows the temperament picker in place of the bend
+        disc. The editor reads them with plain loads and writes them by exchange. Not saved. */
+    std::atomic<bool> skyChooserOpen { false };
+    std::atomic<bool> ringFlipped { false };
+    std::atomic<bool> discFlipped { false };
+
+    /** The patch browser's category filter (a factory category code; empty for all categories). Not saved. Message
+        thread. */
+    juce::String browserCategory;
+
+    /** Pages that have shown their hint glows in this instance: bit p for page p, bit 7 for no page. Not saved.
+        Message thread. */
+    std::uint8_t touredPages = 0;
     std::atomic<int> pendingProgram { -1 };
 
     /** The on-screen keyboard's state, merged into the MIDI of every block. */

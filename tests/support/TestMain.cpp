@@ -1,6 +1,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include "support/WindowManagerAtoms.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -20,6 +22,7 @@ std::filesystem::path makeTemporaryHome()
 int main (int argc, char** argv)
 {
     const auto home = makeTemporaryHome();
+    const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     testing::InitGoogleTest (&argc, argv);
 
     int result = 0;

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tests/support/WindowManagerAtoms.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -60,14 +65,22 @@ const ExpectedDefault expectedDefaults[] = {
     { 107, "Tremolo" },  { 110, "linear" },     { 112, "Equal" }, { 114, "1 bar" },   { 115, "sky" },
 };
 
+/** The host's plug-in formats, made by the first test suite and released by main before JUCE shuts down, so that
+    the framework's leak detector sees nothing of the host's own left over. */
+std::unique_ptr<juce::AudioPluginFormatManager> pluginFormats;
+
 class HostTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        formats.addFormat (new juce::VST3PluginFormat());
+        if (pluginFormats == nullptr)
+        {
+            pluginFormats = std::make_unique<juce::AudioPluginFormatManager>();
+            pluginFormats->addFormat (new juce::VST3PluginFormat());
+        }
         juce::OwnedArray<juce::PluginDescription> found;
-        formats.getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
+        pluginFormats->getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
         if (found.size() == 1)
             description = *found[0];
     }
@@ -81,16 +94,14 @@ protected:
     static std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto instance = formats.createPluginInstance (description, 48000.0, 512, error);
+        auto instance = pluginFormats->createPluginInstance (description, 48000.0, 512, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
 
-    static juce::AudioPluginFormatManager formats;
     static juce::PluginDescription description;
 };
 
-juce::AudioPluginFormatManager HostTest::formats;
 juce::PluginDescription HostTest::description;
 
 TEST_F (HostTest, DescribesItselfAsTheProduct)
@@ -412,6 +423,158 @@ TEST_F (HostTest, DamagedStateLeavesTheInstanceWorking)
     EXPECT_NE (pluginXml (state), nullptr);
 }
 
+//======================================================================================================================
+// The editor, opened through the host's side of VST3 as a DAW opens it. These need a display (xvfb-run).
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** The process's resident memory in bytes. */
+long residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (statm);
+    }
+    return resident * ::sysconf (_SC_PAGESIZE);
+}
+
+/** An editor window of an instance, on the desktop while it lives; closed as a host closes it. */
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioPluginInstance& instanceToUse) : instance (instanceToUse)
+    {
+        editor = instance.createEditorIfNeeded();
+        if (editor != nullptr)
+        {
+            window = std::make_unique<juce::DocumentWindow> ("TORVIK", juce::Colours::black, 0, true);
+            window->setUsingNativeTitleBar (false);
+            window->setContentNonOwned (editor, true);
+            window->setVisible (true);
+        }
+        pump (40);
+    }
+
+    ~OpenEditor()
+    {
+        // As a host closes a plug-in window: the editor goes first, then the window that held it.
+        if (editor != nullptr)
+        {
+            instance.editorBeingDeleted (editor);
+            delete editor;
+        }
+        window.reset();
+        pump (10);
+    }
+
+    juce::AudioPluginInstance& instance;
+    juce::AudioProcessorEditor* editor = nullptr;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+double storedScale (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    const auto xml = pluginXml (state);
+    return xml != nullptr ? xml->getDoubleAttribute ("editorScaleDeck", 0.0) : 0.0;
+}
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+TEST_F (HostTest, EditorOpensAtItsFirstSizeResizesAndCloses)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    {
+        OpenEditor window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+
+        // On a 1920 by 1080 screen, with the deck hidden, the first size is 1260 by 774.
+        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        if (work.getWidth() == 1920 && work.getHeight() == 1080)
+        {
+            EXPECT_EQ (window.editor->getWidth(), 1260);
+            EXPECT_EQ (window.editor->getHeight(), 774);
+        }
+        EXPECT_NEAR (storedScale (*instance), window.editor->getWidth() / 1400.0, 0.001);
+
+        // The host resizes the window; the plug-in scales to it and remembers the scale.
+        window.editor->setSize (1400, 860);
+        pump (60);
+        EXPECT_NEAR (storedScale (*instance), 1.0, 0.001);
+    }
+
+    // Closed, the instance still renders.
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    instance->releaseResources();
+}
+
+TEST_F (HostTest, EditorOpensAndClosesFiftyTimesWithoutGrowing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    // A few rounds first, so that caches filled once (fonts, images, the X connection) are not counted.
+    for (int i = 0; i < 5; ++i)
+        OpenEditor window (*instance);
+
+    const auto before = residentBytes();
+    for (int i = 0; i < 50; ++i)
+    {
+        OpenEditor window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+    }
+    const auto grown = residentBytes() - before;
+
+    // A leaked content (hundreds of components, attachments, a keyboard) would cost well over this in 50 rounds.
+    EXPECT_LT (grown, 12L * 1024 * 1024) << "resident memory grew by " << grown << " bytes";
+}
+
+TEST_F (HostTest, RestoredProjectReopensItsEditorAtTheSavedSize)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    juce::MemoryBlock state;
+    {
+        auto first = load();
+        ASSERT_NE (first, nullptr);
+        OpenEditor window (*first);
+        ASSERT_NE (window.editor, nullptr);
+        window.editor->setSize (1120, 688);
+        pump (60);
+        first->getStateInformation (state);
+    }
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    OpenEditor window (*second);
+    ASSERT_NE (window.editor, nullptr);
+    EXPECT_EQ (window.editor->getWidth(), 1120);
+    EXPECT_EQ (window.editor->getHeight(), 688);
+}
+
 /** Program 8 ("Hazard Corridor") as the host should see it and as the plug-in saves it. */
 struct ProgramEight
 {
@@ -555,11 +718,13 @@ int main (int argc, char** argv)
     std::filesystem::create_directories (home);
     ::setenv ("HOME", home.c_str(), 1);
 
+    const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+        pluginFormats.reset();
     }
     std::error_code ignored;
     std::filesystem::remove_all (home, ignored);

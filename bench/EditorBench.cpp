@@ -1,0 +1,163 @@
+#include "BenchFigures.h"
+#include "BenchScenes.h"
+
+#include "editor/SorvaneEditor.h"
+#include "look/Skin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace torvik::bench
+{
+namespace
+{
+using sorvane::SorvaneContent;
+
+constexpr int editorWidth = 1260; ///< the first width on a 1920 by 1080 screen
+constexpr int editorHeight = 774;
+
+const char* pageName (int page)
+{
+    return page < 0 ? "no page" : SorvaneContent::sectionNames[(size_t) page];
+}
+
+/** An editor of a processor at 1260 by 774 (scale 0.9), closed as a host closes it. */
+struct BenchEditor
+{
+    explicit BenchEditor (sorvane::SorvaneProcessor& processorToUse) : processor (processorToUse)
+    {
+        processor.parameters.state.setProperty ("editorScaleDeck", 0.9, nullptr);
+        processor.parameters.state.setProperty ("keyboard", false, nullptr);
+        // No glow tour: it would write "hints.txt" into the user's own settings.
+        processor.hintsOn = false;
+        editor.reset (static_cast<sorvane::SorvaneEditor*> (processor.createEditorIfNeeded()));
+    }
+
+    ~BenchEditor()
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    sorvane::SorvaneProcessor& processor;
+    std::unique_ptr<sorvane::SorvaneEditor> editor;
+};
+
+/** One full paint of the editor at 1260 by 774 on a page, in a skin, in ms of wall time per frame, after the first
+    paint has drawn the static plate and screen (which is timed on its own). The page is
+    range(0) (-1 for none), the skin range(1) (0 GRAPHITE, 1 BONE). The processor has rendered a second of 8 notes,
+    so the readouts and meters hold values. */
+void paintEditor (benchmark::State& state)
+{
+    const auto page = (int) state.range (0);
+    const auto skinName = mirrow::skin::names()[(int) state.range (1)];
+
+    ScenePlayer player (Scene::eightNotes);
+    for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
+        player.renderBlock();
+
+    const auto previousSkin = mirrow::skin::current().name;
+    mirrow::skin::setCurrent (skinName);
+
+    {
+        BenchEditor open (player.processor());
+        auto& content = open.editor->getContent();
+        content.applySkin();
+        content.showSection (page);
+        content.timerCallback();
+
+        juce::Image frame (juce::Image::RGB, editorWidth, editorHeight, true);
+
+        // The first paint also draws the plate and screen that later paints copy.
+        {
+            juce::Graphics g (frame);
+            const auto start = std::chrono::steady_clock::now();
+            open.editor->paintEntireComponent (g, true);
+            const auto first = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start);
+            state.counters["first ms"] = first.count();
+            if (page == SorvaneContent::noSection)
+                recordFigure ("editor first paint (plate and screen drawn), " + skinName.toStdString(), first.count(),
+                              -1.0, "ms");
+        }
+
+        double total = 0.0;
+        for (auto _ : state)
+        {
+            juce::Graphics g (frame);
+            const auto start = std::chrono::steady_clock::now();
+            open.editor->paintEntireComponent (g, true);
+            total += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        }
+
+        const auto ms = total / (double) state.iterations();
+        state.counters["ms"] = ms;
+        state.SetLabel (std::string (pageName (page)) + ", " + skinName.toStdString());
+        recordFigure ("editor paint " + std::string (pageName (page)) + ", " + skinName.toStdString(), ms, 12.0,
+                      "ms");
+    }
+
+    mirrow::skin::setCurrent (previousSkin);
+}
+
+/** The message thread's CPU time per second of wall time while the editor is open on the SKY page and an audio
+    thread renders 8 held notes in real time: the 8 Hz timer, the knobs' and views' own timers and, when there is a
+    display to put the window on, the repaints they cause. */
+void editorOpen (benchmark::State& state)
+{
+    ScenePlayer player (Scene::eightNotes);
+    player.renderBlock(); // strikes the notes
+
+    BenchEditor open (player.processor());
+    const auto onDesktop = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    if (onDesktop)
+    {
+        open.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        open.editor->setVisible (true);
+    }
+    open.editor->getContent().showSection (SorvaneContent::sky);
+
+    // The audio thread: a block every 512 / 48000 s, as a host's callback would call it.
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        const auto period = std::chrono::duration<double> (blockSize / sampleRate);
+        auto next = std::chrono::steady_clock::now();
+        while (running.load())
+        {
+            player.renderBlock();
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle: first paints, meters switched on
+
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        const auto cpu = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        share = (threadCpuSeconds() - cpu) / wall;
+    }
+
+    running.store (false);
+    audio.join();
+
+    state.counters["core share"] = share;
+    state.SetLabel (onDesktop ? "on the desktop" : "no display: timers only");
+    recordFigure (std::string ("editor open on SKY, 8 notes (share of a core") + (onDesktop ? ")" : ", no display)"),
+                  share, 0.08, "");
+}
+} // namespace
+
+BENCHMARK (paintEditor)
+    ->ArgsProduct ({ { -1, 0, 1, 3, 4, 5 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (0.5);
+BENCHMARK (editorOpen)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace torvik::bench

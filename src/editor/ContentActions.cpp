@@ -1,0 +1,86 @@
+#include "editor/SorvaneContent.h"
+
+#include "look/Skin.h"
+#include "patches/UserPatches.h"
+#include "plugin/Settings.h"
+#include "plugin/SorvaneProcessor.h"
+
+namespace sorvane
+{
+namespace
+{
+/** The largest Scala file read: a scale file is text of a few kilobytes. */
+constexpr juce::int64 largestScalaFile = 262144;
+} // namespace
+
+void SorvaneContent::initPatch()
+{
+    {
+        const History::Transaction step (processor.history);
+        UserPatches::resetPatchParameters (processor.parameters);
+        processor.clearTake();
+        processor.patchChanged();
+    }
+    processor.initPatch = true;
+}
+
+void SorvaneContent::toggleHints()
+{
+    // Flips what this instance does: the stored setting reads "off" after any tour, so flipping that instead would
+    // leave hints on for good once the page shown has toured.
+    const auto on = ! processor.hintsOn;
+    settings::setHintsOn (on);
+    processor.hintsOn = on;
+    processor.touredPages = 0;
+
+    if (on)
+        showSectionHints (currentPage);
+}
+
+void SorvaneContent::chooseSkin (const juce::String& name)
+{
+    if (name == mirrow::skin::current().name)
+        return;
+
+    mirrow::skin::setCurrent (name);
+    settings::saveSkinName (mirrow::skin::current().name);
+    applySkin();
+}
+
+void SorvaneContent::chooseScalaFile()
+{
+    fileChooser = std::make_unique<juce::FileChooser> (
+        "Load a Scala tuning", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.scl", true);
+
+    // The dialog can finish after the editor closed: the handler only acts while the content exists.
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const juce::FileChooser& chooser)
+                              {
+                                  const auto file = chooser.getResult();
+                                  if (safe != nullptr && file.getFullPathName().isNotEmpty() && file.existsAsFile())
+                                      safe->loadScala (file);
+                              });
+}
+
+void SorvaneContent::loadScala (const juce::File& file)
+{
+    juce::String error;
+    auto accepted = false;
+
+    if (file.getSize() > largestScalaFile)
+        error = "it is too large to be a scale";
+    else
+        accepted = processor.loadScale (file.loadFileAsString(), file.getFileName(), error);
+
+    if (! accepted)
+    {
+        showHint (file.getFileName() + " is not a Scala tuning: " + error + ".");
+        return;
+    }
+
+    auto text = file.getFileName() + ": " + juce::String (processor.scaleTable.count) + " notes";
+    if (processor.scaleDescription.isNotEmpty())
+        text << ". " << processor.scaleDescription;
+    showHint (text);
+}
+} // namespace sorvane

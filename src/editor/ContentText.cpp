@@ -1,0 +1,20 @@
+#include "editor/ContentText.h"
+
+#include "look/Fonts.h"
+#include "look/Skin.h"
+
+namespace sorvane::contentText
+{
+juce::Font sans (float height, bool semibold, float kerning)
+{
+    auto font = mirrow::theme::sans (height, semibold);
+    if (kerning != 0.0f)
+        font = font.withExtraKerningFactor (kerning * mirrow::skin::current().letterSpacing);
+    return font;
+}
+
+juce::Font mono (float height, float kerning)
+{
+    return kerning != 0.0f ? mirrow::theme::monoTracked (height, kerning) : mirrow::theme::mono (height);
+}
+} // namespace sorvane::contentText

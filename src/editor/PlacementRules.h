@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace sorvane::placement
+{
+/** Where a chooser's parts go inside an area: the caption on top, "<" and ">" at the ends of the row below it and
+    the list (or the menu button) between them, 5 pixels from "<". */
+struct ChooserParts
+{
+    juce::Rectangle<int> caption, previous, next, middle;
+};
+
+ChooserParts chooserParts (juce::Rectangle<int> area) noexcept;
+
+/** A knob of radius r at the top of a slot: the knob is 2r + 4 square, centred across the slot; the slot loses that
+    height; the value label takes the next 26 pixels after a 2-pixel gap. Sets the knob's three radius properties. */
+void slotKnob (juce::Component& knob, juce::Component& valueLabel, juce::Rectangle<int>& slot, int radius);
+
+/** A knob the size of a reference knob centred on a point, with the reference's radii and a value label of the
+    reference's width at the reference's label height. */
+void centredTwin (juce::Component& knob, juce::Component& valueLabel, const juce::Component& reference,
+                  const juce::Component& referenceLabel, juce::Point<int> centre);
+
+/** A label's text width in its own font, rounded, plus a margin. */
+int labelWidth (const juce::Label& label, int margin);
+
+/** Copies the three knob radius properties. */
+void setRadii (juce::Component& knob, int cap, int collar, int arc);
+} // namespace sorvane::placement

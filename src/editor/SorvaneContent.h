@@ -1,0 +1,433 @@
+#pragma once
+
+#include "look/HaverinLookAndFeel.h"
+#include "views/AboutPanel.h"
+#include "views/EarthCap.h"
+#include "views/OrbitView.h"
+#include "views/OriginPanel.h"
+#include "views/SkyOrder.h"
+#include "views/SkyReadout.h"
+#include "views/WeekRing.h"
+#include "views/Frames.h"
+#include "views/GlyphButtons.h"
+#include "views/HeldKeyboard.h"
+#include "views/HintGlow.h"
+#include "views/Knob.h"
+#include "views/SegmentSelector.h"
+#include "views/ShapeRail.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace sorvane
+{
+class SorvaneProcessor;
+
+/** The editor's whole user interface: one component of 1400 by 860 design pixels (978 with the keyboard deck) that
+    the editor window scales. It owns every control of the chrome and the pages by value, attaches them to the
+    processor's parameters, shows one page at a time and keeps itself in step with the processor through an 8 Hz
+    timer. Message thread only.
+
+    Its operations live in several source files by concern: ContentConstruction.cpp (members, set-up helpers, hover
+    texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
+    ContentSections.cpp (showing a page, the page and LFO tabs), ContentSteppers.cpp (choice steppers),
+    ContentSelectors.cpp, ContentHints.cpp (glow tours), ContentActions.cpp (INIT, hints, skin, Scala files),
+    ContentTimer.cpp (the 8 Hz timer and its captions) and ContentSkin.cpp. */
+class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
+{
+public:
+    /** The pages, with -1 for none. ENVELOPE has no tab on screen and no controls of its own. */
+    enum Section : int
+    {
+        noSection = -1,
+        sky = 0,
+        oscMixer = 1,
+        envelope = 2,
+        patches = 3,
+        texture = 4,
+        midi = 5
+    };
+
+    /** The page names, which become the tab texts, and the tabs' hover texts, indexed by Section. */
+    static const std::array<const char*, 6> sectionNames;
+    static const std::array<const char*, 6> sectionHints;
+
+    /** A rotary knob with a caption and a value readout; its `name` is the caption passed to `setUpKnob` and its
+        `flags` hold `alwaysShown` and `onPagePanel`. */
+    using Knob = sorvane::Knob;
+
+    /** Knob flags: shown on every page and with no page (the bottom row); drawn on a page's panel, so its labels
+        take the on-panel colours. */
+    enum KnobFlags : int
+    {
+        alwaysShown = 1,
+        onPagePanel = 2
+    };
+
+    static bool hasFlag (const Knob& knob, int flag) noexcept { return (knob.flags & flag) != 0; }
+    static void setFlag (Knob& knob, int flag, bool on) noexcept
+    {
+        knob.flags = on ? (knob.flags | flag) : (knob.flags & ~flag);
+    }
+
+    /** A choice parameter shown as a list (or a menu button in its place) between "<" and ">" steppers that wrap. */
+    struct Chooser
+    {
+        Chooser();
+
+        juce::ComboBox box;
+        juce::Label caption;
+        juce::TextButton previous { "<" };
+        juce::TextButton next { ">" };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
+        juce::String paramId;
+        int page = noSection;
+        juce::TextButton menu;
+        bool hasMenu = false;
+    };
+
+    /** The controls of one LFO slot on the SKY page. */
+    struct LfoRow
+    {
+        Knob intensity, rate, phase;
+        juce::TextButton sync { "SYNC" };
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+        juce::TextButton destination;
+        juce::TextButton previous { "<" }, next { ">" };
+    };
+
+    explicit SorvaneContent (SorvaneProcessor& processorToUse);
+    ~SorvaneContent() override;
+
+    //==================================================================================================================
+    /** Called after the keyboard deck was shown or hidden and the content laid out again; the editor resizes. */
+    std::function<void()> onDeckChanged;
+
+    /** The week files of the Datasets folder, sorted by name. */
+    std::vector<juce::File> installedWeeks;
+
+    //==================================================================================================================
+    // Design geometry
+
+    /** The design rectangle of a page: (54, 118, 1292, 448). */
+    static juce::Rectangle<int> pageArea();
+    /** 978 while the keyboard deck is shown, else 860. */
+    int designHeight() const noexcept;
+    bool isDeckShown() const noexcept { return deckShown; }
+
+    //==================================================================================================================
+    // Overrides
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
+    void filesDropped (const juce::StringArray&, int, int) override {}
+    void timerCallback() override;
+
+    //==================================================================================================================
+    // Construction helpers (ContentConstruction.cpp)
+
+    /** Stores the hover text of a control and listens to its mouse, so that hovering it shows the text. */
+    void setHint (juce::Component& control, const juce::String& text);
+    /** Puts a text into the status line when it differs from the one shown; empty text clears it. */
+    void showHint (const juce::String& text);
+    /** The hover text stored for a control, empty when none. */
+    juce::String hintFor (juce::Component& control) const;
+
+    /** Fills and wires a chooser: items with IDs 1.., caption, steppers, menu button when it has one, attachment. */
+    void addChooser (Chooser& chooser, const juce::String& paramId, const juce::String& captionText, int page,
+                     const juce::StringArray& items, const juce::String& hint);
+    /** Sets up and attaches one knob. */
+    void setUpKnob (Knob& knob, const juce::String& paramId, const juce::String& captionText, int page,
+                    const juce::String& suffix, int decimals, const juce::String& hint);
+
+    //==================================================================================================================
+    // Layout (ContentChrome.cpp, ContentPages.cpp)
+
+    /** Places the chrome and ends with the page layout. */
+    void layOutChrome();
+    /** Places the controls of the page shown. */
+    void layOutSection();
+    /** Places a chooser's caption, steppers and list (or menu button) inside an area. */
+    void layOutChooser (Chooser& chooser, juce::Rectangle<int> area);
+    /** Shows or hides the keyboard deck, stores the choice in the project and tells the editor. */
+    void setKeyboardShown (bool shown);
+    /** Paints the title strip, the screen, the frames and the rules the layouts leave. */
+    void paintTitleStrip (juce::Graphics& g);
+    /** The logo, the product name, the tag line, the maker, the version line and the "i" glyph. */
+    void paintTitleMarks (juce::Graphics& g);
+    /** The layers of the title strip that change only with the skin and the deck: the surround, the plate, the
+        screen and the page frame. */
+    void paintStaticLayers (juce::Graphics& g);
+    /** What the static layers depend on besides the size they are drawn at: the skin and the design height. */
+    juce::String staticLayersKey() const;
+    /** Set by an owner that paints `paintStaticLayers` below the content itself (from a cached image), so that the
+        content's paint leaves them out. */
+    bool staticLayersPaintedBelow = false;
+
+    //==================================================================================================================
+    // Pages (ContentSections.cpp)
+
+    /** Shows one page, or none (-1): ends the page's animations, sets every control's visibility, marks the tab and
+        lays everything out again. */
+    void showSection (int section);
+    int currentSection() const noexcept { return currentPage; }
+
+    //==================================================================================================================
+    // Steppers (ContentSteppers.cpp) and tabs (ContentSections.cpp)
+
+    /** Moves a choice parameter by one step, wrapping at the ends, as one gesture; calls useBuiltInWeek for "week". */
+    void stepChooser (const juce::String& paramId, int step, int count);
+    /** Moves a choice parameter to the target index returned by `next` from its current one; no gesture when the
+        target equals the current index. Returns whether it wrote. */
+    bool stepClamped (const juce::String& paramId, const std::function<int (int)>& next);
+    /** A choice stepped by delta and held at its first and last of count entries ("retroBars", "fileBars"); nothing
+        at all (no gesture) when that changes nothing. */
+    void stepIndexClamped (const juce::String& paramId, int delta, int count);
+    /** A modulation destination ("lfoDest" .. "lfo4Dest", "envDest", "pressureDest") stepped in menu order, held at
+        the ends; the destination captions follow. */
+    void stepDestinationParameter (const juce::String& paramId, int delta);
+    /** The mod-wheel destination stepped in its menu order ("Tremolo" second), held at the ends. */
+    void stepWheelDestination (int delta);
+    /** EVA's time: a bar length while it follows the song ("transitSync" on), else its seconds times 1.5 or two
+        thirds, held within 4..240 s; written in one gesture even when unchanged. */
+    void stepTransitTime (int delta);
+    /** Sets a transit parameter to a value in its own units in one gesture, then refreshes the EVA time caption. */
+    void setTransitParameter (const char* paramId, float value);
+    /** The temperament stepped with wrapping, after dropping a loaded Scala scale. */
+    void stepTemperament (int delta);
+    /** The Moonbounce time stepped and held at "1/16" and "1 bar"; its caption follows. */
+    void stepMoonTime (int delta);
+    /** An MPE choice ("mpeSlideDest", "mpeBend") stepped and held at its ends. */
+    void stepMpeChoice (const juce::String& paramId, int delta);
+    /** The EVA time value button shows the time's value text, without " a wave". */
+    void updateTransitCaption();
+    /** The Moonbounce time value button shows the note division. */
+    void updateMoonTimeCaption();
+    /** The wave EVA is on (the wave being left during the first half of a crossing), -1 when EVA is not walking. */
+    int currentTransitWave() const;
+
+    //==================================================================================================================
+    // Selectors (ContentSelectors.cpp)
+
+    /** Binds a selector to its parameter and item names, gives it its hover text, and styles and adds its caption
+        and value labels. */
+    void setUpSelector (SegmentSelector& selector, const juce::String& captionText, const juce::String& paramId,
+                        const juce::StringArray& items, const juce::String& hint);
+    /** Draws wave i's middle frame as a 29-point line across area, in the current colour and the wave selector's
+        stroke width. */
+    void paintWaveGlyph (juce::Graphics& g, int index, juce::Rectangle<float> area) const;
+
+    /** Runs the click of page tab i: shows page i, or no page when it is already shown. */
+    void tabClicked (int section);
+    /** Shows LFO slot n (0..3) or the envelope (4) on the SKY page. */
+    void showModulator (int slot);
+
+    //==================================================================================================================
+    // Patch, hint, skin and tuning actions (ContentActions.cpp)
+
+    /** INIT: the patchable parameters go to their defaults and the take is dropped, as one undo step; the patch is
+        then marked as the initial one. */
+    void initPatch();
+    /** "Show hints": flips the stored hint setting for this and later instances, forgets which pages were toured and,
+        when hints came on, tours the page shown. */
+    void toggleHints();
+    /** Makes the named skin current when it is not already, remembers it in "skin.txt" and applies it. */
+    void chooseSkin (const juce::String& name);
+    /** Opens the dialog that picks a Scala file; its choice goes to `loadScala`. */
+    void chooseScalaFile();
+    /** Loads a Scala file as the tuning (refused unread above 262144 bytes) and says in the status line how it went. */
+    void loadScala (const juce::File& file);
+
+    /** The content's one file dialog, replaced by each new one. */
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    //==================================================================================================================
+    // Timer and captions (ContentTimer.cpp)
+
+    void updateHistoryButtons();
+    void updateDestinationCaptions();
+    void updateWeekStatus();
+    void updateLearnCaptions();
+    void updateWeekTitles();
+    /** Follows the readout's four source meters (WAVES, BINARY STAR, CAPTURE, SOLAR WIND) into their shown fills. */
+    void updateMeters();
+
+    //==================================================================================================================
+    // Skin (ContentSkin.cpp)
+
+    /** Writes every control's colours and fonts from the current skin and shows the page again. */
+    void applySkin();
+    /** Gives the controls that sit on the editor's screens their screen colours. */
+    void applySkinColours();
+
+    //==================================================================================================================
+    SorvaneProcessor& processor;
+
+    OrbitView orbitView;
+    Backdrop backdrop;
+    SkyReadout skyReadout;
+    OriginPanel originDiagram, originCard; ///< the provenance views: diagram, and card (variant 1)
+    AboutPanel aboutPanel;
+    juce::Label statusLine;
+    int lastPassingIndex = -1;
+    int currentPage = noSection;
+
+    std::array<juce::TextButton, 6> tabs;
+    juce::TextButton aboutButton { "i" };
+    bool aboutHover = false;
+
+    juce::TextButton holdButton { "HOLD" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> holdAttachment;
+    juce::TextButton killButton { "KILL" };
+    juce::TextButton autoKillButton { "AUTO KILL" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoKillAttachment;
+
+    HaverinLookAndFeel lookAndFeel;
+    Frame frame;
+
+    KeyboardKey keyboardButton;
+    HeldKeyboard keyboard;
+    bool deckShown = false;
+
+    juce::TextButton installWeekButton { "INSTALL A WEEK" };
+    juce::Label weekStatus;
+    juce::TextButton patchPrevious { "<" }, patchNext { ">" };
+    Chooser weekChooser;
+
+    /** The bottom row in construction order: GRAVITY, TONE, SPACE, EDGE, ATTACK, RELEASE, ABSORB, LEVEL. */
+    std::array<Knob, 8> bottomRow;
+
+    juce::TextButton freezeButton { "FREEZE" };
+
+    /** The inner knobs nested in TONE, ATTACK, RELEASE and SPACE. */
+    InnerSlider innerTemperature, innerShimmer, innerDecay, innerSustain;
+    std::unique_ptr<SliderAttachment> innerTemperatureAttachment, innerDecayAttachment, innerSustainAttachment,
+        innerShimmerAttachment;
+
+    /** The chrome rules the layout leaves for the title strip. */
+    juce::Rectangle<float> dividerRule;
+    std::vector<juce::Point<float>> chevronDots;
+    std::vector<juce::Rectangle<float>> tabDividers;
+    juce::Line<float> linkLine;
+
+    /** The SKY page's LFO panel. */
+    std::array<LfoRow, 4> lfoRows;
+    std::array<juce::TextButton, 4> lfoTabs;
+    int shownModulator = 0;
+    std::array<juce::Label, 3> lfoCaptions;
+    ShapeRail shapeRail;
+    juce::Label shapeName;
+    int shapeCaptionKey = -1;
+    juce::TextButton envTab { "ENV" };
+    juce::TextButton envDestination;
+    juce::TextButton envPrevious { "<" }, envNext { ">" };
+    std::array<Knob, 4> envKnobs; ///< INTENSITY, ATTACK, DECAY, SUSTAIN
+    juce::Label lfoHeading, assignedTo, lfoDestinationCaption;
+    juce::Rectangle<int> lfoHeaderRule;
+
+    Knob orbitKnob;
+    WeekRing weekRing;
+    SkyOrder skyOrder;
+    EarthCap globeCap;
+    juce::Rectangle<int> ringFlipTarget;
+
+    /** The WAVES, OCTAVE and BEND RANGE selectors (the last never shown: the bend disc stands in its place), each
+        with its caption and value labels, and the PAIR readout. The wave selector's value label is the wave name
+        caption. */
+    SegmentSelector waveSelector, intervalSelector, bendRangeSelector;
+    juce::Label pairReadoutLabel;
+    juce::Label& waveCaption() noexcept { return waveSelector.caption; }
+    juce::Label& waveName() noexcept { return waveSelector.value; }
+    juce::Label& octaveValue() noexcept { return intervalSelector.value; }
+    juce::Label& bendRangeValue() noexcept { return bendRangeSelector.value; }
+    juce::Label& pairReadout() noexcept { return pairReadoutLabel; }
+    int waveCaptionIndex = -1;
+    /** The wave EVA was on at the last skin application. */
+    int skinTransitWave = -1;
+
+    /** The value buttons of EVA's time and of the Moonbounce time, between their steppers. */
+    juce::TextButton evaTimeValue, moonTimeValue;
+
+    /** The animations of the overlays: a 16 ms tween and a progress 0..1 (0 closed) each, for the mixer brought
+        forward, one source brought forward (`focusedQuad`, 1..4), the sky chooser, the week ring's flip to the sky
+        order and the bend disc's flip to the temperament picker. A new content starts each at its processor flag's
+        end value. */
+    Tween mixerFocusTween, quadFocusTween, skyChooserTween, ringFlipTween, discFlipTween;
+    float mixerFocusProgress = 0.0f, quadFocusProgress = 0.0f, skyChooserProgress = 0.0f, ringFlipProgress = 0.0f,
+          discFlipProgress = 0.0f;
+    int focusedQuad = 0;
+    /** The components the source focus moved, put back when a page is shown. */
+    std::vector<juce::Component*> focusMoved;
+
+    /** Smoothstep of the mixer-focus progress and of the quad-focus progress. */
+    float mixerFlipEase() const noexcept;
+    float pageFlipEase() const noexcept;
+
+    /** The 27 hint glows, numbered 1 to 27 (`glow (n)`): rounded rectangles for 1 to 5, 8, 9 and 11, rings for the
+        others; 19 flashes around GRAVITY, the others make up the pages' tours. */
+    std::array<HintGlow, 27> glows { HintGlow { false }, HintGlow { false }, HintGlow { false }, HintGlow { false },
+                                     HintGlow { false }, HintGlow { true },  HintGlow { true },  HintGlow { false },
+                                     HintGlow { false }, HintGlow { true },  HintGlow { false }, HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true },  HintGlow { true },
+                                     HintGlow { true },  HintGlow { true },  HintGlow { true } };
+    HintGlow& glow (int number) noexcept { return glows[(size_t) (number - 1)]; }
+    /** The 26 tour glows (all but the 19th) in member order. */
+    std::vector<HintGlow*> hintGlows();
+    /** A page's tour, in tour order (OSC MIXER leaves out LOAD and FREEZE while a take is loaded). */
+    std::vector<HintGlow*> hintGlowsFor (int section);
+    /** Plays a page's tour once per instance while tours are on: the glows start one after another, each when the
+        one before hands off. The first tour of any page turns tours off for instances made later ("hints.txt"). */
+    void showSectionHints (int section);
+    /** Grows a glow around a control by m on every side and brings it to the front. */
+    void placeGlow (HintGlow& glow, const juce::Component& control, int m);
+
+    /** Hover marks of the inner TEMPERATURE, SHIMMER, DECAY and SUSTAIN knobs: while set, their host knob's caption
+        names them. */
+    std::array<bool, 4> innerHover { false, false, false, false };
+
+    /** The patch bar. */
+    juce::ComboBox patchList;
+    PatchStar starButton;
+    juce::TextButton saveButton { "SAVE" }, initButton { "INIT" };
+    HistoryButton undoButton { false }, redoButton { true };
+    juce::TextButton fileMenuButton;
+
+    std::map<juce::Component*, juce::String> hintMap;
+    juce::String shownHint;
+
+    /** The knobs that take MIDI learn, the bottom row first. */
+    std::vector<Knob*> learnableControls;
+
+    /** The shown fill of each source's meter, -1 until the first tick on OSC MIXER turns it on. */
+    std::array<float, 4> sourceMeters { -1.0f, -1.0f, -1.0f, -1.0f };
+
+    /** The processor's held-note words seen at the last tick. */
+    std::array<std::uint64_t, 2> heldNoteCopy { 0, 0 };
+
+    /** The wave name, OCTAVE and BEND RANGE value labels follow their selectors (and EVA's walk). */
+    void updateSelectorCaptions();
+
+private:
+    void buildChrome();
+    void buildSelectors();
+    void buildSkyPage();
+    void layOutSkyPage();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneContent)
+};
+} // namespace sorvane

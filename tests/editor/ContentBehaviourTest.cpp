@@ -1,0 +1,320 @@
+#include "editor/EditorFixture.h"
+#include "look/LabelStyles.h"
+#include "look/Skin.h"
+#include "plugin/Destinations.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using ContentBehaviour = torvik::testing::ContentTest;
+
+TEST_F (ContentBehaviour, EveryChromeKnobWritesItsParameterInOneGesture)
+{
+    std::vector<std::pair<juce::Slider*, juce::String>> knobs;
+    for (auto& knob : content.bottomRow)
+        knobs.emplace_back (&knob.slider, knob.paramId);
+    knobs.emplace_back (&content.innerTemperature, "temperature");
+    knobs.emplace_back (&content.innerDecay, "decay");
+    knobs.emplace_back (&content.innerSustain, "sustain");
+    knobs.emplace_back (&content.innerShimmer, "shimmer");
+
+    for (auto& [slider, id] : knobs)
+    {
+        SCOPED_TRACE (id);
+        // Start from the middle of the range so that a drag either way moves the value.
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (0.5f);
+        const auto before = parameter->getValue();
+        const auto steps = undoSteps();
+
+        torvik::testing::dragBy (*slider, 0.0f, -60.0f);
+        EXPECT_NE (parameter->getValue(), before);
+        EXPECT_EQ (undoSteps(), steps + 1);
+
+        // A press and release that moves nothing adds no step.
+        torvik::testing::dragBy (*slider, 0.0f, 0.0f);
+        EXPECT_EQ (undoSteps(), steps + 1);
+    }
+}
+
+TEST_F (ContentBehaviour, TheWeekChooserWrapsInOneStepEach)
+{
+    setPlain ("week", 0.0f);
+    const auto steps = undoSteps();
+
+    content.weekChooser.previous.onClick();
+    EXPECT_EQ ((int) plain ("week"), 29);
+    EXPECT_EQ (undoSteps(), steps + 1);
+
+    content.weekChooser.next.onClick();
+    EXPECT_EQ ((int) plain ("week"), 0);
+    EXPECT_EQ (undoSteps(), steps + 2);
+
+    content.weekChooser.next.onClick();
+    EXPECT_EQ ((int) plain ("week"), 1);
+
+    // A count of 0 does nothing.
+    content.stepChooser ("week", 1, 0);
+    EXPECT_EQ ((int) plain ("week"), 1);
+}
+
+TEST_F (ContentBehaviour, SteppingTheWeekLeavesAnInstalledWeek)
+{
+    {
+        const juce::ScopedLock lock (processor.liveWeekLock);
+        processor.liveWeek = true;
+        processor.statusLine = "A week from a file.";
+    }
+    content.weekChooser.next.onClick();
+    EXPECT_FALSE (processor.isLiveWeek());
+}
+
+TEST_F (ContentBehaviour, DestinationSteppersFollowTheMenuOrderAndStopAtTheEnds)
+{
+    auto& row = content.lfoRows[0];
+    setPlain ("lfoDest", 0.0f);
+    const auto steps = undoSteps();
+
+    // At the first entry "<" does nothing at all: no gesture, no undo step.
+    row.previous.onClick();
+    EXPECT_EQ ((int) plain ("lfoDest"), 0);
+    EXPECT_EQ (undoSteps(), steps);
+
+    row.next.onClick();
+    EXPECT_EQ ((int) plain ("lfoDest"), 1);
+    EXPECT_EQ (undoSteps(), steps + 1);
+
+    // From the last of "Bank" the next is the first of "Osc".
+    setPlain ("lfoDest", 10.0f);
+    row.next.onClick();
+    EXPECT_EQ ((int) plain ("lfoDest"), 41);
+
+    // At the last entry ">" does nothing.
+    const auto order = params::destinationOrder();
+    setPlain ("envDest", (float) order.back());
+    const auto atEnd = undoSteps();
+    content.envNext.onClick();
+    EXPECT_EQ ((int) plain ("envDest"), order.back());
+    EXPECT_EQ (undoSteps(), atEnd);
+
+    // The destination button names what was stepped to.
+    content.showSection (SorvaneContent::sky);
+    setPlain ("lfoDest", 0.0f);
+    row.next.onClick();
+    EXPECT_EQ (row.destination.getButtonText(), params::destinationNames()[1]);
+}
+
+TEST_F (ContentBehaviour, KillFreezeAndHoldReachTheProcessor)
+{
+    processor.killRequest.store (false);
+    content.killButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_TRUE (processor.killRequest.load());
+    EXPECT_FALSE (content.killButton.getToggleState());
+
+    processor.capture.freezeRequest.store (false);
+    content.freezeButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_TRUE (processor.capture.freezeRequest.load());
+
+    ASSERT_EQ (plain ("hold"), 0.0f);
+    content.holdButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_EQ (plain ("hold"), 1.0f);
+
+    // And back the other way: the host turns HOLD off, the button follows.
+    setPlain ("hold", 0.0f);
+    torvik::testing::pumpMessages();
+    EXPECT_FALSE (content.holdButton.getToggleState());
+
+    content.showSection (SorvaneContent::midi);
+    const auto autoKill = plain ("autoKill");
+    content.autoKillButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_EQ (plain ("autoKill"), 1.0f - autoKill);
+}
+
+TEST_F (ContentBehaviour, UndoAndRedoFollowTheHistory)
+{
+    content.timerCallback();
+    EXPECT_FALSE (content.undoButton.available);
+
+    torvik::testing::dragBy (content.bottomRow[0].slider, 0.0f, -40.0f);
+    const auto moved = plain ("gravity");
+    content.timerCallback();
+    EXPECT_TRUE (content.undoButton.available);
+    EXPECT_FALSE (content.redoButton.available);
+
+    // Control+Z undoes (the click runs from the message queue); control+shift+Z redoes.
+    EXPECT_TRUE (content.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    torvik::testing::pumpMessages();
+    EXPECT_NE (plain ("gravity"), moved);
+    EXPECT_TRUE (content.redoButton.available);
+
+    EXPECT_TRUE (content.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier
+                                                              | juce::ModifierKeys::shiftModifier, 0)));
+    torvik::testing::pumpMessages();
+    EXPECT_EQ (plain ("gravity"), moved);
+
+    EXPECT_FALSE (content.keyPressed (juce::KeyPress ('z')));
+}
+
+TEST_F (ContentBehaviour, TheTimerUpdatesCaptionsAndMetersFromARenderedBlock)
+{
+    torvik::testing::preparePlainSine (processor, 48000.0);
+    content.showSection (SorvaneContent::oscMixer);
+    content.timerCallback();
+    for (auto meter : content.sourceMeters)
+        EXPECT_GE (meter, 0.0f); // the first tick switches the meters on
+
+    torvik::testing::renderNote (processor, 60, 0, -1, 48000);
+    content.timerCallback();
+    EXPECT_GT (content.sourceMeters[0], 0.3f); // the wave sounds
+
+    // The readouts follow the parameters.
+    setPlain ("gravity", 0.75f);
+    setPlain ("level", -6.0f);
+    content.timerCallback();
+    EXPECT_EQ (content.bottomRow[0].value.getText(), "0.75");
+    EXPECT_EQ (content.bottomRow[7].value.getText(),
+               content.bottomRow[7].slider.getTextFromValue (content.bottomRow[7].slider.getValue()));
+    EXPECT_EQ (content.bottomRow[0].caption.getText(), "GRAVITY");
+
+    // The week's title on the week chooser, the LFO caption on SKY.
+    content.showSection (SorvaneContent::sky);
+    content.timerCallback();
+    EXPECT_EQ (content.weekChooser.menu.getButtonText(), processor.weekTitle());
+    EXPECT_EQ (content.lfoDestinationCaption.getText(), "free running");
+    EXPECT_EQ (content.weekStatus.getText(), "30 real weeks are built in. Install more from a file.");
+
+    setPlain ("lfoSync", 1.0f);
+    content.timerCallback();
+    EXPECT_TRUE (content.lfoDestinationCaption.getText().startsWith ("1: sky letting through "));
+
+    // A knob waiting for MIDI learn says so.
+    processor.learnTarget.store (processor.parameterIndexOf ("gravity"));
+    content.timerCallback();
+    EXPECT_EQ (content.bottomRow[0].caption.getText(), "GRAVITY  MOVE ONE");
+}
+
+TEST_F (ContentBehaviour, OrbitShowsBarsFromItsSixLengths)
+{
+    auto& slider = content.orbitKnob.slider;
+    EXPECT_EQ (slider.getTextFromValue (5.7), "64 bars");
+    EXPECT_EQ (slider.getTextFromValue (-1.0), "2 bars");
+    EXPECT_EQ (slider.getTextFromValue (2.0), "8 bars");
+}
+
+TEST_F (ContentBehaviour, SwitchingTheSkinRecoloursTheControls)
+{
+    const auto original = mirrow::skin::current().name;
+
+    mirrow::skin::setCurrent ("BONE");
+    content.applySkin();
+    const auto bone = mirrow::skin::make ("BONE");
+    EXPECT_EQ (content.saveButton.findColour (juce::TextButton::buttonColourId), bone.panel);
+    EXPECT_EQ (content.patchList.findColour (juce::ComboBox::backgroundColourId), bone.panel);
+    EXPECT_EQ (content.statusLine.findColour (juce::Label::textColourId), bone.accent.withAlpha (0.9f));
+    EXPECT_EQ (content.installWeekButton.findColour (juce::TextButton::buttonColourId), bone.screenMid);
+    EXPECT_EQ (content.killButton.findColour (juce::TextButton::textColourOffId), bone.screenDim);
+    EXPECT_EQ (content.keyboard.findColour (juce::MidiKeyboardComponent::whiteNoteColourId), bone.text);
+
+    mirrow::skin::setCurrent ("GRAPHITE");
+    content.applySkin();
+    const auto graphite = mirrow::skin::make ("GRAPHITE");
+    EXPECT_EQ (content.saveButton.findColour (juce::TextButton::buttonColourId), graphite.panel);
+    EXPECT_EQ (content.keyboard.findColour (juce::MidiKeyboardComponent::blackNoteColourId), graphite.base);
+    EXPECT_NE (graphite.panel, bone.panel);
+
+    mirrow::skin::setCurrent (original);
+}
+
+TEST_F (ContentBehaviour, ApplyingASkinOnTheEnvelopePageLeavesNoPage)
+{
+    content.showSection (SorvaneContent::envelope);
+    content.applySkin();
+    EXPECT_EQ (content.currentSection(), SorvaneContent::noSection);
+    for (auto& tab : content.tabs)
+        EXPECT_FALSE ((bool) tab.getProperties()["active"]);
+}
+
+TEST_F (ContentBehaviour, TheKeyboardButtonShowsAndHidesTheDeck)
+{
+    content.keyboardButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_TRUE (content.isDeckShown());
+    EXPECT_EQ (f.editor->getHeight(), 978);
+    content.keyboardButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_FALSE (content.isDeckShown());
+    EXPECT_EQ (f.editor->getHeight(), 860);
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (ContentBehaviour, TheAboutButtonOpensTheAboutPanelOverEverything)
+{
+    EXPECT_FALSE (content.aboutPanel.isVisible());
+    content.aboutButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_TRUE (content.aboutPanel.isVisible());
+    EXPECT_EQ (content.aboutPanel.getBounds(), content.getLocalBounds());
+    ASSERT_TRUE (content.aboutPanel.onClose != nullptr);
+    content.aboutPanel.onClose();
+    EXPECT_FALSE (content.aboutPanel.isVisible());
+}
+
+TEST_F (ContentBehaviour, ANewApproachPassingFlashesTheProvenanceDiagram)
+{
+    const auto pass = [this] (int index, float pull)
+    {
+        processor.readout.shownPull = pull;
+        processor.readout.passingIndex = index;
+        content.timerCallback();
+    };
+
+    // At GRAVITY 0.004 or less nothing flashes.
+    setPlain ("gravity", 0.004f);
+    pass (1, 1.0f);
+    EXPECT_EQ (content.originDiagram.flashStart, 0u);
+
+    setPlain ("gravity", 1.0f);
+    pass (2, 0.3f);
+    EXPECT_NE (content.originDiagram.flashStart, 0u);
+    EXPECT_NEAR (content.originDiagram.flashLevel, 0.66f, 1.0e-4f);
+
+    // A second approach within 1800 ms flashes nothing.
+    const auto first = content.originDiagram.flashStart;
+    pass (3, 1.0f);
+    EXPECT_EQ (content.originDiagram.flashStart, first);
+    EXPECT_NEAR (content.originDiagram.flashLevel, 0.66f, 1.0e-4f);
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (ContentBehaviour, TheShownLfoTabKeepsItsInkThroughASkinChange)
+{
+    content.showSection (SorvaneContent::sky);
+    content.timerCallback();
+    EXPECT_EQ (content.lfoTabs[0].findColour (juce::TextButton::textColourOffId), accentInk());
+
+    content.applySkin();
+    content.timerCallback();
+    EXPECT_EQ (content.lfoTabs[0].findColour (juce::TextButton::textColourOffId), accentInk());
+    EXPECT_EQ (content.lfoTabs[1].findColour (juce::TextButton::textColourOffId),
+               mirrow::skin::current().screenDim);
+}
+} // namespace
+} // namespace sorvane

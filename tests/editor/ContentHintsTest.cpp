@@ -1,0 +1,102 @@
+#include "editor/EditorFixture.h"
+#include "plugin/Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using torvik::testing::EditorFixture;
+using torvik::testing::pumpMessages;
+
+TEST (ContentHints, ThereAre27GlowsAnd26OfThemTour)
+{
+    EditorFixture f;
+    auto& content = f.open();
+    const auto tour = content.hintGlows();
+    ASSERT_EQ (tour.size(), 26u);
+    EXPECT_EQ (std::find (tour.begin(), tour.end(), &content.glow (19)), tour.end());
+    EXPECT_FALSE (content.glow (3).round);
+    EXPECT_TRUE (content.glow (6).round);
+    EXPECT_FALSE (content.glow (11).round);
+    EXPECT_DOUBLE_EQ (content.glow (12).period, 0.9);
+    EXPECT_DOUBLE_EQ (content.glow (3).period, 2.5);
+    EXPECT_EQ (content.glow (1).getComponentID(), "hintGlow");
+}
+
+TEST (ContentHints, APageToursOnceAndTurnsToursOffForLaterInstances)
+{
+    EditorFixture f;
+    f.processor->hintsOn = true;
+    f.processor->touredPages = 0;
+    settings::setHintsOn (true);
+    auto& content = f.open();
+
+    content.showSection (SorvaneContent::sky);
+    pumpMessages();
+    EXPECT_TRUE (content.glow (3).isVisible());
+    EXPECT_TRUE (content.glow (9).isVisible());
+    EXPECT_DOUBLE_EQ (content.glow (3).clock, 0.0);
+    EXPECT_NEAR (content.glow (9).clock, -2.95, 0.1); // the first tick may have run
+    EXPECT_EQ (content.glow (3).getBounds(), juce::Rectangle<int> (118, 157, 340, 46));
+    EXPECT_EQ (content.glow (9).getBounds(), juce::Rectangle<int> (118, 311, 340, 46));
+    EXPECT_EQ (f.processor->touredPages & 1, 1);
+    EXPECT_FALSE (settings::hintsOn());
+
+    // Another page hides SKY's glows; SKY again does not tour again.
+    content.showSection (SorvaneContent::midi);
+    pumpMessages();
+    EXPECT_FALSE (content.glow (3).isVisible());
+    content.showSection (SorvaneContent::sky);
+    pumpMessages();
+    EXPECT_FALSE (content.glow (3).isVisible());
+}
+
+TEST (ContentHints, NoTourWithToursOffOrWhenThePageChangedMeanwhile)
+{
+    EditorFixture f;
+    f.processor->hintsOn = false;
+    auto& content = f.open();
+    content.showSection (SorvaneContent::sky);
+    pumpMessages();
+    EXPECT_FALSE (content.glow (3).isVisible());
+    EXPECT_EQ (f.processor->touredPages, 0);
+
+    f.processor->hintsOn = true;
+    content.showSection (SorvaneContent::sky);
+    content.showSection (SorvaneContent::patches); // before the deferred tour of SKY runs
+    pumpMessages();
+    EXPECT_FALSE (content.glow (3).isVisible());
+    EXPECT_EQ (f.processor->touredPages & 1, 0);
+}
+
+TEST (ContentHints, ClosingTheEditorWithATourPendingIsSafe)
+{
+    EditorFixture f;
+    f.processor->hintsOn = true;
+    auto& content = f.open();
+    content.showSection (SorvaneContent::sky);
+    f.processor->editorBeingDeleted (f.editor.get());
+    f.editor.reset();
+    pumpMessages();
+    EXPECT_EQ (f.processor->touredPages, 0);
+}
+
+TEST (ContentHints, AHoveredInnerKnobNamesItselfUnderItsHost)
+{
+    EditorFixture f;
+    auto& content = f.open();
+    const auto at = juce::Point<float> (24.0f, 24.0f);
+    content.mouseEnter (torvik::testing::mouseAt (content.innerShimmer, at, at, false, false));
+    content.timerCallback();
+    EXPECT_EQ (content.bottomRow[2].caption.getText(), "SHIMMER");
+    EXPECT_EQ (content.statusLine.getText(), content.hintFor (content.innerShimmer));
+
+    content.mouseExit (torvik::testing::mouseAt (content.innerShimmer, at, at, false, false));
+    content.timerCallback();
+    EXPECT_TRUE (content.bottomRow[2].caption.getText().startsWith ("SPACE"));
+    EXPECT_EQ (content.statusLine.getText(), "");
+}
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "editor/SorvaneEditor.h"
+#include "plugin/SorvaneProcessor.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace torvik::testing
+{
+/** A real processor and, on demand, its editor. The processor's state can be given a stored scale or deck flag
+    before the editor opens, as a restored project would. */
+struct EditorFixture
+{
+    std::unique_ptr<sorvane::SorvaneProcessor> processor = std::make_unique<sorvane::SorvaneProcessor>();
+    std::unique_ptr<sorvane::SorvaneEditor> editor;
+
+    /** Opens the editor at a stored scale (none when not positive). */
+    sorvane::SorvaneContent& open (double storedScale = 1.0, bool deck = false)
+    {
+        if (storedScale > 0.0)
+            processor->parameters.state.setProperty ("editorScaleDeck", storedScale, nullptr);
+        processor->parameters.state.setProperty ("keyboard", deck, nullptr);
+        editor.reset (static_cast<sorvane::SorvaneEditor*> (processor->createEditorIfNeeded()));
+        return editor->getContent();
+    }
+
+    ~EditorFixture()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+};
+
+/** A test with an editor open at scale 1 on a real processor, and the parameter helpers the content's tests use. */
+class ContentTest : public ::testing::Test
+{
+protected:
+    EditorFixture f;
+    sorvane::SorvaneContent& content = f.open (1.0);
+    sorvane::SorvaneProcessor& processor = *f.processor;
+
+    /** Steps in the undo history. */
+    size_t undoSteps() const { return processor.history.undoStack.size(); }
+    /** A parameter's value in its own units. */
+    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    /** Sets a parameter in its own units, as a host would. */
+    void setPlain (const char* id, float value) { setParameter (processor, id, value); }
+};
+
+/** A mouse event on a component at a point of its own, with the left button held (or no button). */
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
+                                 juce::Point<float> downPosition, bool dragged, bool buttonHeld = true)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, position,
+                             juce::ModifierKeys (buttonHeld ? juce::ModifierKeys::leftButtonModifier : 0),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
+                             dragged);
+}
+
+/** One press, drag by (dx, dy) and release on a component, as a person drags a knob. */
+inline void dragBy (juce::Component& component, float dx, float dy)
+{
+    const auto start = component.getLocalBounds().getCentre().toFloat();
+    component.mouseDown (mouseAt (component, start, start, false));
+    for (int step = 1; step <= 4; ++step)
+        component.mouseDrag (mouseAt (component, start + juce::Point<float> (dx, dy) * (float) step / 4.0f, start,
+                                      true));
+    component.mouseUp (mouseAt (component, start + juce::Point<float> (dx, dy), start, dx != 0.0f || dy != 0.0f));
+}
+
+/** Lets pending asynchronous calls (button clicks, callAsync) run. */
+inline void pumpMessages (int milliseconds = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace torvik::testing

@@ -1,0 +1,112 @@
+#include "editor/EditorGeometry.h"
+#include "editor/MeterLevels.h"
+#include "editor/PlacementRules.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace sorvane
+{
+namespace
+{
+TEST (EditorGeometry, FirstWidthFollowsTheDisplaysWorkArea)
+{
+    struct Case
+    {
+        juce::Rectangle<int> workArea;
+        bool deck;
+        int width;
+    };
+
+    const Case cases[] = {
+        { { 0, 0, 1920, 1040 }, false, 1260 }, // room for 1448, held at the largest first width
+        { { 0, 0, 1366, 728 }, true, 868 },    // 827 raised to the smallest width
+        { { 0, 0, 1280, 800 }, false, 1058 },  // (800 - 150) x 1400 / 860 = 1058.1, truncated, below 0.95 x 1280
+        { { 0, 0, 900, 2000 }, false, 868 },   // 0.95 x 900 = 855 raised to 868
+        { { 0, 0, 3000, 300 }, false, 868 },   // at least 200 pixels of height are assumed
+        { {}, false, 1260 },                   // no main display
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.workArea.toString() + (c.deck ? " deck" : ""));
+        EXPECT_EQ (geometry::firstWidth (c.workArea, c.deck), c.width);
+    }
+}
+
+TEST (EditorGeometry, StoredScaleIsClampedAndUnusableScalesCountAsAbsent)
+{
+    const juce::Rectangle<int> display { 0, 0, 1920, 1040 };
+    const struct
+    {
+        double scale;
+        int width;
+    } cases[] = {
+        { 1.0, 1400 },
+        { 0.5, 868 },
+        { 2.0, 2240 },
+        { 0.9, 1260 },
+        { 0.005, 1260 },
+        { 0.01, 1260 },
+        { -3.0, 1260 },
+        { std::numeric_limits<double>::quiet_NaN(), 1260 },
+        { std::numeric_limits<double>::infinity(), 1260 },
+        { 1.0e300, 2240 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        EXPECT_EQ (geometry::openingWidth (c.scale, display, false), c.width);
+    }
+}
+
+TEST (EditorGeometry, ChooserPartsShrinkWithTheirArea)
+{
+    const auto roomy = placement::chooserParts ({ 92, 146, 392, 54 });
+    EXPECT_EQ (roomy.caption, juce::Rectangle<int> (92, 146, 392, 14));
+    EXPECT_EQ (roomy.previous, juce::Rectangle<int> (92, 162, 26, 36));
+    EXPECT_EQ (roomy.next, juce::Rectangle<int> (458, 162, 26, 36));
+    EXPECT_EQ (roomy.middle, juce::Rectangle<int> (123, 162, 330, 36));
+
+    const auto low = placement::chooserParts ({ 0, 0, 200, 20 });
+    EXPECT_EQ (low.caption.getHeight(), 14);
+    EXPECT_EQ (low.previous.getHeight(), 2);
+
+    const auto flat = placement::chooserParts ({ 0, 0, 200, 10 });
+    EXPECT_EQ (flat.caption.getHeight(), 10);
+    EXPECT_EQ (flat.previous.getHeight(), 0);
+
+    const auto narrow = placement::chooserParts ({ 0, 0, 40, 54 });
+    EXPECT_EQ (narrow.previous.getWidth(), 26);
+    EXPECT_EQ (narrow.next.getWidth(), 14);
+    EXPECT_EQ (narrow.middle.getWidth(), 0);
+}
+
+TEST (EditorGeometry, MetersShowSixtyDecibelsAndFallGently)
+{
+    EXPECT_FLOAT_EQ (meterLevel (0.0f), 0.0f);
+    EXPECT_NEAR (meterLevel (0.001f), 0.0f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (meterLevel (1.0f), 1.0f);
+    EXPECT_FLOAT_EQ (meterLevel (4.0f), 1.0f);
+    EXPECT_NEAR (meterLevel (0.1f), 2.0f / 3.0f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (meterLevel (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+
+    // A level that drops from full to nothing falls 22 % of the way each tick; a rise is instant.
+    float shown = 1.0f;
+    for (float expected : { 0.78f, 0.6084f, 0.474552f })
+    {
+        shown = meterFall (shown, 0.0f);
+        EXPECT_NEAR (shown, expected, 1.0e-5f);
+    }
+    EXPECT_FLOAT_EQ (meterFall (shown, 0.9f), 0.9f);
+}
+
+TEST (EditorGeometry, SmoothstepEases)
+{
+    EXPECT_FLOAT_EQ (geometry::smoothstep (0.5f), 0.5f);
+    EXPECT_FLOAT_EQ (geometry::smoothstep (0.25f), 0.15625f);
+}
+} // namespace
+} // namespace sorvane
