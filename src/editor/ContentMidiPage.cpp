@@ -7,6 +7,7 @@
 #include "plugin/Destinations.h"
 #include "plugin/Settings.h"
 #include "plugin/SorvaneProcessor.h"
+#include "plugin/Temperament.h"
 
 namespace sorvane
 {
@@ -59,6 +60,12 @@ void SorvaneContent::buildMidiPage()
 {
     bendDisc.processor = &processor;
     bendDisc.onFlip = [this] { flipBendDisc (! processor.discFlipped.load()); };
+    bendDisc.onButtonHover = [this] (bool on)
+    {
+        showHint (! on ? juce::String()
+                       : processor.discFlipped.load() ? juce::String ("Click to go back to BEND RANGE.")
+                                                      : juce::String ("Click to choose a temperament."));
+    };
     setHint (bendDisc, "How far the pitch wheel bends: click a number on the arc. Inside, the needle is your pitch "
                        "wheel and the arc along the foot your mod wheel.");
     addChildComponent (bendDisc);
@@ -78,6 +85,14 @@ void SorvaneContent::buildMidiPage()
     temperPick.nameButton.onClick = [this] { showMenuAt (temperamentMenu(), temperPick.nameButton,
                                                          [] (SorvaneContent& c, int id) { c.temperamentMenuChosen (id); }); };
     temperPick.onClose = [this] { flipBendDisc (false); };
+    temperPick.onTemperamentChanged = [this]
+    {
+        if (! processor.discFlipped.load())
+            return;
+        const auto* raw = processor.parameters.getRawParameterValue ("temperament");
+        const auto& t = temperaments[(size_t) juce::jlimit (0, 5, raw != nullptr ? (int) raw->load() : 0)];
+        showHint (juce::String (t.name) + ": " + t.description + ".");
+    };
     addChildComponent (temperPick);
 
     midiNote.setText ("Right-click any control to assign a MIDI controller.\nExpression starts on SPACE.",

@@ -193,6 +193,15 @@ TEST_F (TextureMidiPages, TheDiscTurnsOverToTheTemperamentPickerAndBack)
     EXPECT_TRUE (content.temperPick.isVisible());
     EXPECT_FALSE (content.bendDisc.isVisible());
 
+    // While turned over: the temperament's sentence, and the ring button says how to go back.
+    setPlain ("temperament", 1.0f);
+    content.temperPick.onTemperamentChanged();
+    EXPECT_EQ (content.statusLine.getText(), "Just: Pure thirds, sweet in one key.");
+    content.bendDisc.onButtonHover (true);
+    EXPECT_EQ (content.statusLine.getText(), "Click to go back to BEND RANGE.");
+    content.bendDisc.onButtonHover (false);
+    EXPECT_EQ (content.statusLine.getText(), "");
+
     content.temperPick.onClose();
     for (int i = 0; i < 40 && content.discFlipTween.isTimerRunning(); ++i)
         pumpMessages (20);
