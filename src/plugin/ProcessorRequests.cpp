@@ -40,6 +40,7 @@ void SorvaneProcessor::handleAsyncUpdate()
     }
 
     releaseUnusedWeeks();
+    releaseRetiredTake();
 }
 
 void SorvaneProcessor::patchChanged()

@@ -1,3 +1,6 @@
+#include "editor/PluginEntry.h"
+#include "plugin/SorvaneProcessor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +24,8 @@ int main (int argc, char** argv)
 {
     const auto home = makeTemporaryHome();
     testing::InitGoogleTest (&argc, argv);
+    // As where the plug-in is created: a processor opens its own editor.
+    sorvane::SorvaneProcessor::editorFactory.store (sorvane::makeSorvaneEditor);
 
     int result = 0;
     {
