@@ -7,6 +7,10 @@
 
 set(TORVIK_LAYER_ROOTS "${CMAKE_BINARY_DIR}/layers")
 
+# Nearly every file includes the framework's headers, whose parsing is most of a file's compile time: they are
+# precompiled once, by the lowest layer, and every other layer reuses that header (the layers' flags are the same).
+set(TORVIK_PRECOMPILED_HEADERS <juce_audio_utils/juce_audio_utils.h> <juce_dsp/juce_dsp.h>)
+
 # torvik_add_layer(<folder> [BELOW <folder>...]): the library torvik_<folder> from src/<folder>, linked to the
 # libraries of the folders named below it.
 function(torvik_add_layer folder)
@@ -41,4 +45,9 @@ function(torvik_add_layer folder)
     target_compile_options(${target} PRIVATE -fno-math-errno)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
 
+    if(folder STREQUAL "platform")
+        target_precompile_headers(${target} PRIVATE ${TORVIK_PRECOMPILED_HEADERS})
+    else()
+        target_precompile_headers(${target} REUSE_FROM torvik_platform)
+    endif()
 endfunction()
