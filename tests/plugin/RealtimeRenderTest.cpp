@@ -18,6 +18,17 @@ namespace
 {
 using namespace torvik::testing;
 
+/** Prepares p at 48 kHz for blocks of blockSize, with a host transport playing from the start at bpm. */
+void prepareRolling (SorvaneProcessor& p, FakePlayHead& head, double bpm, int blockSize)
+{
+    head.bpm = bpm;
+    head.ppq = 0.0;
+    head.playing = true;
+    p.setPlayHead (&head);
+    p.setRateAndBufferSizeDetails (48000.0, blockSize);
+    p.prepareToPlay (48000.0, blockSize);
+}
+
 TEST (RealtimeRender, TheWatchSeesAllocationsFreesAndLocksOfItsOwnThreadOnly)
 {
     std::mutex m;
@@ -45,12 +56,7 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
 {
     SorvaneProcessor p;
     FakePlayHead head;
-    head.bpm = 124.0;
-    head.ppq = 0.0;
-    head.playing = true;
-    p.setPlayHead (&head);
-    p.setRateAndBufferSizeDetails (48000.0, 512);
-    p.prepareToPlay (48000.0, 512);
+    prepareRolling (p, head, 124.0, 512);
 
     auto stereo = torvik::test::makeSine (220.0, 2.0, 48000.0);
     stereo.setSize (2, stereo.getNumSamples(), true);
@@ -163,12 +169,7 @@ TEST (RealtimeRender, SwappingTakesWhileRenderingNeitherAllocatesNorFreesOnTheAu
 {
     SorvaneProcessor p;
     FakePlayHead head;
-    head.bpm = 120.0;
-    head.ppq = 0.0;
-    head.playing = true;
-    p.setPlayHead (&head);
-    p.setRateAndBufferSizeDetails (48000.0, 256);
-    p.prepareToPlay (48000.0, 256);
+    prepareRolling (p, head, 120.0, 256);
     for (const auto& [id, value] : std::map<juce::String, float> {
              { "mono", 0.0f }, { "sampleLevel", 1.0f }, { "fileSync", 1.0f }, { "mutePair", 0.0f } })
         setParameter (p, id, value);
