@@ -73,7 +73,9 @@ static void countHookedAllocation (const volatile void*, std::size_t)
 
 static void countHookedFree (const volatile void* p)
 {
-    countFree (p);
+    // ThreadSanitizer runs the free hooks of a thread in batches, not at each free: there frees are not counted.
+    if (! TORVIK_SANITIZED_LOCKS)
+        countFree (p);
 }
 
 /** Installs the hooks before any test runs. */
@@ -168,6 +170,11 @@ long ScopedRealtimeWatch::allocations() const
 }
 
 bool ScopedRealtimeWatch::recordsLocks()
+{
+    return ! TORVIK_SANITIZED_LOCKS;
+}
+
+bool ScopedRealtimeWatch::recordsFrees()
 {
     return ! TORVIK_SANITIZED_LOCKS;
 }

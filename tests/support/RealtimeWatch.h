@@ -18,7 +18,10 @@ public:
     /** Allocation calls seen so far. */
     long allocations() const;
 
-    /** Blocks freed so far (freeing a null pointer is not counted). */
+    /** Whether frees are counted: not under ThreadSanitizer, which reports them to its hook in batches. */
+    static bool recordsFrees();
+
+    /** Blocks freed so far (freeing a null pointer is not counted; always 0 when recordsFrees is false). */
     long frees() const;
 
     /** Whether locks are recorded: not under ThreadSanitizer, which must see every lock itself. */
