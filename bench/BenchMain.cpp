@@ -2,6 +2,7 @@
 #include "SceneDump.h"
 
 #include "engine/CpuPaths.h"
+#include "engine/SilentPaths.h"
 
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
@@ -24,6 +25,15 @@ int main (int argc, char** argv)
     if (argc >= 2 && juce::String (argv[1]) == "--baseline")
     {
         sorvane::engine::allowAvx2Paths (false);
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
+
+    // torvik_bench --long-way ...: no silent shortcuts, every stage renders in full even while nothing sounds.
+    if (argc >= 2 && juce::String (argv[1]) == "--long-way")
+    {
+        sorvane::engine::allowSilentPaths (false);
         for (int i = 1; i + 1 < argc; ++i)
             argv[i] = argv[i + 1];
         --argc;

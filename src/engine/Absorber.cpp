@@ -2,6 +2,7 @@
 
 #include "engine/Lanes.h"
 #include "engine/Sanitise.h"
+#include "engine/SilentPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,7 @@ void Absorber::reset() noexcept
     for (auto& p : partials)
         p = Partial {};
     writeIndex = 0;
+    wetQuiet = dryQuiet = frameSize;
     hopCounter = 0;
     tickCounter = 0;
     activeCount = 0;
@@ -104,9 +106,13 @@ void Absorber::process (const float* dryLeft, const float* dryRight, float* wetL
 
     for (int s = 0; s < n; ++s)
     {
-        wetRing[(size_t) writeIndex] = 0.5f * (wetLeft[s] + wetRight[s]);
-        dryRing[(size_t) writeIndex] = 0.5f * (dryLeft[s] + dryRight[s]);
+        const auto wet = 0.5f * (wetLeft[s] + wetRight[s]);
+        const auto dry = 0.5f * (dryLeft[s] + dryRight[s]);
+        wetRing[(size_t) writeIndex] = wet;
+        dryRing[(size_t) writeIndex] = dry;
         writeIndex = (writeIndex + 1) & mask;
+        wetQuiet = wet == 0.0f ? std::min (wetQuiet + 1, frameSize) : 0;
+        dryQuiet = dry == 0.0f ? std::min (dryQuiet + 1, frameSize) : 0;
 
         if (++hopCounter >= hop)
         {
@@ -144,9 +150,23 @@ void Absorber::process (const float* dryLeft, const float* dryRight, float* wetL
     }
 }
 
-void Absorber::spectrum (const std::vector<float>& ring, std::vector<double>& power, std::vector<double>& sum) noexcept
+void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
+                         std::vector<double>& sum) noexcept
 {
     const auto n = frameSize;
+    if (quiet >= n && useSilentPaths())
+    {
+        // A ring of zeros has a spectrum of +0.0 magnitudes: the powers only decay.
+        sum[0] = 0.0;
+        for (int i = 0; i < n / 2; ++i)
+        {
+            const auto magnitude = 0.0;
+            power[(size_t) i] = power[(size_t) i] * smoothing + magnitude * magnitude * (1.0 - smoothing);
+            sum[(size_t) i + 1] = sum[(size_t) i] + power[(size_t) i];
+        }
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
         work[(size_t) i] = ring[(size_t) ((writeIndex + i) & mask)] * window[(size_t) i];
     std::fill (work.begin() + n, work.end(), 0.0f);
@@ -185,8 +205,8 @@ double Absorber::prominence (const std::vector<double>& sum, double centre) cons
 
 void Absorber::analyse() noexcept
 {
-    spectrum (wetRing, wetPower, wetSum);
-    spectrum (dryRing, dryPower, drySum);
+    spectrum (wetRing, wetQuiet, wetPower, wetSum);
+    spectrum (dryRing, dryQuiet, dryPower, drySum);
 
     auto narrowMean = [this] (const std::vector<double>& sum, double centre, double width)
     {

@@ -31,6 +31,7 @@ struct Absorber
     std::vector<float> window;
     std::vector<float> wetRing, dryRing;
     int writeIndex = 0;
+    int wetQuiet = 0, dryQuiet = 0; ///< zeros written to each ring since its last other value (capped at its size)
     std::vector<float> work; ///< 2N floats
     std::vector<double> wetPower, dryPower, wetSum, drySum;
     std::vector<double> bands; ///< band centres in Hz
@@ -72,7 +73,8 @@ struct Absorber
     void updatePartials() noexcept;
 
 private:
-    void spectrum (const std::vector<float>& ring, std::vector<double>& power, std::vector<double>& sum) noexcept;
+    void spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
+                   std::vector<double>& sum) noexcept;
     double prominence (const std::vector<double>& sum, double centre) const noexcept;
 };
 } // namespace sorvane::engine

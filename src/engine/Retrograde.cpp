@@ -1,6 +1,7 @@
 #include "engine/Retrograde.h"
 
 #include "engine/Sanitise.h"
+#include "engine/SilentPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,36 @@ void RetrogradeBuffers::process (const RetrogradeParams& params, float* left, fl
 
     const auto fade = std::min (static_cast<int> (0.015 * sampleRate), segmentLength / 4);
     float* channels[2] { left, right };
+
+    // Off and settled (the amount stays at its target, at most 0.0001): nothing is added to the output, so only the
+    // recording runs on, in runs between segment ends.
+    if (useSilentPaths() && ! amount.isSmoothing() && amount.getTargetValue() <= 0.0001f && length >= 1
+        && segmentLength >= 1)
+    {
+        for (int j = 0; j < numSamples;)
+        {
+            if (recordIndex >= segmentLength)
+            {
+                playLength = segmentLength;
+                activeBuffer = 1 - activeBuffer;
+                recordIndex = 0;
+                segmentLength = length;
+            }
+            const auto run = std::min (numSamples - j, segmentLength - recordIndex);
+            for (size_t k = 0; k < 2; ++k)
+            {
+                if (channels[k] == nullptr)
+                    continue;
+                auto* recording = buffers[(size_t) activeBuffer][k].data() + recordIndex;
+                std::copy (channels[k] + j, channels[k] + j + run, recording);
+                if (params.solo)
+                    std::fill (channels[k] + j, channels[k] + j + run, 0.0f);
+            }
+            recordIndex += run;
+            j += run;
+        }
+        return;
+    }
 
     for (int j = 0; j < numSamples; ++j)
     {

@@ -184,13 +184,26 @@ ReverbDesign Reverb::design (const ReverbSettings& s, double rate) noexcept
     return out;
 }
 
-void Reverb::configure (const ReverbDesign& design) noexcept
+void Reverb::configure (const ReverbDesign& design, bool deferLoad) noexcept
 {
     // The Space hands over a design every few samples; an unchanged one would load the same values again.
     if (configuredRate == sampleRate && std::memcmp (&design, &configured, sizeof (ReverbDesign)) == 0)
         return;
     configuredRate = sampleRate;
 
+    // What the silent render reads (the modulators' clock and the shimmer switch) is set now; the gains only once
+    // something is rendered.
+    configured = design;
+    modStep = static_cast<float> (design.modRateFactor / sampleRate);
+    loadPending = true;
+    if (! deferLoad)
+        loadDesign();
+}
+
+void Reverb::loadDesign() noexcept
+{
+    loadPending = false;
+    const auto& design = configured;
     const auto R = sampleRate;
     // A moving decay reloads the design every few samples; the parts that depend only on the rate or the size (the
     // fixed bands, the loop times, the allpass delays) are kept from the last load that worked them out.
@@ -245,9 +258,6 @@ void Reverb::configure (const ReverbDesign& design) noexcept
     for (auto& side : diffusers)
         for (auto& d : side)
             d.gain = design.diffuserGain;
-
-    configured = design;
-    modStep = static_cast<float> (design.modRateFactor / R);
 }
 
 void Reverb::modulate() noexcept
@@ -305,18 +315,32 @@ bool Reverb::processSilence (const float* inLeft, const float* inRight, float* o
             return false;
 
     // Every ring holds zeros and every state is zero, so the full render would give zeros and write zeros: only the
-    // clocks move on, exactly as they would have.
-    for (int s = 0; s < n; ++s)
+    // clocks move on, exactly as they would have. The modulators glide in runs between their new targets (each
+    // value takes the same steps in the same order as sample by sample).
+    for (int s = 0; s < n;)
     {
-        advanceModulators();
+        if (tick <= 0)
+        {
+            tick = 32;
+            modulate();
+        }
+        const auto run = std::min (tick, n - s);
+        auto current = modCurrent;
+        for (int j = 0; j < run; ++j)
+            for (size_t k = 0; k < numModulators; ++k)
+                current[k] += modIncrement[k];
+        modCurrent = current;
+        tick -= run;
+        s += run;
+    }
 
-        if (shimmerOn)
+    if (shimmerOn)
+        for (int s = 0; s < n; ++s)
             for (auto* shifter : { &shiftLeft, &shiftRight })
                 shifter->step();
 
-        outLeft[s] = 0.0f;
-        outRight[s] = 0.0f;
-    }
+    std::fill (outLeft, outLeft + n, 0.0f);
+    std::fill (outRight, outRight + n, 0.0f);
 
     const auto advance = [n] (DelayRing& ring) { ring.write = (ring.write + n) & ring.mask; };
     for (size_t k = 0; k < numLines; ++k)
@@ -848,6 +872,8 @@ void Reverb::process (const float* inLeft, const float* inRight, float* outLeft,
 
     if (processSilence (inLeft, inRight, outLeft, outRight, n))
         return;
+    if (loadPending)
+        loadDesign();
 
 #if SORVANE_AVX2_PATHS
     if (useAvx2Paths())

@@ -242,6 +242,7 @@ struct Reverb
     int longestRing = 1, longestShiftRing = 1;
     double configuredRate = 0.0; ///< the rate the configured design was loaded at; 0 before the first
     float modStep = 0.0f;
+    bool loadPending = false; ///< configured holds a design whose gains and delays are not worked out yet
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
     /** Design parts kept between loads: the fixed bands' magnitudes and coefficients for keptRate, and each line's
         loop time (s), its gain for a 60 s decay and the allpass delays for keptSizeFactor and keptSizeRoot at
@@ -264,8 +265,13 @@ struct Reverb
     /** The design for the settings at the rate. Any thread. */
     static ReverbDesign design (const ReverbSettings& settings, double rate) noexcept;
 
-    /** Loads a design: the per-line decay gains and the delays of the allpasses. Audio thread. */
-    void configure (const ReverbDesign& design) noexcept;
+    /** Loads a design: the per-line decay gains and the delays of the allpasses. With deferLoad those are worked
+        out only when the next block is rendered other than silently (a silent render does not read them), so a
+        design that moves while the reverb is silent costs nothing. Audio thread. */
+    void configure (const ReverbDesign& design, bool deferLoad = false) noexcept;
+
+    /** Works out the gains and delays of the configured design. Audio thread. */
+    void loadDesign() noexcept;
 
     /** Advances the 38 slow modulators by 32 samples. Audio thread. */
     void modulate() noexcept;

@@ -1,6 +1,7 @@
 #include "engine/ShimmerCloud.h"
 
 #include "engine/Sanitise.h"
+#include "engine/SilentPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,17 @@ constexpr double pi = 3.141592653589793;
 inline int wrapIndex (long long index, int size, int mask) noexcept
 {
     return static_cast<int> ((size + index % size) & mask);
+}
+/** x = how far the grain in slot has got through its length; when that is 1 or more (or it has no length) the grain
+    ends and leaves the sounding bits. */
+inline bool grainEnded (CloudGrain& g, size_t slot, std::uint64_t& sounding, float& x) noexcept
+{
+    x = g.length > 0.0f ? g.age / g.length : 1.0f;
+    if (x < 1.0f)
+        return false;
+    g.active = false;
+    sounding &= ~(std::uint64_t { 1 } << slot);
+    return true;
 }
 } // namespace
 
@@ -47,6 +59,7 @@ void ShimmerCloud::reset() noexcept
     for (auto& g : grains)
         g.active = false;
     writeIndex = 0;
+    historyQuiet = historySize;
     countdown = 0.0f;
     stateLeft = stateRight = 0.0f;
 }
@@ -143,10 +156,68 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
     static_assert (maxGrains <= 64);
     auto sounding = soundingGrains();
 
+    // With both histories holding nothing but zeros, silent input and the output filters at +0.0f, every grain reads
+    // zeros and the cloud gives +0.0f: only the grains' clocks, the spawn countdown and the generator move on.
+    auto silent = useSilentPaths() && historyQuiet >= historySize;
+    if (silent)
+    {
+        const float states[] { stateLeft, stateRight };
+        silent = allPositiveZero (states, 2)
+                 && std::all_of (inLeft, inLeft + n, [] (float x) { return x == 0.0f; })
+                 && std::all_of (inRight, inRight + n, [] (float x) { return x == 0.0f; });
+    }
+
+    if (silent)
+    {
+        // The histories take the input as it is (zeros of either sign) in at most two runs.
+        const auto start = writeIndex;
+        for (int done = 0, at = start; done < n;)
+        {
+            const auto run = std::min (n - done, historySize - at);
+            std::copy (inLeft + done, inLeft + done + run, histL + at);
+            std::copy (inRight + done, inRight + done + run, histR + at);
+            at = (at + run) & historyMask;
+            done += run;
+        }
+        historyQuiet = std::min (historyQuiet + n, historySize);
+        std::fill (outLeft, outLeft + n, stateLeft);
+        std::fill (outRight, outRight + n, stateRight);
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (grainRate > 0.0f)
+            {
+                countdown -= 1.0f;
+                if (countdown <= 0.0f)
+                {
+                    writeIndex = (start + i) & historyMask; // a grain starts behind the sample being written
+                    spawnGrain();
+                    sounding = soundingGrains();
+                    const auto u = nextUniform();
+                    countdown += std::max (16.0f, ((1.0f - 0.6f * character) * (u - 0.5f) * 0.8f + 1.0f) * spacing);
+                }
+            }
+
+            for (auto bits = sounding; bits != 0; bits &= bits - 1)
+            {
+                const auto slot = (size_t) __builtin_ctzll (bits);
+                auto& g = grains[slot];
+                float x;
+                if (grainEnded (g, slot, sounding, x))
+                    continue;
+                g.position += g.ratio;
+                g.age += 1.0f;
+            }
+        }
+        writeIndex = (start + n) & historyMask;
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         histL[writeIndex] = inLeft[i];
         histR[writeIndex] = inRight[i];
+        historyQuiet = inLeft[i] == 0.0f && inRight[i] == 0.0f ? std::min (historyQuiet + 1, historySize) : 0;
 
         if (grainRate > 0.0f)
         {
@@ -165,13 +236,9 @@ void ShimmerCloud::process (const float* inLeft, const float* inRight, float* ou
         {
             const auto slot = (size_t) __builtin_ctzll (bits);
             auto& g = grains[slot];
-            const auto x = g.length > 0.0f ? g.age / g.length : 1.0f;
-            if (! (x < 1.0f))
-            {
-                g.active = false;
-                sounding &= ~(std::uint64_t { 1 } << slot);
+            float x;
+            if (grainEnded (g, slot, sounding, x))
                 continue;
-            }
 
             const auto& window = windows[(size_t) g.shape];
             const auto wx = x * (windowSize - 1);

@@ -29,6 +29,7 @@ struct ShimmerCloud
 
     double sampleRate = 44100.0;
     int historySize = 0, historyMask = 0, writeIndex = 0;
+    int historyQuiet = 0; ///< zeros written to both histories since the last other value (capped at their size)
     std::vector<float> historyLeft, historyRight;
     std::array<std::array<float, windowSize>, 5> windows {};
     std::array<CloudGrain, maxGrains> grains {};

@@ -1,6 +1,7 @@
 #include "engine/Space.h"
 
 #include "engine/Sanitise.h"
+#include "engine/SilentPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +165,7 @@ void Space::process (float* left, float* right, int n) noexcept
     const auto m = ramps[rampMix].getCurrentValue();
 
     cloud.setAmounts (e, c, h);
-    reverb.configure (Reverb::design (reverbSettings(), sampleRate));
+    reverb.configure (Reverb::design (reverbSettings(), sampleRate), useSilentPaths());
     shelfLeft.setTilt (t);
     shelfRight.setTilt (t);
 
@@ -179,11 +180,27 @@ void Space::process (float* left, float* right, int n) noexcept
     std::copy (right != nullptr ? right : left, (right != nullptr ? right : left) + n, dryR);
     cloud.process (dryL, dryR, cloudL, cloudR, n);
 
+    // Silent stretches: a loop below whose inputs are all +0.0f and whose gains are not negative gives +0.0f and
+    // leaves its states as they were, so it is skipped (each check is made on what the stage before gave).
+    const auto silentPaths = useSilentPaths();
+    const auto positiveZero = [n] (const float* a, const float* b)
+    { return allPositiveZero (a, n) && allPositiveZero (b, n); };
+    const auto dryIsZero = silentPaths && positiveZero (dryL, dryR);
+    const auto cloudIsZero = dryIsZero && positiveZero (cloudL, cloudR);
+
     const auto send = 0.85f * e;
-    for (int i = 0; i < n; ++i)
+    if (cloudIsZero && send >= 0.0f)
     {
-        wetL[i] = dryL[i] + send * cloudL[i];
-        wetR[i] = dryR[i] + send * cloudR[i];
+        std::fill (wetL, wetL + n, 0.0f);
+        std::fill (wetR, wetR + n, 0.0f);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            wetL[i] = dryL[i] + send * cloudL[i];
+            wetR[i] = dryR[i] + send * cloudR[i];
+        }
     }
     reverb.process (wetL, wetR, wetL, wetR, n);
 
@@ -194,16 +211,29 @@ void Space::process (float* left, float* right, int n) noexcept
         shelf.state = shelf.coef * shelf.state + (1.0f - shelf.coef) * x;
         return (x - shelf.state) * shelf.highGain + shelf.state * shelf.lowGain;
     };
-    for (int i = 0; i < n; ++i)
+    const auto shelfAtRest = [] (const ShelfPair& shelf)
     {
-        wetL[i] = shelve (shelfLeft, cloudShare * cloudL[i] + returnGain * wetL[i]);
-        wetR[i] = shelve (shelfRight, cloudShare * cloudR[i] + returnGain * wetR[i]);
+        return allPositiveZero (&shelf.state, 1) && shelf.coef >= 0.0f && shelf.coef <= 1.0f
+               && shelf.highGain >= 0.0f && shelf.lowGain >= 0.0f;
+    };
+    const auto shelvesSkipped = cloudIsZero && cloudShare >= 0.0f && returnGain >= 0.0f && shelfAtRest (shelfLeft)
+                                && shelfAtRest (shelfRight) && positiveZero (wetL, wetR);
+    if (! shelvesSkipped)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            wetL[i] = shelve (shelfLeft, cloudShare * cloudL[i] + returnGain * wetL[i]);
+            wetR[i] = shelve (shelfRight, cloudShare * cloudR[i] + returnGain * wetR[i]);
+        }
     }
 
     absorber.process (dryL, dryR, wetL, wetR, n, stored.absorb, true);
 
     const auto dryGain = static_cast<float> (std::cos (m * pi / 2.0));
     const auto wetGain = static_cast<float> (std::sin (m * pi / 2.0));
+    // Everything +0.0f: the mix gives +0.0f, which the (silent) input already holds.
+    if (dryIsZero && dryGain >= 0.0f && wetGain >= 0.0f && w >= 0.0f && positiveZero (wetL, wetR))
+        return;
     for (int i = 0; i < n; ++i)
     {
         const auto mid = 0.5f * (wetL[i] + wetR[i]);

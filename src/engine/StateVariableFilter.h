@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SilentPaths.h"
+
 #include <array>
 #include <cmath>
 
@@ -46,6 +48,25 @@ public:
     {
         s1 = {};
         s2 = {};
+    }
+
+    /** True when both channels' states are +0.0f: then a block of +0.0f input gives +0.0f out and leaves them so. */
+    bool isAtRest() const noexcept
+    {
+        // With a negative coefficient a product of zeros would come out as -0.0f.
+        const float states[] { s1[0], s1[1], s2[0], s2[1] };
+        return g >= 0.0f && h >= 0.0f && allPositiveZero (states, 4);
+    }
+
+    /** Before a block of silent input: states so small that only rounding keeps them from decaying (a filter can
+        hold such values for ever and give a constant output far below hearing) are set to +0.0f, so that silence
+        after a sound ends in exact zeros. Audio thread. */
+    void settle() noexcept
+    {
+        constexpr auto tiny = 1.0e-30f; // 600 dB below full scale
+        const auto small = [] (float x) { return std::abs (x) < tiny; };
+        if (small (s1[0]) && small (s1[1]) && small (s2[0]) && small (s2[1]))
+            reset();
     }
 
     /** Filters one sample of channel 0 or 1. Audio thread. */

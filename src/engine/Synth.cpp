@@ -1,7 +1,11 @@
 #include "engine/Synth.h"
 
+#include "engine/SilentPaths.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace sorvane::engine
 {
@@ -84,6 +88,9 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
         increments[f] = field == &Voicing::pairInterval ? 0.0f : (target.*field - voicing.*field) / (float) count;
     }
     voicing.pairInterval = target.pairInterval;
+
+    if (useSilentPaths() && renderSilence (count))
+        return;
 
     // Constant over the stretch: the pan gains of every voice.
     std::array<float, numVoices> panLeft, panRight;
@@ -240,6 +247,43 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
                 voices[(size_t) k].rightOut = lanes.runs[1][length - 1][k] != 0 ? lanes.output[1][length - 1][k]
                                                                                  : lanes.output[0][length - 1][k];
     }
+}
+
+bool Synth::renderSilence (int count) noexcept
+{
+    if (droneOn || droneGate > 0.0f)
+        return false;
+    for (size_t k = 0; k < voices.size(); ++k)
+        if (voices[k].stage != idle || voiceEntered[k] != 0)
+            return false;
+
+    // No voice sounds and none left marks in the lanes: the full render would add exact zeros and run no filter
+    // path. Only the shared state moves on, sample by sample with the same operations: the voicing ramp, the
+    // global bend and the two voice LFO phases.
+    std::array<float, numVoicingFields> fields;
+    std::memcpy (fields.data(), &voicing, sizeof voicing);
+    constexpr auto driftRate = offsetof (Voicing, driftRate) / sizeof (float);
+    constexpr auto swellRate = offsetof (Voicing, swellRate) / sizeof (float);
+    const auto rate = (float) sampleRate;
+    const auto bendTo = bendTarget * bendRange;
+
+    for (int j = 0; j < count; ++j)
+    {
+        for (size_t f = 0; f < fields.size(); ++f)
+            fields[f] += increments[f];
+
+        bendSmoothed += (bendTo - bendSmoothed) * bendCoef;
+
+        driftPhase += fields[driftRate] / rate;
+        if (driftPhase >= 1.0f)
+            driftPhase -= 1.0f;
+        swellPhase += fields[swellRate] / rate;
+        if (swellPhase >= 1.0f)
+            swellPhase -= 1.0f;
+    }
+
+    std::memcpy (&voicing, fields.data(), sizeof voicing);
+    return true;
 }
 
 void Synth::setGrainMs (float milliseconds) noexcept

@@ -110,6 +110,11 @@ struct Synth
         the voicing to target over them. Audio thread. */
     void render (juce::AudioBuffer<float>& buffer, int start, int count, const Voicing& target) noexcept;
 
+    /** The render of a stretch in which nothing sounds (no voice, no drone): moves the ramped voicing, the bend and
+        the voice LFO phases on exactly as render would and returns true; false (having changed nothing) when
+        anything sounds. Audio thread. */
+    bool renderSilence (int count) noexcept;
+
     /** Starts a note (MIDI number, velocity after the curve, 0..1) on voice 0 in mono mode, or on the voice the
         voice order and the stealing rules choose. Returns the voice index. Audio thread. */
     int noteOn (int note, float velocity);

@@ -66,6 +66,18 @@ void TemperatureFilters::process (const TemperatureDesign& design, juce::AudioBu
     hotFilter.setCutoffFrequency (design.hotCutoff);
     hotFilter.setResonance (design.hotResonance);
 
+    auto silent = true;
+    for (int ch = 0; ch < channels && silent; ++ch)
+        silent = allPositiveZero (buffer.getReadPointer (ch), n);
+    if (silent)
+    {
+        coolFilter.settle();
+        hotFilter.settle();
+        // At rest with silent input both filters give +0.0f and stay at rest (the trim, positive, too).
+        if (useSilentPaths() && coolFilter.isAtRest() && hotFilter.isAtRest() && design.trim >= 0.0f)
+            return;
+    }
+
     if (design.trim < 0.999f)
         buffer.applyGain (design.trim);
 

@@ -3,6 +3,8 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/SteeringIndices.h"
 
+#include "engine/SilentPaths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +43,19 @@ void prepareLowCut (engine::StateVariableFilter& filter, double rate)
 
 void runLowCut (engine::StateVariableFilter& filter, juce::AudioBuffer<float>& buffer) noexcept
 {
-    for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
+    const auto channels = std::min (buffer.getNumChannels(), 2);
+    auto silent = true;
+    for (int ch = 0; ch < channels && silent; ++ch)
+        silent = engine::allPositiveZero (buffer.getReadPointer (ch), buffer.getNumSamples());
+    if (silent)
+    {
+        filter.settle();
+        // At rest with silent input the filter gives +0.0f and stays at rest.
+        if (engine::useSilentPaths() && filter.isAtRest())
+            return;
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -34,8 +34,15 @@ void SorvaneProcessor::setCurrentProgram (int index)
 
     UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
 
-    updateHostDisplay();
+    // A host selects programs from its own thread or from inside its own call to the plug-in, where the wrapper
+    // holds back the parameters' notifications: the new values reach the host from the message thread a moment
+    // later. Telling the host of the program change waits for them there, so that a host re-reading every value
+    // then gets the new ones.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        updateHostDisplay();
     patchChanged();
+    requestHostValues();
 }
 
 juce::NamedValueSet SorvaneProcessor::provenance() const

@@ -32,6 +32,9 @@ void SorvaneProcessor::handleAsyncUpdate()
         setCurrentProgram (juce::jmin (requestedProgram, lastProgram));
     }
 
+    if (hostValuesPending.exchange (false))
+        sendHostValues();
+
     const auto requestedWeek = pendingWeekIndex.exchange (-1);
     if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex)
     {

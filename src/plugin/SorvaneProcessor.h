@@ -159,6 +159,18 @@ public:
     bool takeKillRequest() noexcept;
 
     //==================================================================================================================
+    // The host's view of the parameters (ProcessorHostValues.cpp)
+
+    /** Asks the asynchronous update to tell the host every patch parameter's value again. For changes of many
+        parameters that may run on the host's own thread or inside one of its calls, where the plug-in wrapper keeps
+        the notifications from the host. Any thread. */
+    void requestHostValues();
+
+    /** Sends every patch parameter's present value to the parameter's listeners without changing it, then tells the
+        host that the display changed. Message thread: only there does the wrapper pass the values on to the host. */
+    void sendHostValues();
+
+    //==================================================================================================================
     // MIDI CC map and controller profiles (ProcessorControllers.cpp)
 
     /** Binds controller cc (0..127) to the parameter of flat index `index`, first removing the parameter's other
@@ -275,6 +287,9 @@ public:
     /** Raised when a new patch or voicing starts; the render path takes it and lets the reverb size follow the
         voicing for half a second. */
     std::atomic<bool> reverbSizeFollow { true };
+
+    /** Raised by requestHostValues; the asynchronous update takes it and calls sendHostValues. */
+    std::atomic<bool> hostValuesPending { false };
 
     /** The MIDI CC map, its backup and the active controller profile. */
     CcMap ccMap;

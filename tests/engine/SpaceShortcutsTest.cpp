@@ -18,12 +18,13 @@ namespace
 {
 using torvik::test::sameBits;
 
-/** Absorber::process one side and one bell at a time. */
+/** Absorber::process one side and one bell at a time, transforming every frame (never the silent shortcut). */
 void absorbPlain (Absorber& a, const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight, int n,
                   float mix)
 {
     a.mix = mix;
     a.hold = true;
+    a.wetQuiet = a.dryQuiet = 0;
     for (int s = 0; s < n; ++s)
     {
         a.wetRing[(size_t) a.writeIndex] = 0.5f * (wetLeft[s] + wetRight[s]);

@@ -1,8 +1,13 @@
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/PatchTree.h"
+#include "support/PresetsFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
 
 namespace sorvane
 {
@@ -167,6 +172,168 @@ TEST (ProcessorPrograms, APatchChangeFadesWithAutoKillAndGlidesWithout)
     processor.patchChanged();
     EXPECT_FALSE (processor.killRequest.load());
     EXPECT_TRUE (processor.levelGlide.load());
+}
+
+/** The parameter values as a VST3 host holds them. The plug-in wrapper passes a parameter's notification on to the
+    host only from the message thread and outside the host's own calls into the plug-in; from other threads the value
+    waits for the next processed block, which the framework's host never reads back into its parameters. */
+struct HostView : juce::AudioProcessorListener
+{
+    explicit HostView (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        values = current();
+        processor.addListener (this);
+    }
+
+    ~HostView() override { processor.removeListener (this); }
+
+    std::vector<float> current() const
+    {
+        std::vector<float> now;
+        for (auto* parameter : processor.getParameters())
+            now.push_back (parameter->getValue());
+        return now;
+    }
+
+    /** Whether the host's values equal these, up to the rounding of a value's trip through its range. */
+    bool holds (const std::vector<float>& expected) const
+    {
+        return std::equal (values.begin(), values.end(), expected.begin(), expected.end(),
+                           [] (float a, float b) { return std::abs (a - b) <= 1.0e-6f; });
+    }
+
+    static bool reachesHost() { return juce::MessageManager::getInstance()->isThisTheMessageThread(); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (reachesHost() && ! insideHostCall)
+            values[(size_t) index] = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        // The wrapper answers a program change by having the host re-read every value; a stale value read then
+        // can overwrite a newer one on its way to the host.
+        if (details.programChanged)
+            programNoticeBeforeValues |= ! holds (current());
+    }
+
+    juce::AudioProcessor& processor;
+    std::vector<float> values;
+    bool insideHostCall = false;
+    bool programNoticeBeforeValues = false;
+};
+
+/** Names every parameter whose value the host does not hold. */
+void expectHostHolds (const HostView& host, const std::vector<float>& expected)
+{
+    ASSERT_EQ (host.values.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (host.values[i], expected[i], 1.0e-6f) << host.processor.getParameters()[(int) i]->getName (100);
+}
+
+void runMessageLoop()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+TEST (ProcessorPrograms, AProgramTheHostChoosesReachesItsParameterView)
+{
+    // From the host's own thread (Linux hosts without an open editor), and from inside the host's call on the
+    // message thread.
+    for (const bool fromHostThread : { true, false })
+    {
+        SCOPED_TRACE (fromHostThread ? "host thread" : "inside the host's call");
+        SorvaneProcessor processor;
+        HostView host (processor);
+        const auto before = host.values;
+
+        if (fromHostThread)
+        {
+            std::thread hostThread ([&processor] { processor.setCurrentProgram (7); });
+            hostThread.join();
+        }
+        else
+        {
+            host.insideHostCall = true;
+            processor.setCurrentProgram (7);
+            host.insideHostCall = false;
+        }
+        runMessageLoop();
+
+        EXPECT_NE (host.current(), before);
+        expectHostHolds (host, host.current());
+        if (fromHostThread)
+            EXPECT_FALSE (host.programNoticeBeforeValues);
+    }
+}
+
+TEST (ProcessorPrograms, UndoAndRedoOfAProgramChangeReachTheHostAsOneStep)
+{
+    SorvaneProcessor processor;
+    HostView host (processor);
+    const auto programOne = host.current();
+
+    processor.setCurrentProgram (7);
+    runMessageLoop();
+    const auto programEight = host.current();
+    ASSERT_NE (programEight, programOne);
+    expectHostHolds (host, programEight);
+    ASSERT_EQ (processor.history.undoStack.size(), 1u) << "the values told again are no undo steps";
+
+    processor.history.undo();
+    runMessageLoop();
+    EXPECT_EQ (host.current(), programOne);
+    expectHostHolds (host, programOne);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    processor.history.redo();
+    runMessageLoop();
+    EXPECT_EQ (host.current(), programEight);
+    expectHostHolds (host, programEight);
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
+    EXPECT_EQ (processor.history.undoStack.size(), 1u);
+    EXPECT_TRUE (processor.history.redoStack.empty());
+}
+
+TEST (ProcessorPrograms, PatchesChangedFromTheEditorReachTheHost)
+{
+    test::ScopedCleanPresets clean;
+    SorvaneProcessor processor;
+    HostView host (processor);
+
+    processor.randomisePatch();
+    runMessageLoop();
+    const auto randomised = host.current();
+    expectHostHolds (host, randomised);
+
+    ASSERT_TRUE (processor.saveUserPatch ("Host View"));
+    const auto file = processor.patchFile;
+    processor.setCurrentProgram (7);
+    runMessageLoop();
+    ASSERT_FALSE (host.holds (randomised));
+
+    ASSERT_TRUE (processor.loadUserPatch (file));
+    runMessageLoop();
+    expectHostHolds (host, host.current());
+    EXPECT_TRUE (host.holds (randomised));
+}
+
+TEST (ProcessorPrograms, TellingTheHostAgainChangesNoValueAndNoState)
+{
+    SorvaneProcessor processor;
+    processor.setCurrentProgram (7);
+    runMessageLoop();
+    juce::MemoryBlock before;
+    processor.getStateInformation (before);
+    const auto stepsBefore = processor.history.undoStack.size();
+
+    processor.sendHostValues();
+    runMessageLoop();
+    juce::MemoryBlock after;
+    processor.getStateInformation (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (processor.history.undoStack.size(), stepsBefore);
 }
 } // namespace
 } // namespace sorvane

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -208,6 +209,33 @@ TEST_F (HostTest, StateSavedByOneInstanceRestoresIntoAnother)
     EXPECT_EQ (second->getParameters()[3]->getCurrentValueAsText(), "BELL");
 }
 
+/** Runs the host's message loop for a while: what the plug-in tells the host from its own message thread lands here. */
+void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Renders a few blocks, the first carrying midi, as a host would between its other calls. */
+void renderBlocks (juce::AudioPluginInstance& instance, const juce::MidiBuffer& midi = {})
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        auto events = block == 0 ? midi : juce::MidiBuffer();
+        buffer.clear();
+        instance.processBlock (buffer, events);
+    }
+}
+
+/** Every parameter's value as the host holds it. */
+std::vector<float> hostValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (auto* p : instance.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
 /** Our own state block inside the host's VST3 state: the "IComponent" stream, base-64 in a "VST3PluginState". */
 std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& hostState)
 {
@@ -382,6 +410,141 @@ TEST_F (HostTest, DamagedStateLeavesTheInstanceWorking)
     juce::MemoryBlock state;
     instance->getStateInformation (state);
     EXPECT_NE (pluginXml (state), nullptr);
+}
+
+/** Program 8 ("Hazard Corridor") as the host should see it and as the plug-in saves it. */
+struct ProgramEight
+{
+    std::vector<float> values;
+    juce::MemoryBlock state;
+};
+
+// Indices of the parameters named in the checks below.
+constexpr int gravity = 1, wave = 3, pair = 5, tone = 6, space = 7, mono = 13;
+
+class HostProgramTest : public HostTest
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
+    {
+        auto instance = load();
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (48000.0, 512);
+        }
+        return instance;
+    }
+
+    /** The reference: the state a program change to program 8 leaves, restored into a fresh instance. A restore
+        reaches the host through the wrapper's own resynchronisation of every value, so this view is right. */
+    const ProgramEight& programEight()
+    {
+        static const ProgramEight reference = [this] {
+            ProgramEight made;
+            auto source = loadPrepared();
+            source->setCurrentProgram (7);
+            runMessageLoop (300);
+            source->getStateInformation (made.state);
+
+            auto restored = loadPrepared();
+            restored->setStateInformation (made.state.getData(), (int) made.state.getSize());
+            runMessageLoop (300);
+            made.values = hostValues (*restored);
+            return made;
+        }();
+        return reference;
+    }
+
+    /** Checks what the host shows and what the plug-in saves after the loop ran, blocks were rendered and the loop
+        ran again; then writes every cached value back, as a host does when its lanes are touched, and checks again. */
+    void expectProgramEight (juce::AudioPluginInstance& instance)
+    {
+        runMessageLoop (500);
+        renderBlocks (instance);
+        runMessageLoop (500);
+
+        const auto& params = instance.getParameters();
+        const auto& expected = programEight().values;
+        ASSERT_EQ (params.size(), (int) expected.size());
+        for (int i = 0; i < 116; ++i)
+            EXPECT_NEAR (params[i]->getValue(), expected[(size_t) i], 1.0e-6f)
+                << i << " " << params[i]->getName (100) << " reads " << params[i]->getCurrentValueAsText();
+
+        for (int i = 0; i < 116; ++i)
+            params[i]->setValueNotifyingHost (params[i]->getValue());
+        renderBlocks (instance);
+        runMessageLoop (200);
+
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        const auto saved = pluginXml (state);
+        const auto reference = pluginXml (programEight().state);
+        ASSERT_NE (saved, nullptr);
+        ASSERT_NE (reference, nullptr);
+        EXPECT_EQ (saved->getIntAttribute ("program", -1), 7);
+        for (auto* param : reference->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            const auto* back = saved->getChildByAttribute ("id", id);
+            ASSERT_NE (back, nullptr) << id;
+            EXPECT_DOUBLE_EQ (back->getDoubleAttribute ("value"), param->getDoubleAttribute ("value")) << id;
+        }
+    }
+};
+
+TEST_F (HostProgramTest, TheReferenceIsProgramEight)
+{
+    const auto& reference = programEight();
+    const auto xml = pluginXml (reference.state);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("program", -1), 7);
+
+    auto instance = loadPrepared();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->getProgramName (7).endsWith ("Hazard Corridor"));
+    const auto& params = instance->getParameters();
+    auto textOf = [&params] (int index, float value) { return params[index]->getText (value, 100); };
+
+    // A new instance reads program 1; the reference program 8, as the factory bank has them.
+    EXPECT_EQ (params[gravity]->getCurrentValueAsText(), "0.20");
+    EXPECT_EQ (params[wave]->getCurrentValueAsText(), "SPECTRUM");
+    EXPECT_EQ (params[mono]->getCurrentValueAsText(), "On");
+    EXPECT_EQ (textOf (gravity, reference.values[gravity]), "1.00");
+    EXPECT_EQ (textOf (wave, reference.values[wave]), "ODD");
+    EXPECT_EQ (textOf (pair, reference.values[pair]), "1.00");
+    EXPECT_EQ (textOf (tone, reference.values[tone]), "+0.10");
+    EXPECT_EQ (textOf (space, reference.values[space]), "0.85");
+    EXPECT_EQ (textOf (mono, reference.values[mono]), "Off");
+}
+
+TEST_F (HostProgramTest, AProgramChosenByTheHostReachesItsParameterView)
+{
+    auto instance = loadPrepared();
+    ASSERT_NE (instance, nullptr);
+    instance->setCurrentProgram (7);
+    EXPECT_EQ (instance->getCurrentProgram(), 7);
+    expectProgramEight (*instance);
+}
+
+TEST_F (HostProgramTest, AMidiProgramChangeReachesTheHostsParameterView)
+{
+    auto instance = loadPrepared();
+    ASSERT_NE (instance, nullptr);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
+    renderBlocks (*instance, midi);
+    expectProgramEight (*instance);
+    EXPECT_EQ (instance->getCurrentProgram(), 7);
+}
+
+TEST_F (HostProgramTest, ARestoredStateReachesTheHostsParameterView)
+{
+    auto instance = loadPrepared();
+    ASSERT_NE (instance, nullptr);
+    const auto& state = programEight().state;
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    expectProgramEight (*instance);
 }
 } // namespace
 

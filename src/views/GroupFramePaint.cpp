@@ -1,0 +1,103 @@
+// The group frame's painting: the outline with the caption's gap in its top edge, the caption and the meter.
+
+#include "look/Fonts.h"
+#include "platform/Skin.h"
+#include "views/Frames.h"
+
+namespace sorvane
+{
+namespace
+{
+/** Frames this small draw nothing. */
+bool drawable (const juce::Component& c)
+{
+    return c.getWidth() - 1 >= 20 && c.getHeight() - 1 >= 20;
+}
+
+constexpr float meterRoom = 52.0f;
+} // namespace
+
+juce::Font GroupFrame::captionFont() const
+{
+    const auto size = 10.0f * juce::jlimit (1.0f, 1.45f, (float) (getHeight() - 1) / 64.0f);
+    return mirrow::theme::sans (size, true).withExtraKerningFactor (0.15f);
+}
+
+float GroupFrame::gapStart (float captionWidth) const
+{
+    const auto gap = captionWidth + 14.0f + (meter >= 0.0f ? meterRoom : 0.0f);
+    return captionRight ? juce::jmax ((float) getWidth() - 0.5f - 12.0f - gap, 4.5f) : 12.5f;
+}
+
+juce::Rectangle<float> GroupFrame::meterArea() const
+{
+    if (meter < 0.0f || ! drawable (*this))
+        return {};
+
+    const auto font = captionFont();
+    const auto captionWidth = font.getStringWidthFloat (caption);
+    const auto top = font.getHeight() * 0.5f + 0.5f;
+    const auto x = captionRight ? gapStart (captionWidth) + 5.0f : captionWidth + 14.0f + 17.5f;
+    return { x, top - 2.0f, 44.0f, 4.0f };
+}
+
+void GroupFrame::paint (juce::Graphics& g)
+{
+    if (! drawable (*this))
+        return;
+
+    const auto& skin = mirrow::skin::current();
+    const auto font = captionFont();
+    const auto fh = font.getHeight();
+    const auto captionWidth = font.getStringWidthFloat (caption);
+    const auto right = (float) getWidth() - 0.5f;
+    const auto bottom = (float) getHeight() - 0.5f;
+    const auto top = fh * 0.5f + 0.5f;
+    const auto gap = captionWidth + 14.0f + (meter >= 0.0f ? meterRoom : 0.0f);
+    const auto from = gapStart (captionWidth);
+    const auto to = juce::jmin (right - 4.0f, from + gap);
+    constexpr float corner = 4.0f;
+    constexpr float left = 0.5f;
+    constexpr float halfPi = juce::MathConstants<float>::halfPi;
+    constexpr float pi = juce::MathConstants<float>::pi;
+
+    if (drawOutline)
+    {
+        juce::Path outline;
+        outline.startNewSubPath (to, top);
+        outline.lineTo (right - corner, top);
+        outline.addCentredArc (right - corner, top + corner, corner, corner, 0.0f, 0.0f, halfPi);
+        outline.lineTo (right, bottom - corner);
+        outline.addCentredArc (right - corner, bottom - corner, corner, corner, 0.0f, halfPi, pi);
+        outline.lineTo (left + corner, bottom);
+        outline.addCentredArc (left + corner, bottom - corner, corner, corner, 0.0f, pi, pi + halfPi);
+        outline.lineTo (left, top + corner);
+        outline.addCentredArc (left + corner, top + corner, corner, corner, 0.0f, pi + halfPi, 2.0f * pi);
+        outline.lineTo (from, top);
+        g.setColour (skin.screenLine.brighter (0.28f));
+        g.strokePath (outline, juce::PathStrokeType (1.0f));
+    }
+
+    // The caption stays inside the gap; a caption too long for it is cut with an ellipsis.
+    const auto x = juce::roundToInt (from + 5.0f + (captionRight && meter >= 0.0f ? meterRoom : 0.0f));
+    const auto width = juce::jmin (juce::roundToInt (captionWidth + 14.0f), juce::roundToInt (to) - x);
+    g.setFont (font);
+    g.setColour (skin.screenText.withMultipliedAlpha (0.92f));
+    g.drawText (caption, juce::Rectangle<int> (x, juce::roundToInt (top - fh * 0.5f), juce::jmax (width, 0),
+                                               juce::roundToInt (fh)),
+                juce::Justification::centredLeft, true);
+
+    if (meter >= 0.0f)
+    {
+        const auto area = meterArea();
+        g.setColour (skin.screenLine.brighter (0.18f));
+        g.fillRoundedRectangle (area, 2.0f);
+        const auto level = juce::jlimit (0.0f, 1.0f, meter);
+        if (level > 0.004f)
+        {
+            g.setColour (skin.accent);
+            g.fillRoundedRectangle (area.withWidth (juce::jmax (44.0f * level, 2.0f)), 2.0f);
+        }
+    }
+}
+} // namespace sorvane

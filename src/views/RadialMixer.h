@@ -1,0 +1,133 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+namespace sorvane
+{
+class SorvaneProcessor;
+
+/** The round mixer of the OSC MIXER page: four arms leave a hub, one per sound source, and an arm's length is that
+    source's level. Pressing an arm and dragging sets the level in one host gesture (the hub is off). Around the arms
+    lies a ring over a dark disc with a slowly turning star field; a single click on the ring's circumference turns
+    the lensed oscilloscope of the output on or off (420 ms later, so that a double click can cancel it), a double
+    click on it or a click on the small button on the ring calls `onRingButton`, and a right click outside the hub
+    asks for the MIDI learn menu of its quadrant's source.
+
+    The mixer never writes a parameter: the content binds the callbacks that do. It reads the processor's "gravity",
+    its "scopeOn" flag and the scope of its readout. Message thread only. */
+class RadialMixer : public juce::Component, public juce::Timer
+{
+public:
+    /** One sound source. */
+    struct Arm
+    {
+        juce::String paramID; ///< the level parameter the arm shows and sets
+        juce::String label;   ///< the name drawn beside the arm while the mixer is forward
+        float angle = 0.0f;   ///< degrees; 0 points right, growing clockwise on screen
+        int colourRole = 0;   ///< 0 accent, 1 hint glow, 2 screen text
+        float level = 0.0f;   ///< the parameter's normalised value, 0..1
+        bool follower = false; ///< follows the other sources: dashed guide, no streak
+        bool silent = false;   ///< nothing to play: drawn hollow with "--"
+        float activity = 0.0f; ///< the source's meter level, 0..1; drives the halos
+    };
+
+    /** The ring geometry of the current bounds. */
+    struct Geometry
+    {
+        juce::Point<float> centre;
+        float half = 0.0f;  ///< R: half the smaller side
+        float hub = 0.0f;   ///< o = 0.17 R
+        float reach = 0.0f; ///< m = 0.66 R, an arm at level 1
+        float ring = 0.0f;  ///< r = 0.78 R
+    };
+
+    /** Delay before a single click on the rim acts, so that a second press can cancel it. */
+    static constexpr int rimClickDelayMs = 420;
+    /** Samples of the readout's scope ring. */
+    static constexpr int scopeCapacity = 4096;
+
+    RadialMixer();
+    ~RadialMixer() override;
+
+    /** Binds the mixer to a processor (or to none) and starts or stops the animation clock to match. */
+    void bind (SorvaneProcessor* processorToUse);
+
+    //==================================================================================================================
+    SorvaneProcessor* processor = nullptr;
+    /** Scratch copy of the scope ring used while painting, oldest sample first. */
+    std::array<float, scopeCapacity> scopeSamples {};
+    /** Animation clock in seconds: 1/30 per tick. */
+    float phase = 0.0f;
+    std::function<void (bool)> onRimHover;
+    bool rimHover = false;
+    std::function<void (bool)> onRingButtonHover;
+    bool ringButtonHover = false;
+    /** How far the mixer is brought forward, 0..1; written by the page layout. */
+    float focus = 0.0f;
+    std::function<void()> onRingButton;
+    /** Escape while the mixer is forward. */
+    std::function<void()> onEscape;
+    /** Counts presses on the ring button and the rim; a deferred rim click acts only when no press came after it. */
+    int clickSerial = 0;
+    std::array<Arm, 4> arms;
+    /** A level chosen by press or drag: (arm, normalised level). */
+    std::function<void (int, float)> onArmValue;
+    /** Opens (true) or closes (false) the host gesture of an arm. */
+    std::function<void (int, bool)> onArmGesture;
+    int gestureArm = -1;
+    /** Right click on an arm's quadrant. */
+    std::function<void (int)> onArmLearn;
+    int grabbedArm = -1;
+
+    //==================================================================================================================
+    Geometry geometry() const noexcept;
+    /** 0.6 without a processor, else 0.4 + 0.4 x the raw "gravity". Scales the disc, the arcs, the streaks and the
+        lens. */
+    float glowLevel() const;
+    /** |distance from the centre - ring radius| <= 7. */
+    bool hitsRim (juce::Point<float> point) const noexcept;
+    /** On the small button that sits on the ring. */
+    bool hitsButton (juce::Point<float> point) const noexcept;
+    /** The level a press at point chooses: its distance from the hub edge over the arm's reach, 0..1. */
+    float levelAt (juce::Point<float> point) const noexcept;
+    /** -1 on the hub; else 0 upper left, 1 upper right, 2 lower left, 3 lower right. */
+    int quadrantAt (juce::Point<float> point) const noexcept;
+    /** Where arm i's tip lies for its level. */
+    juce::Point<float> tipOf (int arm) const noexcept;
+    /** For each arm, the outline of a stroke of that thickness from startRadius to 12 px past its tip, in one path in
+        the mixer's coordinates. */
+    juce::Path armBandPath (float startRadius, float thickness) const;
+
+    /** The back (front = false) or front half of three tilted elliptic arcs around centre, scaled from radius and
+        lit by level. The horizon draws the front half over the hub. */
+    static void drawRingArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float level, bool front);
+    /** The output's waveform seen past a point lens, inside the disc but off the hub and the arms (channel). Only
+        with a processor whose "scopeOn" is set. */
+    void drawLensedScope (juce::Graphics& g, juce::Point<float> centre, float ringRadius, const juce::Path& channel);
+
+    //==================================================================================================================
+    void paint (juce::Graphics& g) override;
+    bool hitTest (int x, int y) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void timerCallback() override;
+
+private:
+    void updateClock();
+    void setRimHover (bool on);
+    void setButtonHover (bool on);
+    /** Copies the newest count samples of the scope ring into scopeSamples, oldest first. */
+    void copyScope (int count);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadialMixer)
+};
+} // namespace sorvane

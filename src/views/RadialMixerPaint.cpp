@@ -1,0 +1,358 @@
+// The radial mixer's painting: the page's screen inside the ring, the disc and its star field, the tilted ring
+// arcs, the lensed scope, the ring and its button, the level shape and the four arms.
+
+#include "look/Fonts.h"
+#include "look/Painters.h"
+#include "platform/Skin.h"
+#include "plugin/SorvaneProcessor.h"
+#include "views/RadialMixer.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace sorvane
+{
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float pi = juce::MathConstants<float>::pi;
+
+/** The page's screen rectangle in the content's design coordinates, which shows through the ring. */
+const juce::Rectangle<float> pageScreen { 54.0f, 118.0f, 1292.0f, 448.0f };
+
+juce::Point<float> along (juce::Point<float> centre, float degrees, float distance)
+{
+    const auto radians = juce::degreesToRadians (degrees);
+    return centre + juce::Point<float> (std::cos (radians), std::sin (radians)) * distance;
+}
+
+juce::Path circle (juce::Point<float> centre, float radius)
+{
+    juce::Path path;
+    path.addEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    return path;
+}
+
+void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float width,
+                    juce::PathStrokeType::EndCapStyle ends = juce::PathStrokeType::butt)
+{
+    juce::Path segment;
+    segment.startNewSubPath (from);
+    segment.lineTo (to);
+    g.strokePath (segment, juce::PathStrokeType (width, juce::PathStrokeType::mitered, ends));
+}
+
+/** The star field's generator: 48-bit linear congruential, one value in [0, 1) per draw. */
+struct StarDice
+{
+    std::uint64_t state = 20261125u;
+
+    float next()
+    {
+        state = (state * 25214903917ull + 11ull) & ((1ull << 48) - 1ull);
+        const auto bits = (double) ((state >> 16) & 0xffffffffull);
+        return (float) juce::jmin (bits * (1.0 / 4294967296.0), 0.9999999);
+    }
+};
+
+juce::Font armFont (float kerning)
+{
+    return mirrow::theme::sans (9.5f, true).withExtraKerningFactor (kerning);
+}
+} // namespace
+
+//======================================================================================================================
+void RadialMixer::drawRingArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float level, bool front)
+{
+    const auto& skin = mirrow::skin::current();
+    const auto scale = radius * 2.3f;
+    const auto strength = (front ? level * 0.75f + 0.2f : level * 0.55f + 0.15f) * 0.55f;
+
+    for (int n = 0; n < 3; ++n)
+    {
+        const auto q = (1.0f + 0.22f * (float) n) * scale;
+        juce::Path arc;
+        if (front)
+            arc.addCentredArc (centre.x, centre.y, q, 0.4f * q, -0.18f, pi * 0.5f, pi * 1.5f, true);
+        else
+            arc.addCentredArc (centre.x, centre.y, q, 0.4f * q, -0.18f, -pi * 0.5f, pi * 0.5f, true);
+
+        g.setGradientFill (juce::ColourGradient (
+            mirrow::skin::withAlpha (skin.hint, (0.9f - 0.25f * (float) n) * strength), centre.x - q, centre.y,
+            mirrow::skin::withAlpha (skin.accentAlt, (0.35f - 0.08f * (float) n) * strength), centre.x + q, centre.y,
+            false));
+        g.strokePath (arc, juce::PathStrokeType (2.2f - 0.5f * (float) n, juce::PathStrokeType::mitered,
+                                                 juce::PathStrokeType::butt));
+    }
+}
+
+void RadialMixer::copyScope (int count)
+{
+    const auto& ring = processor->readout.scopeRing;
+    const auto write = processor->readout.scopeWrite.load();
+    for (int k = 0; k < count; ++k)
+    {
+        const auto index = ((write - count + k) % scopeCapacity + scopeCapacity) % scopeCapacity;
+        const auto value = ring[(size_t) index].load();
+        scopeSamples[(size_t) k] = std::isfinite (value) ? value : 0.0f;
+    }
+}
+
+void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre, float ringRadius,
+                                   const juce::Path& channel)
+{
+    if (processor == nullptr || ! processor->scopeOn.load())
+        return;
+
+    const auto& skin = mirrow::skin::current();
+    const auto geo = geometry();
+
+    juce::Graphics::ScopedSaveState saved (g);
+    auto window = circle (centre, ringRadius - 2.0f);
+    window.addPath (channel);
+    window.setUsingNonZeroWinding (false);
+    g.reduceClipRegion (window);
+
+    const auto lens = glowLevel() * 0.2125f * geo.half + 2.0f;
+
+    // The axis, bent away from the lens.
+    juce::Path axis;
+    for (const auto side : { -1.0f, 1.0f })
+    {
+        for (int j = 0; j <= 60; ++j)
+        {
+            const auto b = (float) j * ringRadius / 60.0f + 0.5f;
+            const juce::Point<float> point (centre.x + side * (b + std::sqrt (b * b + 4.0f * lens * lens)) * 0.5f,
+                                            centre.y);
+            if (j == 0)
+                axis.startNewSubPath (point);
+            else
+                axis.lineTo (point);
+        }
+    }
+    g.setColour (skin.screenLine);
+    g.strokePath (axis, juce::PathStrokeType (1.0f));
+
+    const auto frequency = processor->readout.fundamental.load();
+    if (! (frequency >= 15.0f))
+        return;
+
+    const auto rate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : 48000.0;
+    const auto period = rate / frequency;
+    const auto count = juce::jlimit (64, 2048, juce::roundToInt (2.0 * period));
+    const auto search = juce::jlimit (8, 2040, juce::roundToInt (period) + 4);
+    const auto total = juce::jmin (count + search, scopeCapacity);
+    copyScope (total);
+    const auto* s = scopeSamples.data();
+
+    // Trigger on the last rising zero crossing inside the search window, so the trace stands still.
+    int trigger = 0;
+    for (int i = search; i >= 1; --i)
+    {
+        if (s[i - 1] < 0.0f && s[i] >= 0.0f)
+        {
+            trigger = i;
+            break;
+        }
+    }
+
+    float peak = 0.0f;
+    for (int i = trigger; i < trigger + count; ++i)
+        peak = juce::jmax (peak, std::abs (s[i]));
+    if (peak < 1.0e-4f)
+        return;
+
+    const auto points = juce::jmin (count, 480);
+    const auto height = 1.0f / juce::jmax (peak, 0.02f) * ringRadius * 0.42f;
+    juce::Path trace;
+    juce::Point<float> previous;
+    for (int k = 0; k <= points; ++k)
+    {
+        const auto sample = s[trigger + juce::jmin (count * k / points, count - 1)];
+        juce::Point<float> p (-ringRadius + 2.0f * ringRadius * (float) k / (float) points, -sample * height);
+        const auto q = p.getDistanceFromOrigin();
+        p = q > 1.0e-4f ? p * ((std::sqrt (4.0f * lens * lens + q * q) + q) / (2.0f * q))
+                        : juce::Point<float> (0.0f, -lens);
+        p += centre;
+
+        if (k == 0 || p.getDistanceFrom (previous) > 30.0f)
+            trace.startNewSubPath (p);
+        else
+            trace.lineTo (p);
+        previous = p;
+    }
+
+    g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 20));
+    g.strokePath (trace, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 102));
+    g.strokePath (trace, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+//======================================================================================================================
+void RadialMixer::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    if (geo.half < 24.0f)
+        return;
+
+    const auto& skin = mirrow::skin::current();
+    const auto c = geo.centre;
+    const auto o = geo.hub, m = geo.reach, r = geo.ring, big = geo.half;
+    const auto glow = glowLevel();
+
+    if (skin.screenCombos)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (circle (c, r));
+        mirrow::skin::drawScreen (g, pageScreen - getPosition().toFloat(), 14.0f);
+    }
+
+    // The hub and a band along every arm keep the scope off them.
+    auto channel = circle (c, o + 3.0f);
+    for (const auto& arm : arms)
+    {
+        juce::Path segment;
+        segment.startNewSubPath (along (c, arm.angle, o + 3.0f));
+        segment.lineTo (along (c, arm.angle, m + 6.0f));
+        juce::Path band;
+        juce::PathStrokeType (16.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createStrokedPath (band, segment);
+        channel.addPath (band);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (circle (c, r - 2.0f));
+
+        juce::ColourGradient disc (mirrow::skin::withAlpha (juce::Colours::black, 0.7f * glow), c.x, c.y,
+                                   juce::Colours::transparentBlack, c.x + r, c.y, true);
+        disc.addColour (0.35, mirrow::skin::withAlpha (juce::Colours::black, 0.22f * glow));
+        g.setGradientFill (disc);
+        g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+
+        StarDice dice;
+        for (int star = 0; star < 46; ++star)
+        {
+            const auto u1 = dice.next(), u2 = dice.next(), u3 = dice.next(), u4 = dice.next();
+            const auto orbit = 1.6f * o + u1 * (0.85f * r - 1.6f * o);
+            const auto speed = 0.05f + 0.12f * u3;
+            const auto dot = 0.6f + 1.4f * u4;
+            const auto angle = speed * phase * (3.0f * o / orbit) + twoPi * u2;
+            const auto x = c.x + std::cos (angle) * orbit;
+            const auto y = c.y + std::sin (angle) * orbit * 0.92f;
+            g.setColour (mirrow::skin::withAlpha (skin.accentAlt, (1.0f - orbit / r) * 0.22f + 0.16f));
+            g.fillEllipse (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
+        }
+    }
+
+    drawRingArcs (g, c, o, glow, false);
+    drawLensedScope (g, c, r, channel);
+
+    g.setColour (skin.screenLine.brighter (rimHover ? 0.9f : 0.28f));
+    g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, 1.0f);
+
+    if (processor != nullptr)
+        mirrow::skin::drawRingButton (g, c, r, skin.screenLine.brighter (0.28f), ringButtonHover);
+
+    g.setColour (skin.screenLine);
+    g.drawEllipse (c.x - m, c.y - m, 2.0f * m, 2.0f * m, 1.0f);
+
+    juce::Path shape;
+    shape.startNewSubPath (tipOf (0));
+    shape.lineTo (tipOf (1));
+    shape.lineTo (tipOf (3));
+    shape.lineTo (tipOf (2));
+    shape.closeSubPath();
+    g.setColour (skin.accent.withAlpha ((juce::uint8) 26));
+    g.fillPath (shape);
+    g.setColour (skin.screenLine.brighter (0.45f));
+    g.strokePath (shape, juce::PathStrokeType (1.0f));
+
+    for (size_t i = 0; i < arms.size(); ++i)
+    {
+        const auto& arm = arms[i];
+        const auto role = arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
+        const auto ink = arm.silent ? skin.screenDim : role;
+        const auto tip = tipOf ((int) i);
+        const auto lit = arm.level > 0.001f && ! arm.silent;
+
+        g.setColour (skin.screenLine.brighter (0.15f));
+        if (arm.follower)
+        {
+            for (float a = 0.0f; a < m - o; a += 5.0f)
+                strokeSegment (g, along (c, arm.angle, o + a), along (c, arm.angle, o + juce::jmin (a + 2.2f, m - o)),
+                               3.0f);
+        }
+        else
+        {
+            for (int s = 0; s < 24; ++s)
+                strokeSegment (g, along (c, arm.angle, o + (m - o) * (float) s / 24.0f),
+                               along (c, arm.angle, o + (m - o) * (float) (s + 1) / 24.0f),
+                               0.8f + 2.4f * (float) s / 24.0f);
+        }
+
+        if (lit)
+        {
+            g.setColour (ink);
+            strokeSegment (g, along (c, arm.angle, o), tip, 3.0f);
+        }
+
+        if (lit && ! arm.follower)
+        {
+            const auto distance = tip.getDistanceFrom (c);
+            const auto wobble = 0.5f + 0.5f * std::sin (arm.angle * 0.05f + phase * 0.9f);
+            const auto length = juce::jmin (distance - o - 6.0f, 2.0f * (glow * 22.0f * wobble + 12.0f));
+            if (length > 4.0f)
+            {
+                const auto end = along (c, arm.angle, distance - length);
+                g.setGradientFill (juce::ColourGradient (ink.withAlpha ((juce::uint8) 89), tip,
+                                                         ink.withAlpha ((juce::uint8) 0), end, false));
+                strokeSegment (g, tip, end, 5.0f);
+            }
+        }
+
+        if (arm.activity > 0.02f && ! arm.silent)
+        {
+            const auto f = juce::jlimit (0.0f, 1.0f, (arm.activity - 0.02f) / 0.98f);
+            g.setColour (mirrow::skin::withAlpha (ink, 0.1f + 0.13f * f));
+            for (int n = 3; n >= 1; --n)
+            {
+                const auto diameter = 10.0f + (float) n * 14.0f * f / 3.0f;
+                g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (tip));
+            }
+        }
+
+        const auto tipBox = juce::Rectangle<float> (9.0f, 9.0f).withCentre (tip);
+        if (arm.follower || arm.silent)
+        {
+            g.setColour (skin.panel);
+            g.fillEllipse (tipBox);
+            g.setColour (ink);
+            g.drawEllipse (tipBox, 1.6f);
+        }
+        else
+        {
+            g.setColour (ink);
+            g.fillEllipse (tipBox);
+        }
+
+        const auto label = along (c, arm.angle, 0.91f * big);
+        g.setFont (armFont (0.12f));
+        g.setColour (arm.silent ? skin.screenDim : skin.screenText);
+        g.drawText (arm.silent ? juce::String ("--") : juce::String (juce::roundToInt (arm.level * 100.0f)) + "%",
+                    juce::Rectangle<float> (label.x - 24.0f, label.y - 7.0f, 48.0f, 14.0f),
+                    juce::Justification::centred, false);
+
+        if (focus > 0.01f)
+        {
+            g.setFont (armFont (0.15f));
+            g.setColour (mirrow::skin::withAlpha (skin.screenText, 0.72f * focus));
+            g.drawText (arm.label, juce::Rectangle<float> (label.x - 65.0f, label.y + 8.0f, 130.0f, 12.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+
+    g.setColour (skin.screenLine.brighter (0.4f));
+    g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (c));
+}
+} // namespace sorvane

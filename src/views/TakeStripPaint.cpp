@@ -1,0 +1,115 @@
+// The take strip's painting: the waveform from its cached peak columns, the span and its handles, the zoom overview
+// and the caption.
+
+#include "look/Fonts.h"
+#include "platform/Skin.h"
+#include "views/TakeStrip.h"
+
+#include <cmath>
+
+namespace sorvane
+{
+void TakeStrip::paint (juce::Graphics& g)
+{
+    const auto& skin = mirrow::skin::current();
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto wf = (float) w, hf = (float) h;
+
+    g.setColour (skin.screenBottom);
+    g.fillRoundedRectangle (0.0f, 0.0f, wf, hf, 3.0f);
+
+    if (! isActive())
+    {
+        g.setColour (skin.screenDim);
+        g.setFont (mirrow::theme::mono (11.0f));
+        g.drawText ("no take  -  drop an audio file here, press LOAD, or FREEZE the last sixteen seconds you played",
+                    juce::Rectangle<float> (8.0f, 0.0f, w < 17 ? 0.0f : wf - 16.0f, hf),
+                    juce::Justification::centredLeft, true);
+        return;
+    }
+
+    updatePeaks();
+
+    const auto n = numSamples();
+    const auto whole = (float) juce::jmax (n, 1);
+    const auto top = (float) juce::jmin (h, 13);
+    const auto waveHeight = hf - top;
+    const auto middle = top + waveHeight * 0.5f;
+    const auto xs = xForSample (spanStart);
+    const auto xe = xForSample ((double) spanStart + spanLength);
+
+    // Waveform: one 1 px column per peak, lit inside the span.
+    const auto lit = skin.accent;
+    const auto dim = skin.screenDim.withAlpha ((juce::uint8) 115);
+    for (size_t i = 0; i < peaks.size(); ++i)
+    {
+        const auto x = (float) i + 0.5f;
+        const auto half = juce::jmax (0.44f * waveHeight * std::pow (peaks[i], 0.6f), 0.5f);
+        g.setColour (xs <= x && x <= xe ? lit : dim);
+        g.fillRect (x - 0.5f, middle - half, 1.0f, 2.0f * half);
+    }
+
+    // Bar lines across the span while the take follows the tempo, and where the voices play.
+    if (loopBars > 1 && spanLength > 0)
+    {
+        g.setColour (skin.screenText.withAlpha (0.28f));
+        for (int bar = 1; bar < loopBars; ++bar)
+        {
+            const auto x = xForSample (spanStart + (double) spanLength * bar / loopBars);
+            if (x >= 0.0f && x <= wf)
+                g.fillRect (x - 0.5f, top, 1.0f, waveHeight);
+        }
+    }
+    if (playhead >= 0.0f && playhead <= 1.0f && spanLength > 0)
+    {
+        const auto x = xForSample (spanStart + (double) spanLength * playhead);
+        if (x >= 0.0f && x <= wf)
+        {
+            g.setColour (skin.screenText.withAlpha (0.85f));
+            g.fillRect (x - 0.5f, top, 1.0f, waveHeight);
+        }
+    }
+
+    g.setColour (skin.accent);
+    for (const auto edge : { xs, xe })
+        if (edge >= -1.0f && edge <= wf + 1.0f)
+            g.fillRoundedRectangle (edge - 1.5f, top, 3.0f, waveHeight, 1.5f);
+
+    // Overview of the whole take with the zoom window.
+    const auto left = wf - 102.0f;
+    const auto m = top * 0.5f;
+    const auto line = std::floor (m) + 0.5f;
+    g.setColour (skin.screenLine);
+    g.fillRect (left, line - 0.5f, 96.0f, 1.0f);
+
+    auto windowColour = skin.accent.withAlpha ((juce::uint8) 97);
+    if (isZoomed())
+    {
+        g.setColour (skin.accent.withAlpha ((juce::uint8) 115));
+        g.fillRect (left + (float) spanStart / whole * 96.0f, m - 0.5f,
+                    juce::jmax ((float) spanLength / whole * 96.0f, 2.0f), 1.0f);
+        windowColour = skin.accent;
+    }
+    g.setColour (windowColour);
+    g.fillRoundedRectangle (left + (float) visibleStart() / whole * 96.0f, m - 1.75f,
+                            juce::jmax ((float) visibleLength() / whole * 96.0f, 2.0f), 3.5f, 1.75f);
+
+    g.setColour (skin.screenLine);
+    g.fillRect (left, line - 3.5f, 1.0f, 7.0f);
+    g.fillRect (wf - 7.0f, line - 3.5f, 1.0f, 7.0f);
+
+    // Caption: name, span and whole length in seconds.
+    const auto rate = takeRate();
+    auto caption = take->name + "   " + juce::String (spanLength / rate, 1) + " s of " + juce::String (n / rate, 1)
+                   + " s";
+    if (take->gainClamped)
+        caption << "   (recorded quietly)";
+
+    const auto room = juce::jmax (juce::roundToInt (juce::jmax (wf - 104.0f, 0.0f)) - 12, 0);
+    g.setColour (skin.screenDim);
+    g.setFont (mirrow::theme::mono (10.5f));
+    g.drawText (caption, juce::Rectangle<int> (6, 0, room, juce::roundToInt (top)), juce::Justification::centredLeft,
+                true);
+}
+} // namespace sorvane
