@@ -1,7 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "plugin/ControllerProfiles.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 
 namespace sorvane

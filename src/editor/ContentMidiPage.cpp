@@ -2,10 +2,10 @@
 
 #include "editor/ContentText.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/ControllerProfiles.h"
 #include "plugin/Destinations.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/Temperament.h"
 

@@ -3,7 +3,7 @@
 #include "editor/ContentText.h"
 #include "editor/PlacementRules.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
 namespace sorvane
@@ -48,21 +48,23 @@ void SorvaneContent::buildTexturePage()
     anchorView.onHint = [this] (const juce::String& text) { showHint (text); };
     addChildComponent (anchorView);
 
-    temperatureKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    temperatureKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    temperatureKnob.setName ("TEMPERATURE");
-    temperatureAttachment = SliderAttachment::make (processor.parameters, "temperature", temperatureKnob);
-    setHint (temperatureKnob, "Subtracts rather than adds. Cool takes the top off, hot takes the bottom out. The last "
-                              "thing before the output, so it shapes the reverb too.");
-    addChildComponent (temperatureKnob);
-
-    resonanceKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    resonanceKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    resonanceKnob.setName ("RESONANCE");
-    resonanceAttachment = SliderAttachment::make (processor.parameters, "resonance", resonanceKnob);
-    setHint (resonanceKnob, "How much the TEMPERATURE sweep squeals. At centre both filters are flat and this does "
-                            "nothing - the peak arrives as the sweep does.");
-    addChildComponent (resonanceKnob);
+    // TEMPERATURE and RESONANCE nested in it: rotary, no text box, the content listens to their mouse.
+    auto setUpRotary = [this] (juce::Slider& slider, std::unique_ptr<SliderAttachment>& attachment, const char* name,
+                               const char* paramId, const juce::String& hint)
+    {
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setName (name);
+        attachment = SliderAttachment::make (processor.parameters, paramId, slider);
+        setHint (slider, hint);
+        addChildComponent (slider);
+    };
+    setUpRotary (temperatureKnob, temperatureAttachment, "TEMPERATURE", "temperature",
+                 "Subtracts rather than adds. Cool takes the top off, hot takes the bottom out. The last thing before "
+                 "the output, so it shapes the reverb too.");
+    setUpRotary (resonanceKnob, resonanceAttachment, "RESONANCE", "resonance",
+                 "How much the TEMPERATURE sweep squeals. At centre both filters are flat and this does nothing - the "
+                 "peak arrives as the sweep does.");
 
     styleCaption (temperatureCaption, "TEMPERATURE");
     styleCaption (resonanceCaption, "RESONANCE");

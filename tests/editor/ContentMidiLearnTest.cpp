@@ -2,7 +2,7 @@
 #include "MenuItems.h"
 
 #include "plugin/ControllerProfiles.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 
 namespace torvik::testing
 {
