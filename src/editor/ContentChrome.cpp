@@ -110,6 +110,10 @@ void SorvaneContent::layOutChrome()
         }
     }
 
+    // TEXTURE page: the inner TEMPERATURE's tilt ghost rings it, 11 px out.
+    innerTiltGhost.setBounds (innerTemperature.getBounds().expanded (11));
+    innerTiltGhost.toFront (false);
+
     // The tabs, ENVELOPE left out.
     int n = 0;
     for (auto section : geometry::tabOrder)

@@ -243,7 +243,7 @@ void SorvaneContent::showTextureAndMidiControls (int section)
              &pingPongButton, &moonTimeCaption, &moonTimePrevious, &moonTimeValue, &moonTimeNext, &tempLfoHeading,
              &tempLfoSyncButton, &textureTiltGhost })
         c->setVisible (onTexture);
-    innerTiltGhost.setVisible (bottomRow[1].slider.isVisible() && innerTemperature.isVisible());
+    innerTiltGhost.setVisible (innerTemperature.isVisible());
 
     const auto onMidi = section == midi;
     for (juce::Component* c : std::initializer_list<juce::Component*> {

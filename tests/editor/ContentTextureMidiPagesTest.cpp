@@ -38,6 +38,9 @@ TEST_F (TextureMidiPages, TheTexturePageStandsWhereItsTableSays)
         EXPECT_TRUE (component == &content.glow (10) || component->isVisible());
     }
     EXPECT_FLOAT_EQ (content.anchorView.waveCentre, 608.0f);
+    EXPECT_EQ (content.innerTiltGhost.getBounds(), content.innerTemperature.getBounds().expanded (11));
+    EXPECT_EQ (content.innerTiltGhost.getWidth(), 70);
+    EXPECT_TRUE (content.innerTiltGhost.isVisible());
 
     const int glowTops[] = { 146, 191, 236, 281, 325, 370, 415 };
     for (int j = 0; j < 7; ++j)
