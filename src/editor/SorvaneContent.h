@@ -454,7 +454,6 @@ public:
     juce::Label tailHeading, moonTimeCaption, tempLfoHeading;
     juce::TextButton embersButton { "EMBERS" }, moonbounceButton { "MOONBOUNCE" }, pingPongButton { "PING-PONG" };
     juce::TextButton moonTimePrevious { "<" }, moonTimeNext { ">" }, tempLfoSyncButton { "SYNC" };
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> pageButtonAttachments;
     Knob moonFeedbackKnob, moonMixKnob, tempLfoDepthKnob, tempLfoRateKnob;
     TiltGhost textureTiltGhost, innerTiltGhost;
     juce::Rectangle<int> tempLfoRule, tailRule;
@@ -468,6 +467,8 @@ public:
     LockButton rememberButton;
     juce::Label velocityCaption, glideCaption;
     Knob pressureAmountKnob, velocityCurveKnob, velocityToToneKnob, glideKnob, wheelAmountKnob, tremoloRateKnob;
+    /** The toggles' attachments of both pages; declared after every button they hold, so they go first. */
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> pageButtonAttachments;
 
     /** The MIDI page's knobs, lists and buttons shown or hidden with the TEXTURE and MIDI pages. */
     void showTextureAndMidiControls (int section);
