@@ -68,7 +68,6 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 
     // The whole-screen view and the status line.
     orbitView.setComponentID ("orbitView");
-    orbitView.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (orbitView);
     addChildComponent (backdrop);
 
@@ -94,6 +93,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 
     buildChrome();
     buildSkyPage();
+    buildSkyViews(); // SKY page views
     buildSelectors();
 
     // The hint glows: all added, shown by the tours.

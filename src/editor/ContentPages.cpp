@@ -34,7 +34,6 @@ void SorvaneContent::layOutSkyPage()
     const auto c = area.getHeight() - std::min (area.getHeight(), 46);
     const auto ringSize = std::min (c + 10, 384);
     const auto ringCentre = juce::Point<int> (700, 329);
-    juce::ignoreUnused (ringSize);
 
     // The week chooser and the install button in the left column.
     auto block = std::min (c, 130);
@@ -122,5 +121,9 @@ void SorvaneContent::layOutSkyPage()
     }
 
     lfoDestinationCaption.setBounds ({});
+
+    // SKY page views: the cards, the readout, the week ring, the globe cap and the sky order.
+    const auto ringX = 700 - ringSize / 2;
+    layOutSkyViews (ringX, ringSize, ringCentre, { ringX + c + 26, 146, area.getRight() - (ringX + c + 26), c });
 }
 } // namespace sorvane

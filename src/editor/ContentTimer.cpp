@@ -53,8 +53,8 @@ void SorvaneContent::timerCallback()
     updateHistoryButtons();
     updateMoonTimeCaption();
 
-    // The passing approach: remembered so that a change can start the provenance card's flash.
-    lastPassingIndex = processor.readout.passingIndex.load();
+    // SKY page: the readout, the provenance flash and cards, the sky chooser's title.
+    refreshSkyViews();
 
     if (currentPage == oscMixer)
         updateMeters();
@@ -198,7 +198,17 @@ void SorvaneContent::updateWeekStatus()
                    ? juce::String ("30 real weeks are built in. Install more from a file.")
                    : "30 weeks built in, " + juce::String ((int) installedWeeks.size()) + " installed.";
 
-    setTextIfDifferent (weekStatus, line);
+    if (weekStatus.getText() == line)
+        return;
+
+    weekStatus.setText (line, juce::dontSendNotification);
+    bool live = false;
+    {
+        const juce::ScopedLock lock (processor.liveWeekLock);
+        live = processor.liveWeek;
+    }
+    const auto& skin = mirrow::skin::current();
+    weekStatus.setColour (juce::Label::textColourId, live ? skin.accent : skin.screenDim);
 }
 
 void SorvaneContent::updateWeekTitles()
