@@ -12,6 +12,14 @@ const char* const skyChooserHint = "Choose the week of close approaches the inst
                                    "arrows or open the list.";
 } // namespace
 
+void SorvaneContent::stepTowards (float& progress, bool forward, float step, Tween& tween)
+{
+    const auto target = forward ? 1.0f : 0.0f;
+    progress = target > progress ? std::min (target, progress + step) : std::max (target, progress - step);
+    if (progress == target)
+        tween.stopTimer();
+}
+
 void SorvaneContent::buildSkyViews()
 {
     // The whole-screen orbit view and the SKY page's readout and provenance cards.
@@ -76,21 +84,13 @@ void SorvaneContent::buildSkyViews()
     // The animations, each at its flag's end value (set by the constructor) until a flag changes.
     ringFlipTween.onTick = [this]
     {
-        const auto target = processor.ringFlipped.load() ? 1.0f : 0.0f;
-        ringFlipProgress = target > ringFlipProgress ? std::min (target, ringFlipProgress + 1.0f / 66.0f)
-                                                     : std::max (target, ringFlipProgress - 1.0f / 66.0f);
+        stepTowards (ringFlipProgress, processor.ringFlipped.load(), 1.0f / 66.0f, ringFlipTween);
         updateRingFlip();
-        if (ringFlipProgress == target)
-            ringFlipTween.stopTimer();
     };
     skyChooserTween.onTick = [this]
     {
-        const auto target = processor.skyChooserOpen.load() ? 1.0f : 0.0f;
-        skyChooserProgress = target > skyChooserProgress ? std::min (target, skyChooserProgress + 1.0f / 66.0f)
-                                                         : std::max (target, skyChooserProgress - 1.0f / 66.0f);
+        stepTowards (skyChooserProgress, processor.skyChooserOpen.load(), 1.0f / 66.0f, skyChooserTween);
         animateSkyChooser();
-        if (skyChooserProgress == target)
-            skyChooserTween.stopTimer();
     };
 
     rescanDatasets();

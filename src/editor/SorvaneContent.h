@@ -504,6 +504,8 @@ private:
     void layOutSkyChooser();
     void showSkyViews (int previous, int section);
     void refreshSkyViews();
+    /** One tick of an animation: progress moves by step towards 1 (forward) or 0 and the tween stops at the end. */
+    static void stepTowards (float& progress, bool forward, float step, Tween& tween);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneContent)
 };
