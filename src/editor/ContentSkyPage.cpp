@@ -22,16 +22,8 @@ void SorvaneContent::stepTowards (float& progress, bool forward, float step, Twe
 
 void SorvaneContent::buildSkyViews()
 {
-    // The whole-screen orbit view and the SKY page's readout and provenance cards.
-    orbitView.onHint = [this] (const juce::String& text) { showHint (text); };
+    // The orbit view's sky button opens and closes the sky chooser.
     orbitView.onSkyButton = [this] { setSkyChooserOpen (! processor.skyChooserOpen.load()); };
-
-    skyReadout.onHint = [this] (const juce::String& text) { showHint (text); };
-    addChildComponent (skyReadout);
-    originDiagram.variant = 0;
-    originCard.variant = 1;
-    addChildComponent (originDiagram);
-    addChildComponent (originCard);
 
     // The veil behind a flipped view; its dismiss sends back whatever is forward.
     focusVeil.onDismiss = [this] { sendBack(); };
@@ -51,17 +43,13 @@ void SorvaneContent::buildSkyViews()
     skyChooser.onClose = [this] { closeSkyChooser(); };
     addChildComponent (skyChooser);
 
-    // The sky order behind the week ring, and the ring itself.
-    skyOrder.showOrder (processor.getSkyReverse(), processor.getSkyRandom());
-    skyOrder.onOrderChanged = [this] (bool reverse, bool random) { setSkyOrder (reverse, random); };
+    // The sky order behind the week ring closes on Escape; the ring flips to it.
     skyOrder.onClose = [this] { closeRingFlip(); };
     setHint (skyOrder.reverseButton, "Plays the week backwards: the last object to pass comes first. Every object "
                                      "keeps its distance, speed and size. Saved with the project.");
     setHint (skyOrder.randomButton, "Gives every object in this week a new moment, anywhere in the week. Each time "
                                     "you switch it on you get a new draw. Saved with the project.");
-    addChildComponent (skyOrder);
 
-    weekRing.processor = &processor;
     weekRing.onFlip = [this] { flipWeekRing (! processor.ringFlipped.load()); };
     weekRing.onHover = [this] (bool on)
     {
@@ -71,11 +59,6 @@ void SorvaneContent::buildSkyViews()
         else
             showHint ({});
     };
-    addChildComponent (weekRing);
-
-    // The globe drawn as the ORBIT knob's cap follows the knob.
-    globeCap.attach (orbitKnob.slider);
-    addChildComponent (globeCap);
 
     // The week chooser's menu button and INSTALL A WEEK.
     weekChooser.menu.onClick = [this] { showSkyMenu (nullptr); };
@@ -104,35 +87,6 @@ void SorvaneContent::layOutSkyChooser()
                                           orbitView.getY() + (int) OrbitView::centreY);
     skyChooser.setBounds (juce::Rectangle<int> (344, 344).withCentre (centre));
     animateSkyChooser();
-}
-
-void SorvaneContent::layOutSkyViews (int ringX, int ringSize, juce::Point<int> ringCentre,
-                                     juce::Rectangle<int> cardColumn)
-{
-    // The provenance diagram on the right, the readout over the compact card beside the ring.
-    originDiagram.setBounds (1188, 146, 120, 366);
-    const auto c = cardColumn.getHeight();
-    const auto cardHeight = std::min (c, c * 46 / 100);
-    originCard.setBounds (cardColumn.getX(), cardColumn.getY() + c - cardHeight, cardColumn.getWidth(), cardHeight);
-    skyReadout.setBounds (cardColumn.getX(), cardColumn.getY(), cardColumn.getWidth(),
-                          c - cardHeight - std::min (c - cardHeight, 10));
-
-    // The week ring around ORBIT, the globe as the knob's cap.
-    weekRing.setTransform ({});
-    weekRing.setBounds (ringX, ringCentre.y - ringSize / 2, ringSize, ringSize);
-    weekRing.innerRadius = 54.0f;
-    globeCap.radius = 27.0f;
-    globeCap.setBounds (orbitKnob.slider.getBounds());
-    globeCap.setVisible (orbitKnob.slider.isVisible());
-    globeCap.toFront (false);
-
-    // The sky order: a square inside the ring.
-    skyOrder.setTransform ({});
-    const auto side = juce::roundToInt (
-        ((float) std::min (weekRing.getWidth(), weekRing.getHeight()) * 0.5f - 12.0f) * 2.0f - 60.0f);
-    skyOrder.setBounds (juce::Rectangle<int> (side, side).withCentre (weekRing.getBounds().getCentre()));
-
-    updateRingFlip();
 }
 
 void SorvaneContent::showSkyViews (int previous, int section)
@@ -202,11 +156,6 @@ void SorvaneContent::refreshSkyViews()
         skyChooser.titleButton.setButtonText (title);
 
     skyOrder.showOrder (processor.getSkyReverse(), processor.getSkyRandom());
-}
-
-void SorvaneContent::setSkyOrder (bool reverse, bool random)
-{
-    processor.setWeekOrder (reverse, random);
 }
 
 void SorvaneContent::flashGravityGlow()

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "look/HaverinLookAndFeel.h"
+#include "views/AboutPanel.h"
+#include "views/EarthCap.h"
+#include "views/OrbitView.h"
+#include "views/OriginPanel.h"
+#include "views/SkyOrder.h"
+#include "views/SkyReadout.h"
+#include "views/WeekRing.h"
 #include "views/Frames.h"
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
@@ -8,14 +15,8 @@
 #include "views/Knob.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
-#include "views/EarthCap.h"
 #include "views/FocusVeil.h"
-#include "views/OrbitView.h"
-#include "views/OriginPanel.h"
 #include "views/SkyChooser.h"
-#include "views/SkyOrder.h"
-#include "views/SkyReadout.h"
-#include "views/WeekRing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -177,6 +178,8 @@ public:
     void setKeyboardShown (bool shown);
     /** Paints the title strip, the screen, the frames and the rules the layouts leave. */
     void paintTitleStrip (juce::Graphics& g);
+    /** The logo, the product name, the tag line, the maker, the version line and the "i" glyph. */
+    void paintTitleMarks (juce::Graphics& g);
     /** The layers of the title strip that change only with the skin and the deck: the surround, the plate, the
         screen and the page frame. */
     void paintStaticLayers (juce::Graphics& g);
@@ -285,8 +288,11 @@ public:
     //==================================================================================================================
     SorvaneProcessor& processor;
 
-    OrbitView orbitView { processor }; ///< the whole-screen view shown when no page is
+    OrbitView orbitView;
     Backdrop backdrop;
+    SkyReadout skyReadout;
+    OriginPanel originDiagram, originCard; ///< the provenance views: diagram, and card (variant 1)
+    AboutPanel aboutPanel;
     juce::Label statusLine;
     int lastPassingIndex = -1;
     int currentPage = noSection;
@@ -345,6 +351,9 @@ public:
     juce::Rectangle<int> lfoHeaderRule;
 
     Knob orbitKnob;
+    WeekRing weekRing;
+    SkyOrder skyOrder;
+    EarthCap globeCap;
     juce::Rectangle<int> ringFlipTarget;
 
     /** The WAVES, OCTAVE and BEND RANGE selectors (the last never shown: the bend disc stands in its place), each
@@ -476,16 +485,9 @@ public:
     void sendBack();
     /** A blurred, quarter-size picture of an area of the content. */
     juce::Image snapshotForFlip (juce::Rectangle<int> area);
-    /** REVERSE or RANDOMISE clicked: the week order in the processor, then the week rebuilt. */
-    void setSkyOrder (bool reverse, bool random);
     /** The GRAVITY dial of the sky chooser moved: the glow around the bottom-row GRAVITY knob flashes. */
     void flashGravityGlow();
 
-    SkyReadout skyReadout { processor };
-    OriginPanel originDiagram { processor }, originCard { processor };
-    WeekRing weekRing;
-    SkyOrder skyOrder;
-    EarthCap globeCap;
     FocusVeil focusVeil;
     SkyChooser skyChooser;
     bool capturing = false;
@@ -500,7 +502,6 @@ private:
     void layOutSkyPage();
     // SKY page views
     void buildSkyViews();
-    void layOutSkyViews (int ringX, int ringSize, juce::Point<int> ringCentre, juce::Rectangle<int> cardColumn);
     void layOutSkyChooser();
     void showSkyViews (int previous, int section);
     void refreshSkyViews();
