@@ -258,3 +258,42 @@ TEST (SkyPageReopen, AReopenedEditorStartsTheFlipsAtTheirEnd)
     EXPECT_TRUE (content.skyChooser.isVisible());
     EXPECT_EQ (content.orbitView.skyFade, 1.0f);
 }
+
+TEST_F (SkyPageTest, MovingTheChoosersGravityDialFlashesTheGlowAroundGravity)
+{
+    f.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    f.editor->setVisible (true);
+    auto& glow = content.glow (19);
+
+    // Hidden dial: no flash.
+    content.showSection (Section::sky);
+    content.skyChooser.gravitySlider.setValue (0.7, juce::sendNotificationSync);
+    EXPECT_FALSE (glow.isVisible());
+
+    content.showSection (Section::noSection);
+    content.setSkyChooserOpen (true);
+    runTweens();
+    ASSERT_TRUE (content.skyChooser.isShowing());
+    content.skyChooser.gravitySlider.setValue (0.3, juce::sendNotificationSync);
+    EXPECT_TRUE (glow.isVisible());
+    EXPECT_EQ (glow.getBounds(), content.bottomRow[0].slider.getBounds().expanded (4));
+    EXPECT_EQ (glow.level, 1.0f);
+    EXPECT_NEAR (plain ("gravity"), 0.3f, 1.0e-4f);
+
+    f.editor->removeFromDesktop();
+}
+
+TEST_F (SkyPageTest, TheVeilsDismissTurnsTheRingBack)
+{
+    content.showSection (Section::sky);
+    content.flipWeekRing (true);
+    runTweens();
+    ASSERT_TRUE (content.focusVeil.isVisible());
+
+    content.focusVeil.onDismiss();
+    EXPECT_FALSE (processor.ringFlipped.load());
+    runTweens();
+    EXPECT_EQ (content.ringFlipProgress, 0.0f);
+    EXPECT_FALSE (content.focusVeil.isVisible());
+    EXPECT_FALSE (content.skyOrder.isVisible());
+}
