@@ -42,7 +42,9 @@ class SorvaneProcessor;
     texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
     ContentSections.cpp (showing a page, the page and LFO tabs), ContentSteppers.cpp (choice steppers),
     ContentSelectors.cpp, ContentHints.cpp (glow tours), ContentActions.cpp (INIT, hints, skin, Scala files),
-    ContentTimer.cpp (the 8 Hz timer and its captions) and ContentSkin.cpp. */
+    ContentTimer.cpp (the 8 Hz timer and its captions), ContentSkin.cpp, and for the SKY page ContentSkyPage.cpp (its
+    views' wiring and timer step, the sky chooser's place), ContentSkyFlips.cpp (the ring flip, the sky chooser
+    overlay, the veil's send-back) and ContentSkyMenu.cpp (the sky menu, installed weeks, the week status). */
 class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
 {
 public:
