@@ -1,8 +1,6 @@
 #include "editor/SorvaneContent.h"
 
-#include "look/Skin.h"
 #include "plugin/SorvaneProcessor.h"
-#include "views/PassingApproach.h"
 
 namespace sorvane
 {
