@@ -18,7 +18,7 @@ using sorvane::SorvaneContent;
 void paintWeekRingArea (benchmark::State& state)
 {
     ScenePlayer player (Scene::eightNotes);
-    for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
+    for (int i = 0; i < (int)(sampleRate / blockSize); ++i)
         player.renderBlock();
 
     auto& processor = player.processor();
@@ -47,7 +47,7 @@ void paintWeekRingArea (benchmark::State& state)
         editor->paintEntireComponent (g, true);
         total += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     }
-    const auto ms = total / (double) state.iterations();
+    const auto ms = total / (double)state.iterations();
     state.counters["ms"] = ms;
     recordFigure ("SKY page: repaint of the week ring's area", ms, -1.0, "ms");
 

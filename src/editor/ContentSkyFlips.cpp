@@ -22,8 +22,7 @@ juce::Image SorvaneContent::snapshotForFlip (juce::Rectangle<int> area)
         return {};
 
     const auto shot = createComponentSnapshot (area, true, 1.0f);
-    juce::Image small (juce::Image::ARGB, std::max (1, area.getWidth() / 4), std::max (1, area.getHeight() / 4),
-                       true);
+    juce::Image small (juce::Image::ARGB, std::max (1, area.getWidth() / 4), std::max (1, area.getHeight() / 4), true);
     {
         juce::Graphics g (small);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
@@ -37,6 +36,22 @@ juce::Image SorvaneContent::snapshotForFlip (juce::Rectangle<int> area)
     return blurred;
 }
 
+void SorvaneContent::animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
+                                    const std::function<void()>& update)
+{
+    if (onItsPage)
+    {
+        tween.startTimer (16);
+        if (on)
+            secondFace.grabKeyboardFocus();
+        return;
+    }
+
+    tween.stopTimer();
+    progress = on ? 1.0f : 0.0f;
+    update();
+}
+
 void SorvaneContent::flipWeekRing (bool flipped)
 {
     if (flipped && ringFlipProgress <= 0.0f)
@@ -46,19 +61,8 @@ void SorvaneContent::flipWeekRing (bool flipped)
     }
 
     processor.ringFlipped.exchange (flipped);
-
-    if (currentPage == sky)
-    {
-        ringFlipTween.startTimer (16);
-        if (flipped)
-            skyOrder.grabKeyboardFocus();
-    }
-    else
-    {
-        ringFlipTween.stopTimer();
-        ringFlipProgress = flipped ? 1.0f : 0.0f;
-        updateRingFlip();
-    }
+    animateOrSnap (ringFlipTween, ringFlipProgress, flipped, currentPage == sky, skyOrder,
+                   [this] { updateRingFlip(); });
 }
 
 void SorvaneContent::closeRingFlip()
@@ -69,10 +73,10 @@ void SorvaneContent::closeRingFlip()
 void SorvaneContent::snapshotRingFlip()
 {
     weekRing.neighbourPictures.clear();
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &orbitKnob.slider, &globeCap,
-                                                                        &orbitKnob.caption, &orbitKnob.value })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*>{&orbitKnob.slider, &globeCap, &orbitKnob.caption, &orbitKnob.value})
     {
-        if (! c->isVisible() || c->getBounds().isEmpty())
+        if (!c->isVisible() || c->getBounds().isEmpty())
             continue;
 
         const auto alpha = c->getAlpha();
@@ -101,8 +105,8 @@ void SorvaneContent::updateRingFlip()
             snapshotRingFlip();
         weekRing.repaint();
     }
-    for (juce::Component* n : std::initializer_list<juce::Component*> { &orbitKnob.slider, &globeCap,
-                                                                        &orbitKnob.caption, &orbitKnob.value })
+    for (juce::Component* n :
+         std::initializer_list<juce::Component*>{&orbitKnob.slider, &globeCap, &orbitKnob.caption, &orbitKnob.value})
         n->setAlpha (1.0f - amount);
     orbitKnob.slider.setInterceptsMouseClicks (amount < 0.5f, amount < 0.5f);
 
@@ -113,21 +117,20 @@ void SorvaneContent::updateRingFlip()
     const auto ring = weekRing.getBounds().toFloat();
     const auto q = std::min (ring.getWidth(), ring.getHeight()) / 2.0f - 12.0f;
     const auto target = ringFlipTarget.toFloat();
-    const auto zoom = (2.0f * q > 0.0f && ! target.isEmpty())
-                          ? std::max (1.0f, 0.86f * target.getHeight() / (2.0f * q))
-                          : 1.0f;
+    const auto zoom =
+        (2.0f * q > 0.0f && !target.isEmpty()) ? std::max (1.0f, 0.86f * target.getHeight() / (2.0f * q)) : 1.0f;
     const auto scale = onPage ? (zoom - 1.0f) * c + 1.0f : 1.0f;
     const auto centre = ring.getCentre();
     const auto targetCentre = target.isEmpty() ? centre : target.getCentre();
-    const auto transform = juce::AffineTransform::scale (scale, scale, centre.x, centre.y)
-                               .translated ((targetCentre - centre) * c);
+    const auto transform =
+        juce::AffineTransform::scale (scale, scale, centre.x, centre.y).translated ((targetCentre - centre) * c);
 
     const auto forward = onPage && p > 0.0f;
     weekRing.setTransform (forward ? transform : juce::AffineTransform());
 
     if (forward)
     {
-        if (focusVeil.snapshot.isNull() && ! capturing && getLocalBounds().intersects (ringFlipTarget))
+        if (focusVeil.snapshot.isNull() && !capturing && getLocalBounds().intersects (ringFlipTarget))
         {
             // The page at rest, without the ring forward, is what the veil blurs.
             capturing = true;
@@ -167,19 +170,8 @@ void SorvaneContent::updateRingFlip()
 void SorvaneContent::setSkyChooserOpen (bool open)
 {
     processor.skyChooserOpen.exchange (open);
-
-    if (currentPage == noSection)
-    {
-        skyChooserTween.startTimer (16);
-        if (open)
-            skyChooser.grabKeyboardFocus();
-    }
-    else
-    {
-        skyChooserTween.stopTimer();
-        skyChooserProgress = open ? 1.0f : 0.0f;
-        animateSkyChooser();
-    }
+    animateOrSnap (skyChooserTween, skyChooserProgress, open, currentPage == noSection, skyChooser,
+                   [this] { animateSkyChooser(); });
 }
 
 void SorvaneContent::closeSkyChooser()

@@ -8,8 +8,8 @@
 
 namespace sorvane
 {
-const std::array<const char*, 5> SorvaneContent::weekGroups { "Famous Flybys", "Record Grazers", "Missions & Moons",
-                                                              "History", "Skies & Seasons" };
+const std::array<const char*, 5> SorvaneContent::weekGroups{"Famous Flybys", "Record Grazers", "Missions & Moons",
+                                                            "History", "Skies & Seasons"};
 
 namespace
 {
@@ -17,7 +17,7 @@ namespace
 int currentWeekIndex (juce::RangedAudioParameter& week)
 {
     const auto& range = week.getNormalisableRange();
-    return (int) range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, week.getValue())));
+    return (int)range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, week.getValue())));
 }
 
 void showWarningBox (const juce::String& title, const juce::String& message)
@@ -55,25 +55,25 @@ juce::PopupMenu SorvaneContent::skyMenu()
     for (const auto* group : weekGroups)
     {
         juce::PopupMenu sub;
-        for (int i = 0; i < (int) builtInWeeks.size(); ++i)
+        for (int i = 0; i < (int)builtInWeeks.size(); ++i)
         {
-            const auto& row = builtInWeeks[(size_t) i];
+            const auto& row = builtInWeeks[(size_t)i];
             if (row.category == nullptr || juce::String::fromUTF8 (row.category) != juce::String::fromUTF8 (group))
                 continue;
             sub.addItem (i + 1, row.title != nullptr ? juce::String::fromUTF8 (row.title) : juce::String(), true,
-                         ! live && i == current);
+                         !live && i == current);
         }
         menu.addSubMenu (juce::String::fromUTF8 (group), sub, true);
     }
 
-    if (! installedWeeks.empty())
+    if (!installedWeeks.empty())
     {
         menu.addSeparator();
         menu.addSectionHeader ("INSTALLED");
         for (size_t i = 0; i < installedWeeks.size(); ++i)
         {
             const auto& file = installedWeeks[i];
-            menu.addItem (firstInstalledWeekId + (int) i, file.getFileNameWithoutExtension(), true,
+            menu.addItem (firstInstalledWeekId + (int)i, file.getFileNameWithoutExtension(), true,
                           live && file.getFullPathName().equalsIgnoreCase (liveFile));
         }
     }
@@ -83,7 +83,7 @@ juce::PopupMenu SorvaneContent::skyMenu()
     if (live)
         menu.addItem (backToBuiltInId, "Back to the built-in week");
     menu.addItem (showDatasetsId, "Show the datasets folder",
-                  ! installedWeeks.empty() || datasetsFolder().isDirectory());
+                  !installedWeeks.empty() || datasetsFolder().isDirectory());
     return menu;
 }
 
@@ -124,19 +124,19 @@ void SorvaneContent::skyMenuResult (int result)
     if (result >= firstInstalledWeekId)
     {
         // The list is the one of the last scan; an index it no longer holds does nothing.
-        const auto index = (size_t) (result - firstInstalledWeekId);
+        const auto index = (size_t)(result - firstInstalledWeekId);
         if (index < installedWeeks.size())
             playInstalledWeek (installedWeeks[index]);
         return;
     }
 
     auto* week = processor.parameters.getParameter ("week");
-    if (week == nullptr || result > (int) builtInWeeks.size())
+    if (week == nullptr || result > (int)builtInWeeks.size())
         return;
 
     // One gesture, so the choice is one undo step.
     const auto& range = week->getNormalisableRange();
-    const auto normalised = range.convertTo0to1 (range.snapToLegalValue ((float) (result - 1)));
+    const auto normalised = range.convertTo0to1 (range.snapToLegalValue ((float)(result - 1)));
     week->beginChangeGesture();
     week->setValueNotifyingHost (normalised);
     week->endChangeGesture();
@@ -147,12 +147,12 @@ void SorvaneContent::skyMenuResult (int result)
 void SorvaneContent::importDataset()
 {
     auto start = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Downloads");
-    if (! start.isDirectory())
+    if (!start.isDirectory())
         start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
     fileChooser = std::make_unique<juce::FileChooser> ("Install a week of close approaches", start, "*.json", true);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::canSelectMultipleItems,
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::canSelectMultipleItems,
                               [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const juce::FileChooser& fc)
                               {
                                   if (safe != nullptr)
@@ -182,12 +182,12 @@ void SorvaneContent::installWeekFiles (const juce::Array<juce::File>& files)
 
     rescanDatasets();
 
-    if (! failures.isEmpty())
+    if (!failures.isEmpty())
     {
         const auto chosen = files.size();
-        const auto title = chosen == 1 ? juce::String ("That file is not a week")
-                                       : juce::String (chosen - failures.size()) + " of " + juce::String (chosen)
-                                             + " installed";
+        const auto title =
+            chosen == 1 ? juce::String ("That file is not a week")
+                        : juce::String (chosen - failures.size()) + " of " + juce::String (chosen) + " installed";
         (showRefusal ? showRefusal : showWarningBox) (title, failures.joinIntoString ("\n\n"));
 
         // The week status says it too, until a week that went in plays.
@@ -234,10 +234,11 @@ void SorvaneContent::rescanDatasets()
     const auto folder = datasetsFolder();
     if (folder.isDirectory())
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
-            if (! file.isHidden() && ! file.getFileName().startsWithChar ('.'))
+            if (!file.isHidden() && !file.getFileName().startsWithChar ('.'))
                 found.push_back (file);
 
-    std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (found.begin(), found.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension()) < 0; });
     installedWeeks = std::move (found);
 }

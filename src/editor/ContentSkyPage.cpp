@@ -21,7 +21,7 @@ void SorvaneContent::stepTowards (float& progress, bool forward, float step, Twe
 void SorvaneContent::buildSkyViews()
 {
     // The orbit view's sky button opens and closes the sky chooser.
-    orbitView.onSkyButton = [this] { setSkyChooserOpen (! processor.skyChooserOpen.load()); };
+    orbitView.onSkyButton = [this] { setSkyChooserOpen (!processor.skyChooserOpen.load()); };
 
     // The veil behind a flipped view; its dismiss sends back whatever is forward.
     focusVeil.onDismiss = [this] { sendBack(); };
@@ -31,7 +31,7 @@ void SorvaneContent::buildSkyViews()
     skyChooser.prevButton.onClick = [this] { stepChooser ("week", -1, weekChooser.box.getNumItems()); };
     skyChooser.nextButton.onClick = [this] { stepChooser ("week", 1, weekChooser.box.getNumItems()); };
     skyChooser.titleButton.onClick = [this] { showSkyMenu (&skyChooser.titleButton); };
-    for (auto* button : { &skyChooser.prevButton, &skyChooser.nextButton, &skyChooser.titleButton })
+    for (auto* button : {&skyChooser.prevButton, &skyChooser.nextButton, &skyChooser.titleButton})
         setHint (*button, skyChooserHint);
     skyChooser.gravityAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processor.parameters, "gravity", skyChooser.gravitySlider);
@@ -48,7 +48,7 @@ void SorvaneContent::buildSkyViews()
     setHint (skyOrder.randomButton, "Gives every object in this week a new moment, anywhere in the week. Each time "
                                     "you switch it on you get a new draw. Saved with the project.");
 
-    weekRing.onFlip = [this] { flipWeekRing (! processor.ringFlipped.load()); };
+    weekRing.onFlip = [this] { flipWeekRing (!processor.ringFlipped.load()); };
     weekRing.onHover = [this] (bool on)
     {
         if (on)
@@ -81,8 +81,8 @@ void SorvaneContent::buildSkyViews()
 void SorvaneContent::layOutSkyChooser()
 {
     skyChooser.setTransform ({});
-    const auto centre = juce::Point<int> (orbitView.getX() + orbitView.getWidth() / 2,
-                                          orbitView.getY() + (int) OrbitView::centreY);
+    const auto centre =
+        juce::Point<int> (orbitView.getX() + orbitView.getWidth() / 2, orbitView.getY() + (int)OrbitView::centreY);
     skyChooser.setBounds (juce::Rectangle<int> (344, 344).withCentre (centre));
     animateSkyChooser();
 }
@@ -90,8 +90,8 @@ void SorvaneContent::layOutSkyChooser()
 void SorvaneContent::showSkyViews (int previous, int section)
 {
     const auto onSky = section == sky;
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &weekRing, &skyReadout, &originDiagram,
-                                                                        &originCard, &globeCap })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*>{&weekRing, &skyReadout, &originDiagram, &originCard, &globeCap})
         c->setVisible (onSky);
 
     // Leaving SKY puts a flipped ring back at once; showing any page closes the sky chooser at once.
@@ -124,7 +124,7 @@ void SorvaneContent::refreshSkyViews()
     const auto last = lastPassingIndex;
     lastPassingIndex = passing;
     const auto gravity = processor.parameters.getRawParameterValue ("gravity")->load();
-    if (passing != last && passing >= 0 && gravity > 0.004f && ! originDiagram.recentlyFlashed())
+    if (passing != last && passing >= 0 && gravity > 0.004f && !originDiagram.recentlyFlashed())
     {
         const auto pull = processor.readout.shownPull.load();
         const auto corona = processor.readout.shownCorona.load();
@@ -159,7 +159,7 @@ void SorvaneContent::refreshSkyViews()
 void SorvaneContent::flashGravityGlow()
 {
     skyChooser.repaint();
-    if (! skyChooser.isShowing())
+    if (!skyChooser.isShowing())
         return;
 
     auto& g = glow (19);

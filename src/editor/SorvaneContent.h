@@ -509,6 +509,10 @@ private:
     void refreshSkyViews();
     /** One tick of an animation: progress moves by step towards 1 (forward) or 0 and the tween stops at the end. */
     static void stepTowards (float& progress, bool forward, float step, Tween& tween);
+    /** After an overlay's flag changed: on its own page the tween animates it (and the face that opens takes the
+        keyboard focus); elsewhere the progress snaps to the flag and the update runs once. */
+    static void animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
+                               const std::function<void()>& update);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneContent)
 };

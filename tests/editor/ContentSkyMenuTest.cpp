@@ -40,7 +40,7 @@ std::vector<Item> itemsOf (const juce::PopupMenu& menu)
 const Item* find (const std::vector<Item>& items, int id)
 {
     for (const auto& i : items)
-        if (i.id == id && ! i.header)
+        if (i.id == id && !i.header)
             return &i;
     return nullptr;
 }
@@ -107,11 +107,8 @@ TEST_F (SkyMenuTest, BuiltInWeeksInTheirGroupsWithoutInstalledWeeks)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (it.getItem().subMenu != nullptr)
             groups.emplace_back (it.getItem().text, itemsOf (*it.getItem().subMenu).size());
-    const std::vector<std::pair<juce::String, int>> expected { { "Famous Flybys", 9 },
-                                                               { "Record Grazers", 5 },
-                                                               { "Missions & Moons", 4 },
-                                                               { "History", 5 },
-                                                               { "Skies & Seasons", 7 } };
+    const std::vector<std::pair<juce::String, int>> expected{
+        {"Famous Flybys", 9}, {"Record Grazers", 5}, {"Missions & Moons", 4}, {"History", 5}, {"Skies & Seasons", 7}};
     EXPECT_EQ (groups, expected);
 
     const auto items = itemsOf (menu);
@@ -142,8 +139,8 @@ TEST_F (SkyMenuTest, EachBuiltInItemChoosesItsWeekAsOneUndoStep)
         bool step;
     };
     const Case cases[] = {
-        { 12, 11, true }, { 30, 29, true }, { 1, 0, true }, { 1, 0, false } /* already chosen */,
-        { 31, 0, false }, { 999, 0, false }, { 0, 0, false }, { -4, 0, false },
+        {12, 11, true}, {30, 29, true},  {1, 0, true},  {1, 0, false} /* already chosen */,
+        {31, 0, false}, {999, 0, false}, {0, 0, false}, {-4, 0, false},
     };
 
     for (const auto& c : cases)
@@ -151,7 +148,7 @@ TEST_F (SkyMenuTest, EachBuiltInItemChoosesItsWeekAsOneUndoStep)
         SCOPED_TRACE (c.id);
         const auto before = undoSteps();
         content.skyMenuResult (c.id);
-        EXPECT_EQ ((int) plain ("week"), c.week);
+        EXPECT_EQ ((int)plain ("week"), c.week);
         EXPECT_EQ (undoSteps(), before + (c.step ? 1u : 0u));
 
         const auto items = itemsOf (content.skyMenu());
@@ -162,7 +159,7 @@ TEST_F (SkyMenuTest, EachBuiltInItemChoosesItsWeekAsOneUndoStep)
     // The week chosen last is undone in one step.
     content.skyMenuResult (7);
     processor.history.undo();
-    EXPECT_EQ ((int) plain ("week"), 0);
+    EXPECT_EQ ((int)plain ("week"), 0);
 }
 
 TEST_F (SkyMenuTest, InstallingAWeekPlaysItAndTheBuiltInWeekComesBack)
@@ -170,7 +167,7 @@ TEST_F (SkyMenuTest, InstallingAWeekPlaysItAndTheBuiltInWeekComesBack)
     content.skyMenuResult (5);
     const auto file = writeFile ("Quiet Week.json", testing_sky::smallWeek());
 
-    content.installWeekFiles ({ file });
+    content.installWeekFiles ({file});
 
     EXPECT_EQ (refusals, 0);
     ASSERT_EQ (content.installedWeeks.size(), 1u);
@@ -213,13 +210,13 @@ TEST_F (SkyMenuTest, InstallingAWeekPlaysItAndTheBuiltInWeekComesBack)
     content.skyMenuResult (1000);
     content.skyMenuResult (9);
     EXPECT_FALSE (isLive());
-    EXPECT_EQ ((int) plain ("week"), 8);
+    EXPECT_EQ ((int)plain ("week"), 8);
 }
 
 TEST_F (SkyMenuTest, InstalledWeeksAreListedInNaturalOrder)
 {
     sorvane::datasetsFolder().createDirectory();
-    for (auto* name : { "week 10.json", "Week 2.json", "alpha.json", ".hidden.json", "notes.txt" })
+    for (auto* name : {"week 10.json", "Week 2.json", "alpha.json", ".hidden.json", "notes.txt"})
         sorvane::datasetsFolder().getChildFile (name).replaceWithText (testing_sky::smallWeek());
 
     const auto items = itemsOf (content.skyMenu());
@@ -238,9 +235,9 @@ TEST_F (SkyMenuTest, BadWeekFilesInstallNothingAndSayWhy)
         juce::String error;
     };
     const Case cases[] = {
-        { "week.json", "", "That file is empty." },
-        { "list.json", "[]", "That file has no near_earth_objects in it, so it is not a NASA close-approach feed." },
-        { "days.json", "{\"near_earth_objects\": {}}", "That file covers no days at all." },
+        {"week.json", "", "That file is empty."},
+        {"list.json", "[]", "That file has no near_earth_objects in it, so it is not a NASA close-approach feed."},
+        {"days.json", "{\"near_earth_objects\": {}}", "That file covers no days at all."},
     };
 
     for (const auto& c : cases)
@@ -248,7 +245,7 @@ TEST_F (SkyMenuTest, BadWeekFilesInstallNothingAndSayWhy)
         SCOPED_TRACE (c.name);
         refusals = 0;
         const auto before = undoSteps();
-        content.installWeekFiles ({ writeFile (c.name, c.text) });
+        content.installWeekFiles ({writeFile (c.name, c.text)});
 
         const auto line = juce::String (c.name) + " - " + c.error;
         EXPECT_EQ (refusals, 1);
@@ -263,21 +260,22 @@ TEST_F (SkyMenuTest, BadWeekFilesInstallNothingAndSayWhy)
 
     // A file over the size limit is refused unread.
     const auto big = scratch.folder.getChildFile ("big.json");
-    big.replaceWithData (juce::MemoryBlock ((size_t) ostvel::maximumDatasetBytes + 1, true).getData(),
-                         (size_t) ostvel::maximumDatasetBytes + 1);
-    content.installWeekFiles ({ big });
+    big.replaceWithData (juce::MemoryBlock ((size_t)ostvel::maximumDatasetBytes + 1, true).getData(),
+                         (size_t)ostvel::maximumDatasetBytes + 1);
+    content.installWeekFiles ({big});
     EXPECT_TRUE (refusalText.startsWith ("big.json - That file is ")) << refusalText;
     EXPECT_EQ (installedFileCount(), 0);
 }
 
 TEST_F (SkyMenuTest, SeveralFilesInstallTheGoodOnesAndPlayTheLast)
 {
-    const auto first = writeFile ("First.json", testing_sky::smallWeek ("\"mirrow\":{\"schema\":1,\"title\":\"First\"}"));
+    const auto first =
+        writeFile ("First.json", testing_sky::smallWeek ("\"mirrow\":{\"schema\":1,\"title\":\"First\"}"));
     const auto bad = writeFile ("Bad.json", "{ oops");
-    const auto second = writeFile ("Second.json",
-                                   testing_sky::smallWeek ("\"mirrow\":{\"schema\":1,\"title\":\"Second\"}"));
+    const auto second =
+        writeFile ("Second.json", testing_sky::smallWeek ("\"mirrow\":{\"schema\":1,\"title\":\"Second\"}"));
 
-    content.installWeekFiles ({ first, bad, second });
+    content.installWeekFiles ({first, bad, second});
 
     EXPECT_EQ (refusals, 1);
     EXPECT_EQ (refusalTitle, "2 of 3 installed");
@@ -289,7 +287,7 @@ TEST_F (SkyMenuTest, SeveralFilesInstallTheGoodOnesAndPlayTheLast)
 
     // Two failures: "0 of 2 installed", nothing plays.
     content.skyMenuResult (sorvane::SorvaneContent::backToBuiltInId);
-    content.installWeekFiles ({ bad, writeFile ("Empty.json", "") });
+    content.installWeekFiles ({bad, writeFile ("Empty.json", "")});
     EXPECT_EQ (refusalTitle, "0 of 2 installed");
     EXPECT_EQ (refusalText.upToFirstOccurrenceOf ("\n\n", false, false).upToFirstOccurrenceOf (" - ", false, false),
                "Bad.json");
@@ -299,7 +297,7 @@ TEST_F (SkyMenuTest, SeveralFilesInstallTheGoodOnesAndPlayTheLast)
 
 TEST_F (SkyMenuTest, AnInstalledWeekThatNoLongerPassesKeepsThePlayingWeek)
 {
-    content.installWeekFiles ({ writeFile ("Gone.json", testing_sky::smallWeek()) });
+    content.installWeekFiles ({writeFile ("Gone.json", testing_sky::smallWeek())});
     content.skyMenuResult (sorvane::SorvaneContent::backToBuiltInId);
     const auto installed = content.installedWeeks.front();
     installed.replaceWithText ("");

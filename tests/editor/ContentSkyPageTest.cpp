@@ -39,10 +39,10 @@ TEST_F (SkyPageTest, TheSkyViewsTakeTheirPlacesOnTheSkyPage)
     content.showSection (Section::sky);
 
     const std::pair<juce::Component*, juce::Rectangle<int>> places[] = {
-        { &content.originDiagram, { 1188, 146, 120, 366 } }, { &content.originCard, { 881, 319, 293, 147 } },
-        { &content.skyReadout, { 881, 146, 293, 163 } },     { &content.weekRing, { 535, 164, 330, 330 } },
-        { &content.globeCap, { 653, 282, 94, 94 } },         { &content.skyOrder, { 577, 206, 246, 246 } },
-        { &content.skyChooser, { 528, 128, 344, 344 } },
+        {&content.originDiagram, {1188, 146, 120, 366}}, {&content.originCard, {881, 319, 293, 147}},
+        {&content.skyReadout, {881, 146, 293, 163}},     {&content.weekRing, {535, 164, 330, 330}},
+        {&content.globeCap, {653, 282, 94, 94}},         {&content.skyOrder, {577, 206, 246, 246}},
+        {&content.skyChooser, {528, 128, 344, 344}},
     };
     for (const auto& [component, bounds] : places)
     {
@@ -57,14 +57,14 @@ TEST_F (SkyPageTest, TheSkyViewsTakeTheirPlacesOnTheSkyPage)
 
 TEST_F (SkyPageTest, TheSkyViewsShowOnTheSkyPageOnlyAndTheOrbitViewWithNoPage)
 {
-    for (auto section : { Section::noSection, Section::sky, Section::oscMixer, Section::patches, Section::midi })
+    for (auto section : {Section::noSection, Section::sky, Section::oscMixer, Section::patches, Section::midi})
     {
         SCOPED_TRACE (section);
         content.showSection (section);
         const auto onSky = section == Section::sky;
-        for (juce::Component* c : std::initializer_list<juce::Component*> {
-                 &content.weekRing, &content.skyReadout, &content.originDiagram, &content.originCard,
-                 &content.globeCap, &content.installWeekButton, &content.weekStatus })
+        for (juce::Component* c : std::initializer_list<juce::Component*>{
+                 &content.weekRing, &content.skyReadout, &content.originDiagram, &content.originCard, &content.globeCap,
+                 &content.installWeekButton, &content.weekStatus})
             EXPECT_EQ (c->isVisible(), onSky);
         EXPECT_EQ (content.orbitView.isVisible(), section == Section::noSection);
         EXPECT_FALSE (content.skyOrder.isVisible());
@@ -84,11 +84,11 @@ TEST_F (SkyPageTest, TheTimerRepaintsTheSkyViewsOnlyWhenWhatTheyShowMoves)
     auto& diagram = *new RepaintCounter;
     auto& ring = *new RepaintCounter;
     auto& orbit = *new RepaintCounter;
-    const std::pair<juce::Component*, RepaintCounter*> watched[] = { { &content.skyReadout, &readout },
-                                                                       { &content.originCard, &card },
-                                                                       { &content.originDiagram, &diagram },
-                                                                       { &content.weekRing, &ring },
-                                                                       { &content.orbitView, &orbit } };
+    const std::pair<juce::Component*, RepaintCounter*> watched[] = {{&content.skyReadout, &readout},
+                                                                    {&content.originCard, &card},
+                                                                    {&content.originDiagram, &diagram},
+                                                                    {&content.weekRing, &ring},
+                                                                    {&content.orbitView, &orbit}};
     for (auto& [component, counter] : watched)
     {
         component->setCachedComponentImage (counter);
@@ -129,7 +129,7 @@ TEST_F (SkyPageTest, ANewApproachFlashesTheDiagramWhileTheSkyIsHeard)
         int passing;
         bool flash;
     };
-    const Case cases[] = { { 0.004f, 3, false }, { 0.5f, -1, false }, { 0.5f, 2, true }, { 0.5f, 2, false } };
+    const Case cases[] = {{0.004f, 3, false}, {0.5f, -1, false}, {0.5f, 2, true}, {0.5f, 2, false}};
 
     processor.readout.shownPull = 0.1f;
     for (const auto& c : cases)
@@ -237,7 +237,7 @@ TEST_F (SkyPageTest, TheSkyChooserOpensWithNoPageAndClosesWhenAPageIsShown)
     const auto steps = undoSteps();
     content.skyChooser.prevButton.triggerClick();
     pumpMessages();
-    EXPECT_EQ ((int) plain ("week"), 29);
+    EXPECT_EQ ((int)plain ("week"), 29);
     EXPECT_EQ (undoSteps(), steps + 1);
 
     // Its title is the week's name without the date.
