@@ -3,6 +3,8 @@
 
 #include "engine/CpuPaths.h"
 #include "engine/SilentPaths.h"
+#include "editor/PluginEntry.h"
+#include "plugin/SorvaneProcessor.h"
 
 #include "../tests/support/WindowManagerAtoms.h"
 
@@ -19,6 +21,8 @@ int main (int argc, char** argv)
     // The editor benchmark opens a window when there is a display, which may have no window manager.
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
+    // As where the plug-in is created: a processor opens its own editor (the editor benchmarks need it).
+    sorvane::SorvaneProcessor::editorFactory.store (sorvane::makeSorvaneEditor);
 
     // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).
     if (argc == 3 && juce::String (argv[1]) == "--write-scenes")

@@ -102,6 +102,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 
     buildChrome();
     buildSkyPage();
+    buildSkyViews(); // SKY page views
     buildSelectors();
 
     // The hint glows: all added, shown by the tours.

@@ -139,5 +139,8 @@ void SorvaneContent::layOutSkyPage()
     }
 
     lfoDestinationCaption.setBounds ({});
+
+    // SKY page views: the flip between the week ring and the sky order.
+    updateRingFlip();
 }
 } // namespace sorvane

@@ -151,6 +151,7 @@ void SorvaneContent::showSection (int section)
     skyOrder.setVisible (false);
     assignedTo.setVisible (false);
     orbitView.setVisible (section == noSection);
+    showSkyViews (previous, section); // SKY page views
 
     // The page's tour runs from the message queue, and only if the content still exists and still shows the page.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneContent> (this), section]

@@ -153,8 +153,13 @@ void SorvaneContent::applySkinColours()
     }
     for (juce::Button* b : { &envDestination, &envPrevious, &envNext })
         buttons.push_back (b);
+    // SKY page views: REVERSE, RANDOMISE and the sky chooser's stepper.
+    for (juce::Button* b : { &skyOrder.reverseButton, &skyOrder.randomButton, &skyChooser.prevButton,
+                             &skyChooser.titleButton, &skyChooser.nextButton })
+        buttons.push_back (b);
     for (auto* button : buttons)
         screenButton (*button, skin.screenText, skin.screenMid);
+    skyChooser.gravitySlider.setColour (juce::Slider::rotarySliderFillColourId, skin.accent);
 
     // Captions and headings on the screens.
     for (auto* label : { &weekChooser.caption, &waveSelector.caption, &intervalSelector.caption,

@@ -55,26 +55,8 @@ void SorvaneContent::timerCallback()
     updateHistoryButtons();
     updateMoonTimeCaption();
 
-    if (currentPage == sky)
-        skyReadout.repaint();
-
-    // A new approach passing flashes the provenance diagram, as strongly as it pulls, unless one just flashed.
-    const auto passing = processor.readout.passingIndex.load();
-    const auto last = std::exchange (lastPassingIndex, passing);
-    const auto gravity = raw (processor, "gravity");
-    if (passing != last && passing >= 0 && gravity > 0.004f && ! originDiagram.recentlyFlashed())
-    {
-        const auto pull = std::max (processor.readout.shownPull.load(), processor.readout.shownCorona.load());
-        originDiagram.flashStart = juce::Time::getMillisecondCounter();
-        originDiagram.flashLevel = juce::jlimit (0.22f, 1.0f, pull * gravity * 2.2f);
-    }
-
-    if (currentPage == sky)
-    {
-        originCard.repaint();
-        if (originDiagram.recentlyFlashed())
-            originDiagram.repaint();
-    }
+    // SKY page: the readout, the provenance flash and cards, the sky chooser's title.
+    refreshSkyViews();
 
     if (currentPage == oscMixer)
         updateMeters();
@@ -222,7 +204,17 @@ void SorvaneContent::updateWeekStatus()
                    ? juce::String ("30 real weeks are built in. Install more from a file.")
                    : "30 weeks built in, " + juce::String ((int) installedWeeks.size()) + " installed.";
 
-    setTextIfDifferent (weekStatus, line);
+    if (weekStatus.getText() == line)
+        return;
+
+    weekStatus.setText (line, juce::dontSendNotification);
+    bool live = false;
+    {
+        const juce::ScopedLock lock (processor.liveWeekLock);
+        live = processor.liveWeek;
+    }
+    const auto& skin = mirrow::skin::current();
+    weekStatus.setColour (juce::Label::textColourId, live ? skin.accent : skin.screenDim);
 }
 
 void SorvaneContent::updateWeekTitles()

@@ -15,6 +15,8 @@
 #include "views/Knob.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
+#include "views/FocusVeil.h"
+#include "views/SkyChooser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -40,7 +42,9 @@ class SorvaneProcessor;
     texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
     ContentSections.cpp (showing a page, the page and LFO tabs), ContentSteppers.cpp (choice steppers),
     ContentSelectors.cpp, ContentHints.cpp (glow tours), ContentActions.cpp (INIT, hints, skin, Scala files),
-    ContentTimer.cpp (the 8 Hz timer and its captions) and ContentSkin.cpp. */
+    ContentTimer.cpp (the 8 Hz timer and its captions), ContentSkin.cpp, and for the SKY page ContentSkyPage.cpp (its
+    views' wiring and timer step, the sky chooser's place), ContentSkyFlips.cpp (the ring flip, the sky chooser
+    overlay, the veil's send-back) and ContentSkyMenu.cpp (the sky menu, installed weeks, the week status). */
 class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
 {
 public:
@@ -63,6 +67,16 @@ public:
     /** A rotary knob with a caption and a value readout; its `name` is the caption passed to `setUpKnob` and its
         `flags` hold `alwaysShown` and `onPagePanel`. */
     using Knob = sorvane::Knob;
+
+    /** The SKY page's views. */
+    using OrbitView = sorvane::OrbitView;
+    using SkyReadout = sorvane::SkyReadout;
+    using OriginPanel = sorvane::OriginPanel;
+    using WeekRing = sorvane::WeekRing;
+    using SkyOrder = sorvane::SkyOrder;
+    using SkyChooser = sorvane::SkyChooser;
+    using EarthCap = sorvane::EarthCap;
+    using FocusVeil = sorvane::FocusVeil;
 
     /** Knob flags: shown on every page and with no page (the bottom row); drawn on a page's panel, so its labels
         take the on-panel colours. */
@@ -422,11 +436,83 @@ public:
     /** The wave name, OCTAVE and BEND RANGE value labels follow their selectors (and EVA's walk). */
     void updateSelectorCaptions();
 
+
+    //==================================================================================================================
+    // SKY page: its views, the sky menu and installed weeks, the ring flip and the sky chooser (ContentSkyPage.cpp,
+    // ContentSkyMenu.cpp, ContentSkyFlips.cpp)
+
+    /** Sky menu ids: 1..30 a built-in week (index + 1), 1000 + i installed week i, and the three actions. */
+    enum SkyMenuIds : int
+    {
+        firstInstalledWeekId = 1000,
+        installWeekId = 9001,
+        backToBuiltInId = 9002,
+        showDatasetsId = 9003
+    };
+
+    /** The five groups of the built-in weeks, in menu order. */
+    static const std::array<const char*, 5> weekGroups;
+
+    /** The sky menu as it stands now: the built-in weeks in their groups, the installed weeks, install, back to the
+        built-in week and the datasets folder. Rescans the installed weeks first. */
+    juce::PopupMenu skyMenu();
+    /** Builds the sky menu and shows it at target (the content when null); returns at once. Its result goes to
+        `skyMenuResult` unless the content is gone by then. */
+    void showSkyMenu (juce::Component* target);
+    /** Runs the sky menu's item id (0 or below does nothing). */
+    void skyMenuResult (int result);
+    /** Opens the install dialog; its chosen files go to `installWeekFiles`. Returns at once. */
+    void importDataset();
+    /** Installs the chosen week files into the Datasets folder through the sky data's checks, tells about the ones that
+        failed and plays the last one installed. Nothing happens for an empty list (a cancelled dialog). */
+    void installWeekFiles (const juce::Array<juce::File>& files);
+    /** Checks one installed week file and plays it, or puts the check's reason in the week status. */
+    void playInstalledWeek (const juce::File& file);
+    /** Lists the week files of the Datasets folder into `installedWeeks`, in natural order of their names. */
+    void rescanDatasets();
+    /** Shows a refusal of the sky menu's flows: a native warning box with one "OK" button and no completion handler.
+        Tests replace it to read the title and the message. */
+    std::function<void (const juce::String& title, const juce::String& message)> showRefusal;
+
+    /** Week ring flip and the sky chooser overlay. */
+    void flipWeekRing (bool flipped);
+    void updateRingFlip();
+    void snapshotRingFlip();
+    void setSkyChooserOpen (bool open);
+    void animateSkyChooser();
+    /** Closes the ring flip or the sky chooser by the closing rule: animated on its own page, at once elsewhere. */
+    void closeRingFlip();
+    void closeSkyChooser();
+    /** The veil's dismiss: unflips what is flipped on the shown page, else sends a forward source or mixer back. */
+    void sendBack();
+    /** A blurred, quarter-size picture of an area of the content. */
+    juce::Image snapshotForFlip (juce::Rectangle<int> area);
+    /** The GRAVITY dial of the sky chooser moved: the glow around the bottom-row GRAVITY knob flashes. */
+    void flashGravityGlow();
+
+    FocusVeil focusVeil;
+    SkyChooser skyChooser;
+    bool capturing = false;
+    /** The passing index and week the provenance cards were last repainted for. */
+    int cardPassingIndex = -2;
+    const void* cardWeek = nullptr;
+
 private:
     void buildChrome();
     void buildSelectors();
     void buildSkyPage();
     void layOutSkyPage();
+    // SKY page views
+    void buildSkyViews();
+    void layOutSkyChooser();
+    void showSkyViews (int previous, int section);
+    void refreshSkyViews();
+    /** One tick of an animation: progress moves by step towards 1 (forward) or 0 and the tween stops at the end. */
+    static void stepTowards (float& progress, bool forward, float step, Tween& tween);
+    /** After an overlay's flag changed: on its own page the tween animates it (and the face that opens takes the
+        keyboard focus); elsewhere the progress snaps to the flag and the update runs once. */
+    static void animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
+                               const std::function<void()>& update);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneContent)
 };
