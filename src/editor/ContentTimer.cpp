@@ -57,14 +57,18 @@ void SorvaneContent::timerCallback()
     lastPassingIndex = processor.readout.passingIndex.load();
 
     if (currentPage == oscMixer)
+    {
         updateMeters();
+        // OSC MIXER page.
+        tickMixerPage();
+    }
 
     if (currentPage == sky)
         updateDestinationCaptions();
 
     // FREEZE completes here: the snapshot the audio thread unrolled becomes the take.
-    if (processor.capture.isSnapshotReady())
-        processor.freezeTake();
+    if (processor.capture.isSnapshotReady() && processor.freezeTake())
+        updateTakeStatus();
 
     // Held keys: the keyboard tints the notes HOLD keeps.
     const std::array<std::uint64_t, 2> held { processor.readout.heldNoteWords[0].load(),

@@ -1,0 +1,219 @@
+// The take on the OSC MIXER page: LOAD and its dialog, files dropped on the editor, the take status and what mirrors
+// the take (the strip, the CAPTURE arm, CLEAR); also the mixer's arm callbacks and EVA's walk over the waves.
+
+#include "editor/SorvaneContent.h"
+
+#include "editor/ContentText.h"
+#include "look/Skin.h"
+#include "plugin/SorvaneProcessor.h"
+#include "plugin/TakeFiles.h"
+
+namespace sorvane
+{
+namespace
+{
+/** A value with exactly one decimal ("2.5", "16.0"). */
+juce::String oneDecimal (double value)
+{
+    return juce::String (std::round (value * 10.0) / 10.0, 1, false);
+}
+
+juce::RangedAudioParameter* armParameter (SorvaneProcessor& processor, RadialMixer& mixer, int arm)
+{
+    if (arm < 0 || arm >= (int) mixer.arms.size())
+        return nullptr;
+    return processor.parameters.getParameter (mixer.arms[(size_t) arm].paramID);
+}
+
+/** Writes an integer parameter in its own units as one change gesture. */
+void writeInteger (juce::RangedAudioParameter& parameter, int value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) value)));
+    parameter.endChangeGesture();
+}
+} // namespace
+
+//======================================================================================================================
+void SorvaneContent::chooseTakeFile()
+{
+    auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    takeChooser = std::make_shared<juce::FileChooser> ("A sung note", music.isDirectory() ? music : juce::File(),
+                                                       take::audioWildcard());
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    // The dialog can outlive the editor: the completion holds the chooser and only a safe pointer to the content.
+    takeChooser->launchAsync (flags,
+                              [safe = juce::Component::SafePointer<SorvaneContent> (this), chooser = takeChooser]
+                              (const juce::FileChooser& done)
+                              {
+                                  juce::ignoreUnused (chooser);
+                                  if (auto* content = safe.getComponent())
+                                      content->takeFileChosen (done.getResult());
+                              });
+}
+
+void SorvaneContent::takeFileChosen (const juce::File& file)
+{
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        loadTake (file);
+}
+
+bool SorvaneContent::takeStatusVisible() const
+{
+    return takeStatus.isShowing() && ! takeStatus.getBounds().isEmpty();
+}
+
+void SorvaneContent::loadTake (const juce::File& file)
+{
+    if (processor.loadTakeFile (file))
+    {
+        updateTakeStatus();
+        showSection (oscMixer);
+        return;
+    }
+
+    // The previous take stays; the failure is said where it can be seen.
+    const auto& skin = mirrow::skin::current();
+    const auto text = take::loadFailureText (file);
+    takeStatus.setFont (contentText::mono (12.0f));
+    takeStatus.setText (text, juce::dontSendNotification);
+    takeStatus.setColour (juce::Label::textColourId, skin.hazard);
+
+    if (! takeStatusVisible())
+    {
+        showHint (text);
+        statusLine.setColour (juce::Label::textColourId, skin.hazard);
+    }
+}
+
+void SorvaneContent::updateTakeStatus()
+{
+    const auto& skin = mirrow::skin::current();
+    takeStatus.setFont (contentText::mono (12.0f));
+
+    const auto current = processor.currentTake();
+    // The strip keeps its zoom over a re-trim of the same audio and starts from the whole take for other audio.
+    takeStrip.setTake (current);
+
+    const auto silent = current == nullptr;
+    auto& captureArm = radialMixer.arms[2];
+    if (captureArm.silent != silent)
+    {
+        captureArm.silent = silent;
+        radialMixer.repaint();
+    }
+
+    clearButton.setVisible (currentPage == oscMixer && current != nullptr);
+
+    if (current != nullptr)
+    {
+        const auto rate = current->sampleRate > 0.0 ? current->sampleRate : 1.0;
+        auto text = juce::String::fromUTF8 ("\xe2\x97\x8f  ") + current->name + "   "
+                    + oneDecimal (current->steadyLength / rate) + " s held of "
+                    + oneDecimal (current->audio.getNumSamples() / rate) + " s";
+        if (current->gainClamped)
+            text << "   (recorded quietly)";
+        takeStatus.setText (text, juce::dontSendNotification);
+        takeStatus.setColour (juce::Label::textColourId, skin.screenText);
+    }
+    else
+    {
+        takeStatus.setText ("no take  -  drop an audio file here, press LOAD, or FREEZE the last sixteen seconds you "
+                            "played",
+                            juce::dontSendNotification);
+        takeStatus.setColour (juce::Label::textColourId, skin.screenDim);
+    }
+}
+
+//======================================================================================================================
+bool SorvaneContent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+    {
+        if (! juce::File::isAbsolutePath (path))
+            continue;
+        const juce::File file (path);
+        if (take::hasAudioExtension (file) || file.hasFileExtension ("scl"))
+            return true;
+    }
+    return false;
+}
+
+void SorvaneContent::filesDropped (const juce::StringArray& files, int, int)
+{
+    for (const auto& path : files)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            continue;
+
+        const juce::File file (path);
+        if (! file.existsAsFile())
+            continue;
+
+        if (file.hasFileExtension ("scl"))
+        {
+            loadScala (file);
+            break;
+        }
+        if (take::hasAudioExtension (file))
+        {
+            loadTake (file);
+            break;
+        }
+    }
+
+    repaint();
+}
+
+//======================================================================================================================
+void SorvaneContent::setArmValue (int arm, float value)
+{
+    auto* parameter = armParameter (processor, radialMixer, arm);
+    if (parameter == nullptr)
+        return;
+
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+    radialMixer.arms[(size_t) arm].level = parameter->getValue();
+    radialMixer.repaint();
+}
+
+void SorvaneContent::setArmGesture (int arm, bool begin)
+{
+    if (auto* parameter = armParameter (processor, radialMixer, arm))
+    {
+        if (begin)
+            parameter->beginChangeGesture();
+        else
+            parameter->endChangeGesture();
+    }
+}
+
+void SorvaneContent::seedTransitSet()
+{
+    if (! evaButton.getToggleState())
+        return;
+
+    auto* set = processor.parameters.getParameter ("transitSet");
+    if (set == nullptr || (int) set->convertFrom0to1 (set->getValue()) != 0)
+        return;
+
+    const auto* wave = processor.parameters.getRawParameterValue ("wave");
+    const auto w = juce::jlimit (0, 8, wave != nullptr ? (int) wave->load() : 0);
+    const auto mask = (1 << w) | (1 << ((w + 3) % 9)) | (1 << ((w + 6) % 9));
+    writeInteger (*set, mask);
+    repaint();
+}
+
+void SorvaneContent::toggleTransitWave (int wave)
+{
+    auto* set = processor.parameters.getParameter ("transitSet");
+    if (set == nullptr || wave < 0 || wave > 8)
+        return;
+
+    const auto v = (int) set->convertFrom0to1 (set->getValue());
+    writeInteger (*set, v ^ (1 << wave));
+    waveSelector.repaint();
+}
+} // namespace sorvane
