@@ -224,8 +224,13 @@ void SorvaneContent::buildMixerPage()
     for (int s = 1; s <= sourceCount; ++s)
     {
         auto& arm = radialMixer.arms[(size_t) s - 1];
+        static constexpr float angles[] = { 225.0f, 315.0f, 135.0f, 45.0f };
+        static constexpr int roles[] = { 0, 0, 1, 2 };
         arm.paramID = sourceLevelId (s);
         arm.label = sourceCaption (s);
+        arm.angle = angles[s - 1];
+        arm.colourRole = roles[s - 1];
+        arm.follower = s == 4;
         if (auto* parameter = processor.parameters.getParameter (arm.paramID))
             arm.level = parameter->getValue();
     }
@@ -773,7 +778,8 @@ void SorvaneContent::layOutMixerPage()
         }
         else
         {
-            for (auto* child : getChildren())
+            const auto children = getChildren(); // a copy: bringing one to the front reorders the list
+            for (auto* child : children)
                 if (std::find (focusMoved.begin(), focusMoved.end(), child) != focusMoved.end())
                     child->toFront (false);
             if (focusedQuad >= 1 && focusedQuad <= 4)

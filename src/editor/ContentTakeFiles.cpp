@@ -56,8 +56,35 @@ void SorvaneContent::chooseTakeFile()
 
 void SorvaneContent::takeFileChosen (const juce::File& file)
 {
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+    // A cancelled dialog gives an empty path and changes nothing.
+    if (file.getFullPathName().isEmpty())
+        return;
+
+    if (file.existsAsFile())
         loadTake (file);
+    else
+        reportTakeFailure (notLoadedText (file));
+}
+
+juce::String SorvaneContent::notLoadedText (const juce::File& file)
+{
+    return "Nothing was loaded: " + file.getFileName()
+           + (file.isDirectory() ? " is a folder, not an audio file." : " could not be found.");
+}
+
+void SorvaneContent::reportTakeFailure (const juce::String& text)
+{
+    const auto& skin = mirrow::skin::current();
+    takeStatus.setFont (contentText::mono (12.0f));
+    takeStatus.setText (text, juce::dontSendNotification);
+    takeStatus.setColour (juce::Label::textColourId, skin.hazard);
+
+    // The take status label is not on screen everywhere: the status line says it too.
+    if (! takeStatusVisible())
+    {
+        showHint (text);
+        statusLine.setColour (juce::Label::textColourId, skin.hazard);
+    }
 }
 
 bool SorvaneContent::takeStatusVisible() const
@@ -75,17 +102,7 @@ void SorvaneContent::loadTake (const juce::File& file)
     }
 
     // The previous take stays; the failure is said where it can be seen.
-    const auto& skin = mirrow::skin::current();
-    const auto text = take::loadFailureText (file);
-    takeStatus.setFont (contentText::mono (12.0f));
-    takeStatus.setText (text, juce::dontSendNotification);
-    takeStatus.setColour (juce::Label::textColourId, skin.hazard);
-
-    if (! takeStatusVisible())
-    {
-        showHint (text);
-        statusLine.setColour (juce::Label::textColourId, skin.hazard);
-    }
+    reportTakeFailure (take::loadFailureText (file));
 }
 
 void SorvaneContent::updateTakeStatus()
@@ -143,6 +160,10 @@ bool SorvaneContent::isInterestedInFileDrag (const juce::StringArray& files)
 
 void SorvaneContent::filesDropped (const juce::StringArray& files, int, int)
 {
+    // The earliest usable file wins, whatever its kind; folders, missing files and other kinds are passed over.
+    auto loaded = false;
+    juce::String refusal;
+
     for (const auto& path : files)
     {
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
@@ -150,19 +171,32 @@ void SorvaneContent::filesDropped (const juce::StringArray& files, int, int)
 
         const juce::File file (path);
         if (! file.existsAsFile())
+        {
+            if (refusal.isEmpty())
+                refusal = notLoadedText (file);
             continue;
+        }
 
         if (file.hasFileExtension ("scl"))
         {
             loadScala (file);
+            loaded = true;
             break;
         }
         if (take::hasAudioExtension (file))
         {
             loadTake (file);
+            loaded = true;
             break;
         }
     }
+
+    // A drop that loads nothing still says so.
+    if (! loaded && files.size() > 0)
+        reportTakeFailure (refusal.isNotEmpty()
+                               ? refusal
+                               : juce::String ("Nothing was loaded: none of the dropped files is an audio file or a "
+                                               "Scala scale."));
 
     repaint();
 }

@@ -529,6 +529,11 @@ public:
     /** The LOAD dialog's completion: loads an existing file; an empty path, a folder or a missing file does
         nothing. */
     void takeFileChosen (const juce::File& file);
+    /** Shows why nothing became the take, in the hazard colour, in the take status and, while that is not on screen,
+        in the status line. The previous take stays. */
+    void reportTakeFailure (const juce::String& text);
+    /** Why a path that is a folder or missing was not loaded, as a sentence. */
+    static juce::String notLoadedText (const juce::File& file);
     /** Loads an audio file as the take and says how it went. */
     void loadTake (const juce::File& file);
     /** Brings the take strip, the CAPTURE arm, CLEAR and the take status in line with the processor's take. */
