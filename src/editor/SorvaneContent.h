@@ -1,9 +1,16 @@
 #pragma once
 
 #include "look/HaverinLookAndFeel.h"
+#include "views/AboutPanel.h"
 #include "views/ChromeFader.h"
 #include "views/ClickTargets.h"
+#include "views/EarthCap.h"
 #include "views/FocusVeil.h"
+#include "views/OrbitView.h"
+#include "views/OriginPanel.h"
+#include "views/SkyOrder.h"
+#include "views/SkyReadout.h"
+#include "views/WeekRing.h"
 #include "views/Frames.h"
 #include "views/GhostRim.h"
 #include "views/GlyphButtons.h"
@@ -275,8 +282,11 @@ public:
     //==================================================================================================================
     SorvaneProcessor& processor;
 
-    juce::Component orbitView; ///< the whole-screen view shown when no page is; drawn by its own view class later
+    OrbitView orbitView;
     Backdrop backdrop;
+    SkyReadout skyReadout;
+    OriginPanel originDiagram, originCard; ///< the provenance views: diagram, and card (variant 1)
+    AboutPanel aboutPanel;
     juce::Label statusLine;
     int lastPassingIndex = -1;
     int currentPage = noSection;
@@ -335,6 +345,9 @@ public:
     juce::Rectangle<int> lfoHeaderRule;
 
     Knob orbitKnob;
+    WeekRing weekRing;
+    SkyOrder skyOrder;
+    EarthCap globeCap;
     juce::Rectangle<int> ringFlipTarget;
 
     /** The WAVES, OCTAVE and BEND RANGE selectors (the last never shown: the bend disc stands in its place), each
