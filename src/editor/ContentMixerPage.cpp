@@ -238,6 +238,19 @@ void SorvaneContent::buildMixerPage()
     radialMixer.onArmGesture = [this] (int arm, bool begin) { setArmGesture (arm, begin); };
     radialMixer.onRingButton = [this] { setMixerFocus (! processor.mixerFocus.load(), true); };
     radialMixer.onEscape = [this] { setMixerFocus (false, true); };
+    radialMixer.onRimHover = [this] (bool on)
+    {
+        showHint (on ? juce::String ("Click the circle's circumference to turn the waveform on or off. It is the "
+                                     "confluence of all four oscillators. Double-click it to bring the mixer forward, "
+                                     "and again to send it back.")
+                     : hintFor (radialMixer));
+    };
+    radialMixer.onRingButtonHover = [this] (bool on)
+    {
+        showHint (! on ? hintFor (radialMixer)
+                       : processor.mixerFocus.load() ? juce::String ("Click to send the mixer back.")
+                                                     : juce::String ("Click to bring the mixer forward."));
+    };
     setHint (radialMixer, "Joystick inspired mixer. Drag an arm out from the middle; the middle is off. SOLAR WIND "
                           "follows the other three, so it has nothing to work on when they are down.");
     addChildComponent (radialMixer);
@@ -895,9 +908,16 @@ void SorvaneContent::updateSourceMeters()
         if (std::abs (shown - base) > 0.003f || old < 0.0f)
         {
             f.meter = shown;
-            f.repaint();
+            // Only the meter's track: the whole frame would repaint every control of its panel.
             if (old < 0.0f)
+            {
+                f.repaint();
                 layOutGroupFrames();
+            }
+            else
+            {
+                f.repaint (f.meterArea().getSmallestIntegerContainer().expanded (2));
+            }
         }
         if (std::abs (shown - arm.activity) > 0.01f)
         {

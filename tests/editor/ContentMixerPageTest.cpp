@@ -109,6 +109,10 @@ TEST_F (ContentMixerPage, ArmsFadersAndMutesShareTheSourceParameters)
     content.timerCallback();
     EXPECT_NEAR (content.radialMixer.arms[3].level,
                  processor.parameters.getParameter ("crackle")->getValue(), 1e-4f);
+    content.radialMixer.onRingButtonHover (true);
+    EXPECT_EQ (content.statusLine.getText(), "Click to bring the mixer forward.");
+    content.radialMixer.onRingButtonHover (false);
+    EXPECT_EQ (content.statusLine.getText(), content.hintFor (content.radialMixer));
     content.muteButtons[3].triggerClick();
     pumpMessages();
     EXPECT_GT (plain ("muteNoise"), 0.5f);
