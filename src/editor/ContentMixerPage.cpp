@@ -128,7 +128,9 @@ void SorvaneContent::buildMixerPage()
     setUpKnob (pitchKnob, "pitch", "PITCH", oscMixer, {}, 2,
                "The oscillators' pitch. Drag for whole semitones; hold SHIFT for cents, to put it in tune with a take. "
                "BINARY STAR moves with it, keeping its interval.");
-    pitchKnob.slider.setDoubleClickReturnValue (true, 0.0);
+    // Whole semitones unless shift is held; a double click, or a click with alt, puts it back in tune.
+    pitchKnob.slider.step = 1.0;
+    pitchKnob.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     setUpKnob (spreadKnob, "detune", "SPREAD", oscMixer, {}, 1,
                "The two oscillators pulled apart, half a step each way, so they thicken without the pitch drifting. A "
                "few cents is thickness; thirty is a slow waver.");

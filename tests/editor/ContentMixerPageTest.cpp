@@ -122,6 +122,19 @@ TEST_F (ContentMixerPage, ArmsFadersAndMutesShareTheSourceParameters)
                "Silence BINARY STAR without moving its arm. It comes back where you left it.");
 }
 
+TEST_F (ContentMixerPage, PitchMovesInWholeSemitonesUnlessShiftIsHeldAndDoubleClickTunesIt)
+{
+    auto& pitch = content.pitchKnob.slider;
+    torvik::testing::dragBy (pitch, 0.0f, -37.0f);
+    const auto dragged = plain ("pitch");
+    EXPECT_NE (dragged, 0.0f);
+    EXPECT_FLOAT_EQ (dragged, std::round (dragged));
+
+    const auto centre = pitch.getLocalBounds().getCentre().toFloat();
+    pitch.mouseDoubleClick (mouseAt (pitch, centre, centre, false));
+    EXPECT_FLOAT_EQ (plain ("pitch"), 0.0f);
+}
+
 TEST_F (ContentMixerPage, EvaSeedsItsWalkOnceAndDoubleClicksToggleWaves)
 {
     setPlain ("wave", 7.0f);
