@@ -8,7 +8,7 @@
 #include "editor/MeterLevels.h"
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
 #include <cmath>

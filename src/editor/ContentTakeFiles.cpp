@@ -4,7 +4,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/ContentText.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/TakeFiles.h"
 
