@@ -4,6 +4,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/ContentText.h"
+#include "editor/ContentValues.h"
 #include "editor/EditorGeometry.h"
 #include "editor/MeterLevels.h"
 #include "look/Fonts.h"
@@ -75,17 +76,8 @@ int choiceCount (SorvaneProcessor& processor, const char* id)
     return 1;
 }
 
-float raw (SorvaneProcessor& processor, const char* id)
-{
-    const auto* value = processor.parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-void setTextIfDifferent (juce::Label& label, const juce::String& text)
-{
-    if (label.getText() != text)
-        label.setText (text, juce::dontSendNotification);
-}
+using contentValues::raw;
+using contentValues::setTextIfDifferent;
 } // namespace
 
 const char* SorvaneContent::sourceCaption (int source) noexcept

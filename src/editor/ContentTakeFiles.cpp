@@ -4,6 +4,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/ContentText.h"
+#include "editor/ContentValues.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/TakeFiles.h"
@@ -25,14 +26,7 @@ juce::RangedAudioParameter* armParameter (SorvaneProcessor& processor, RadialMix
     return processor.parameters.getParameter (mixer.arms[(size_t) arm].paramID);
 }
 
-/** Writes an integer parameter in its own units as one change gesture. */
-void writeInteger (juce::RangedAudioParameter& parameter, int value)
-{
-    const auto& range = parameter.getNormalisableRange();
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) value)));
-    parameter.endChangeGesture();
-}
+using contentValues::writeIndex;
 } // namespace
 
 //======================================================================================================================
@@ -236,7 +230,7 @@ void SorvaneContent::seedTransitSet()
     const auto* wave = processor.parameters.getRawParameterValue ("wave");
     const auto w = juce::jlimit (0, 8, wave != nullptr ? (int) wave->load() : 0);
     const auto mask = (1 << w) | (1 << ((w + 3) % 9)) | (1 << ((w + 6) % 9));
-    writeInteger (*set, mask);
+    writeIndex (*set, mask);
     repaint();
 }
 
@@ -247,7 +241,7 @@ void SorvaneContent::toggleTransitWave (int wave)
         return;
 
     const auto v = (int) set->convertFrom0to1 (set->getValue());
-    writeInteger (*set, v ^ (1 << wave));
+    writeIndex (*set, v ^ (1 << wave));
     waveSelector.repaint();
 }
 } // namespace sorvane
