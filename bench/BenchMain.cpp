@@ -1,9 +1,9 @@
 #include "BenchFigures.h"
 #include "SceneDump.h"
 
+#include "editor/PluginEntry.h"
 #include "engine/CpuPaths.h"
 #include "engine/SilentPaths.h"
-#include "editor/PluginEntry.h"
 #include "plugin/SorvaneProcessor.h"
 
 #include "../tests/support/WindowManagerAtoms.h"
@@ -21,7 +21,7 @@ int main (int argc, char** argv)
     // The editor benchmark opens a window when there is a display, which may have no window manager.
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
-    // As where the plug-in is created: a processor opens its own editor (the editor benchmarks need it).
+    // Processors made here open the instrument's own editor, as the plug-in's entry arranges.
     sorvane::SorvaneProcessor::editorFactory.store (sorvane::makeSorvaneEditor);
 
     // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).

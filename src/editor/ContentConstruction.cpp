@@ -104,6 +104,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     buildSkyPage();
     buildSkyViews(); // SKY page views
     buildSelectors();
+    // OSC MIXER page.
+    buildMixerPage();
 
     // The hint glows: all added, shown by the tours.
     for (int n = 1; n <= (int) glows.size(); ++n)
@@ -177,6 +179,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     setWantsKeyboardFocus (true);
 
     setKeyboardShown ((bool) processor.parameters.state.getProperty ("keyboard", false));
+    // OSC MIXER page: the take as the processor has it.
+    updateTakeStatus();
     applySkin();
     startTimerHz (8);
     setSize (geometry::designWidth, designHeight());
@@ -498,6 +502,8 @@ void SorvaneContent::showHint (const juce::String& text)
 
     shownHint = text;
     statusLine.setText (text, juce::dontSendNotification);
+    // A failure shown in the hazard colour (a take that did not load) gives way to the next text.
+    statusLine.setColour (juce::Label::textColourId, mirrow::skin::current().accent.withAlpha (0.9f));
 }
 
 void SorvaneContent::mouseEnter (const juce::MouseEvent& event)

@@ -107,6 +107,8 @@ void SorvaneContent::showSection (int section)
                                                                         &bendRangeSelector.value, &pairReadoutLabel })
         c->setVisible (false);
     freezeButton.setVisible (section == oscMixer);
+    // OSC MIXER page.
+    showMixerPage (section);
     autoKillButton.setVisible (section == midi);
 
     // The SKY page's LFO panel: one LFO slot, or the envelope, at a time; knob captions come from the column

@@ -15,27 +15,6 @@ float easeOut (float p) noexcept
 }
 } // namespace
 
-juce::Image SorvaneContent::snapshotForFlip (juce::Rectangle<int> area)
-{
-    area = area.getIntersection (getLocalBounds());
-    if (area.isEmpty())
-        return {};
-
-    const auto shot = createComponentSnapshot (area, true, 1.0f);
-    juce::Image small (juce::Image::ARGB, std::max (1, area.getWidth() / 4), std::max (1, area.getHeight() / 4), true);
-    {
-        juce::Graphics g (small);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (shot, small.getBounds().toFloat());
-    }
-
-    juce::Image blurred (juce::Image::ARGB, small.getWidth(), small.getHeight(), true);
-    juce::ImageConvolutionKernel kernel (7);
-    kernel.createGaussianBlur (2.0f);
-    kernel.applyToImage (blurred, small, small.getBounds());
-    return blurred;
-}
-
 void SorvaneContent::animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
                                     const std::function<void()>& update)
 {
@@ -203,45 +182,5 @@ void SorvaneContent::animateSkyChooser()
     skyChooser.setAlpha (e);
     skyChooser.setVisible (true);
     skyChooser.toFront (false);
-}
-
-void SorvaneContent::sendBack()
-{
-    if (currentPage == midi && processor.discFlipped.exchange (false))
-    {
-        discFlipTween.startTimer (16);
-        return;
-    }
-
-    if (currentPage == sky && processor.ringFlipped.exchange (false))
-    {
-        ringFlipTween.startTimer (16);
-        return;
-    }
-
-    if (processor.quadFocus.load() > 0)
-    {
-        processor.quadFocus.exchange (0);
-        if (currentPage == oscMixer)
-            quadFocusTween.startTimer (16);
-        else
-        {
-            quadFocusTween.stopTimer();
-            quadFocusProgress = 0.0f;
-            layOutSection();
-        }
-    }
-
-    if (processor.mixerFocus.exchange (false))
-    {
-        if (currentPage == oscMixer)
-            mixerFocusTween.startTimer (16);
-        else
-        {
-            mixerFocusTween.stopTimer();
-            mixerFocusProgress = 0.0f;
-            layOutSection();
-        }
-    }
 }
 } // namespace sorvane

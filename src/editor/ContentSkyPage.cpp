@@ -23,10 +23,6 @@ void SorvaneContent::buildSkyViews()
     // The orbit view's sky button opens and closes the sky chooser.
     orbitView.onSkyButton = [this] { setSkyChooserOpen (!processor.skyChooserOpen.load()); };
 
-    // The veil behind a flipped view; its dismiss sends back whatever is forward.
-    focusVeil.onDismiss = [this] { sendBack(); };
-    addChildComponent (focusVeil);
-
     // "CHOOSE YOUR SKY" over the orbit view: the week stepper, the sky menu on the title, the GRAVITY dial.
     skyChooser.prevButton.onClick = [this] { stepChooser ("week", -1, weekChooser.box.getNumItems()); };
     skyChooser.nextButton.onClick = [this] { stepChooser ("week", 1, weekChooser.box.getNumItems()); };
@@ -99,15 +95,6 @@ void SorvaneContent::showSkyViews (int previous, int section)
         updateRingFlip();
     if (section != noSection)
         animateSkyChooser();
-
-    // Only OSC MIXER keeps the veil, while its mixer or a source is forward; everywhere else it goes.
-    if (section == oscMixer)
-        focusVeil.setVisible (processor.mixerFocus.load() || quadFocusProgress > 0.0f);
-    else
-    {
-        focusVeil.level = 0.0f;
-        focusVeil.setVisible (false);
-    }
 
     // The cards draw the passing approach afresh on the next tick.
     cardPassingIndex = -2;

@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/ContentText.h"
+#include "editor/ContentValues.h"
 #include "editor/MeterLevels.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
@@ -27,23 +28,8 @@ const juce::StringArray& shapeNameList()
     return names;
 }
 
-float raw (SorvaneProcessor& processor, const char* id)
-{
-    const auto* value = processor.parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-void setTextIfDifferent (juce::Label& label, const juce::String& text)
-{
-    if (label.getText() != text)
-        label.setText (text, juce::dontSendNotification);
-}
-
-void setTextIfDifferent (juce::Button& button, const juce::String& text)
-{
-    if (button.getButtonText() != text)
-        button.setButtonText (text);
-}
+using contentValues::raw;
+using contentValues::setTextIfDifferent;
 
 const std::array<const char*, 4> syncIds { "lfoSync", "lfo2Sync", "lfo3Sync", "lfo4Sync" };
 const std::array<const char*, 4> destIds { "lfoDest", "lfo2Dest", "lfo3Dest", "lfo4Dest" };
@@ -59,14 +45,18 @@ void SorvaneContent::timerCallback()
     refreshSkyViews();
 
     if (currentPage == oscMixer)
+    {
         updateMeters();
+        // OSC MIXER page.
+        tickMixerPage();
+    }
 
     if (currentPage == sky)
         updateDestinationCaptions();
 
     // FREEZE completes here: the snapshot the audio thread unrolled becomes the take.
-    if (processor.capture.isSnapshotReady())
-        processor.freezeTake();
+    if (processor.capture.isSnapshotReady() && processor.freezeTake())
+        updateTakeStatus();
 
     // Held keys: the keyboard tints the notes HOLD keeps.
     const std::array<std::uint64_t, 2> held { processor.readout.heldNoteWords[0].load(),

@@ -2,21 +2,28 @@
 
 #include "look/HaverinLookAndFeel.h"
 #include "views/AboutPanel.h"
+#include "views/ChromeFader.h"
+#include "views/ClickTargets.h"
 #include "views/EarthCap.h"
-#include "views/OrbitView.h"
-#include "views/OriginPanel.h"
-#include "views/SkyOrder.h"
-#include "views/SkyReadout.h"
-#include "views/WeekRing.h"
+#include "views/FocusVeil.h"
 #include "views/Frames.h"
+#include "views/GhostRim.h"
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
 #include "views/HintGlow.h"
+#include "views/Horizon.h"
 #include "views/Knob.h"
+#include "views/OrbitView.h"
+#include "views/OriginPanel.h"
+#include "views/RadialMixer.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
-#include "views/FocusVeil.h"
 #include "views/SkyChooser.h"
+#include "views/SkyOrder.h"
+#include "views/SkyReadout.h"
+#include "views/SliderAttachment.h"
+#include "views/TakeStrip.h"
+#include "views/WeekRing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -146,8 +153,8 @@ public:
     void paintOverChildren (juce::Graphics&) override {}
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
 
     //==================================================================================================================
@@ -483,22 +490,147 @@ public:
     /** Closes the ring flip or the sky chooser by the closing rule: animated on its own page, at once elsewhere. */
     void closeRingFlip();
     void closeSkyChooser();
-    /** The veil's dismiss: unflips what is flipped on the shown page, else sends a forward source or mixer back. */
-    void sendBack();
-    /** A blurred, quarter-size picture of an area of the content. */
-    juce::Image snapshotForFlip (juce::Rectangle<int> area);
     /** The GRAVITY dial of the sky chooser moved: the glow around the bottom-row GRAVITY knob flashes. */
     void flashGravityGlow();
 
-    FocusVeil focusVeil;
     SkyChooser skyChooser;
-    bool capturing = false;
     /** The passing index and week the provenance cards were last repainted for. */
     int cardPassingIndex = -2;
     const void* cardWeek = nullptr;
 
+    // OSC MIXER page (ContentMixerPage.cpp: controls, layout, meters; ContentMixerFocus.cpp: the mixer and source
+    // panels brought forward; ContentTakeFiles.cpp: the take, its files and drops, the mixer's and EVA's callbacks)
+
+    using RadialMixer = sorvane::RadialMixer;
+    using Horizon = sorvane::Horizon;
+    using GhostRim = sorvane::GhostRim;
+    using GroupFrame = sorvane::GroupFrame;
+    using TitleTarget = sorvane::TitleTarget;
+    using BeadTarget = sorvane::BeadTarget;
+    using TakeStrip = sorvane::TakeStrip;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    /** The page's four sources, numbered 1 WAVES, 2 BINARY STAR, 3 CAPTURE, 4 SOLAR WIND. */
+    static constexpr int sourceCount = 4;
+    /** Source s's frame caption, level parameter and mute parameter (s = 1..4). */
+    static const char* sourceCaption (int source) noexcept;
+    static const char* sourceLevelId (int source) noexcept;
+    static const char* sourceMuteId (int source) noexcept;
+    /** The frame of source s (1..4). */
+    GroupFrame& groupFrame (int source) noexcept;
+
+    RadialMixer radialMixer;
+    Horizon horizon;
+    FocusVeil focusVeil;
+    GhostRim ghostRim;
+    /** The frames in construction order: CAPTURE, SOLAR WIND, WAVES, BINARY STAR (use `groupFrame`). */
+    std::array<GroupFrame, 4> groupFrames;
+    /** Per source, index s - 1: the title target, the bead target, the level fader and the mute button. */
+    std::array<TitleTarget, 4> titleTargets;
+    std::array<BeadTarget, 4> beadTargets;
+    std::array<ChromeFader, 4> levelFaders;
+    std::array<std::unique_ptr<SliderAttachment>, 4> levelFaderAttachments;
+    std::array<juce::TextButton, 4> muteButtons;
+    std::array<std::unique_ptr<ButtonAttachment>, 4> muteAttachments;
+
+    /** WAVES and BINARY STAR; the voices' spread. PAIR is never shown: the mixer's arm stands in for it. */
+    Knob pitchKnob, spreadKnob, frameKnob, pairKnob, wanderKnob, widthKnob, bodyKnob;
+    /** CAPTURE. Its LEVEL is never shown (the mixer's arm stands in for it). */
+    Knob takeLevelKnob, noteKnob, tuneKnob, grainKnob;
+    /** SOLAR WIND. Its LEVEL is never shown (the mixer's arm stands in for it). */
+    Knob windLevelKnob, windToneKnob, windReleaseKnob, windDensityKnob;
+
+    juce::TextButton evaButton { "EVA" }, evaSyncButton { "SYNC" }, evaShorter { "<" }, evaLonger { ">" };
+    std::unique_ptr<ButtonAttachment> evaAttachment, evaSyncAttachment;
+    juce::Label transitCaption;
+
+    juce::TextButton loadButton { "LOAD" }, clearButton { "CLEAR" };
+    juce::TextButton boostButton { "BOOST" }, retrigButton { "RETRIG" }, airlockButton { "AIRLOCK" },
+        fileSyncButton { "SYNC" }, fileShorter { "<" }, fileLonger { ">" };
+    std::unique_ptr<ButtonAttachment> boostAttachment, retrigAttachment, airlockAttachment, fileSyncAttachment;
+    juce::Label loopLength, takeStatus;
+    TakeStrip takeStrip;
+
+    juce::TextButton windSyncButton { "SYNC" };
+    std::unique_ptr<ButtonAttachment> windSyncAttachment;
+    juce::Label windCaption;
+
+    /** RETROGRADE: the knob in the mixer's hub, its caption and value, the capture length steppers and the never
+        shown solo toggle. */
+    InnerSlider retrogradeKnob;
+    std::unique_ptr<SliderAttachment> retrogradeAttachment;
+    juce::Label retrogradeCaption, retrogradeValue, barsValue;
+    juce::TextButton barsShorter { "<" }, barsLonger { ">" };
+    juce::ToggleButton retrogradeSolo;
+    std::unique_ptr<ButtonAttachment> retrogradeSoloAttachment;
+
+    /** The LOAD dialog; its completion holds it (and a safe pointer to the content). */
+    std::shared_ptr<juce::FileChooser> takeChooser;
+    /** The veil's rectangle, kept equal to its bounds by the page layout. */
+    juce::Rectangle<int> veilRect;
+    /** Guards the backdrop captures (the mixer's and the ring flip's) against re-entry. */
+    bool capturing = false;
+
+    /** Places the OSC MIXER page (the page at rest moved by the two focus progresses). */
+    void layOutMixerPage();
+    /** The page's share of `showSection`: visibility of its controls, meters, captions. */
+    void showMixerPage (int section);
+    /** The wave name label under the wave that sounds. */
+    void placeWaveCaption();
+    /** The RETROGRADE knob's and caption's dimming, the value text and the ghost rim. */
+    void updateRetrogradeCaption();
+    /** The mute buttons beside the frames' meters. */
+    void layOutGroupFrames();
+    /** The mixer's arm levels and the frames' and arms' meters follow the parameters and the readout. */
+    void updateSourceMeters();
+    /** The OSC MIXER share of the 8 Hz timer: meters, take strip playhead and bars, loop length, RETROGRADE. */
+    void tickMixerPage();
+
+    /** The mixer brought forward (on) or sent back, animated on OSC MIXER. */
+    void setMixerFocus (bool on, bool animate);
+    /** Source panel quad (1..4) brought forward, or 0 to send it back. */
+    void setQuadFocus (int quad, bool animate);
+    /** Scales the focused source panel and what lies on it towards the middle of area. */
+    void layOutQuadFocus (juce::Rectangle<int> area);
+    /** The blurred, quarter-size picture of the page at rest behind the veil. */
+    void captureBackdrop();
+    /** A blurred quarter-size picture of an area of the content. */
+    juce::Image snapshotForFlip (juce::Rectangle<int> area);
+    /** The veil's dismiss: unflips what is flipped on the shown page, else sends a forward source or mixer back. */
+    void sendBack();
+    /** One 16 ms step of the mixer-focus or quad-focus animation. */
+    void tickMixerFocus();
+    void tickQuadFocus();
+    /** A title target's double click or a bead target's click on source quad. */
+    void toggleQuadFocus (int quad);
+
+    /** LOAD: the dialog for a take; its choice goes to `takeFileChosen`. */
+    void chooseTakeFile();
+    /** The LOAD dialog's completion: loads an existing file; an empty path, a folder or a missing file does
+        nothing. */
+    void takeFileChosen (const juce::File& file);
+    /** Shows why nothing became the take, in the hazard colour, in the take status and, while that is not on screen,
+        in the status line. The previous take stays. */
+    void reportTakeFailure (const juce::String& text);
+    /** Why a path that is a folder or missing was not loaded, as a sentence. */
+    static juce::String notLoadedText (const juce::File& file);
+    /** Loads an audio file as the take and says how it went. */
+    void loadTake (const juce::File& file);
+    /** Brings the take strip, the CAPTURE arm, CLEAR and the take status in line with the processor's take. */
+    void updateTakeStatus();
+    /** True while the take status label can be seen (the OSC MIXER page shown and the label placed). */
+    bool takeStatusVisible() const;
+    /** The mixer's arm callbacks: a level in one host gesture. */
+    void setArmValue (int arm, float value);
+    void setArmGesture (int arm, bool begin);
+    /** EVA switched on with an empty walk: the chosen wave and those three and six after it. */
+    void seedTransitSet();
+    /** Adds wave i to EVA's walk or takes it out. */
+    void toggleTransitWave (int wave);
+
 private:
     void buildChrome();
+    void buildMixerPage();
     void buildSelectors();
     void buildSkyPage();
     void layOutSkyPage();
