@@ -51,6 +51,7 @@ const std::array<const char*, 4> depthIds { "lfoDepth", "lfo2Depth", "lfo3Depth"
 void SorvaneContent::timerCallback()
 {
     updateHistoryButtons();
+    updateMoonTimeCaption();
 
     // The passing approach: remembered so that a change can start the provenance card's flash.
     lastPassingIndex = processor.readout.passingIndex.load();
@@ -81,6 +82,11 @@ void SorvaneContent::timerCallback()
     updateSelectorCaptions();
 
     updateLearnCaptions();
+
+    // The patch list reads INIT while the sound is the initial one.
+    if (processor.initPatch && patchList.getText() != "INIT")
+        patchList.setText ("INIT", juce::dontSendNotification);
+
     updateWeekTitles();
 }
 

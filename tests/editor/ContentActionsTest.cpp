@@ -123,3 +123,16 @@ TEST_F (ScalaFiles, AFileAboveTheLimitIsRefusedUnread)
 }
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (ContentActions, ThePatchListReadsInitAfterInit)
+{
+    content.initPatch();
+    content.timerCallback();
+    EXPECT_EQ (content.patchList.getText(), "INIT");
+}
+} // namespace
+} // namespace sorvane

@@ -65,14 +65,22 @@ const ExpectedDefault expectedDefaults[] = {
     { 107, "Tremolo" },  { 110, "linear" },     { 112, "Equal" }, { 114, "1 bar" },   { 115, "sky" },
 };
 
+/** The host's plug-in formats, made by the first test suite and released by main before JUCE shuts down, so that
+    the framework's leak detector sees nothing of the host's own left over. */
+std::unique_ptr<juce::AudioPluginFormatManager> pluginFormats;
+
 class HostTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        formats.addFormat (new juce::VST3PluginFormat());
+        if (pluginFormats == nullptr)
+        {
+            pluginFormats = std::make_unique<juce::AudioPluginFormatManager>();
+            pluginFormats->addFormat (new juce::VST3PluginFormat());
+        }
         juce::OwnedArray<juce::PluginDescription> found;
-        formats.getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
+        pluginFormats->getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
         if (found.size() == 1)
             description = *found[0];
     }
@@ -86,16 +94,14 @@ protected:
     static std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto instance = formats.createPluginInstance (description, 48000.0, 512, error);
+        auto instance = pluginFormats->createPluginInstance (description, 48000.0, 512, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
 
-    static juce::AudioPluginFormatManager formats;
     static juce::PluginDescription description;
 };
 
-juce::AudioPluginFormatManager HostTest::formats;
 juce::PluginDescription HostTest::description;
 
 TEST_F (HostTest, DescribesItselfAsTheProduct)
@@ -718,6 +724,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+        pluginFormats.reset();
     }
     std::error_code ignored;
     std::filesystem::remove_all (home, ignored);
