@@ -9,6 +9,7 @@ void SorvaneContent::layOutSection()
     switch (currentPage)
     {
         case sky: layOutSkyPage(); break;
+        case patches: layOutPatchesPage(); break;
         default: break;
     }
 }

@@ -147,6 +147,8 @@ void SorvaneContent::showSection (int section)
         updateDestinationCaptions();
 
     assignedTo.setVisible (false);
+    // PATCHES page
+    patchGrid.setVisible (section == patches);
     orbitView.setVisible (section == noSection);
 
     // The page's tour runs from the message queue, and only if the content still exists and still shows the page.
