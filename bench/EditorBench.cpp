@@ -31,6 +31,8 @@ struct BenchEditor
     {
         processor.parameters.state.setProperty ("editorScaleDeck", 0.9, nullptr);
         processor.parameters.state.setProperty ("keyboard", false, nullptr);
+        // No glow tour: it would write "hints.txt" into the user's own settings.
+        processor.hintsOn = false;
         editor.reset (static_cast<sorvane::SorvaneEditor*> (processor.createEditorIfNeeded()));
     }
 

@@ -38,8 +38,9 @@ with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
-# Week publishing, requests, the take swap and FREEZE (with its capture ring), the Scala hand-over, the undo history.
-threaded='PublishedWeeks*:RequestsTest*:ProcessorSky*:ProcessorTake*:TakeFreeze*:CaptureRing*:ProcessorScales*:HistoryTest*'
+# Week publishing, requests, the take swap and FREEZE (with its capture ring), the Scala hand-over, the undo history,
+# saving and restoring on a worker thread.
+threaded='PublishedWeeks*:RequestsTest*:ProcessorSky*:ProcessorTake*:TakeFreeze*:CaptureRing*:ProcessorScales*:HistoryTest*:ProcessorStateThreads*'
 configure build-tsan -DTORVIK_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target torvik_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \

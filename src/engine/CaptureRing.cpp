@@ -29,6 +29,7 @@ void CaptureRing::prepare (double rate)
     wrapped = false;
     snapshotLength = 0;
     snapshotChannels = 1;
+    snapshotRoot = -1;
     lowestNote = -1;
     lowestNoteWindow = 0;
     freezeRequest.exchange (false);
@@ -90,6 +91,7 @@ void CaptureRing::capture (const float* left, const float* right, int numSamples
     }
     snapshotLength = count;
     snapshotChannels = std::clamp (numChannels, 1, 2);
+    snapshotRoot = lowestNote;
     snapshotState.store (snapshotReady);
 }
 
@@ -119,6 +121,7 @@ CaptureRing::Taken CaptureRing::takeSnapshot (juce::AudioBuffer<float>& dest)
     Taken taken;
     taken.length = std::clamp (snapshotLength, 0, snapshot.getNumSamples());
     taken.channels = std::clamp (snapshotChannels, 1, std::max (1, snapshot.getNumChannels()));
+    taken.root = snapshotRoot;
     dest.setSize (taken.channels, taken.length, false, false, true);
     for (int ch = 0; ch < taken.channels; ++ch)
         dest.copyFrom (ch, 0, snapshot, ch, 0, taken.length);

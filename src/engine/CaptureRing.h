@@ -32,9 +32,10 @@ struct CaptureRing
     juce::AudioBuffer<float> snapshot; ///< two channels of capacity() samples
     int snapshotLength = 0;
     int snapshotChannels = 1;
+    int snapshotRoot = -1; ///< the lowest note when the snapshot was made (-1 none): it travels with the audio
     std::atomic<int> snapshotState { snapshotIdle };
 
-    int lowestNote = -1;      ///< the lowest note started since the last 16-second gap between note starts
+    int lowestNote = -1;      ///< the lowest note started since the last 16-second gap between note starts; audio thread
     int lowestNoteWindow = 0; ///< samples left in that window
     double sampleRate = 48000.0;
 
@@ -66,6 +67,7 @@ struct CaptureRing
     {
         int length = 0;   ///< samples copied (0: no snapshot was ready)
         int channels = 0; ///< 1 or 2
+        int root = -1;    ///< the snapshot's lowest note, -1 none
     };
 
     /** Takes a ready snapshot: copies its channels and length into dest (resized to fit) and gives the snapshot back.

@@ -29,6 +29,7 @@ int SorvaneProcessor::findController (int index) const noexcept
 
 void SorvaneProcessor::selectControllerProfile (int row)
 {
+    const juce::ScopedLock state (stateLock); // the profile and its backup are saved with the project
     ccMap.selectProfile (row, [this] (const juce::String& id) { return parameterIndexOf (id); });
 }
 

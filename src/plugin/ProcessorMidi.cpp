@@ -16,8 +16,11 @@ void SorvaneProcessor::applyPerformanceSwitches() noexcept
     const auto& id = renderParameterIndices();
     const auto& p = blockParameters;
 
-    // While a release of the switch waits for the message thread, the airlock counts as off.
-    const auto engaged = p.isOn (id.airlock) && ! airlockReleased.load();
+    // While a release of the switch waits for the message thread, the airlock counts as off. The message thread
+    // switches the parameter off before it clears the release, so the release is read first and the parameter after
+    // it, as it is now: the block's copy of the parameter may be older than the clearing.
+    const auto released = airlockReleased.load();
+    const auto engaged = ! released && p.isOn (id.airlock) && p.sources[(size_t) id.airlock]->load() > 0.5f;
     if (engaged && ! synth.droneOn)
         synth.engageDrone();
     synth.droneOn = engaged;
@@ -51,6 +54,19 @@ void SorvaneProcessor::clearNoteSets() noexcept
     notesDown.clear();
     heldNotes.clear();
     publishHeldNotes();
+
+    // A host sends no MIDI while the plug-in is inactive, so a pedal lifted meanwhile was never seen: a prepared
+    // plug-in starts with the pedal up and nothing waiting for it.
+    sustainPedal = false;
+    sustainedNotes.clear();
+    for (auto& set : memberSustained)
+        set.clear();
+}
+
+engine::NoteSet& SorvaneProcessor::sustainedSet (int member) noexcept
+{
+    return member >= 1 && member < (int) memberSustained.size() && ! synth.mono ? memberSustained[(size_t) member]
+                                                                                : sustainedNotes;
 }
 
 void SorvaneProcessor::publishHeldNotes() noexcept
@@ -162,7 +178,7 @@ void SorvaneProcessor::handleNoteOn (int note, int velocity, int member) noexcep
     }
     env.notes.add (note);
     env.trigger = true;
-    sustainedNotes.remove (note);
+    sustainedSet (member).remove (note); // only this channel's key is down again
     capture.noteStarted (note); // FREEZE takes the lowest note of the phrase as its root
 
     auto v = (float) velocity / 127.0f;
@@ -176,7 +192,7 @@ void SorvaneProcessor::handleNoteOff (int note, int member) noexcept
 {
     if (sustainPedal)
     {
-        sustainedNotes.add (note);
+        sustainedSet (member).add (note);
         return;
     }
 
@@ -184,25 +200,29 @@ void SorvaneProcessor::handleNoteOff (int note, int member) noexcept
     if (holdOn)
         return;
 
+    releaseNote (note, member);
+    modulators.envelope.notes.remove (note);
+}
+
+void SorvaneProcessor::releaseNote (int note, int member) noexcept
+{
     if (member == 0 || synth.mono)
     {
         synth.noteOff (note);
+        return;
     }
-    else
+
+    // An MPE member channel releases only its own notes.
+    for (int k = 0; k < engine::numVoices; ++k)
     {
-        // An MPE member channel releases only its own notes.
-        for (int k = 0; k < engine::numVoices; ++k)
-        {
-            if (synth.voiceNotes[(size_t) k] != note || synth.voiceChannels[(size_t) k] != member)
-                continue;
-            auto& voice = synth.voices[(size_t) k];
-            if (voice.stage != engine::idle)
-                voice.stage = engine::release;
-            voice.reader.loop = false;
-            synth.voiceNotes[(size_t) k] = -1;
-        }
+        if (synth.voiceNotes[(size_t) k] != note || synth.voiceChannels[(size_t) k] != member)
+            continue;
+        auto& voice = synth.voices[(size_t) k];
+        if (voice.stage != engine::idle)
+            voice.stage = engine::release;
+        voice.reader.loop = false;
+        synth.voiceNotes[(size_t) k] = -1;
     }
-    modulators.envelope.notes.remove (note);
 }
 
 void SorvaneProcessor::handleController (int controller, int value, int member) noexcept
@@ -224,16 +244,24 @@ void SorvaneProcessor::handleController (int controller, int value, int member) 
                 return;
             }
             sustainPedal = false;
-            sustainedNotes.forEachLowestFirst ([this, &env] (int note)
+            // Channel 1 (and everything without MPE) first, then each member channel releases its own voices.
+            for (int member = 0; member < (int) memberSustained.size(); ++member)
             {
-                notesDown.remove (note);
-                if (! holdOn)
+                auto& waiting = member == 0 ? sustainedNotes : memberSustained[(size_t) member];
+                waiting.forEachLowestFirst ([this, &env, member] (int note)
                 {
-                    synth.noteOff (note);
-                    env.notes.remove (note);
-                }
-            });
-            sustainedNotes.clear();
+                    notesDown.remove (note);
+                    if (! holdOn)
+                    {
+                        releaseNote (note, member);
+                        // The same note may still be down on another member channel.
+                        const auto& playing = synth.voiceNotes;
+                        if (member == 0 || std::find (playing.begin(), playing.end(), note) == playing.end())
+                            env.notes.remove (note);
+                    }
+                });
+                waiting.clear();
+            }
             return;
 
         case 120:
@@ -248,6 +276,8 @@ void SorvaneProcessor::handleController (int controller, int value, int member) 
             notesDown.clear();
             heldNotes.clear();
             sustainedNotes.clear();
+            for (auto& set : memberSustained)
+                set.clear();
             synth.releaseAll();
             env.notes.clear();
             return;
@@ -282,7 +312,13 @@ void SorvaneProcessor::handleController (int controller, int value, int member) 
 
 void SorvaneProcessor::killFromController() noexcept
 {
-    // As a kill from the message thread: it may release the airlock unless a patch change raised it.
-    takeKillRequest();
+    // A kill already asked for (the KILL button, or a patch change) is served by this one, as the next block would
+    // have served it: it may release the airlock unless a patch change raised it. Otherwise this kill is the player's
+    // own, and a patch change that has raised its mark but not yet its request keeps the mark for the kill it asks
+    // for next: taking the mark here would make that patch's kill count as a manual one.
+    if (killRequest.exchange (false))
+        takeKillRequest();
+    else
+        startKill (true);
 }
 } // namespace sorvane

@@ -23,6 +23,7 @@ const juce::String SorvaneProcessor::getProgramName (int index)
 
 void SorvaneProcessor::setCurrentProgram (int index)
 {
+    const juce::ScopedLock state (stateLock); // program is saved with the project, perhaps on another thread
     const History::Transaction transaction (history);
 
     reverbSizeFollow.store (true);

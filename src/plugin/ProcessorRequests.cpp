@@ -1,9 +1,14 @@
 #include "plugin/SorvaneProcessor.h"
 
+#include <cmath>
+
 namespace sorvane
 {
 void SorvaneProcessor::handleAsyncUpdate()
 {
+    // A host may save or restore the project on another thread meanwhile: the update waits for it, never the host.
+    const juce::ScopedLock state (stateLock);
+
     // The order is fixed: the airlock is released before queued values are set (one of them may be the airlock
     // itself), and values land before a program change replaces them.
     if (airlockReleased.load())
@@ -35,14 +40,34 @@ void SorvaneProcessor::handleAsyncUpdate()
     if (hostValuesPending.exchange (false))
         sendHostValues();
 
+    // A request replaces a live week only when it is for the week the "week" parameter names now: one that no longer
+    // matches it is stale (a block that read the parameter before a restore brought a live week back, say). Should
+    // the parameter have moved on, the render path asks again for its new value.
     const auto requestedWeek = pendingWeekIndex.exchange (-1);
-    if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex)
+    if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex && ! isStaleForLiveWeek (requestedWeek))
     {
         loadRequestedWeek (requestedWeek);
         loadedWeekIndex = requestedWeek;
     }
 
+    // What a restore on another thread left for the message thread.
+    if (refreshLibraryAfterRestore.exchange (false))
+        refreshLibrary();
+    if (clearHistoryAfterRestore.exchange (false))
+        history.clear();
+
     releaseUnusedWeeks();
+}
+
+bool SorvaneProcessor::isStaleForLiveWeek (int requestedWeek)
+{
+    {
+        const juce::ScopedLock lock (liveWeekLock);
+        if (! liveWeek)
+            return false;
+    }
+    const auto current = parameters.getRawParameterValue ("week")->load();
+    return ! std::isfinite (current) || requestedWeek != (int) current;
 }
 
 void SorvaneProcessor::patchChanged()
@@ -66,7 +91,12 @@ bool SorvaneProcessor::takeKillRequest() noexcept
 {
     // Only a kill that no patch change caused (the KILL button, controller 120) may release an engaged airlock.
     const auto wasPatch = killByPatch.exchange (false);
+    startKill (! wasPatch);
+    return ! wasPatch;
+}
 
+void SorvaneProcessor::startKill (bool releasesAirlock) noexcept
+{
     notesDown.clear();
     heldNotes.clear();
     modulators.envelope.notes.clear();
@@ -75,8 +105,7 @@ bool SorvaneProcessor::takeKillRequest() noexcept
     // during the fade-in restarts the fade-out from the gain reached.
     killStamp = synth.ageCounter;
     killSilencesOlder = true;
-    killReleasesAirlock = ! wasPatch;
+    killReleasesAirlock = releasesAirlock;
     killStage = 1;
-    return ! wasPatch;
 }
 } // namespace sorvane

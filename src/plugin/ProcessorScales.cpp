@@ -4,6 +4,7 @@ namespace sorvane
 {
 bool SorvaneProcessor::loadScale (const juce::String& text, const juce::String& name, juce::String& error)
 {
+    const juce::ScopedLock state (stateLock); // the scale's text and name are saved with the project
     scala::Scale scale;
     if (! scala::parse (text, scale, error))
         return false;
@@ -18,6 +19,7 @@ bool SorvaneProcessor::loadScale (const juce::String& text, const juce::String& 
 
 void SorvaneProcessor::clearScale()
 {
+    const juce::ScopedLock state (stateLock);
     if (scaleName.isEmpty())
         return;
 

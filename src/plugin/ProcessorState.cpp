@@ -38,21 +38,12 @@ constexpr int maximumStateDepth = 32;
 /** JSON nesting a week may have before the framework's recursive parser is allowed to see it. */
 constexpr int maximumWeekDepth = 64;
 
-/** Holds the message manager's lock while the host calls from a thread other than the message thread, so that the
-    state is never read or written beside the editor, its timers or the asynchronous update. */
-class HostThreadLock
+/** True on the message thread, and where there is no message thread at all. */
+bool onMessageThread()
 {
-public:
-    HostThreadLock()
-    {
-        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        if (manager != nullptr && ! manager->isThisTheMessageThread())
-            lock = std::make_unique<juce::MessageManagerLock>();
-    }
-
-private:
-    std::unique_ptr<juce::MessageManagerLock> lock;
-};
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
 
 /** The XML of a state block, or null when the block is not one. The framework's own reader, with the nesting checked
     before the text reaches the recursive parser. */
@@ -134,7 +125,8 @@ float weekFraction (double saved)
 
 void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const HostThreadLock threadLock;
+    // Hosts save on worker threads while their message thread waits for them: this never waits for it.
+    const juce::ScopedLock state (stateLock);
     const auto& list = getParameters();
 
     auto tree = parameters.copyState();
@@ -206,7 +198,11 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     reverbSizeFollow.store (true);
 
-    const HostThreadLock threadLock;
+    // Hosts restore on worker threads while their message thread waits for them: this never waits for it. What
+    // belongs to the message thread alone (the library scan the editor reads, the undo history) is left to the
+    // asynchronous update when the host calls from elsewhere.
+    const juce::ScopedLock state (stateLock);
+    const auto messageThread = onMessageThread();
 
     const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
@@ -271,7 +267,15 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (savedMap.isValid())
     {
-        refreshLibrary();
+        if (messageThread)
+        {
+            refreshLibrary();
+        }
+        else
+        {
+            refreshLibraryAfterRestore.store (true);
+            triggerAsyncUpdate();
+        }
         ccMap.clear();
         for (const auto& bind : savedMap)
             if (bind.hasType (key::bind))
@@ -337,7 +341,10 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
                 const juce::ScopedLock lock (liveWeekLock);
                 liveFile = savedPath;
             }
+            // A week request still queued (by an earlier restore, or by a block after a patch changed "week") must
+            // not replace the week just brought back.
             loadedWeekIndex.store (savedWeek);
+            pendingWeekIndex.exchange (-1);
             return;
         }
 
@@ -352,8 +359,10 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
             loadedWeekIndex.store (-1);
     }
     pendingWeekIndex.exchange (savedWeek);
+    if (messageThread)
+        history.clear();
+    else
+        clearHistoryAfterRestore.store (true);
     triggerAsyncUpdate();
-
-    history.clear();
 }
 } // namespace sorvane

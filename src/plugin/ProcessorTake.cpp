@@ -136,7 +136,7 @@ bool SorvaneProcessor::freezeTake()
     const auto made = takeFromSnapshot (capture.snapshot,
                                         juce::jmin (capture.capacity(), capture.snapshotLength),
                                         capture.snapshotChannels,
-                                        capture.lowestNote);
+                                        capture.snapshotRoot);
     capture.releaseSnapshot();
     return made;
 }

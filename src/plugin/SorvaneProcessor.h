@@ -105,7 +105,7 @@ public:
     bool loadUserPatch (const juce::File& file);
 
     /** Rescans the presets folder and its packs into library and userPatchFiles. Message thread, or the host's
-        thread during construction and restore. */
+        thread during construction (a restore on another thread leaves it to the asynchronous update). */
     void refreshLibrary();
 
     /** Whether name is a factory patch's name, ignoring case. Any thread. */
@@ -152,6 +152,18 @@ public:
         silenced. Returns true when the fade may release an engaged airlock at its end, which is the case only for a
         kill that no patch change caused. Audio thread; lock-free. */
     bool takeKillRequest() noexcept;
+
+    /** Arms the kill fade as takeKillRequest does, with the given verdict on the airlock; leaves killByPatch alone.
+        Audio thread; lock-free. */
+    void startKill (bool releasesAirlock) noexcept;
+
+    /** True when a live week plays and a built-in week request no longer names the "week" parameter's value: a request
+        raised before a restore brought the live week back. Message thread. */
+    bool isStaleForLiveWeek (int requestedWeek);
+
+    /** Reads the performance switches ("airlock", "bendRange", "mpe", "mpeBend", "hold") from the block's parameters at
+        the start of a block. Audio thread. */
+    void applyPerformanceSwitches() noexcept;
 
     //==================================================================================================================
     // The host's view of the parameters (ProcessorHostValues.cpp)
@@ -293,6 +305,12 @@ public:
     std::atomic<bool> killByPatch { false };
     std::atomic<bool> airlockReleased { false };
     std::atomic<bool> levelGlide { false };
+
+    /** Held by the state functions and the asynchronous update, so that a host may save or restore on any thread
+        without waiting for the message thread. Never taken by the audio thread. */
+    juce::CriticalSection stateLock;
+    /** Message-thread work that a restore on another thread leaves to the asynchronous update. */
+    std::atomic<bool> refreshLibraryAfterRestore { false }, clearHistoryAfterRestore { false };
 
     /** Raised when a new patch or voicing starts; the render path takes it and lets the reverb size follow the
         voicing for half a second. */
@@ -473,6 +491,11 @@ public:
 
     /** Keys down (or held back by the sustain pedal), notes latched by "hold", notes released under the pedal. */
     engine::NoteSet notesDown, heldNotes, sustainedNotes;
+
+    /** Notes released under the pedal on each MPE member channel (1..16; entry 0 unused: channel 1, and every channel
+        without MPE or in mono, use sustainedNotes). A repeated note on a new channel must not take the pedal's hold
+        off the voice the old channel left sounding. */
+    std::array<engine::NoteSet, 17> memberSustained {};
     bool holdOn = false;
     bool sustainPedal = false;
 
@@ -510,7 +533,6 @@ private:
     void shareScaleTable();
 
     // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
-    void applyPerformanceSwitches() noexcept;
     void requestWeek();
     void readPlayHead (int numSamples) noexcept;
     /** Lets the on-screen keyboard read the block's notes and adds the notes played on it to the block, without
@@ -543,6 +565,11 @@ private:
     void releaseLatchedNotes() noexcept;
     void handleNoteOn (int note, int velocity, int member) noexcept;
     void handleNoteOff (int note, int member) noexcept;
+    /** Releases note n: every voice of it on channel 1, without MPE or in mono; on an MPE member channel only that
+        channel's voices. */
+    void releaseNote (int note, int member) noexcept;
+    /** The set a note released under the pedal on this member channel waits in. */
+    engine::NoteSet& sustainedSet (int member) noexcept;
     void handleController (int controller, int value, int member) noexcept;
     void killFromController() noexcept;
     void rebuildModulation() noexcept;

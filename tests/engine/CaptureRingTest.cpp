@@ -169,6 +169,31 @@ TEST (CaptureRing, LowestNoteWindowRestartsAtEveryNote)
     EXPECT_EQ (ring.lowestNote, 72);
 }
 
+TEST (CaptureRing, TheSnapshotCarriesTheLowestNoteOfItsTime)
+{
+    CaptureRing ring;
+    ring.prepare (1000.0);
+    auto counter = 0;
+    feed (ring, counter, 2000);
+    juce::AudioBuffer<float> copy;
+    ring.requestFreeze();
+    feed (ring, counter, 10);
+    EXPECT_EQ (ring.takeSnapshot (copy).root, -1); // no note yet
+
+    ring.noteStarted (60);
+    ring.requestFreeze();
+    feed (ring, counter, 10);
+    ring.noteStarted (36); // after the snapshot: not its root
+    EXPECT_EQ (ring.takeSnapshot (copy).root, 60);
+
+    ring.requestFreeze();
+    feed (ring, counter, 10);
+    EXPECT_EQ (ring.takeSnapshot (copy).root, 36);
+
+    ring.prepare (1000.0);
+    EXPECT_EQ (ring.snapshotRoot, -1);
+}
+
 TEST (CaptureRing, PrepareAtTheSameRateKeepsItsMemoryAndEmptiesTheCapture)
 {
     CaptureRing ring;

@@ -252,6 +252,60 @@ TEST (KillFade, OnlyAKillNoPatchCausedReleasesTheAirlock)
     }
 }
 
+/** A processor at 48 kHz whose engaged airlock drones on note 60. */
+void droneOnAirlock (SorvaneProcessor& p)
+{
+    preparePlainSine (p, 48000.0);
+    setParameter (p, "airlock", 1.0f);
+    renderNote (p, 60, 0, -1, 4096);
+    ASSERT_TRUE (p.synth.droneOn);
+}
+
+// patchChanged raises the patch's mark and then its kill request. A controller 120 between the two is the player's
+// own kill; the patch's kill that follows keeps its mark and with it the engaged airlock.
+TEST (KillFade, AControllerKillBetweenAPatchsMarkAndRequestLeavesThePatchKillItsOwn)
+{
+    SorvaneProcessor p;
+    droneOnAirlock (p);
+
+    p.killByPatch.store (true); // the first store of patchChanged
+    render (p, { { 63, MidiMessage::controllerEvent (1, 120, 0) } }, 64, 64);
+    EXPECT_TRUE (p.killReleasesAirlock); // controller 120 alone may release the airlock
+    EXPECT_TRUE (p.killByPatch.load());  // the patch's mark waits for its request
+
+    p.killRequest.store (true); // the second store
+    render (p, {}, 64, 64);
+    EXPECT_FALSE (p.killReleasesAirlock);
+    EXPECT_FALSE (p.killByPatch.load());
+
+    render (p, {}, 4096);
+    p.handleUpdateNowIfNeeded();
+    EXPECT_FALSE (p.airlockReleased.load());
+    EXPECT_GT (p.parameters.getRawParameterValue ("airlock")->load(), 0.5f);
+    EXPECT_TRUE (p.synth.droneOn);
+}
+
+// The message thread switches the airlock off and then clears the release. A block that read the switch before the
+// one and the release after the other must not start the drone again.
+TEST (KillFade, AReleasedAirlockStaysOffForABlockThatReadTheSwitchBeforeTheRelease)
+{
+    SorvaneProcessor p;
+    droneOnAirlock (p);
+    p.killRequest.store (true);
+    render (p, {}, 4096);
+    ASSERT_TRUE (p.airlockReleased.load());
+    ASSERT_FALSE (p.synth.droneOn);
+
+    p.blockParameters.load(); // the block reads "airlock" while it is still on
+    p.handleAsyncUpdate();    // the message thread switches it off and clears the release
+    ASSERT_FALSE (p.airlockReleased.load());
+    p.applyPerformanceSwitches();
+    EXPECT_FALSE (p.synth.droneOn);
+
+    render (p, {}, 512);
+    EXPECT_FALSE (p.synth.droneOn);
+}
+
 // With the airlock off, a kill raises no release request.
 TEST (KillFade, NoAirlockNoRelease)
 {

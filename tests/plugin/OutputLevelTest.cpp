@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace sorvane
@@ -69,6 +71,48 @@ TEST (OutputLevel, GlidesSlowlyAfterAPatchChangeAndFastOtherwise)
         }
         EXPECT_GT (checked, 1000);
     }
+}
+
+/** A play head that runs a message-thread action once, in the middle of the next block: after the block has read
+    its parameters and before it renders. */
+struct MidBlockAction : juce::AudioPlayHead
+{
+    mutable std::function<void()> action;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (auto run = std::exchange (action, nullptr))
+            run();
+        return {};
+    }
+};
+
+// A patch change that lands in the block where the previous glide ends still glides: the end of the old glide does
+// not erase the new request.
+TEST (OutputLevel, APatchChangeDuringTheBlockThatEndsAGlideStillGlides)
+{
+    SorvaneProcessor p;
+    holdNote (p, false);
+
+    // A glide short enough to end within the next block.
+    setParameter (p, "level", -0.05f);
+    p.patchChanged();
+
+    MidBlockAction playHead;
+    p.setPlayHead (&playHead);
+    playHead.action = [&p]
+    {
+        setParameter (p, "level", -12.0f);
+        p.patchChanged();
+    };
+    render (p, {}, 512);
+    EXPECT_NEAR (p.levelNow, -0.05f, 1.0e-4f); // the first glide ended in this block
+
+    render (p, {}, 512);
+    p.setPlayHead (nullptr);
+    EXPECT_TRUE (p.levelGlide.load());
+    EXPECT_GT (p.levelNow, -0.5f); // 12 dB a second, not a jump towards -12 dB
+    EXPECT_LT (p.levelNow, -0.06f);
 }
 
 // A note struck during a slow glide sounds at the new level at once, while the note before it glides.

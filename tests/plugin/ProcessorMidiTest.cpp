@@ -166,6 +166,63 @@ TEST (ProcessorMidi, EveryRuleInOneBlock)
           {},
           { MidiMessage::midiClock(), MidiMessage (0xF0, 0x7E, 0x7F), MidiMessage::noteOn (1, 60, 1.0f) },
           [] (SorvaneProcessor& p) { EXPECT_EQ (heldVoices (p, 60), 1); } },
+        // A repeated note under the pedal, as an MPE controller sends it: on a new channel each time. Whatever the
+        // order of keys, pedal and channels, a voice whose key and pedal are both up ends.
+        { "MPE: a note repeated on a new channel under the pedal ends when its key goes up after the pedal",
+          { { "mpe", 1.0f } },
+          { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (2, 60, 1.0f), MidiMessage::noteOff (2, 60),
+            MidiMessage::noteOn (3, 60, 1.0f), MidiMessage::controllerEvent (1, 64, 0), MidiMessage::noteOff (3, 60) },
+          [] (SorvaneProcessor& p)
+          {
+              EXPECT_EQ (heldVoices (p, 60), 0);
+              EXPECT_FALSE (p.modulators.envelope.notes.contains (60));
+          } },
+        { "MPE: a note repeated on a new channel and released under the pedal ends at the pedal",
+          { { "mpe", 1.0f } },
+          { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (4, 55, 1.0f), MidiMessage::noteOff (4, 55),
+            MidiMessage::noteOn (3, 55, 1.0f), MidiMessage::noteOff (3, 55), MidiMessage::controllerEvent (1, 64, 0) },
+          [] (SorvaneProcessor& p)
+          {
+              EXPECT_EQ (heldVoices (p, 55), 0);
+              EXPECT_FALSE (p.notesDown.contains (55));
+          } },
+        { "MPE: lifting the pedal ends the old channel's voice and keeps the key still down",
+          { { "mpe", 1.0f } },
+          { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (2, 60, 1.0f), MidiMessage::noteOff (2, 60),
+            MidiMessage::noteOn (3, 60, 1.0f), MidiMessage::controllerEvent (1, 64, 0) },
+          [] (SorvaneProcessor& p)
+          {
+              EXPECT_EQ (heldVoices (p, 60), 1);
+              for (int k = 0; k < engine::numVoices; ++k)
+                  if (p.synth.voiceNotes[(size_t) k] == 60)
+                      EXPECT_EQ (p.synth.voiceChannels[(size_t) k], 3);
+              EXPECT_TRUE (p.modulators.envelope.notes.contains (60)); // the key on channel 3 is down
+          } },
+        { "MPE: a note repeated on its own channel under the pedal ends with its key",
+          { { "mpe", 1.0f } },
+          { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (2, 60, 1.0f), MidiMessage::noteOff (2, 60),
+            MidiMessage::noteOn (2, 60, 1.0f), MidiMessage::controllerEvent (1, 64, 0), MidiMessage::noteOff (2, 60) },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (heldVoices (p, 60), 0); } },
+        { "MPE: the pedal goes down between a key and its repeat on another channel",
+          { { "mpe", 1.0f } },
+          { MidiMessage::noteOn (5, 62, 1.0f), MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (6, 62, 1.0f),
+            MidiMessage::noteOff (5, 62), MidiMessage::noteOff (6, 62), MidiMessage::controllerEvent (1, 64, 0) },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (heldVoices (p, 62), 0); } },
+        { "without MPE a note repeated under the pedal ends with its key",
+          {},
+          { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (2, 60, 1.0f), MidiMessage::noteOff (2, 60),
+            MidiMessage::noteOn (3, 60, 1.0f), MidiMessage::controllerEvent (1, 64, 0), MidiMessage::noteOff (3, 60) },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (heldVoices (p, 60), 0); } },
+        { "CC 123 empties what waits for the pedal on every channel",
+          { { "mpe", 1.0f } },
+          { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (2, 60, 1.0f), MidiMessage::noteOff (2, 60),
+            MidiMessage::controllerEvent (1, 123, 0) },
+          [] (SorvaneProcessor& p)
+          {
+              for (const auto& set : p.memberSustained)
+                  EXPECT_TRUE (set.empty());
+              EXPECT_EQ (heldVoices (p, 60), 0);
+          } },
         { "a note on with velocity 0 is a note off",
           {},
           { MidiMessage::noteOn (1, 60, 1.0f), MidiMessage::noteOn (1, 60, (juce::uint8) 0) },
@@ -469,6 +526,30 @@ TEST (ProcessorMidi, PrepareEmptiesThePressedAndLatchedNotes)
     EXPECT_TRUE (p.notesDown.empty());
     EXPECT_TRUE (p.heldNotes.empty());
     EXPECT_EQ (p.readout.heldNoteWords[0].load(), 0u);
+}
+
+TEST (ProcessorMidi, APreparedPluginStartsWithThePedalUpAndNothingSustained)
+{
+    // The host deactivated the plug-in with the pedal down and sent no pedal-up meanwhile.
+    for (const bool mpe : { false, true })
+    {
+        SCOPED_TRACE (mpe ? "MPE on" : "MPE off");
+        Prepared prepared;
+        auto& p = prepared.p;
+        if (mpe)
+            setSwitch (p, "mpe", 1.0f);
+        send (p, { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOn (2, 60, 1.0f),
+                   MidiMessage::noteOff (2, 60) });
+
+        p.prepareToPlay (48000.0, blockSize);
+        EXPECT_FALSE (p.sustainPedal);
+        EXPECT_TRUE (p.sustainedNotes.empty());
+        for (const auto& set : p.memberSustained)
+            EXPECT_TRUE (set.empty());
+
+        send (p, { MidiMessage::noteOn (2, 64, 1.0f), MidiMessage::noteOff (2, 64) });
+        EXPECT_EQ (heldVoices (p, 64), 0);
+    }
 }
 
 TEST (ProcessorMidi, SteadyPlayingAllocatesNothing)

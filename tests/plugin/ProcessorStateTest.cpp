@@ -2,12 +2,16 @@
 #include "plugin/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/Resources.h"
+#include "support/ProcessorHarness.h"
 #include "support/StateBlocks.h"
 #include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 
 namespace sorvane
 {
@@ -260,6 +264,82 @@ TEST (ProcessorState, RoundTripWithoutScaleProfileOrLiveWeek)
     EXPECT_FALSE (text.contains ("scala="));
     EXPECT_FALSE (text.contains ("mapBeforeProfile"));
     EXPECT_TRUE (text.contains ("controllerProfile=\"none\""));
+}
+
+/** A project whose "week" is the given built-in week, playing a live week saved with it when `live`. */
+juce::MemoryBlock weekProject (int week, bool live)
+{
+    SorvaneProcessor source;
+    torvik::testing::setParameter (source, "week", (float) week);
+    if (live)
+        installWeek (source, "/tmp/weeks/live.json");
+    return saved (source);
+}
+
+// Whatever was queued before it, a restore that brings a live week back leaves that week playing, and the next save
+// carries its text again.
+TEST (ProcessorState, ALiveWeekBroughtBackPlaysWhateverWeekWasQueued)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SorvaneProcessor&)> before; ///< what happens before the restore
+        std::function<void (SorvaneProcessor&)> after;  ///< what happens after it, before the update runs
+    };
+
+    const Case cases[] {
+        { "a built-in week project restored just before",
+          [] (SorvaneProcessor& p) { restore (p, weekProject (5, false)); }, {} },
+        { "a built-in week project of the same week restored just before",
+          [] (SorvaneProcessor& p) { restore (p, weekProject (2, false)); }, {} },
+        { "a week the audio thread asked for after a patch changed it",
+          [] (SorvaneProcessor& p)
+          {
+              torvik::testing::setParameter (p, "week", 7.0f);
+              torvik::testing::render (p, {}, 512);
+              ASSERT_EQ (p.pendingWeekIndex.load(), 7);
+          },
+          {} },
+        { "a block that read the old week before the restore asks for it after",
+          [] (SorvaneProcessor& p) { torvik::testing::setParameter (p, "week", 7.0f); },
+          [] (SorvaneProcessor& p)
+          {
+              p.pendingWeekIndex.store (7);
+              p.triggerAsyncUpdate();
+          } },
+        { "nothing queued", {}, {} },
+    };
+
+    const auto project = weekProject (2, true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SorvaneProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        p.cancelPendingUpdate();
+        if (c.before)
+            c.before (p);
+        p.history.checkpoint();
+
+        restore (p, project);
+        if (c.after)
+            c.after (p);
+        p.handleUpdateNowIfNeeded();
+        p.handleAsyncUpdate();
+        torvik::testing::render (p, {}, 512); // a block after the restore asks for nothing
+        p.handleAsyncUpdate();
+
+        EXPECT_TRUE (p.isLiveWeek());
+        EXPECT_EQ (p.liveWeekFile(), "/tmp/weeks/live.json");
+        EXPECT_TRUE (p.liveJson == weekText());
+        EXPECT_EQ (plainValue (p, "week"), 2.0f);
+        EXPECT_EQ (p.history.undoStack.size(), 1u); // kept across a restore that brings a live week back
+
+        const auto text = testing::stateText (saved (p));
+        EXPECT_TRUE (text.contains ("live=\"1\""));
+        EXPECT_TRUE (text.contains ("liveFile=\"/tmp/weeks/live.json\""));
+        EXPECT_EQ (testing::stateText (saved (p)), testing::stateText (project));
+    }
 }
 
 TEST (ProcessorState, WrittenDocumentHasTheKeysInItsOwnForm)
@@ -626,6 +706,114 @@ TEST (ProcessorState, NullDataIsIgnored)
     const auto before = observe (p);
     p.setStateInformation (nullptr, 100);
     expectSame (before, observe (p));
+}
+
+/** Runs work on a worker thread while this, the message thread, waits for it as a host's message thread waits for
+    its project loader. True when the worker finished within the time limit; on a timeout the message loop is run
+    until the worker is done, so that a worker stuck on the message thread cannot hang the test run. */
+bool finishesWhileTheMessageThreadWaits (const std::function<void()>& work)
+{
+    auto done = std::async (std::launch::async, work);
+    const auto inTime = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    while (done.wait_for (std::chrono::milliseconds (0)) != std::future_status::ready)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    done.get();
+    return inTime;
+}
+
+// Hosts save and load projects on worker threads while their message thread waits for the worker (parallel project
+// loading, autosave): neither function may wait for the message thread.
+TEST (ProcessorStateThreads, SaveAndRestoreOnAWorkerWhileTheMessageThreadWaits)
+{
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    SorvaneProcessor first;
+    setEveryParameter (first);
+    first.bindController (5, first.parameterIndexOf ("gravity"));
+    juce::String error;
+    ASSERT_TRUE (first.loadScale (twelveTone, "test.scl", error)) << error;
+    const auto block = saved (first);
+
+    for (const bool live : { false, true })
+    {
+        SCOPED_TRACE (live ? "a live week" : "a built-in week");
+        SorvaneProcessor source;
+        restore (source, block);
+        if (live)
+            installWeek (source, "/tmp/weeks/worker.json");
+        const auto project = saved (source);
+
+        SorvaneProcessor p;
+        p.history.checkpoint();
+        juce::MemoryBlock written;
+        EXPECT_TRUE (finishesWhileTheMessageThreadWaits ([&]
+        {
+            p.setStateInformation (project.getData(), (int) project.getSize());
+            p.getStateInformation (written);
+        })) << "a save or restore on a worker waited for the message thread";
+
+        expectSame (observe (source), observe (p));
+        EXPECT_EQ (p.isLiveWeek(), live);
+        EXPECT_EQ (testing::stateText (written), testing::stateText (project));
+
+        // The undo history belongs to the message thread: a restore elsewhere leaves its clearing to the update.
+        EXPECT_EQ (p.history.undoStack.size(), 1u);
+        p.handleUpdateNowIfNeeded();
+        EXPECT_EQ (p.history.undoStack.size(), live ? 1u : 0u);
+        EXPECT_EQ (p.isLiveWeek(), live);
+    }
+}
+
+// A worker saving and restoring over and over while the message thread serves program changes and queued values:
+// what the state functions read and write is kept consistent with the asynchronous update.
+TEST (ProcessorStateThreads, AWorkerSavesAndRestoresWhileTheMessageThreadWorks)
+{
+    SorvaneProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    const auto project = saved (p);
+    const auto tone = p.parameterIndexOf ("tone");
+    std::atomic<bool> stop { false };
+
+    EXPECT_TRUE (finishesWhileTheMessageThreadWaits ([&]
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            p.setStateInformation (project.getData(), (int) project.getSize());
+        }
+        stop.store (true);
+    }));
+    ASSERT_TRUE (stop.load());
+
+    // The same again, with the message thread busy with its own work meanwhile.
+    stop.store (false);
+    std::thread worker ([&]
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            p.setStateInformation (project.getData(), (int) project.getSize());
+        }
+        stop.store (true);
+    });
+    for (int round = 0; ! stop.load(); ++round)
+    {
+        p.pendingProgram.store (round % juce::jmax (1, p.getNumPrograms()));
+        p.pendingValues[(size_t) tone].store ((float) (round % 10) / 10.0f);
+        p.pendingWeekIndex.store (round % 3);
+        p.handleAsyncUpdate();
+        juce::String error;
+        if (round % 2 == 0)
+            p.loadScale (twelveTone, "test.scl", error);
+        else
+            p.clearScale();
+        p.selectControllerProfile (round % 3);
+        if (round % 16 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    worker.join();
 }
 } // namespace
 } // namespace sorvane

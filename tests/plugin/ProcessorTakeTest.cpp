@@ -3,12 +3,16 @@
 #include "plugin/TakeFiles.h"
 #include "plugin/TakeFreeze.h"
 #include "plugin/TakeWav.h"
+#include "support/ProcessorHarness.h"
 #include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 using namespace torvik::test;
@@ -503,6 +507,79 @@ TEST_F (ProcessorTake, FreezesThatMakeNoTake)
 
     processor.takeFromSnapshot (phrase, length, 0, -1);
     EXPECT_EQ (processor.currentTake()->audio.getNumChannels(), 1);
+}
+
+// The root belongs to the snapshot: a lower note played after the FREEZE and before the take is made does not move
+// it.
+TEST (TakeFreeze, TheRootIsTheLowestNoteWhenTheSnapshotWasMade)
+{
+    using juce::MidiMessage;
+    sorvane::SorvaneProcessor p;
+    torvik::testing::preparePlainSine (p, 48000.0);
+    torvik::testing::render (p, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 110) } }, 24000);
+
+    p.capture.requestFreeze();
+    torvik::testing::render (p, {}, 512);
+    ASSERT_TRUE (p.capture.isSnapshotReady());
+    torvik::testing::render (p, { { 0, MidiMessage::noteOn (1, 36, (juce::uint8) 110) } }, 512);
+    ASSERT_EQ (p.capture.lowestNote, 36);
+
+    ASSERT_TRUE (p.freezeTake());
+    EXPECT_EQ (sampleRoot (p), 60.0f);
+
+    // The next snapshot carries the new lowest note.
+    p.capture.requestFreeze();
+    torvik::testing::render (p, {}, 512);
+    ASSERT_TRUE (p.freezeTake());
+    EXPECT_EQ (sampleRoot (p), 36.0f);
+}
+
+// FREEZE while playing: the audio thread starts a note every block, so the lowest note changes all the time, and
+// serves the FREEZE requests; the message thread makes takes of the snapshots a little after they are ready, while
+// the audio thread plays on. Every take's root is a note that was played, and the threads share nothing unguarded.
+TEST (TakeFreeze, FreezingWhilePlayingHandsTheRootOverWithTheAudio)
+{
+    using juce::MidiMessage;
+    sorvane::SorvaneProcessor p;
+    torvik::testing::preparePlainSine (p, 48000.0, 256);
+    torvik::testing::render (p, { { 0, MidiMessage::noteOn (1, 72, (juce::uint8) 110) } }, 4096, 256);
+
+    const int notes[] { 72, 40, 64, 48, 56 };
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        for (int round = 0; ! stop.load() && round < 100000; ++round)
+        {
+            // Each note starts a new phrase, as after a gap of more than 16 s: it becomes the lowest note.
+            const auto note = notes[round % 5];
+            p.capture.lowestNoteWindow = 0;
+            midi.clear();
+            midi.addEvent (MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+            midi.addEvent (MidiMessage::noteOff (1, note), 200);
+            p.processBlock (block, midi);
+        }
+    });
+
+    int takes = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (takes < 12 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        p.capture.requestFreeze();
+        while (! p.capture.isSnapshotReady() && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (3)); // the audio thread plays on meanwhile
+        if (p.freezeTake())
+        {
+            ++takes;
+            const auto root = (int) sampleRoot (p);
+            EXPECT_TRUE (std::find (std::begin (notes), std::end (notes), root) != std::end (notes)) << root;
+        }
+    }
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (takes, 0);
 }
 
 TEST (TakeFreeze, NameCarriesTheTimeAndLength)
