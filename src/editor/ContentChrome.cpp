@@ -27,6 +27,7 @@ int SorvaneContent::designHeight() const noexcept
 
 void SorvaneContent::resized()
 {
+    aboutPanel.setBounds (getLocalBounds());
     frame.setBounds (getLocalBounds());
     layOutChrome();
     layOutSection();

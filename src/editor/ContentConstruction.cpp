@@ -62,15 +62,23 @@ SorvaneContent::Chooser::Chooser() = default;
 
 SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     : processor (processorToUse),
+      orbitView (processorToUse),
+      skyReadout (processorToUse),
+      originDiagram (processorToUse),
+      originCard (processorToUse),
       keyboard (processorToUse.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     const auto& skin = mirrow::skin::current();
 
-    // The whole-screen view and the status line.
-    orbitView.setComponentID ("orbitView");
-    orbitView.setInterceptsMouseClicks (false, false);
+    // The whole-screen view, the SKY page's readout and provenance views, and the status line.
+    orbitView.onHint = [this] (const juce::String& text) { showHint (text); };
     addAndMakeVisible (orbitView);
     addChildComponent (backdrop);
+    skyReadout.onHint = [this] (const juce::String& text) { showHint (text); };
+    addChildComponent (skyReadout);
+    originCard.variant = 1;
+    addChildComponent (originDiagram);
+    addChildComponent (originCard);
 
     statusLine.setJustificationType (juce::Justification::centred);
     statusLine.setInterceptsMouseClicks (false, false);
@@ -163,6 +171,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     updateMoonTimeCaption();
 
     addAndMakeVisible (frame);
+    aboutPanel.onClose = [this] { aboutPanel.setVisible (false); };
+    addChildComponent (aboutPanel);
 
     // A click on the content's own surface takes the keyboard focus, so that the undo keys reach it.
     setWantsKeyboardFocus (true);
@@ -221,6 +231,11 @@ void SorvaneContent::buildChrome()
 
     aboutButton.setName ("about");
     setHint (aboutButton, "About TORVIK and its author.");
+    aboutButton.onClick = [this]
+    {
+        aboutPanel.setVisible (true);
+        aboutPanel.toFront (true);
+    };
     aboutButton.onStateChange = [this]
     {
         const auto lit = aboutButton.getState() != juce::Button::buttonNormal;
@@ -338,6 +353,15 @@ void SorvaneContent::buildSkyPage()
         return juce::String (lengths[n]) + " bars";
     };
     orbitKnob.slider.updateText();
+
+    // The week ring around ORBIT, the globe drawn as ORBIT's cap, and the sky order behind the ring.
+    weekRing.processor = &processor;
+    addChildComponent (weekRing);
+    globeCap.attach (orbitKnob.slider);
+    addChildComponent (globeCap);
+    skyOrder.showOrder (processor.getSkyReverse(), processor.getSkyRandom());
+    skyOrder.onOrderChanged = [this] (bool reverse, bool random) { processor.setWeekOrder (reverse, random); };
+    addChildComponent (skyOrder);
 
     // The LFO panel: four LFO rows, the envelope row and their tabs.
     styleHeading (lfoHeading, "LFO");

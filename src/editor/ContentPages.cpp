@@ -29,13 +29,20 @@ void SorvaneContent::layOutSkyPage()
 
     // The page area: the provenance card's column on the right, the left column, the ring between.
     auto area = juce::Rectangle<int> (92, 146, 1216, 366);
-    area.removeFromRight (120);
+    originDiagram.setBounds (area.removeFromRight (120));
     area.removeFromRight (14);
     auto left = area.removeFromLeft (std::min (area.getWidth(), 392));
     const auto c = area.getHeight() - std::min (area.getHeight(), 46);
     const auto ringSize = std::min (c + 10, 384);
+    const auto ringX = 700 - ringSize / 2;
     const auto ringCentre = juce::Point<int> (700, 329);
-    juce::ignoreUnused (ringSize);
+
+    // The right column: the readout above the provenance card.
+    const auto columnX = ringX + c + 26;
+    const auto columnWidth = area.getRight() - columnX;
+    const auto cardHeight = std::min (c, c * 46 / 100);
+    originCard.setBounds (columnX, 146 + c - cardHeight, columnWidth, cardHeight);
+    skyReadout.setBounds (columnX, 146, columnWidth, c - cardHeight - std::min (c - cardHeight, 10));
 
     // The week chooser and the install button in the left column.
     auto block = std::min (c, 130);
@@ -49,9 +56,19 @@ void SorvaneContent::layOutSkyPage()
     rest.removeFromTop (std::min (rest.getHeight(), 10));
     weekStatus.setBounds (rest.removeFromTop (std::min (rest.getHeight(), 20)));
 
-    // ORBIT in the middle of the ring.
+    // The week ring with ORBIT in its middle, the globe as ORBIT's cap, the sky order behind the ring.
+    weekRing.setTransform ({});
+    weekRing.setBounds (ringX, 329 - ringSize / 2, ringSize, ringSize);
     orbitKnob.slider.setBounds (juce::Rectangle<int> (94, 94).withCentre (ringCentre));
     orbitKnob.caption.setBounds (ringCentre.x - 70, ringCentre.y + 50, 140, 14);
+    weekRing.innerRadius = 54.0f;
+    globeCap.radius = 27.0f;
+    globeCap.setBounds (orbitKnob.slider.getBounds());
+    globeCap.setVisible (orbitKnob.slider.isVisible());
+    globeCap.toFront (false);
+    skyOrder.setTransform ({});
+    const auto side = juce::roundToInt ((std::min (weekRing.getWidth(), weekRing.getHeight()) * 0.5 - 12.0) * 2.0 - 60.0);
+    skyOrder.setBounds (juce::Rectangle<int> (side, side).withCentre (weekRing.getBounds().getCentre()));
     orbitKnob.slider.getProperties().set ("capRadius", 27);
     orbitKnob.slider.getProperties().set ("collarRadius", 31);
     orbitKnob.slider.getProperties().set ("arcRadius", 45);

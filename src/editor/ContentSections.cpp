@@ -77,6 +77,7 @@ void SorvaneContent::showSection (int section)
     const auto onSky = section == sky;
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &weekChooser.caption, &weekChooser.previous, &weekChooser.next, &installWeekButton, &weekStatus,
+             &weekRing, &skyReadout, &originDiagram, &originCard,
              &lfoHeading, &lfoDestinationCaption, &shapeName, &lfoTabs[0], &lfoTabs[1], &lfoTabs[2], &lfoTabs[3],
              &envTab })
         c->setVisible (onSky);
@@ -146,6 +147,8 @@ void SorvaneContent::showSection (int section)
     if (onSky)
         updateDestinationCaptions();
 
+    globeCap.setVisible (onSky);
+    skyOrder.setVisible (false);
     assignedTo.setVisible (false);
     // PATCHES page
     patchGrid.setVisible (section == patches);

@@ -9,6 +9,8 @@
 #include "plugin/Destinations.h"
 #include "plugin/SorvaneProcessor.h"
 
+#include <utility>
+
 namespace sorvane
 {
 namespace
@@ -53,8 +55,26 @@ void SorvaneContent::timerCallback()
     updateHistoryButtons();
     updateMoonTimeCaption();
 
-    // The passing approach: remembered so that a change can start the provenance card's flash.
-    lastPassingIndex = processor.readout.passingIndex.load();
+    if (currentPage == sky)
+        skyReadout.repaint();
+
+    // A new approach passing flashes the provenance diagram, as strongly as it pulls, unless one just flashed.
+    const auto passing = processor.readout.passingIndex.load();
+    const auto last = std::exchange (lastPassingIndex, passing);
+    const auto gravity = raw (processor, "gravity");
+    if (passing != last && passing >= 0 && gravity > 0.004f && ! originDiagram.recentlyFlashed())
+    {
+        const auto pull = std::max (processor.readout.shownPull.load(), processor.readout.shownCorona.load());
+        originDiagram.flashStart = juce::Time::getMillisecondCounter();
+        originDiagram.flashLevel = juce::jlimit (0.22f, 1.0f, pull * gravity * 2.2f);
+    }
+
+    if (currentPage == sky)
+    {
+        originCard.repaint();
+        if (originDiagram.recentlyFlashed())
+            originDiagram.repaint();
+    }
 
     if (currentPage == oscMixer)
         updateMeters();

@@ -2,6 +2,13 @@
 
 #include "look/HaverinLookAndFeel.h"
 #include "patches/Manifest.h"
+#include "views/AboutPanel.h"
+#include "views/EarthCap.h"
+#include "views/OrbitView.h"
+#include "views/OriginPanel.h"
+#include "views/SkyOrder.h"
+#include "views/SkyReadout.h"
+#include "views/WeekRing.h"
 #include "views/Frames.h"
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
@@ -269,8 +276,11 @@ public:
     //==================================================================================================================
     SorvaneProcessor& processor;
 
-    juce::Component orbitView; ///< the whole-screen view shown when no page is; drawn by its own view class later
+    OrbitView orbitView;
     Backdrop backdrop;
+    SkyReadout skyReadout;
+    OriginPanel originDiagram, originCard; ///< the provenance views: diagram, and card (variant 1)
+    AboutPanel aboutPanel;
     juce::Label statusLine;
     int lastPassingIndex = -1;
     int currentPage = noSection;
@@ -329,6 +339,9 @@ public:
     juce::Rectangle<int> lfoHeaderRule;
 
     Knob orbitKnob;
+    WeekRing weekRing;
+    SkyOrder skyOrder;
+    EarthCap globeCap;
     juce::Rectangle<int> ringFlipTarget;
 
     /** The WAVES, OCTAVE and BEND RANGE selectors (the last never shown: the bend disc stands in its place), each

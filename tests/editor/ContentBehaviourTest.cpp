@@ -254,3 +254,48 @@ TEST_F (ContentBehaviour, TheKeyboardButtonShowsAndHidesTheDeck)
 }
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (ContentBehaviour, TheAboutButtonOpensTheAboutPanelOverEverything)
+{
+    EXPECT_FALSE (content.aboutPanel.isVisible());
+    content.aboutButton.triggerClick();
+    torvik::testing::pumpMessages();
+    EXPECT_TRUE (content.aboutPanel.isVisible());
+    EXPECT_EQ (content.aboutPanel.getBounds(), content.getLocalBounds());
+    ASSERT_TRUE (content.aboutPanel.onClose != nullptr);
+    content.aboutPanel.onClose();
+    EXPECT_FALSE (content.aboutPanel.isVisible());
+}
+
+TEST_F (ContentBehaviour, ANewApproachPassingFlashesTheProvenanceDiagram)
+{
+    setPlain ("gravity", 1.0f);
+    processor.readout.shownPull = 0.3f;
+    processor.readout.passingIndex = 2;
+    content.timerCallback();
+    EXPECT_NE (content.originDiagram.flashStart, 0u);
+    EXPECT_NEAR (content.originDiagram.flashLevel, 0.66f, 1.0e-4f);
+
+    // A second approach within 1800 ms flashes nothing.
+    const auto first = content.originDiagram.flashStart;
+    processor.readout.shownPull = 1.0f;
+    processor.readout.passingIndex = 3;
+    content.timerCallback();
+    EXPECT_EQ (content.originDiagram.flashStart, first);
+    EXPECT_NEAR (content.originDiagram.flashLevel, 0.66f, 1.0e-4f);
+}
+
+TEST_F (ContentBehaviour, AtLowGravityNothingFlashes)
+{
+    setPlain ("gravity", 0.004f);
+    processor.readout.shownPull = 1.0f;
+    processor.readout.passingIndex = 1;
+    content.timerCallback();
+    EXPECT_EQ (content.originDiagram.flashStart, 0u);
+}
+} // namespace
+} // namespace sorvane

@@ -127,6 +127,12 @@ TEST_F (ContentLayout, TheSkyPagePlacesTheWeekBlockAndTheLfoPanel)
         { "env INTENSITY", content.envKnobs[0].slider, { 94, 386, 94, 94 } },
         { "env SUSTAIN", content.envKnobs[3].slider, { 388, 386, 94, 94 } },
         { "env SUSTAIN value", content.envKnobs[3].value, { 386, 482, 98, 26 } },
+        { "provenance diagram", content.originDiagram, { 1188, 146, 120, 366 } },
+        { "provenance card", content.originCard, { 881, 319, 293, 147 } },
+        { "sky readout", content.skyReadout, { 881, 146, 293, 163 } },
+        { "week ring", content.weekRing, { 535, 164, 330, 330 } },
+        { "globe cap", content.globeCap, { 653, 282, 94, 94 } },
+        { "sky order", content.skyOrder, { 577, 206, 246, 246 } },
     };
 
     for (const auto& r : table)
@@ -179,6 +185,12 @@ TEST_F (ContentLayout, EveryTabShowsExactlyItsPagesControls)
         { "HOLD", c.holdButton, all },
         { "patch list", c.patchList, all },
         { "orbit view", c.orbitView, none },
+        { "week ring", c.weekRing, sky },
+        { "globe cap", c.globeCap, sky },
+        { "sky readout", c.skyReadout, sky },
+        { "provenance diagram", c.originDiagram, sky },
+        { "provenance card", c.originCard, sky },
+        { "sky order", c.skyOrder, 0 },
         { "week menu", c.weekChooser.menu, sky },
         { "week list", c.weekChooser.box, 0 },
         { "week <", c.weekChooser.previous, sky },
