@@ -93,9 +93,9 @@ void patchLibraryOpen (benchmark::State& state)
         processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
-    state.counters["items"] = (double) items;
+    state.counters["items"] = (double)items;
     recordFigure ("patch library scan and PATCHES page open (1,000 presets, 20 packs)",
-                  total / (double) state.iterations(), 200.0, "ms");
+                  total / (double)state.iterations(), 200.0, "ms");
 }
 
 /** With the editor open: the scan, the lists rebuilt and the PATCHES page shown again, as after an import. */
@@ -118,7 +118,7 @@ void patchLibraryRefresh (benchmark::State& state)
         total += millisecondsSince (start);
     }
     recordFigure ("patch library rescan and lists rebuilt (1,000 presets, 20 packs)",
-                  total / (double) state.iterations(), 200.0, "ms");
+                  total / (double)state.iterations(), 200.0, "ms");
     processor.editorBeingDeleted (editor.get());
 }
 } // namespace

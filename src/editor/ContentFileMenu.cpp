@@ -34,7 +34,7 @@ juce::PopupMenu SorvaneContent::fileMenu() const
     menu.addItem (exportPatchId, "Export this patch...");
     menu.addItem (importId, "Import a patch or a pack...");
     menu.addSeparator();
-    menu.addItem (exportPackId, "Export your patches as a pack...", ! processor.userPatchFiles.empty());
+    menu.addItem (exportPackId, "Export your patches as a pack...", !processor.userPatchFiles.empty());
     menu.addSeparator();
     menu.addItem (randomiseId, "Randomise this patch");
     menu.addSeparator();
@@ -71,53 +71,62 @@ void SorvaneContent::handleFileMenu (int id)
 
     switch (id)
     {
-        case exportPatchId:
-        {
-            desktop.openFileDialog (exportPatchDialog (currentPatchName(), documentsFolder()),
-                                    [safe, name = currentPatchName()] (const juce::File& file)
-                                    {
-                                        if (safe != nullptr)
-                                            safe->writePatchFile (file, name);
-                                    });
-            return;
-        }
-        case importId:
-        {
-            desktop.openFileDialog (importDialog (documentsFolder()), [safe] (const juce::File& file)
-                                    {
-                                        if (safe != nullptr)
-                                            safe->importChosenFile (file);
-                                    });
-            return;
-        }
-        case exportPackId:
-        {
-            mirrow::presets::Manifest defaults;
-            defaults.name = "My TORVIK patches";
-            desktop.askForManifest (defaults, [safe, documents = documentsFolder()] (mirrow::presets::Manifest manifest)
-            {
-                if (safe == nullptr)
-                    return;
-                safe->desktop.openFileDialog (exportPackDialog (manifest.name, documents),
-                                              [safe, manifest] (const juce::File& file)
-                                              {
-                                                  if (safe != nullptr)
-                                                      safe->writePackFile (file, manifest);
-                                              });
-            });
-            return;
-        }
-        case presetsFolderId:
-        {
-            const auto folder = UserPatches::folder();
-            folder.createDirectory();
-            desktop.revealFolder (folder);
-            return;
-        }
-        case randomiseId: processor.randomisePatch(); return;
-        case userGuideId: desktop.openAddress (userGuideAddress); return;
-        case hintsId: toggleHints(); return;
-        default: break;
+    case exportPatchId:
+    {
+        desktop.openFileDialog (exportPatchDialog (currentPatchName(), documentsFolder()),
+                                [safe, name = currentPatchName()] (const juce::File& file)
+                                {
+                                    if (safe != nullptr)
+                                        safe->writePatchFile (file, name);
+                                });
+        return;
+    }
+    case importId:
+    {
+        desktop.openFileDialog (importDialog (documentsFolder()),
+                                [safe] (const juce::File& file)
+                                {
+                                    if (safe != nullptr)
+                                        safe->importChosenFile (file);
+                                });
+        return;
+    }
+    case exportPackId:
+    {
+        mirrow::presets::Manifest defaults;
+        defaults.name = "My TORVIK patches";
+        desktop.askForManifest (defaults,
+                                [safe, documents = documentsFolder()] (mirrow::presets::Manifest manifest)
+                                {
+                                    if (safe == nullptr)
+                                        return;
+                                    safe->desktop.openFileDialog (exportPackDialog (manifest.name, documents),
+                                                                  [safe, manifest] (const juce::File& file)
+                                                                  {
+                                                                      if (safe != nullptr)
+                                                                          safe->writePackFile (file, manifest);
+                                                                  });
+                                });
+        return;
+    }
+    case presetsFolderId:
+    {
+        const auto folder = UserPatches::folder();
+        folder.createDirectory();
+        desktop.revealFolder (folder);
+        return;
+    }
+    case randomiseId:
+        processor.randomisePatch();
+        return;
+    case userGuideId:
+        desktop.openAddress (userGuideAddress);
+        return;
+    case hintsId:
+        toggleHints();
+        return;
+    default:
+        break;
     }
 
     if (id >= firstSkinId)

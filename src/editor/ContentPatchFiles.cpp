@@ -32,26 +32,27 @@ juce::String SorvaneContent::suggestedFileName (const juce::String& name, const 
     return (stem.isNotEmpty() ? stem : safeFileStem (fallback)) + ".json";
 }
 
-SorvaneContent::FileDialog SorvaneContent::exportPatchDialog (const juce::String& patchName, const juce::File& documents)
+SorvaneContent::FileDialog SorvaneContent::exportPatchDialog (const juce::String& patchName,
+                                                              const juce::File& documents)
 {
-    return { "Export patch", suggestedFile (documents, patchName, "patch"), "*.json", saveFlags };
+    return {"Export patch", suggestedFile (documents, patchName, "patch"), "*.json", saveFlags};
 }
 
 SorvaneContent::FileDialog SorvaneContent::importDialog (const juce::File& documents)
 {
-    return { "Import a patch or a pack", documents, "*.json;*.torvikpack;*.torvikpreset;*.haverinpreset", openFlags };
+    return {"Import a patch or a pack", documents, "*.json;*.torvikpack;*.torvikpreset;*.haverinpreset", openFlags};
 }
 
 SorvaneContent::FileDialog SorvaneContent::exportPackDialog (const juce::String& packName, const juce::File& documents)
 {
-    return { "Export your patches as a pack", suggestedFile (documents, packName, "pack"), "*.json", saveFlags };
+    return {"Export your patches as a pack", suggestedFile (documents, packName, "pack"), "*.json", saveFlags};
 }
 
 void SorvaneContent::writePatchFile (const juce::File& file, const juce::String& patchName)
 {
-    const auto patch = UserPatches::patchToVar (patchName.isEmpty() ? juce::String ("untitled") : patchName,
-                                                processor.parameters);
-    if (! file.replaceWithText (juce::JSON::toString (patch, false), false, false, "\r\n"))
+    const auto patch =
+        UserPatches::patchToVar (patchName.isEmpty() ? juce::String ("untitled") : patchName, processor.parameters);
+    if (!file.replaceWithText (juce::JSON::toString (patch, false), false, false, "\r\n"))
         desktop.showMessage ("Could not export that patch",
                              "The patch could not be written to " + file.getFullPathName() + ".");
 }
@@ -87,9 +88,9 @@ void SorvaneContent::importChosenFile (const juce::File& file)
         return;
     }
 
-    const auto isPatch = isObject && read.value.getProperty ("format", {}).toString() == "sorvane-patch"
-                         && file.getSize() <= UserPatches::maxImportBytes;
-    if (! isPatch)
+    const auto isPatch = isObject && read.value.getProperty ("format", {}).toString() == "sorvane-patch" &&
+                         file.getSize() <= UserPatches::maxImportBytes;
+    if (!isPatch)
     {
         couldNotRead ("It does not look like a TORVIK patch or bank.");
         return;
@@ -103,7 +104,7 @@ void SorvaneContent::importChosenFile (const juce::File& file)
         if (applied)
             processor.patchChanged();
     }
-    if (! applied)
+    if (!applied)
         couldNotRead ("It does not look like a TORVIK patch or bank.");
 }
 
@@ -117,8 +118,8 @@ void SorvaneContent::writePackFile (const juce::File& file, const mirrow::preset
     if (count == 0)
         message = "There are no saved patches to put in a pack.";
     else if (count > mirrow::presets::maxPackPatches)
-        message = "A pack holds at most " + juce::String (mirrow::presets::maxPackPatches) + " patches, and you have "
-                  + juce::String (count) + ".";
+        message = "A pack holds at most " + juce::String (mirrow::presets::maxPackPatches) + " patches, and you have " +
+                  juce::String (count) + ".";
     else
         message = "The pack could not be written to " + file.getFullPathName() + ".";
     desktop.showMessage ("Could not export your patches", message);

@@ -40,7 +40,7 @@ void SorvaneContent::finishSave (int result, const juce::String& typedName)
     if (name.isEmpty())
         return;
 
-    if (! processor.saveUserPatch (name))
+    if (!processor.saveUserPatch (name))
     {
         showHint ("The patch could not be saved: its file in the presets folder could not be written.");
         return;

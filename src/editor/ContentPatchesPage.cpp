@@ -25,7 +25,7 @@ juce::String packHeader (const mirrow::presets::Manifest& manifest)
 /** A digest of everything the patch list shows of the library: file paths, pack labels and headers, in order. */
 juce::String libraryDigest (const mirrow::presets::Contents& library)
 {
-    juce::int64 digest = (juce::int64) UserPatches::factoryPatches().patches.size();
+    juce::int64 digest = (juce::int64)UserPatches::factoryPatches().patches.size();
     const auto mix = [&digest] (const juce::String& text) { digest = digest * 1000003 ^ text.hashCode64(); };
     for (const auto& file : library.presets)
         mix (file.getFullPathName());
@@ -38,8 +38,8 @@ juce::String libraryDigest (const mirrow::presets::Contents& library)
         for (const auto& file : pack.presets)
             mix (file.getFileName());
     }
-    return juce::String::toHexString (digest) + ":" + juce::String ((int) library.presets.size()) + ":"
-           + juce::String ((int) library.packs.size());
+    return juce::String::toHexString (digest) + ":" + juce::String ((int)library.presets.size()) + ":" +
+           juce::String ((int)library.packs.size());
 }
 } // namespace
 
@@ -80,12 +80,12 @@ void SorvaneContent::buildPatchesPage()
                                    onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
                                   {
                                       const auto results = chooser.getResults();
-                                      if (safe != nullptr && ! results.isEmpty() && results[0] != juce::File())
+                                      if (safe != nullptr && !results.isEmpty() && results[0] != juce::File())
                                           onChosen (results[0]);
                                   });
     };
-    desktop.askForManifest = [] (const mirrow::presets::Manifest& defaults,
-                                 std::function<void (mirrow::presets::Manifest)> onNext)
+    desktop.askForManifest =
+        [] (const mirrow::presets::Manifest& defaults, std::function<void (mirrow::presets::Manifest)> onNext)
     { mirrow::presets::askForManifest ("TORVIK", defaults, std::move (onNext)); };
     desktop.showMessage = [] (const juce::String& title, const juce::String& message)
     {
@@ -120,7 +120,7 @@ void SorvaneContent::selectPatch (int id)
     }
     else if (id < firstPackId)
     {
-        const auto i = (size_t) (id - firstUserId);
+        const auto i = (size_t)(id - firstUserId);
         if (i >= processor.library.presets.size())
             return;
         processor.loadUserPatch (processor.library.presets[i]);
@@ -138,13 +138,13 @@ juce::File SorvaneContent::presetFileOf (int id) const
     const auto& library = processor.library;
     if (id >= firstUserId && id < firstPackId)
     {
-        const auto i = (size_t) (id - firstUserId);
+        const auto i = (size_t)(id - firstUserId);
         return i < library.presets.size() ? library.presets[i] : juce::File();
     }
     if (id < firstPackId)
         return {};
 
-    auto i = (size_t) (id - firstPackId);
+    auto i = (size_t)(id - firstPackId);
     for (const auto& pack : library.packs)
     {
         if (i < pack.presets.size())
@@ -160,9 +160,9 @@ int SorvaneContent::currentPatchId() const
     {
         const auto path = processor.patchFile.getFullPathName();
         const auto& library = processor.library;
-        for (size_t i = 0; i < library.presets.size() && (int) i <= maxUserIndex; ++i)
+        for (size_t i = 0; i < library.presets.size() && (int)i <= maxUserIndex; ++i)
             if (library.presets[i].getFullPathName().equalsIgnoreCase (path))
-                return firstUserId + (int) i;
+                return firstUserId + (int)i;
 
         auto id = firstPackId;
         for (const auto& pack : library.packs)
@@ -180,7 +180,7 @@ juce::String SorvaneContent::favouriteKey (int id) const
 {
     const auto factoryCount = UserPatches::factoryPatches().patches.size();
     if (id >= 1 && id <= noneSavedId)
-        return id - 1 < factoryCount ? "f/" + UserPatches::factoryName ((unsigned int) (id - 1)) : juce::String();
+        return id - 1 < factoryCount ? "f/" + UserPatches::factoryName ((unsigned int)(id - 1)) : juce::String();
 
     const auto file = presetFileOf (id);
     if (file == juce::File())
@@ -196,36 +196,36 @@ void SorvaneContent::stepPatch (int delta)
     const auto factoryCount = UserPatches::factoryPatches().patches.size();
     for (int i = 0; i < factoryCount; ++i)
         ids.push_back (i + 1);
-    for (size_t i = 0; i < processor.library.presets.size() && (int) i <= maxUserIndex; ++i)
-        ids.push_back (firstUserId + (int) i);
+    for (size_t i = 0; i < processor.library.presets.size() && (int)i <= maxUserIndex; ++i)
+        ids.push_back (firstUserId + (int)i);
     auto packId = firstPackId;
     for (const auto& pack : processor.library.packs)
         for (size_t i = 0; i < pack.presets.size(); ++i)
             ids.push_back (packId++);
 
-    const auto n = (int) ids.size();
+    const auto n = (int)ids.size();
     if (n == 0)
         return;
 
     const auto current = currentPatchId();
     const auto found = std::find (ids.begin(), ids.end(), current);
-    const auto pos = found == ids.end() ? 0 : (int) (found - ids.begin());
+    const auto pos = found == ids.end() ? 0 : (int)(found - ids.begin());
     const auto dir = delta < 0 ? -1 : 1;
     const auto category = processor.browserCategory;
 
     for (int j = 1; j <= n; ++j)
     {
-        const auto candidate = ids[(size_t) ((n + (pos + dir * j) % n) % n)];
+        const auto candidate = ids[(size_t)((n + (pos + dir * j) % n) % n)];
         if (candidate == current)
             continue;
         if (patchGrid.starredOnly)
         {
             const auto key = favouriteKey (candidate);
-            if (key.isEmpty() || ! UserPatches::isStarred (key))
+            if (key.isEmpty() || !UserPatches::isStarred (key))
                 continue;
         }
-        if (category.isNotEmpty()
-            && (candidate > noneSavedId || UserPatches::factoryCategory ((unsigned int) (candidate - 1)) != category))
+        if (category.isNotEmpty() &&
+            (candidate > noneSavedId || UserPatches::factoryCategory ((unsigned int)(candidate - 1)) != category))
             continue;
 
         selectPatch (candidate);
@@ -255,20 +255,20 @@ void SorvaneContent::refreshPatchLists()
             for (size_t b = 0; b < bankCount; ++b)
                 if (factory.bankStarts[b] <= i)
                     bank = b;
-            const auto title = bankCount <= 1 ? juce::String ("FACTORY") : "FACTORY " + juce::String ((int) bank + 1);
+            const auto title = bankCount <= 1 ? juce::String ("FACTORY") : "FACTORY " + juce::String ((int)bank + 1);
             const auto bankStart = bankCount == 0 ? 0 : factory.bankStarts[bank];
             if (i == bankStart)
                 patchList.addSectionHeading (title);
-            patchList.addItem (UserPatches::factoryProgramName ((unsigned int) i), i + 1);
+            patchList.addItem (UserPatches::factoryProgramName ((unsigned int)i), i + 1);
             groups[i + 1] = title;
         }
 
         patchList.addSectionHeading ("YOUR PATCHES");
         if (library.presets.empty())
             patchList.addItem ("None saved yet", noneSavedId);
-        for (size_t i = 0; i < library.presets.size() && (int) i <= maxUserIndex; ++i)
+        for (size_t i = 0; i < library.presets.size() && (int)i <= maxUserIndex; ++i)
         {
-            const auto id = firstUserId + (int) i;
+            const auto id = firstUserId + (int)i;
             if (const auto name = library.presets[i].getFileNameWithoutExtension(); name.isNotEmpty())
             {
                 patchList.addItem (name, id);
@@ -276,7 +276,7 @@ void SorvaneContent::refreshPatchLists()
             }
         }
 
-        if (! library.packs.empty())
+        if (!library.packs.empty())
         {
             patchList.addSectionHeading ("PACKS");
             auto id = firstPackId;
@@ -307,11 +307,11 @@ void SorvaneContent::refreshPatchLists()
             if (item.itemID <= 0 || item.itemID == noneSavedId || item.isSectionHeader)
                 continue;
             const auto group = groups.find (item.itemID);
-            patchGrid.items.push_back ({ item.itemID, item.text, favouriteKey (item.itemID),
-                                         group != groups.end() ? group->second : juce::String ("PATCHES"),
-                                         item.itemID <= noneSavedId
-                                             ? UserPatches::factoryCategory ((unsigned int) (item.itemID - 1))
-                                             : juce::String() });
+            patchGrid.items.push_back ({item.itemID, item.text, favouriteKey (item.itemID),
+                                        group != groups.end() ? group->second : juce::String ("PATCHES"),
+                                        item.itemID <= noneSavedId
+                                            ? UserPatches::factoryCategory ((unsigned int)(item.itemID - 1))
+                                            : juce::String()});
         }
     }
 
@@ -381,6 +381,6 @@ juce::String SorvaneContent::currentPatchName() const
     if (user.isNotEmpty())
         return user;
     const auto program = processor.getCurrentProgram();
-    return program < 0 ? juce::String() : UserPatches::factoryName ((unsigned int) program);
+    return program < 0 ? juce::String() : UserPatches::factoryName ((unsigned int)program);
 }
 } // namespace sorvane

@@ -24,8 +24,8 @@ protected:
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             const auto& item = it.getItem();
-            lines.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (off)")
-                       + (item.isTicked ? " (ticked)" : ""));
+            lines.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (off)") +
+                       (item.isTicked ? " (ticked)" : ""));
         }
         return lines;
     }
@@ -80,7 +80,7 @@ TEST_F (FileMenu, ExportThisPatchWritesTheSoundUnderItsNameWhateverTheFileIsCall
     const auto written = juce::JSON::parse (target.loadFileAsString());
     EXPECT_EQ (written["format"].toString(), "sorvane-patch");
     EXPECT_EQ (written["name"].toString(), UserPatches::factoryName (11));
-    EXPECT_NEAR ((double) written["parameters"]["tone"], 0.25, 1.0e-4);
+    EXPECT_NEAR ((double)written["parameters"]["tone"], 0.25, 1.0e-4);
     EXPECT_FALSE (target.loadFileAsString().contains ("\r\r\n"));
     EXPECT_TRUE (messages.empty());
 
@@ -96,10 +96,10 @@ TEST_F (FileMenu, ExportThisPatchWritesTheSoundUnderItsNameWhateverTheFileIsCall
 
 TEST_F (FileMenu, SuggestedFileNamesAreCleanedAsTheLibraryCleansNames)
 {
-    const std::pair<const char*, const char*> cases[] {
-        { "Warm Pad", "Warm Pad.json" },     { "../../evil", "evil.json" }, { "~root", "root.json" },
-        { ".hidden", "hidden.json" },         { "a/b\\c", "abc.json" },      { "", "patch.json" },
-        { "  ..  ", "patch.json" },           { "tab\there", "tabhere.json" },
+    const std::pair<const char*, const char*> cases[]{
+        {"Warm Pad", "Warm Pad.json"}, {"../../evil", "evil.json"},   {"~root", "root.json"},
+        {".hidden", "hidden.json"},    {"a/b\\c", "abc.json"},        {"", "patch.json"},
+        {"  ..  ", "patch.json"},      {"tab\there", "tabhere.json"},
     };
     for (const auto& [name, expected] : cases)
     {
@@ -108,7 +108,7 @@ TEST_F (FileMenu, SuggestedFileNamesAreCleanedAsTheLibraryCleansNames)
     }
 
     const auto documents = home().getChildFile ("Documents");
-    for (const auto* name : { "../../evil", "~", "/etc/passwd" })
+    for (const auto* name : {"../../evil", "~", "/etc/passwd"})
     {
         EXPECT_EQ (SorvaneContent::exportPatchDialog (name, documents).start.getParentDirectory(), documents);
         EXPECT_EQ (SorvaneContent::exportPackDialog (name, documents).start.getParentDirectory(), documents);
@@ -144,7 +144,7 @@ TEST_F (FileMenu, ImportABankAddsAPackAndLeavesTheSound)
 {
     auto* bank = new juce::DynamicObject();
     bank->setProperty ("format", "sorvane-bank");
-    bank->setProperty ("patches", juce::Array<juce::var> { packEntry ("One"), packEntry ("Two") });
+    bank->setProperty ("patches", juce::Array<juce::var>{packEntry ("One"), packEntry ("Two")});
     const auto file = writePackFile ("bank.json", juce::var (bank));
     const auto before = values();
     const auto steps = undoSteps();
@@ -197,8 +197,8 @@ TEST_F (FileMenu, ExportedPatchesInstallAsAPackInAnotherHome)
         ASSERT_EQ (other.processor->library.packs.size(), 1u);
         EXPECT_EQ (other.processor->library.packs[0].label(), "Field/Notes  -  by Ada");
         EXPECT_EQ (treeBelow (UserPatches::folder()),
-                   sortedPaths ({ "FieldNotes", "FieldNotes/Alpha.torvikpreset", "FieldNotes/Beta.torvikpreset",
-                                  "FieldNotes/pack.json" }));
+                   sortedPaths ({"FieldNotes", "FieldNotes/Alpha.torvikpreset", "FieldNotes/Beta.torvikpreset",
+                                 "FieldNotes/pack.json"}));
 
         content2.selectPatch (100002);
         EXPECT_NEAR (other.processor->parameters.getRawParameterValue ("tone")->load(), 0.6f, 1.0e-4f);

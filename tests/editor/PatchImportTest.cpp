@@ -23,7 +23,7 @@ juce::File oversizedFile (juce::int64 size)
     juce::HeapBlock<char> blanks (1 << 20);
     std::memset (blanks.get(), ' ', 1 << 20);
     for (auto written = out.getPosition(); written < size; written = out.getPosition())
-        out.write (blanks.get(), (size_t) juce::jmin ((juce::int64) (1 << 20), size - written));
+        out.write (blanks.get(), (size_t)juce::jmin ((juce::int64) (1 << 20), size - written));
     return file;
 }
 
@@ -33,7 +33,7 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     setPlain ("tone", 0.35f);
     savePreset ("Mine");
     UserPatches::toggleStar ("u/Mine");
-    const auto ownPack = writePackFile ("own.json", packObject ("TORVIK", namedPack ("Own"), { packEntry ("Kept") }));
+    const auto ownPack = writePackFile ("own.json", packObject ("TORVIK", namedPack ("Own"), {packEntry ("Kept")}));
     int installed = 0;
     juce::String error;
     ASSERT_NE (UserPatches::installPack (ownPack, processor.parameters, installed, error), juce::File());
@@ -50,21 +50,21 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
         const char* title;
         const char* message;
     };
-    const Case cases[] {
-        { "over the size limit", oversizedFile (mirrow::presets::maxPackBytes + 1), "Could not read that file",
-          "That file is too large to be a TORVIK patch, bank or pack." },
-        { "not JSON", writeFile (ScopedCleanPresets::scratch().getChildFile ("text.json"), "just some words {"),
-          "Could not read that file", "It does not look like a TORVIK patch or bank." },
-        { "a preset file", writeFile (ScopedCleanPresets::scratch().getChildFile ("p.torvikpreset"),
-                                      "<?xml version=\"1.0\"?><SORVANE/>"),
-          "Could not read that file", "It does not look like a TORVIK patch or bank." },
-        { "JSON of another kind", writePackFile ("kind.json", juce::var (otherKind)), "Could not read that file",
-          "It does not look like a TORVIK patch or bank." },
-        { "a pack of another product",
-          writePackFile ("other.json", packObject ("VELLUM", namedPack ("Theirs"), { packEntry ("A") })),
-          "Could not install that pack", "That pack is for VELLUM, not TORVIK." },
-        { "a pack with no patches", writePackFile ("empty.json", packObject ("TORVIK", namedPack ("Bare"), {})),
-          "Could not install that pack", "That pack holds no patches." },
+    const Case cases[]{
+        {"over the size limit", oversizedFile (mirrow::presets::maxPackBytes + 1), "Could not read that file",
+         "That file is too large to be a TORVIK patch, bank or pack."},
+        {"not JSON", writeFile (ScopedCleanPresets::scratch().getChildFile ("text.json"), "just some words {"),
+         "Could not read that file", "It does not look like a TORVIK patch or bank."},
+        {"a preset file",
+         writeFile (ScopedCleanPresets::scratch().getChildFile ("p.torvikpreset"), "<?xml version=\"1.0\"?><SORVANE/>"),
+         "Could not read that file", "It does not look like a TORVIK patch or bank."},
+        {"JSON of another kind", writePackFile ("kind.json", juce::var (otherKind)), "Could not read that file",
+         "It does not look like a TORVIK patch or bank."},
+        {"a pack of another product",
+         writePackFile ("other.json", packObject ("VELLUM", namedPack ("Theirs"), {packEntry ("A")})),
+         "Could not install that pack", "That pack is for VELLUM, not TORVIK."},
+        {"a pack with no patches", writePackFile ("empty.json", packObject ("TORVIK", namedPack ("Bare"), {})),
+         "Could not install that pack", "That pack holds no patches."},
     };
 
     const auto presets = UserPatches::folder();
@@ -104,11 +104,10 @@ TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
     const auto mine = UserPatches::folder().getChildFile ("Mine.torvikpreset").loadFileAsString();
 
     const auto hostile = writePackFile (
-        "hostile.json",
-        packObject ("TORVIK", namedPack ("../../../escape"),
-                    { packEntry ("../../outside"), packEntry ("/etc/passwd"), packEntry ("~/home"),
-                      packEntry (".."), packEntry ("..\\..\\win"), packEntry ("Mine"), packEntry ("favourites"),
-                      packEntry (juce::String::fromUTF8 ("nul\x01name")) }));
+        "hostile.json", packObject ("TORVIK", namedPack ("../../../escape"),
+                                    {packEntry ("../../outside"), packEntry ("/etc/passwd"), packEntry ("~/home"),
+                                     packEntry (".."), packEntry ("..\\..\\win"), packEntry ("Mine"),
+                                     packEntry ("favourites"), packEntry (juce::String::fromUTF8 ("nul\x01name"))}));
 
     const auto before = values();
     const auto undo = processor.history.undoStack.size();
@@ -123,7 +122,7 @@ TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
     const auto after = treeBelow (home());
     juce::StringArray added;
     for (const auto& path : after)
-        if (! outside.contains (path))
+        if (!outside.contains (path))
             added.add (path);
     ASSERT_FALSE (added.isEmpty());
     const auto folder = added[0];

@@ -75,16 +75,17 @@ protected:
     /** Replaces an editor's desktop calls by this test's recorders. */
     void record (sorvane::SorvaneContent& target)
     {
-        target.desktop.showMessage = [this] (const juce::String& title, const juce::String& text)
-        { messages.push_back ({ title, text }); };
-        target.desktop.openFileDialog = [this] (const sorvane::SorvaneContent::FileDialog& dialog,
-                                                std::function<void (const juce::File&)> onChosen)
+        target.desktop.showMessage = [this] (const juce::String& title, const juce::String& text) {
+            messages.push_back ({title, text});
+        };
+        target.desktop.openFileDialog =
+            [this] (const sorvane::SorvaneContent::FileDialog& dialog, std::function<void (const juce::File&)> onChosen)
         {
             dialogs.push_back (dialog);
             chosen = std::move (onChosen);
         };
-        target.desktop.askForManifest = [this] (const mirrow::presets::Manifest& defaults,
-                                                std::function<void (mirrow::presets::Manifest)> onNext)
+        target.desktop.askForManifest =
+            [this] (const mirrow::presets::Manifest& defaults, std::function<void (mirrow::presets::Manifest)> onNext)
         {
             manifestDefaults.push_back (defaults);
             manifestNext = std::move (onNext);

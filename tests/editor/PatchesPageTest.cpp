@@ -23,15 +23,15 @@ protected:
         PatchesTest::SetUp();
         // Each its own sound, so that loading one is a change the history records.
         auto tone = 0.1f;
-        for (const auto* name : { "Pad 10", "pad 3", "Pad 2" })
+        for (const auto* name : {"Pad 10", "pad 3", "Pad 2"})
         {
             setPlain ("tone", tone += 0.2f);
             savePreset (name);
         }
         int count = 0;
         juce::String error;
-        const auto packFile = writePackFile ("night.json", packObject ("TORVIK", namedPack ("Night"),
-                                                                       { packEntry ("Pad 2"), packEntry ("Glow") }));
+        const auto packFile = writePackFile (
+            "night.json", packObject ("TORVIK", namedPack ("Night"), {packEntry ("Pad 2"), packEntry ("Glow")}));
         ASSERT_NE (UserPatches::installPack (packFile, processor.parameters, count, error), juce::File()) << error;
         rescan();
     }
@@ -42,9 +42,9 @@ protected:
         auto& grid = content.patchGrid;
         grid.showItem (id);
         const auto visible = grid.visibleItems();
-        const auto page = grid.pages()[(size_t) grid.currentPageIndex()];
+        const auto page = grid.pages()[(size_t)grid.currentPageIndex()];
         for (int n = 0; n < page.count; ++n)
-            if (grid.items[(size_t) visible[(size_t) (page.start + n)]].id == id)
+            if (grid.items[(size_t)visible[(size_t)(page.start + n)]].id == id)
             {
                 const auto centre = grid.cellBounds (n).getCentre();
                 grid.mouseDown (torvik::testing::mouseAt (grid, centre, centre, false));
@@ -61,23 +61,23 @@ TEST_F (PatchesPage, EveryPatchHasItsIdKeyGroupAndCategory)
         int id;
         juce::String name, key, group;
     };
-    const auto factoryKey = [] (int index) { return "f/" + UserPatches::factoryName ((unsigned int) index); };
-    const Case cases[] {
-        { 1, UserPatches::factoryProgramName (0), factoryKey (0), "FACTORY 1" },
-        { 65, UserPatches::factoryProgramName (64), factoryKey (64), "FACTORY 2" },
-        { factoryCount(), UserPatches::factoryProgramName ((unsigned int) factoryCount() - 1),
-          factoryKey (factoryCount() - 1), "FACTORY 3" },
-        { factoryCount() + 1, {}, {}, {} },
-        { 1000, {}, {}, {} },
-        { 1001, "Pad 2", "u/Pad 2", "YOUR PATCHES" },
-        { 1002, "pad 3", "u/pad 3", "YOUR PATCHES" },
-        { 1003, "Pad 10", "u/Pad 10", "YOUR PATCHES" },
-        { 1004, {}, {}, {} },
-        { 100001, "Glow", "p/Night/Glow", "Night" },
-        { 100002, "Pad 2", "p/Night/Pad 2", "Night" },
-        { 100003, {}, {}, {} },
-        { 0, {}, {}, {} },
-        { -5, {}, {}, {} },
+    const auto factoryKey = [] (int index) { return "f/" + UserPatches::factoryName ((unsigned int)index); };
+    const Case cases[]{
+        {1, UserPatches::factoryProgramName (0), factoryKey (0), "FACTORY 1"},
+        {65, UserPatches::factoryProgramName (64), factoryKey (64), "FACTORY 2"},
+        {factoryCount(), UserPatches::factoryProgramName ((unsigned int)factoryCount() - 1),
+         factoryKey (factoryCount() - 1), "FACTORY 3"},
+        {factoryCount() + 1, {}, {}, {}},
+        {1000, {}, {}, {}},
+        {1001, "Pad 2", "u/Pad 2", "YOUR PATCHES"},
+        {1002, "pad 3", "u/pad 3", "YOUR PATCHES"},
+        {1003, "Pad 10", "u/Pad 10", "YOUR PATCHES"},
+        {1004, {}, {}, {}},
+        {100001, "Glow", "p/Night/Glow", "Night"},
+        {100002, "Pad 2", "p/Night/Pad 2", "Night"},
+        {100003, {}, {}, {}},
+        {0, {}, {}, {}},
+        {-5, {}, {}, {}},
     };
 
     for (const auto& c : cases)
@@ -94,13 +94,13 @@ TEST_F (PatchesPage, EveryPatchHasItsIdKeyGroupAndCategory)
         EXPECT_EQ (item->name, c.name);
         EXPECT_EQ (item->starKey, c.key);
         EXPECT_EQ (item->group, c.group);
-        EXPECT_EQ (item->category, c.id <= 1000 ? UserPatches::factoryCategory ((unsigned int) c.id - 1) : "");
+        EXPECT_EQ (item->category, c.id <= 1000 ? UserPatches::factoryCategory ((unsigned int)c.id - 1) : "");
         EXPECT_EQ (content.patchList.getItemText (content.patchList.indexOfItemId (c.id)), c.name);
     }
-    EXPECT_EQ ((int) content.patchGrid.items.size(), factoryCount() + 5);
+    EXPECT_EQ ((int)content.patchGrid.items.size(), factoryCount() + 5);
 
     // Each loaded preset is found again by its file, and an unknown file falls back to the factory program.
-    for (const auto id : { 1002, 100002, 17 })
+    for (const auto id : {1002, 100002, 17})
     {
         content.selectPatch (id);
         EXPECT_EQ (content.currentPatchId(), id);
@@ -117,7 +117,7 @@ TEST_F (PatchesPage, AUserWithoutPatchesGetsTheDisabledRowAndNoCell)
     EXPECT_EQ (content.patchList.getItemText (index), "None saved yet");
     EXPECT_FALSE (content.patchList.isItemEnabled (1000));
     EXPECT_EQ (gridItem (1000), nullptr);
-    EXPECT_EQ ((int) content.patchGrid.items.size(), factoryCount());
+    EXPECT_EQ ((int)content.patchGrid.items.size(), factoryCount());
 
     // A user id with nothing behind it loads nothing and leaves no undo step.
     const auto steps = undoSteps();
@@ -158,7 +158,7 @@ TEST_F (PatchesPage, SteppingStaysWithinTheGridsFilters)
     processor.browserCategory = code;
     std::vector<int> members;
     for (int i = 0; i < factoryCount(); ++i)
-        if (UserPatches::factoryCategory ((unsigned int) i) == code)
+        if (UserPatches::factoryCategory ((unsigned int)i) == code)
             members.push_back (i + 1);
     ASSERT_GT (members.size(), 2u);
 
@@ -219,8 +219,7 @@ TEST_F (PatchesPage, StarsAreWrittenToTheFavouritesFileAndReadByANewInstance)
     content.patchGrid.onStar ("p/Night/Glow");
     EXPECT_TRUE (UserPatches::isStarred ("p/Night/Glow"));
     EXPECT_FALSE (UserPatches::isStarred ("p/Night/Pad 2"));
-    EXPECT_EQ (readFavouritesFile (UserPatches::favouritesFile()),
-               (std::set<juce::String> { "u/Pad 2", "p/Night/Glow" }));
+    EXPECT_EQ (readFavouritesFile (UserPatches::favouritesFile()), (std::set<juce::String>{"u/Pad 2", "p/Night/Glow"}));
 
     // A new instance reads the file as the module would on its first use.
     UserPatches::favourites() = readFavouritesFile (UserPatches::favouritesFile());
@@ -241,14 +240,14 @@ TEST_F (PatchesPage, StarsAreWrittenToTheFavouritesFileAndReadByANewInstance)
     content.starButton.triggerClick();
     pumpMessages (5);
     EXPECT_EQ (content.statusLine.getText(), "Star taken off.");
-    EXPECT_EQ (readFavouritesFile (UserPatches::favouritesFile()), (std::set<juce::String> { "p/Night/Glow" }));
+    EXPECT_EQ (readFavouritesFile (UserPatches::favouritesFile()), (std::set<juce::String>{"p/Night/Glow"}));
 
     // The INIT sound cannot be starred.
     content.initPatch();
     content.updateStarButton();
     EXPECT_FALSE (content.starButton.isEnabled());
     content.toggleCurrentStar();
-    EXPECT_EQ (readFavouritesFile (UserPatches::favouritesFile()), (std::set<juce::String> { "p/Night/Glow" }));
+    EXPECT_EQ (readFavouritesFile (UserPatches::favouritesFile()), (std::set<juce::String>{"p/Night/Glow"}));
 }
 
 TEST_F (PatchesPage, SaveWritesAUserPresetThatTheListsShowAtOnce)
