@@ -380,3 +380,29 @@ TEST_F (PatchesPage, TheListsAreRebuiltOnlyWhenTheLibraryChanges)
 }
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (PatchesPage, TheTimerFollowsAPatchChosenElsewhere)
+{
+    content.showSection (SorvaneContent::patches);
+    content.timerCallback();
+    const auto firstPage = content.patchGrid.currentPageIndex();
+
+    // The host (or a preset loaded behind the editor's back) changes the patch: the list and the grid follow.
+    processor.loadUserPatch (processor.library.packs[0].presets[1]);
+    content.timerCallback();
+    EXPECT_EQ (content.patchList.getSelectedId(), 100002);
+    EXPECT_NE (content.patchGrid.currentPageIndex(), firstPage);
+    const auto page = content.patchGrid.pages()[(size_t) content.patchGrid.currentPageIndex()];
+    EXPECT_EQ (page.title, "Night");
+
+    processor.setCurrentProgram (70);
+    content.timerCallback();
+    EXPECT_EQ (content.patchList.getSelectedId(), 71);
+    EXPECT_EQ (content.patchGrid.pages()[(size_t) content.patchGrid.currentPageIndex()].title, "FACTORY 2");
+}
+} // namespace
+} // namespace sorvane
