@@ -88,6 +88,15 @@ void SorvaneContent::importChosenFile (const juce::File& file)
         return;
     }
 
+    // A preset file (the instrument's own, or one of its predecessor's) is applied as a patch file is.
+    if (!isObject && UserPatches::isReadablePreset (file))
+    {
+        const History::Transaction step (processor.history);
+        if (UserPatches::loadPreset (file, processor.parameters))
+            processor.patchChanged();
+        return;
+    }
+
     const auto isPatch = isObject && read.value.getProperty ("format", {}).toString() == "sorvane-patch" &&
                          file.getSize() <= UserPatches::maxImportBytes;
     if (!isPatch)

@@ -55,8 +55,8 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
          "That file is too large to be a TORVIK patch, bank or pack."},
         {"not JSON", writeFile (ScopedCleanPresets::scratch().getChildFile ("text.json"), "just some words {"),
          "Could not read that file", "It does not look like a TORVIK patch or bank."},
-        {"a preset file",
-         writeFile (ScopedCleanPresets::scratch().getChildFile ("p.torvikpreset"), "<?xml version=\"1.0\"?><SORVANE/>"),
+        {"XML of another kind",
+         writeFile (ScopedCleanPresets::scratch().getChildFile ("p.torvikpreset"), "<?xml version=\"1.0\"?><OTHER/>"),
          "Could not read that file", "It does not look like a TORVIK patch or bank."},
         {"JSON of another kind", writePackFile ("kind.json", juce::var (otherKind)), "Could not read that file",
          "It does not look like a TORVIK patch or bank."},
@@ -137,6 +137,31 @@ TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
     ASSERT_EQ (processor.library.packs.size(), 1u);
     EXPECT_EQ (processor.library.packs[0].presets.size(), 8u);
     EXPECT_NE (gridItem (100008), nullptr);
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (PatchImport, APresetFileIsAppliedAsOneUndoStep)
+{
+    setPlain ("tone", 0.65f);
+    const auto preset = savePreset ("Shared");
+    const auto copy = ScopedCleanPresets::scratch().getChildFile ("shared.haverinpreset");
+    copy.getParentDirectory().createDirectory();
+    ASSERT_TRUE (preset.copyFileTo (copy));
+    setPlain ("tone", 0.1f);
+    const auto before = values();
+    const auto steps = undoSteps();
+
+    content.importChosenFile (copy);
+    EXPECT_TRUE (messages.empty());
+    EXPECT_NEAR (plain ("tone"), 0.65f, 1.0e-4f);
+    EXPECT_EQ (undoSteps(), steps + 1);
+    processor.history.undo();
+    EXPECT_EQ (values(), before);
 }
 } // namespace
 } // namespace sorvane
