@@ -68,6 +68,8 @@ void SorvaneContent::buildPatchesPage()
     patchPrevious.onClick = [this] { stepPatch (-1); };
     patchNext.onClick = [this] { stepPatch (1); };
     starButton.onClick = [this] { toggleCurrentStar(); };
+    if (starButton.getTitle().isEmpty())
+        starButton.setTitle ("Star this patch");
     saveButton.onClick = [this] { saveCurrentSlot(); };
     fileMenuButton.onClick = [this] { showFileMenu(); };
 
