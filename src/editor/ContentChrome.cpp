@@ -165,32 +165,9 @@ void SorvaneContent::paint (juce::Graphics& g)
     paintTitleStrip (g);
 }
 
-juce::String SorvaneContent::staticLayersKey() const
-{
-    return mirrow::skin::current().name + "/" + juce::String (designHeight());
-}
-
-void SorvaneContent::paintStaticLayers (juce::Graphics& g)
+void SorvaneContent::paintTitleMarks (juce::Graphics& g)
 {
     const auto& skin = mirrow::skin::current();
-    const auto height = (float) designHeight();
-
-    // The title strip's fixed surround, then the plate over the whole design.
-    g.fillAll (juce::Colour (0xff0a0b0d));
-    mirrow::skin::drawPlate (g, { 1.0f, 1.0f, 1398.0f, std::max (0.0f, height - 2.0f) }, 26.0f);
-
-    // The screen and the page frame.
-    mirrow::skin::drawScreen (g, { 54.0f, 118.0f, 1292.0f, 448.0f }, 14.0f);
-    g.setColour (skin.screenLine);
-    g.drawRoundedRectangle ({ 70.0f, 134.0f, 1260.0f, 416.0f }, 7.0f, 1.0f);
-}
-
-void SorvaneContent::paintTitleStrip (juce::Graphics& g)
-{
-    const auto& skin = mirrow::skin::current();
-
-    if (! staticLayersPaintedBelow)
-        paintStaticLayers (g);
 
     // The logo: a ring crossed by a tilted line.
     g.setColour (skin.accent);
@@ -221,6 +198,38 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
     g.drawEllipse ({ 1325.0f, 85.0f, 20.0f, 20.0f }, 1.0f);
     g.setFont (contentText::sans (12.0f, true));
     g.drawText ("i", juce::Rectangle<float> (1324.0f, 84.0f, 22.0f, 22.0f), juce::Justification::centred);
+}
+
+juce::String SorvaneContent::staticLayersKey() const
+{
+    return mirrow::skin::current().name + "/" + juce::String (designHeight());
+}
+
+void SorvaneContent::paintStaticLayers (juce::Graphics& g)
+{
+    const auto& skin = mirrow::skin::current();
+    const auto height = (float) designHeight();
+
+    // The title strip's fixed surround, then the plate over the whole design.
+    g.fillAll (juce::Colour (0xff0a0b0d));
+    mirrow::skin::drawPlate (g, { 1.0f, 1.0f, 1398.0f, std::max (0.0f, height - 2.0f) }, 26.0f);
+
+    // The screen and the page frame.
+    mirrow::skin::drawScreen (g, { 54.0f, 118.0f, 1292.0f, 448.0f }, 14.0f);
+    g.setColour (skin.screenLine);
+    g.drawRoundedRectangle ({ 70.0f, 134.0f, 1260.0f, 416.0f }, 7.0f, 1.0f);
+}
+
+void SorvaneContent::paintTitleStrip (juce::Graphics& g)
+{
+    const auto& skin = mirrow::skin::current();
+
+    if (! staticLayersPaintedBelow)
+        paintStaticLayers (g);
+
+    // The title strip's marks lie above the screen; the views' frequent repaints below it skip laying out their text.
+    if (g.clipRegionIntersects ({ 0, 0, geometry::designWidth, 118 }))
+        paintTitleMarks (g);
 
     const auto ruleColour = skin.screenLine.brighter (0.28f);
     if (currentPage == sky && ! lfoHeaderRule.isEmpty())

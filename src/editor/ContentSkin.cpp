@@ -85,6 +85,10 @@ void SorvaneContent::applySkin()
     // The look-and-feel draws the skins that ask for frames (both offered skins do).
     setLookAndFeel (skin.frames ? &lookAndFeel : nullptr);
 
+    // The LFO and envelope tabs take their ink again after the recolouring below.
+    for (auto* tab : { &lfoTabs[0], &lfoTabs[1], &lfoTabs[2], &lfoTabs[3], &envTab })
+        tab->getProperties().remove ("ink");
+
     recolourChildren (*this);
 
     statusLine.setColour (juce::Label::textColourId, skin.accent.withAlpha (0.9f));

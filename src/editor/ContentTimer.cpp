@@ -181,8 +181,12 @@ void SorvaneContent::updateDestinationCaptions()
     // The tabs: the shown one in the accent, a running one in the screen text, the others dim.
     const auto inkTab = [&] (juce::TextButton& tab, bool shown, bool active)
     {
+        // Written and repainted only when the ink changes, as every polled caption is.
         const auto ink = shown ? accentInk() : (active ? skin.screenText : skin.screenDim);
-        tab.getProperties().set ("ink", (juce::int64) ink.getARGB());
+        const auto argb = (juce::int64) ink.getARGB();
+        if (tab.getProperties()["ink"] == juce::var (argb))
+            return;
+        tab.getProperties().set ("ink", argb);
         tab.setColour (juce::TextButton::textColourOffId, ink);
         tab.setColour (juce::TextButton::textColourOnId, ink);
         tab.repaint();

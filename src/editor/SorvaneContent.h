@@ -168,6 +168,8 @@ public:
     void setKeyboardShown (bool shown);
     /** Paints the title strip, the screen, the frames and the rules the layouts leave. */
     void paintTitleStrip (juce::Graphics& g);
+    /** The logo, the product name, the tag line, the maker, the version line and the "i" glyph. */
+    void paintTitleMarks (juce::Graphics& g);
     /** The layers of the title strip that change only with the skin and the deck: the surround, the plate, the
         screen and the page frame. */
     void paintStaticLayers (juce::Graphics& g);

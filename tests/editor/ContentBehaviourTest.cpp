@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "look/LabelStyles.h"
 #include "look/Skin.h"
 #include "plugin/Destinations.h"
 #include "support/ProcessorHarness.h"
@@ -273,29 +274,47 @@ TEST_F (ContentBehaviour, TheAboutButtonOpensTheAboutPanelOverEverything)
 
 TEST_F (ContentBehaviour, ANewApproachPassingFlashesTheProvenanceDiagram)
 {
+    const auto pass = [this] (int index, float pull)
+    {
+        processor.readout.shownPull = pull;
+        processor.readout.passingIndex = index;
+        content.timerCallback();
+    };
+
+    // At GRAVITY 0.004 or less nothing flashes.
+    setPlain ("gravity", 0.004f);
+    pass (1, 1.0f);
+    EXPECT_EQ (content.originDiagram.flashStart, 0u);
+
     setPlain ("gravity", 1.0f);
-    processor.readout.shownPull = 0.3f;
-    processor.readout.passingIndex = 2;
-    content.timerCallback();
+    pass (2, 0.3f);
     EXPECT_NE (content.originDiagram.flashStart, 0u);
     EXPECT_NEAR (content.originDiagram.flashLevel, 0.66f, 1.0e-4f);
 
     // A second approach within 1800 ms flashes nothing.
     const auto first = content.originDiagram.flashStart;
-    processor.readout.shownPull = 1.0f;
-    processor.readout.passingIndex = 3;
-    content.timerCallback();
+    pass (3, 1.0f);
     EXPECT_EQ (content.originDiagram.flashStart, first);
     EXPECT_NEAR (content.originDiagram.flashLevel, 0.66f, 1.0e-4f);
 }
+} // namespace
+} // namespace sorvane
 
-TEST_F (ContentBehaviour, AtLowGravityNothingFlashes)
+namespace sorvane
 {
-    setPlain ("gravity", 0.004f);
-    processor.readout.shownPull = 1.0f;
-    processor.readout.passingIndex = 1;
+namespace
+{
+TEST_F (ContentBehaviour, TheShownLfoTabKeepsItsInkThroughASkinChange)
+{
+    content.showSection (SorvaneContent::sky);
     content.timerCallback();
-    EXPECT_EQ (content.originDiagram.flashStart, 0u);
+    EXPECT_EQ (content.lfoTabs[0].findColour (juce::TextButton::textColourOffId), accentInk());
+
+    content.applySkin();
+    content.timerCallback();
+    EXPECT_EQ (content.lfoTabs[0].findColour (juce::TextButton::textColourOffId), accentInk());
+    EXPECT_EQ (content.lfoTabs[1].findColour (juce::TextButton::textColourOffId),
+               mirrow::skin::current().screenDim);
 }
 } // namespace
 } // namespace sorvane
