@@ -2,7 +2,7 @@
 #include "BenchScenes.h"
 
 #include "editor/SorvaneEditor.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,8 +20,8 @@ function(torvik_configure_juce_target target)
     target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
-# A target that includes JUCE headers but links the modules from the plug-in's shared code.
+# A target built on the whole of src/: every layer up to the editor, the framework's modules from the plug-in's shared
+# code and the embedded resources.
 function(torvik_link_shared_code target)
-    target_link_libraries(${target} PRIVATE TORVIK torvik_resources)
-    target_include_directories(${target} PRIVATE "${TORVIK_JUCE_MODULES_DIR}")
+    target_link_libraries(${target} PRIVATE torvik_editor torvik_resources)
 endfunction()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The robustness runs, with clang 14: every unit test under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan, which also holds the libFuzzer harnesses), each harness for a bounded time on its corpus, and the
-# tests that cross threads under ThreadSanitizer (build-tsan). Only the test executable and the harnesses are built,
-# not the plug-in formats. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
+# tests that cross threads under ThreadSanitizer (build-tsan). Only what each run needs is built: the test executable
+# and the harnesses, not the plug-in formats; the ThreadSanitizer build's test executable holds the threaded tests only. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,10 +38,8 @@ with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
-# Week publishing, requests, the take swap and FREEZE (with its capture ring), the Scala hand-over, the undo history,
-# saving and restoring on a worker thread.
-threaded='PublishedWeeks*:RequestsTest*:ProcessorSky*:ProcessorTake*:TakeFreeze*:CaptureRing*:ProcessorScales*:HistoryTest*:ProcessorStateThreads*'
+# The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
 configure build-tsan -DTORVIK_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target torvik_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    with_display build-tsan/tests/torvik_tests --gtest_filter="$threaded" --gtest_brief=1
+    with_display build-tsan/tests/torvik_tests --gtest_brief=1

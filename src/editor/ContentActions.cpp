@@ -1,8 +1,8 @@
 #include "editor/SorvaneContent.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "patches/UserPatches.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 
 namespace sorvane

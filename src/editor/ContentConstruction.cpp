@@ -3,7 +3,7 @@
 #include "editor/ContentText.h"
 #include "editor/EditorGeometry.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/BuiltInWeeks.h"
 

@@ -1,7 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/OpenInBrowser.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
 

@@ -1,6 +1,6 @@
 #include "editor/SorvaneContent.h"
 
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 
 namespace sorvane

@@ -1,7 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/OpenInBrowser.h"
-#include "patches/ManifestDialog.h"
+#include "editor/ManifestDialog.h"
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
 

@@ -1,7 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/EditorGeometry.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "editor/ContentText.h"
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/SorvaneProcessor.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/ContentText.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
 namespace sorvane

@@ -1,7 +1,7 @@
 #include "editor/ContentText.h"
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 namespace sorvane::contentText
 {

@@ -4,7 +4,7 @@
 #include "editor/MeterLevels.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/Destinations.h"
 #include "plugin/SorvaneProcessor.h"

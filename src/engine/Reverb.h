@@ -11,6 +11,32 @@
 
 namespace sorvane::engine
 {
+/** The reverb's delay tables, in milliseconds at size 1: the sixteen loop lines, the two nested all-passes of each
+    line, the six input diffusers of each side and the twelve early taps of each side with their gains and signs;
+    and the rates of the first 32 delay modulators, before the design's rate factor. */
+namespace reverbTables
+{
+inline constexpr std::array<float, 16> lineMs { 17.31f, 19.87f, 22.63f, 26.11f, 29.77f, 34.21f,  39.07f,  44.83f,
+                                         51.27f, 58.81f, 67.39f, 77.03f, 88.37f, 101.09f, 115.91f, 132.67f };
+inline constexpr std::array<float, 16> nestedAMs { 4.77f,  5.31f,  6.13f,  6.79f,  7.41f,  8.09f,  8.83f,  9.47f,
+                                            10.19f, 10.93f, 11.71f, 12.37f, 13.19f, 14.03f, 14.89f, 15.73f };
+inline constexpr std::array<float, 16> nestedBMs { 17.29f, 18.11f, 19.03f, 19.87f, 20.71f, 21.59f, 22.43f, 23.31f,
+                                            24.19f, 25.07f, 25.97f, 26.83f, 27.79f, 28.67f, 29.59f, 30.47f };
+inline constexpr std::array<std::array<float, 6>, 2> diffuserMs { { { 4.77f, 8.31f, 13.91f, 21.17f, 29.83f, 39.47f },
+                                                             { 5.19f, 9.13f, 15.31f, 23.29f, 32.11f, 42.73f } } };
+inline constexpr std::array<float, 12> earlyLeftMs { 6.7f, 11.3f, 17.9f, 24.1f, 31.7f, 39.3f,
+                                              47.9f, 56.1f, 65.3f, 74.7f, 85.1f, 96.3f };
+inline constexpr std::array<float, 12> earlyRightMs { 8.3f, 13.7f, 19.1f, 26.9f, 34.3f, 41.7f,
+                                               50.3f, 58.9f, 68.1f, 78.3f, 88.7f, 99.1f };
+// Gain and sign of each early tap in one value.
+inline constexpr std::array<float, 12> earlyGains { 0.9f,  -0.79f, -0.69f, 0.61f, -0.53f, 0.47f,
+                                             0.41f, -0.36f, 0.31f,  0.27f, -0.24f, -0.21f };
+inline constexpr std::array<float, 32> modulatorRatesAB { 0.11f,  0.17f,  0.23f,  0.29f,  0.37f,  0.43f,  0.53f,  0.61f,
+                                                   0.13f,  0.19f,  0.31f,  0.41f,  0.47f,  0.59f,  0.67f,  0.71f,
+                                                   0.073f, 0.091f, 0.107f, 0.127f, 0.149f, 0.163f, 0.181f, 0.199f,
+                                                   0.079f, 0.097f, 0.113f, 0.131f, 0.151f, 0.167f, 0.187f, 0.211f };
+} // namespace reverbTables
+
 /** A delay ring of a power-of-two size with a write index. Writing stores at the write index and advances it;
     readCubic (1) is the sample just written. The buffer holds `guard` samples past the ring that repeat its first
     ones, so that any four neighbours can be loaded from one place without wrapping. */
@@ -57,10 +83,7 @@ struct DelayRing
 
     static float cubic (float ym1, float y0, float y1, float y2, float t) noexcept
     {
-        const auto c1 = 0.5f * (y1 - ym1);
-        const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-        return ((c3 * t + c2) * t + c1) * t + y0;
+        return catmullRom (ym1, y0, y1, y2, t);
     }
 };
 
@@ -77,10 +100,7 @@ inline Float4 cubicAcross (const std::array<Float4, 4>& row, Float4 t) noexcept
     const auto y0 = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
     const auto y1 = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
     const auto y2 = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
-    const auto c1 = 0.5f * (y1 - ym1);
-    const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return ((c3 * t + c2) * t + c1) * t + y0;
+    return catmullRom (ym1, y0, y1, y2, t);
 }
 
 /** N delay-ring reads at once, each exactly as DelayRing::readCubic would give it; the position and interpolation

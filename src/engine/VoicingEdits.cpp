@@ -1,6 +1,6 @@
 #include "engine/VoicingEdits.h"
 
-#include "plugin/ChoiceLists.h"
+#include "engine/Tilt.h"
 
 #include <algorithm>
 #include <cmath>

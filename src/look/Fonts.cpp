@@ -1,6 +1,6 @@
 #include "look/Fonts.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "sky/Resources.h"
 
 namespace mirrow::theme

@@ -1,6 +1,6 @@
 #include "look/Geometry.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "look/HaverinLookAndFeel.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "look/LabelStyles.h"
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "patches/FileGuards.h"
 #include "patches/SafeNames.h"
 #include "platform/AppDataFolder.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 
 namespace sorvane
 {

@@ -3,7 +3,7 @@
 #include "patches/FileGuards.h"
 #include "patches/SafeNames.h"
 #include "platform/AppDataFolder.h"
-#include "plugin/ChoiceLists.h"
+#include "patches/FileBarLengths.h"
 
 #include <cmath>
 

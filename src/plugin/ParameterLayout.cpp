@@ -151,14 +151,6 @@ const std::array<LfoIds, 4> lfoIds { {
 
 namespace
 {
-juce::StringArray suffixed (std::initializer_list<int> values, const char* suffix)
-{
-    juce::StringArray texts;
-    for (auto v : values)
-        texts.add (juce::String (v) + suffix);
-    return texts;
-}
-
 juce::StringArray waveNames()
 {
     juce::StringArray names;
@@ -177,11 +169,11 @@ juce::StringArray choiceTexts (Choices list)
         case Choices::wave: return waveNames();
         case Choices::interval: return { "-2 oct", "-1 oct", "unison", "+1 oct", "+2 oct" };
         case Choices::transitBars: return transitBarNames();
-        case Choices::bendRange: return suffixed ({ 1, 2, 3, 4, 5, 7, 12, 24 }, " st");
-        case Choices::mpeBend: return suffixed ({ 12, 24, 48, 96 }, " st");
+        case Choices::bendRange: return suffixedNames (bendRanges, " st");
+        case Choices::mpeBend: return suffixedNames (mpeBendRanges, " st");
         case Choices::destinations: return destinationNames();
         case Choices::wheelDestinations: return wheelDestinationNames();
-        case Choices::fileBars: return suffixed ({ 2, 4, 6, 8, 12, 16 }, " bars");
+        case Choices::fileBars: return suffixedNames (fileBarLengths, " bars");
         case Choices::lfoShape: return lfoShapeNames();
         case Choices::hull: return { "ORIGINAL", "WIDE" };
         case Choices::neutral: return { "HOLLOW", "BLEND" };

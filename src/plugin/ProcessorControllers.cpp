@@ -1,7 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "plugin/ControllerProfiles.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 
 namespace sorvane
 {

@@ -3,6 +3,8 @@
 
 #include "plugin/SorvaneProcessor.h"
 
+#include "plugin/ChoiceLists.h"
+
 #include "engine/EngineFunctions.h"
 #include "plugin/SteeringIndices.h"
 
@@ -27,16 +29,15 @@ void SorvaneProcessor::applyPerformanceSwitches() noexcept
     for (auto& v : synth.voices)
         v.takeGateClosing = engaged;
 
-    static constexpr float bendRanges[] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 12.0f, 24.0f };
-    synth.bendRange = bendRanges[p.choice (id.bendRange, 0, 7)];
+    synth.bendRange = (float) params::bendRanges[(size_t) p.choice (id.bendRange, 0, (int) params::bendRanges.size() - 1)];
 
     const auto mpeOn = p.isOn (id.mpe);
     if (synth.mpe && ! mpeOn)
         synth.channelBends.fill (0.0f);
     synth.mpe = mpeOn;
 
-    static constexpr float mpeRanges[] = { 12.0f, 24.0f, 48.0f, 96.0f };
-    synth.mpeBendRange = mpeRanges[p.choice (id.mpeBend, 0, 3)];
+    synth.mpeBendRange =
+        (float) params::mpeBendRanges[(size_t) p.choice (id.mpeBend, 0, (int) params::mpeBendRanges.size() - 1)];
 
     const auto hold = p.isOn (steeringIndices().hold);
     if (hold != holdOn)

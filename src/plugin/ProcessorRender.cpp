@@ -1,5 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
+#include "plugin/ChoiceLists.h"
+
 #include "engine/Moonbounce.h"
 
 #include <algorithm>
@@ -77,15 +79,13 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     applyPerformanceSwitches();
     requestWeek();
     readPlayHead (numSamples);
+    // The take once a block: every later step of the block reads takeForAudio.
+    adoptTake();
     rebuildModulation();
     applyVoiceSettings();
     updateWeekPosition();
 
     const auto target = blendedTarget();
-
-    // The audio thread's own reference: a replaced take is released here when this was its last holder.
-    takeForAudio = currentTake();
-    synth.setTake (takeForAudio.get());
 
     updateLiveVoicing (target);
     setLevelTarget();
@@ -158,8 +158,8 @@ void SorvaneProcessor::readPlayHead (int numSamples) noexcept
         }
     }
 
-    static constexpr double orbitLengths[] = { 2.0, 4.0, 8.0, 16.0, 32.0, 64.0 };
-    timing.orbitBars = orbitLengths[blockParameters.choice (renderParameterIndices().orbit, 0, 5)];
+    const auto orbit = blockParameters.choice (renderParameterIndices().orbit, 0, (int) params::orbitLengths.size() - 1);
+    timing.orbitBars = (double) params::orbitLengths[(size_t) orbit];
 }
 
 void SorvaneProcessor::updateLiveVoicing (engine::Voicing target) noexcept

@@ -57,6 +57,7 @@ void SorvaneProcessor::handleAsyncUpdate()
         history.clear();
 
     releaseUnusedWeeks();
+    releaseRetiredTake();
 }
 
 bool SorvaneProcessor::isStaleForLiveWeek (int requestedWeek)

@@ -16,13 +16,43 @@ std::shared_ptr<const ostvel::VoiceSample> SorvaneProcessor::currentTake() const
 
 void SorvaneProcessor::publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake)
 {
+    std::shared_ptr<const ostvel::VoiceSample> retired;
     {
         const std::lock_guard<std::mutex> lock (takeMutex);
         std::swap (take, newTake);
+        std::swap (retiredTake, retired);
     }
 
-    // newTake now holds the previous take: freeing a large take must never happen while the audio thread waits.
+    // newTake now holds the previous take and retired the one the audio thread let go of: freeing a large take
+    // must never happen while the audio thread waits. The asynchronous update releases the take the audio thread
+    // retires when it adopts this one.
     newTake.reset();
+    retired.reset();
+    triggerAsyncUpdate();
+}
+
+void SorvaneProcessor::releaseRetiredTake()
+{
+    std::shared_ptr<const ostvel::VoiceSample> retired;
+    {
+        const std::lock_guard<std::mutex> lock (takeMutex);
+        std::swap (retiredTake, retired);
+    }
+}
+
+void SorvaneProcessor::adoptTake() noexcept
+{
+    {
+        const std::lock_guard<std::mutex> lock (takeMutex);
+        // The slot is emptied by every publication, so it is free whenever a new take waits; should it not be, the
+        // block keeps the take it has rather than drop the last reference to one.
+        if (take != takeForAudio && retiredTake == nullptr)
+        {
+            retiredTake = std::move (takeForAudio);
+            takeForAudio = take;
+        }
+    }
+    synth.setTake (takeForAudio.get());
 }
 
 void SorvaneProcessor::setSampleRoot (int note)

@@ -1,5 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
+#include "plugin/ChoiceLists.h"
+
 #include "plugin/Temperament.h"
 
 #include <algorithm>
@@ -9,12 +11,6 @@ namespace sorvane
 {
 namespace
 {
-/** The Transit step lengths in bars, in the order of the "transitBars" choices. */
-constexpr double transitBarLengths[] = { 1.0 / 16.0, 1.0 / 8.0, 1.0 / 4.0, 3.0 / 8.0, 1.0 / 2.0, 3.0 / 4.0, 1.0,
-                                         1.5,        2.0,       3.0,       4.0,       8.0,       16.0 };
-
-/** The take loop lengths in bars, in the order of the "fileBars" choices. */
-constexpr double takeBarLengths[] = { 2.0, 4.0, 6.0, 8.0, 12.0, 16.0 };
 
 double fraction (double x) noexcept
 {
@@ -152,7 +148,7 @@ void SorvaneProcessor::updateTransit() noexcept
 
     auto stepSeconds = std::max ((double) p.modulatedValue (id.transitRate), 0.5);
     if (p.isOn (id.transitSync))
-        stepSeconds = timing.beatsPerBar * transitBarLengths[p.choice (id.transitBars, 0, 12)] * 60.0 / timing.bpm;
+        stepSeconds = timing.beatsPerBar * params::transitBarLengths[(size_t) p.choice (id.transitBars, 0, 12)] * 60.0 / timing.bpm;
     const auto stepsPerSecond = 1.0 / std::max (stepSeconds, 0.25);
 
     if (timing.transportRunning())
@@ -211,9 +207,10 @@ void SorvaneProcessor::updateTakeSync() noexcept
 
     if (p.isOn (id.fileSync))
     {
-        if (const auto synced = currentTake())
+        if (const auto* synced = takeForAudio.get())
         {
-            const auto loopBeats = timing.beatsPerBar * takeBarLengths[p.choice (id.fileBars, 0, 5)];
+            const auto loopBeats = timing.beatsPerBar
+                                   * (double) params::fileBarLengths[(size_t) p.choice (id.fileBars, 0, 5)];
             const auto loopSamples = loopBeats * 60.0 / timing.bpm * renderRate;
             steady = (double) synced->steadyLength;
             takeRate = synced->sampleRate;

@@ -1,10 +1,9 @@
 #include "plugin/SorvaneProcessor.h"
 
-#include "editor/SorvaneEditor.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 #include "plugin/SteeringIndices.h"
 #include "sky/Provenance.h"
 
@@ -78,10 +77,11 @@ bool SorvaneProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 {
-    return new SorvaneEditor (*this);
+    const auto make = editorFactory.load();
+    return make != nullptr ? make (*this) : nullptr;
 }
 
-bool SorvaneProcessor::hasEditor() const { return true; }
+bool SorvaneProcessor::hasEditor() const { return editorFactory.load() != nullptr; }
 
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
 
@@ -92,8 +92,3 @@ bool SorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 } // namespace sorvane
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new sorvane::SorvaneProcessor();
-}

@@ -71,6 +71,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
+    /** Makes the processor's editor. The editor sits in a layer above the processor and supplies it where the plug-in
+        is created (editor/PluginEntry.cpp); until then the processor has no editor. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (SorvaneProcessor&);
+    static inline std::atomic<EditorFactory> editorFactory { nullptr };
+
     //==================================================================================================================
     /** Serves the requests queued for the message thread. Message thread. */
     void handleAsyncUpdate() override;
@@ -368,9 +373,13 @@ public:
         by the editor's timer. Message thread. */
     bool freezeTake();
 
-    /** Swaps a finished take (null for none) into the slot under the mutex; the previous one is released after the
-        lock is dropped. Message thread. */
+    /** Swaps a finished take (null for none) into the slot under the mutex and releases the take the audio thread
+        retired, after the lock is dropped. Message thread. */
     void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake);
+
+    /** Releases the take the audio thread let go of, if any, outside the lock. Message thread (the asynchronous
+        update and publishTake call it). */
+    void releaseRetiredTake();
 
     //==================================================================================================================
     // Render path (ProcessorRender.cpp, ProcessorVoiceSettings.cpp)
@@ -414,7 +423,9 @@ public:
     BlockTiming timing;
     BlockVoiceSettings voiceSettings;
 
-    /** The audio thread's own reference to the take, held from one block to the next. */
+    /** The audio thread's own reference to the take, held from one block to the next and read by every step of a
+        block. It is only ever replaced under takeMutex, where the reference it held moves to retiredTake: the audio
+        thread never drops the last reference to a take. */
     std::shared_ptr<const ostvel::VoiceSample> takeForAudio;
 
     /** The rate prepare was given, or 48000 when it was not usable. */
@@ -527,6 +538,9 @@ private:
     void setSampleRoot (int note);
 
     std::shared_ptr<const ostvel::VoiceSample> take;
+    /** The take the audio thread stopped playing, waiting for the message thread to release it. Guarded by
+        takeMutex. */
+    std::shared_ptr<const ostvel::VoiceSample> retiredTake;
     scala::TuningTable sharedScale;
     std::atomic<int> scaleVersion { 0 };
 
@@ -535,6 +549,9 @@ private:
     // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
     void requestWeek();
     void readPlayHead (int numSamples) noexcept;
+    /** Makes the published take the block's take (takeForAudio) and the synth's, under takeMutex, retiring the one
+        it replaces. Audio thread, once a block. */
+    void adoptTake() noexcept;
     /** Lets the on-screen keyboard read the block's notes and adds the notes played on it to the block, without
         copying a long message to the heap. Audio thread. */
     void updateKeyboard (juce::MidiBuffer& midi, int numSamples) noexcept;

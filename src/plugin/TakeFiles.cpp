@@ -9,6 +9,20 @@ namespace
 /** Beyond the highest rate any audio interface runs at: a header claiming more is damaged. */
 constexpr double highestSampleRate = 768000.0;
 
+/** More channels than any real recording carries: a header claiming more is damaged. A 16-bit count of 32768 or more
+    even reaches us as a number near four billion, since the readers widen it to unsigned with its sign. */
+constexpr unsigned int mostChannels = 1024;
+
+/** Wider samples than any format writes: a header claiming more is damaged, and some readers would stall on it. */
+constexpr unsigned int widestSampleBits = 64;
+
+/** Whether a reader's header describes audio we can decode: some samples, a sane count of channels and sample width. */
+bool isReadable (const juce::AudioFormatReader* reader)
+{
+    return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0
+           && reader->numChannels <= mostChannels && reader->bitsPerSample <= widestSampleBits;
+}
+
 /** Frames decoded at a time; the decode never holds more than this many frames of every channel at once. */
 constexpr int chunkFloats = 1 << 20;
 
@@ -61,7 +75,7 @@ std::shared_ptr<ostvel::VoiceSample> readAudioFile (const juce::File& file, juce
 {
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+    if (! isReadable (reader.get()))
         return {};
 
     const double rate = reader->sampleRate;
@@ -83,7 +97,7 @@ bool canRead (const juce::File& file)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr && reader->lengthInSamples > 0;
+    return isReadable (reader.get());
 }
 
 juce::String loadFailureText (const juce::File& file)

@@ -1,7 +1,7 @@
 #include "views/AboutPanel.h"
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 // The maker's addresses and the rights line are settings of the build; these are the defaults.
 #ifndef TORVIK_SUPPORT_ADDRESS

@@ -6,7 +6,7 @@
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

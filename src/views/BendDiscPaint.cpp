@@ -4,7 +4,7 @@
 
 #include "look/Fonts.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/SoftCopy.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "views/ChromeFader.h"
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

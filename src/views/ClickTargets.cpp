@@ -1,7 +1,7 @@
 #include "views/ClickTargets.h"
 
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/Frames.h"
 
 namespace sorvane

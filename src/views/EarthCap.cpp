@@ -1,6 +1,6 @@
 #include "views/EarthCap.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

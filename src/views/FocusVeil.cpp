@@ -2,7 +2,7 @@
 
 #include "look/Painters.h"
 #include "views/CloseKey.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 namespace sorvane
 {

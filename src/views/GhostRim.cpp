@@ -1,6 +1,6 @@
 #include "views/GhostRim.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 namespace sorvane
 {

@@ -1,7 +1,7 @@
 #include "views/GlyphButtons.h"
 
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The group frame's painting: the outline with the caption's gap in its top edge, the caption and the meter.
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/Frames.h"
 
 namespace sorvane

@@ -1,6 +1,6 @@
 #include "views/HeldKeyboard.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 namespace sorvane
 {

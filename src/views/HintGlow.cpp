@@ -2,7 +2,7 @@
 
 #include "look/Geometry.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "views/Horizon.h"
 
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/RadialMixer.h"
 
 #include <cmath>

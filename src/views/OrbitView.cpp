@@ -3,7 +3,7 @@
 #include "look/Fonts.h"
 #include "look/Geometry.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/PassingApproach.h"
 #include "views/SoftCopy.h"

@@ -2,7 +2,7 @@
 
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/PassingApproach.h"
 #include "views/StationName.h"

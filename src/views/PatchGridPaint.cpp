@@ -3,7 +3,7 @@
 
 #include "look/Fonts.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "patches/UserPatches.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 namespace sorvane
 {

@@ -2,7 +2,7 @@
 
 #include "look/Fonts.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "views/ShapeRail.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/ChoiceLists.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "views/CloseKey.h"
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 namespace sorvane
 {

@@ -1,7 +1,7 @@
 #include "views/SkyReadout.h"
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/PassingApproach.h"
 

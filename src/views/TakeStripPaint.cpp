@@ -2,7 +2,7 @@
 // and the caption.
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/TakeStrip.h"
 
 #include <cmath>

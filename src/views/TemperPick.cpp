@@ -3,7 +3,7 @@
 #include "views/TemperPick.h"
 
 #include "look/Fonts.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/Temperament.h"

@@ -1,7 +1,7 @@
 #include "views/TiltGhost.h"
 
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editor/EditorFixture.h"
-#include "look/Skin.h"
-#include "plugin/Settings.h"
+#include "platform/Skin.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 

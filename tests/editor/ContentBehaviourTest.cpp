@@ -1,6 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/Destinations.h"
 #include "support/ProcessorHarness.h"
 

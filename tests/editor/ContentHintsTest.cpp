@@ -1,5 +1,5 @@
 #include "editor/EditorFixture.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "editor/EditorFixture.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 #include <gtest/gtest.h>
 

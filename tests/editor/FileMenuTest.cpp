@@ -1,7 +1,7 @@
 #include "editor/OpenInBrowser.h"
 #include "editor/PatchesFixture.h"
-#include "look/Skin.h"
-#include "plugin/Settings.h"
+#include "platform/Skin.h"
+#include "platform/Settings.h"
 #include "support/SettingsFiles.h"
 
 #include <gtest/gtest.h>

@@ -21,14 +21,7 @@ namespace
 {
 using torvik::test::sameBits;
 
-constexpr std::array<float, 16> lineMs { 17.31f, 19.87f, 22.63f, 26.11f, 29.77f, 34.21f,  39.07f,  44.83f,
-                                         51.27f, 58.81f, 67.39f, 77.03f, 88.37f, 101.09f, 115.91f, 132.67f };
-constexpr std::array<float, 12> earlyLeftMs { 6.7f, 11.3f, 17.9f, 24.1f, 31.7f, 39.3f,
-                                              47.9f, 56.1f, 65.3f, 74.7f, 85.1f, 96.3f };
-constexpr std::array<float, 12> earlyRightMs { 8.3f, 13.7f, 19.1f, 26.9f, 34.3f, 41.7f,
-                                               50.3f, 58.9f, 68.1f, 78.3f, 88.7f, 99.1f };
-constexpr std::array<float, 12> earlyGains { 0.9f,  -0.79f, -0.69f, 0.61f, -0.53f, 0.47f,
-                                             0.41f, -0.36f, 0.31f,  0.27f, -0.24f, -0.21f };
+using namespace reverbTables;
 
 /** DelayRing::readCubic with the library floor. */
 float readFloor (const DelayRing& ring, float delay)

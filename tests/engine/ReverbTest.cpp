@@ -147,13 +147,8 @@ TEST (Reverb, NoLoopGainOutlastsSixtySeconds)
         {
             const auto c = reverb.configured.sizeFactor;
             const auto r = reverb.configured.sizeRoot;
-            static constexpr float m[] { 17.31f, 19.87f, 22.63f, 26.11f, 29.77f, 34.21f, 39.07f, 44.83f,
-                                         51.27f, 58.81f, 67.39f, 77.03f, 88.37f, 101.09f, 115.91f, 132.67f };
-            static constexpr float a[] { 4.77f, 5.31f, 6.13f, 6.79f, 7.41f, 8.09f, 8.83f, 9.47f,
-                                         10.19f, 10.93f, 11.71f, 12.37f, 13.19f, 14.03f, 14.89f, 15.73f };
-            static constexpr float b[] { 17.29f, 18.11f, 19.03f, 19.87f, 20.71f, 21.59f, 22.43f, 23.31f,
-                                         24.19f, 25.07f, 25.97f, 26.83f, 27.79f, 28.67f, 29.59f, 30.47f };
-            const auto loop = (c * m[i] + r * (a[i] + b[i])) / 1000.0;
+            using namespace reverbTables;
+            const auto loop = (c * lineMs[i] + r * (nestedAMs[i] + nestedBMs[i])) / 1000.0;
             const auto limit = std::pow (10.0, -3.0 * loop / 60.0) * 1.0001;
             ASSERT_LE (reverb.midGain[i], limit);
             ASSERT_LE (reverb.midGain[i] * reverb.lowFactor[i], limit);

@@ -1,5 +1,5 @@
 #include "look/LabelStyles.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "support/ControlDriving.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "look/Geometry.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "support/ControlDriving.h"
 
 #include <gtest/gtest.h>

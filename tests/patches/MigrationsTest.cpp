@@ -1,4 +1,4 @@
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 #include "support/PresetsFolder.h"
 #include "support/SettingsFiles.h"
 

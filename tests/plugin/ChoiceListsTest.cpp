@@ -31,26 +31,6 @@ TEST (ChoiceLists, TransitBarTexts)
     EXPECT_EQ (transitBarNames(), expected);
 }
 
-TEST (ChoiceLists, OldFileBarsIndicesMapToNearestLength)
-{
-    const int expected[] = { 0, 0, 1, 3 };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (remapFileBarsIndex (i, 4), expected[i]) << i;
-    EXPECT_EQ (remapFileBarsIndex (7, 4), 3);
-    EXPECT_EQ (remapFileBarsIndex (5, 6), 5);
-    EXPECT_EQ (remapFileBarsIndex (-3, 6), -3);
-}
-
-TEST (ChoiceLists, TiltMovesTowardsTheEnds)
-{
-    EXPECT_FLOAT_EQ (tilt (0.6f, -1.0f), 0.0f);
-    EXPECT_FLOAT_EQ (tilt (0.6f, 0.0f), 0.6f);
-    EXPECT_FLOAT_EQ (tilt (0.6f, 1.0f), 1.0f);
-    EXPECT_FLOAT_EQ (tilt (0.6f, -0.5f), 0.3f);
-    EXPECT_FLOAT_EQ (tilt (0.6f, 0.5f), 0.8f);
-    EXPECT_FLOAT_EQ (tilt (0.6f, 3.0f), 1.0f);
-}
-
 TEST (Destinations, ListsAndTargetsLineUp)
 {
     const auto names = destinationNames();

@@ -1,5 +1,5 @@
 #include "plugin/ControllerProfiles.h"
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/Resources.h"
 #include "support/ProcessorHarness.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -17,17 +18,34 @@ namespace
 {
 using namespace torvik::testing;
 
-TEST (RealtimeRender, TheWatchSeesAllocationsAndLocksOfItsOwnThreadOnly)
+/** Prepares p at 48 kHz for blocks of blockSize, with a host transport playing from the start at bpm. */
+void prepareRolling (SorvaneProcessor& p, FakePlayHead& head, double bpm, int blockSize)
+{
+    head.bpm = bpm;
+    head.ppq = 0.0;
+    head.playing = true;
+    p.setPlayHead (&head);
+    p.setRateAndBufferSizeDetails (48000.0, blockSize);
+    p.prepareToPlay (48000.0, blockSize);
+}
+
+TEST (RealtimeRender, TheWatchSeesAllocationsFreesAndLocksOfItsOwnThreadOnly)
 {
     std::mutex m;
+    auto fromElsewhere = std::make_unique<int> (3);
     ScopedRealtimeWatch watch;
     {
         const auto held = std::make_unique<int> (1);
         const std::lock_guard<std::mutex> lock (m);
     }
+    fromElsewhere.reset(); // a block allocated before the watch, freed under it
+    if (ScopedRealtimeWatch::recordsFrees())
+        EXPECT_EQ (watch.frees(), 2);
     std::thread other ([&m] { const auto held = std::make_unique<int> (2); const std::lock_guard<std::mutex> lock (m); });
     other.join();
     EXPECT_GE (watch.allocations(), 1); // thread start-up may allocate on this thread too
+    if (! ScopedRealtimeWatch::recordsLocks())
+        return;
     const auto locks = watch.locks();
     ASSERT_FALSE (locks.empty());
     EXPECT_EQ (std::count (locks.begin(), locks.end(), (const void*) &m), 1);
@@ -38,12 +56,7 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
 {
     SorvaneProcessor p;
     FakePlayHead head;
-    head.bpm = 124.0;
-    head.ppq = 0.0;
-    head.playing = true;
-    p.setPlayHead (&head);
-    p.setRateAndBufferSizeDetails (48000.0, 512);
-    p.prepareToPlay (48000.0, 512);
+    prepareRolling (p, head, 124.0, 512);
 
     auto stereo = torvik::test::makeSine (220.0, 2.0, 48000.0);
     stereo.setSize (2, stereo.getNumSamples(), true);
@@ -60,6 +73,7 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
 
     // The keyboard state's own lock, found by taking it once on this thread.
     const void* keyboardLock = nullptr;
+    if (ScopedRealtimeWatch::recordsLocks())
     {
         juce::MidiBuffer none;
         ScopedRealtimeWatch watch;
@@ -71,7 +85,7 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
     const void* takeLock = p.takeMutex.native_handle();
 
     constexpr int blocks = 160;
-    std::vector<long> allocations (blocks, 0);
+    std::vector<long> allocations (blocks, 0), frees (blocks, 0);
     std::vector<std::vector<const void*>> locks (blocks);
     bool finite = true;
 
@@ -112,6 +126,7 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
                 ScopedRealtimeWatch watch;
                 p.processBlock (buffer, midi);
                 allocations[(size_t) b] = watch.allocations();
+                frees[(size_t) b] = watch.frees();
                 locks[(size_t) b] = watch.locks();
             }
             for (int c = 0; c < 2; ++c)
@@ -128,6 +143,9 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
     {
         SCOPED_TRACE (testing::Message() << "block " << b);
         EXPECT_EQ (allocations[(size_t) b], 0);
+        EXPECT_EQ (frees[(size_t) b], 0);
+        if (! ScopedRealtimeWatch::recordsLocks())
+            continue;
         int takeLocks = 0, keyboardLocks = 0;
         for (const auto* mutex : locks[(size_t) b])
         {
@@ -138,11 +156,98 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
             else
                 ADD_FAILURE() << "a lock other than the take's and the keyboard's: " << mutex;
         }
-        // The take pointer once a block and up to twice more while File Sync runs; the keyboard's notes once.
-        EXPECT_GE (takeLocks, 1);
-        EXPECT_LE (takeLocks, 3);
+        // The take pointer once a block, File Sync or not; the keyboard's notes once.
+        EXPECT_EQ (takeLocks, 1);
         EXPECT_EQ (keyboardLocks, 1);
     }
+}
+
+/** The message thread loads a new take (or clears it) every few blocks while the audio thread renders a phrase on
+    them with File Sync on. The audio thread never holds the last reference to a take: it neither allocates nor
+    frees, and every replaced take is gone once the asynchronous update has run after its replacement. */
+TEST (RealtimeRender, SwappingTakesWhileRenderingNeitherAllocatesNorFreesOnTheAudioThread)
+{
+    SorvaneProcessor p;
+    FakePlayHead head;
+    prepareRolling (p, head, 120.0, 256);
+    for (const auto& [id, value] : std::map<juce::String, float> {
+             { "mono", 0.0f }, { "sampleLevel", 1.0f }, { "fileSync", 1.0f }, { "mutePair", 0.0f } })
+        setParameter (p, id, value);
+
+    // Distinct takes, built here on the message thread; the watch keeps only weak references.
+    constexpr int swaps = 8;
+    std::vector<std::shared_ptr<const ostvel::VoiceSample>> takes;
+    std::vector<std::weak_ptr<const ostvel::VoiceSample>> watched;
+    for (int i = 0; i < swaps; ++i)
+    {
+        auto audio = torvik::test::makeSine (110.0 * (i + 1), 1.0 + 0.25 * i, 48000.0);
+        takes.push_back (i == 5 ? nullptr : ostvel::VoiceSample::create (audio, 48000.0, "take"));
+        watched.push_back (takes.back());
+    }
+
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<bool> stop { false };
+    long audioAllocations = 0, audioFrees = 0;
+    bool finite = true;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        for (int b = 0; ! stop.load(); ++b)
+        {
+            midi.clear();
+            if (b % 16 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (b / 16) % 24, (juce::uint8) 100), 17);
+            if (b % 16 == 8)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (b / 16) % 24), 3);
+
+            if (b == 0)
+            {
+                p.processBlock (buffer, midi); // the first block may set up what it uses once
+            }
+            else
+            {
+                ScopedRealtimeWatch watch;
+                p.processBlock (buffer, midi);
+                audioAllocations += watch.allocations();
+                audioFrees += watch.frees();
+            }
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    finite = finite && std::isfinite (buffer.getSample (c, i));
+            head.ppq = *head.ppq + 256.0 / 48000.0 * 2.0;
+            blocksDone.fetch_add (1);
+        }
+    });
+
+    const auto waitForBlocks = [&] (int count)
+    {
+        const auto target = blocksDone.load() + count;
+        while (blocksDone.load() < target)
+            std::this_thread::yield();
+    };
+
+    waitForBlocks (2);
+    for (int i = 0; i < swaps; ++i)
+    {
+        p.publishTake (std::move (takes[(size_t) i]));
+        waitForBlocks (3);
+        p.handleUpdateNowIfNeeded();
+
+        // Whatever replaced takes remain are gone once the audio thread has moved on and the update has run.
+        for (int older = 0; older < i; ++older)
+            EXPECT_TRUE (watched[(size_t) older].expired()) << "take " << older << " after swap " << i;
+        if (i != 5)
+            EXPECT_FALSE (watched[(size_t) i].expired()) << "take " << i;
+    }
+    stop.store (true);
+    audio.join();
+
+    EXPECT_TRUE (finite);
+    EXPECT_EQ (audioAllocations, 0);
+    EXPECT_EQ (audioFrees, 0);
 }
 } // namespace
 } // namespace sorvane

@@ -1,3 +1,5 @@
+// label: threads (the requests queued between the audio and the message thread)
+
 #include "plugin/SorvaneProcessor.h"
 
 #include "support/SettingsFiles.h"

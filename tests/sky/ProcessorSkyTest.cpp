@@ -1,3 +1,5 @@
+// label: threads (the week hand-over between the message and the audio thread)
+
 #include "plugin/SorvaneProcessor.h"
 #include "sky/BuiltInWeeks.h"
 #include "sky/Provenance.h"

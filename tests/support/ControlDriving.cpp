@@ -1,6 +1,6 @@
 #include "support/ControlDriving.h"
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
 namespace torvik::testing
 {

@@ -34,6 +34,7 @@ extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void* __libc_memalign (std::size_t, std::size_t);
+extern "C" void __libc_free (void*);
 
 namespace
 {
@@ -42,6 +43,7 @@ constexpr std::size_t maxLocks = 4096;
 // Plain thread-locals of the executable: reading them never allocates.
 thread_local bool watching = false;
 thread_local long allocationCalls = 0;
+thread_local long freeCalls = 0;
 thread_local std::size_t lockCalls = 0;
 thread_local std::array<const void*, maxLocks> lockedMutexes {};
 
@@ -49,6 +51,12 @@ inline void countAllocation() noexcept
 {
     if (watching)
         ++allocationCalls;
+}
+
+inline void countFree (const volatile void* p) noexcept
+{
+    if (watching && p != nullptr)
+        ++freeCalls;
 }
 
 using LockFunction = int (*) (pthread_mutex_t*);
@@ -63,10 +71,15 @@ static void countHookedAllocation (const volatile void*, std::size_t)
     countAllocation();
 }
 
-static void ignoreFree (const volatile void*) {}
+static void countHookedFree (const volatile void* p)
+{
+    // ThreadSanitizer runs the free hooks of a thread in batches, not at each free: there frees are not counted.
+    if (! TORVIK_SANITIZED_LOCKS)
+        countFree (p);
+}
 
-/** Installs the hook before any test runs. */
-[[maybe_unused]] static const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countHookedAllocation, ignoreFree);
+/** Installs the hooks before any test runs. */
+[[maybe_unused]] static const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countHookedAllocation, countHookedFree);
 #else
 void* malloc (std::size_t size)
 {
@@ -96,6 +109,12 @@ void* aligned_alloc (std::size_t alignment, std::size_t size)
 {
     countAllocation();
     return __libc_memalign (alignment, size);
+}
+
+void free (void* p)
+{
+    countFree (p);
+    __libc_free (p);
 }
 
 int posix_memalign (void** result, std::size_t alignment, std::size_t size)
@@ -135,6 +154,7 @@ namespace torvik::testing
 ScopedRealtimeWatch::ScopedRealtimeWatch()
 {
     allocationCalls = 0;
+    freeCalls = 0;
     lockCalls = 0;
     watching = true;
 }
@@ -147,6 +167,21 @@ ScopedRealtimeWatch::~ScopedRealtimeWatch()
 long ScopedRealtimeWatch::allocations() const
 {
     return allocationCalls;
+}
+
+bool ScopedRealtimeWatch::recordsLocks()
+{
+    return ! TORVIK_SANITIZED_LOCKS;
+}
+
+bool ScopedRealtimeWatch::recordsFrees()
+{
+    return ! TORVIK_SANITIZED_LOCKS;
+}
+
+long ScopedRealtimeWatch::frees() const
+{
+    return freeCalls;
 }
 
 std::vector<const void*> ScopedRealtimeWatch::locks() const

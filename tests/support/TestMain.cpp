@@ -1,3 +1,6 @@
+#include "editor/PluginEntry.h"
+#include "plugin/SorvaneProcessor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +27,8 @@ int main (int argc, char** argv)
     const auto home = makeTemporaryHome();
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     testing::InitGoogleTest (&argc, argv);
+    // As where the plug-in is created: a processor opens its own editor.
+    sorvane::SorvaneProcessor::editorFactory.store (sorvane::makeSorvaneEditor);
 
     int result = 0;
     {

@@ -1,6 +1,6 @@
 #include "look/Fonts.h"
 #include "look/HaverinLookAndFeel.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "support/ControlDriving.h"
 #include "views/AboutPanel.h"
 

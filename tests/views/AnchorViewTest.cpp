@@ -1,4 +1,4 @@
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/ControlDriving.h"
 #include "views/AnchorView.h"

@@ -1,5 +1,5 @@
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/ControlDriving.h"
 #include "views/BendDisc.h"

@@ -1,5 +1,5 @@
 #include "look/HaverinLookAndFeel.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
 #include "views/ViewFixture.h"

@@ -1,4 +1,4 @@
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/Frames.h"
 #include "views/HintGlow.h"
 #include "views/ViewFixture.h"

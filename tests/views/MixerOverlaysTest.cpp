@@ -1,4 +1,4 @@
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "support/ControlDriving.h"
 #include "views/ClickTargets.h"
 #include "views/Frames.h"

@@ -1,5 +1,5 @@
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/PatchGridFixture.h"
 
 namespace sorvane::testing

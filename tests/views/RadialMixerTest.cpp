@@ -1,4 +1,4 @@
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/MixerFixture.h"
 
 #include <gtest/gtest.h>

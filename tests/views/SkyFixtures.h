@@ -1,6 +1,6 @@
 #pragma once
 
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/Feed.h"
 #include "support/ControlDriving.h"

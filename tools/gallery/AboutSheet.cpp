@@ -5,7 +5,7 @@
 #include "look/Fonts.h"
 #include "look/HaverinLookAndFeel.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "views/AboutPanel.h"
 
 namespace

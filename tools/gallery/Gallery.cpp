@@ -15,7 +15,7 @@
 #include "look/HaverinLookAndFeel.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/PatchTree.h"
 #include "views/ChromeFader.h"

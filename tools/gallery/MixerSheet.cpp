@@ -4,7 +4,7 @@
 
 #include "look/HaverinLookAndFeel.h"
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/MixerArms.h"
 #include "views/ClickTargets.h"

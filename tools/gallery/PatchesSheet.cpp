@@ -3,7 +3,7 @@
 #include "PatchesSheet.h"
 
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "patches/UserPatches.h"
 #include "views/PatchGrid.h"
 

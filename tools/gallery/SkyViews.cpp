@@ -4,7 +4,7 @@
 #include "TemporaryHome.h"
 
 #include "look/Painters.h"
-#include "look/Skin.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/EarthCap.h"
 #include "views/FocusVeil.h"

@@ -58,24 +58,50 @@ bool isLight (const Skin& skin);
 juce::File settingsFile();
 
 /** The one current skin, created on first use from the name in `settingsFile` (its text trimmed at both ends; a
-    missing file or a folder gives the default) and kept until the module unloads. Message thread (and module load). */
+    missing file or a folder gives the default) and kept until the module unloads. Nothing builds it while the
+    module loads. Message thread. */
 Skin& current();
 
 /** Makes the skin of that name current, in place, so references to its fields stay valid. Message thread. */
 void setCurrent (const juce::String& name);
 
-/** References to fields of the current skin, bound once at module load (binding them creates the current skin).
-    They follow every later skin change. Message thread. */
+/** A field of the current skin, read through `current` at each use: the first use builds the skin, and a skin
+    change (an assignment into the same record) shows at the next read. It converts to a reference to the field;
+    `get` and `->` reach the field's own members. Message thread. */
+template <typename T>
+class Field
+{
+public:
+    constexpr explicit Field (T Skin::*member) noexcept : field (member) {}
+
+    const T& get() const { return current().*field; }
+    operator const T&() const { return get(); }
+    const T* operator->() const { return &get(); }
+
+private:
+    T Skin::*field;
+};
+
+/** The fields drawing code reads most, by name. They are constants: naming them reads nothing, so loading the module
+    neither builds the skin nor touches "skin.txt". */
 namespace ref
 {
-extern const juce::Colour &base, &panel, &backdrop, &edge, &track, &trackHigh, &caption, &textDim, &textSoft, &text,
-    &accent, &accentDim, &hint, &hazard, &accentAlt;
-extern const juce::Colour &plateTop, &plateUpper, &plateLower, &plateBottom;
-extern const juce::Colour &screenTop, &screenMid, &screenBottom, &screenText, &screenDim, &screenLine;
-extern const juce::Colour &collarTop, &collarMid, &collarBottom;
-extern const juce::Colour &capTop, &capMid, &capBottom;
-extern const juce::Colour& buttonOn;
-extern const float &lineWidth, &trackWidth, &cornerCap;
-extern const bool &frames, &bevelled, &screenCombos, &consoleControls;
+inline constexpr Field<juce::Colour> base { &Skin::base }, panel { &Skin::panel }, backdrop { &Skin::backdrop },
+    edge { &Skin::edge }, track { &Skin::track }, trackHigh { &Skin::trackHigh }, caption { &Skin::caption },
+    textDim { &Skin::textDim }, textSoft { &Skin::textSoft }, text { &Skin::text }, accent { &Skin::accent },
+    accentDim { &Skin::accentDim }, hint { &Skin::hint }, hazard { &Skin::hazard }, accentAlt { &Skin::accentAlt };
+inline constexpr Field<juce::Colour> plateTop { &Skin::plateTop }, plateUpper { &Skin::plateUpper },
+    plateLower { &Skin::plateLower }, plateBottom { &Skin::plateBottom };
+inline constexpr Field<juce::Colour> screenTop { &Skin::screenTop }, screenMid { &Skin::screenMid },
+    screenBottom { &Skin::screenBottom }, screenText { &Skin::screenText }, screenDim { &Skin::screenDim },
+    screenLine { &Skin::screenLine };
+inline constexpr Field<juce::Colour> collarTop { &Skin::collarTop }, collarMid { &Skin::collarMid },
+    collarBottom { &Skin::collarBottom };
+inline constexpr Field<juce::Colour> capTop { &Skin::capTop }, capMid { &Skin::capMid }, capBottom { &Skin::capBottom };
+inline constexpr Field<juce::Colour> buttonOn { &Skin::buttonOn };
+inline constexpr Field<float> lineWidth { &Skin::lineWidth }, trackWidth { &Skin::trackWidth },
+    cornerCap { &Skin::cornerCap };
+inline constexpr Field<bool> frames { &Skin::frames }, bevelled { &Skin::bevelled },
+    screenCombos { &Skin::screenCombos }, consoleControls { &Skin::consoleControls };
 } // namespace ref
 } // namespace mirrow::skin

@@ -1,5 +1,5 @@
-#include "look/Skin.h"
-#include "plugin/Settings.h"
+#include "platform/Skin.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -167,11 +167,13 @@ TEST (Skin, ReferencesFollowSkinChanges)
 {
     const auto before = current().name;
     setCurrent ("BONE");
-    EXPECT_EQ (ref::text.getARGB(), 0xff15181cu);
-    EXPECT_EQ (&ref::text, &current().text);
+    EXPECT_EQ (ref::text->getARGB(), 0xff15181cu);
+    EXPECT_EQ (&ref::text.get(), &current().text);
     EXPECT_EQ (current().name, "BONE");
     setCurrent ("GRAPHITE");
-    EXPECT_EQ (ref::text.getARGB(), 0xffeceef0u);
+    EXPECT_EQ (ref::text->getARGB(), 0xffeceef0u);
+    const juce::Colour& bound = ref::accent;
+    EXPECT_EQ (&bound, &current().accent);
     EXPECT_TRUE (ref::consoleControls);
     EXPECT_FLOAT_EQ (ref::cornerCap, 7.0f);
     setCurrent (before);

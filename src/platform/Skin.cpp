@@ -1,6 +1,6 @@
-#include "look/Skin.h"
+#include "platform/Skin.h"
 
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 
 namespace mirrow::skin
 {
@@ -168,47 +168,4 @@ void setCurrent (const juce::String& name)
     current() = make (name);
 }
 
-namespace ref
-{
-// Binding these at module load is what first reads "skin.txt"; skin changes assign into the same record.
-const juce::Colour& base = current().base;
-const juce::Colour& panel = current().panel;
-const juce::Colour& backdrop = current().backdrop;
-const juce::Colour& edge = current().edge;
-const juce::Colour& track = current().track;
-const juce::Colour& trackHigh = current().trackHigh;
-const juce::Colour& caption = current().caption;
-const juce::Colour& textDim = current().textDim;
-const juce::Colour& textSoft = current().textSoft;
-const juce::Colour& text = current().text;
-const juce::Colour& accent = current().accent;
-const juce::Colour& accentDim = current().accentDim;
-const juce::Colour& hint = current().hint;
-const juce::Colour& hazard = current().hazard;
-const juce::Colour& accentAlt = current().accentAlt;
-const juce::Colour& plateTop = current().plateTop;
-const juce::Colour& plateUpper = current().plateUpper;
-const juce::Colour& plateLower = current().plateLower;
-const juce::Colour& plateBottom = current().plateBottom;
-const juce::Colour& screenTop = current().screenTop;
-const juce::Colour& screenMid = current().screenMid;
-const juce::Colour& screenBottom = current().screenBottom;
-const juce::Colour& screenText = current().screenText;
-const juce::Colour& screenDim = current().screenDim;
-const juce::Colour& screenLine = current().screenLine;
-const juce::Colour& collarTop = current().collarTop;
-const juce::Colour& collarMid = current().collarMid;
-const juce::Colour& collarBottom = current().collarBottom;
-const juce::Colour& capTop = current().capTop;
-const juce::Colour& capMid = current().capMid;
-const juce::Colour& capBottom = current().capBottom;
-const juce::Colour& buttonOn = current().buttonOn;
-const float& lineWidth = current().lineWidth;
-const float& trackWidth = current().trackWidth;
-const float& cornerCap = current().cornerCap;
-const bool& frames = current().frames;
-const bool& bevelled = current().bevelled;
-const bool& screenCombos = current().screenCombos;
-const bool& consoleControls = current().consoleControls;
-} // namespace ref
 } // namespace mirrow::skin

@@ -1,4 +1,4 @@
-#include "plugin/Settings.h"
+#include "platform/Settings.h"
 
 #include "platform/AppDataFolder.h"
 #include "support/SettingsFiles.h"

@@ -1,4 +1,4 @@
-#include "patches/ManifestDialog.h"
+#include "editor/ManifestDialog.h"
 
 namespace mirrow::presets
 {
