@@ -162,6 +162,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     fileMenuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x80\xa6"));
     setHint (fileMenuButton, "Export or import a patch, or a whole bank (JSON format).");
     addAndMakeVisible (fileMenuButton);
+    // PATCHES page: the grid, the patch bar's callbacks, the file menu and the filled patch lists.
+    buildPatchesPage();
 
     evaTimeValue.setName ("transitTime");
     evaTimeValue.getProperties().set ("onScreen", true);
@@ -257,6 +259,7 @@ void SorvaneContent::buildChrome()
     {
         processor.history.undo();
         updateHistoryButtons();
+        refreshPatchLists();
     };
     addAndMakeVisible (undoButton);
 
@@ -267,6 +270,7 @@ void SorvaneContent::buildChrome()
     {
         processor.history.redo();
         updateHistoryButtons();
+        refreshPatchLists();
     };
     addAndMakeVisible (redoButton);
 

@@ -10,6 +10,7 @@ void SorvaneContent::layOutSection()
     {
         case sky: layOutSkyPage(); break;
         case oscMixer: layOutMixerPage(); break;
+        case patches: layOutPatchesPage(); break;
         default: break;
     }
 }

@@ -152,6 +152,8 @@ void SorvaneContent::showSection (int section)
     globeCap.setVisible (onSky);
     skyOrder.setVisible (false);
     assignedTo.setVisible (false);
+    // PATCHES page
+    patchGrid.setVisible (section == patches);
     orbitView.setVisible (section == noSection);
     showSkyViews (previous, section); // SKY page views
 

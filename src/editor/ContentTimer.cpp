@@ -80,6 +80,10 @@ void SorvaneContent::timerCallback()
         patchList.setText ("INIT", juce::dontSendNotification);
 
     updateWeekTitles();
+
+    // PATCHES page: the star and the patch list follow the current patch, the grid turns to its page.
+    updateStarButton();
+    followCurrentPatch();
 }
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)

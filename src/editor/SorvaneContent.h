@@ -1,6 +1,7 @@
 #pragma once
 
 #include "look/HaverinLookAndFeel.h"
+#include "patches/Manifest.h"
 #include "views/AboutPanel.h"
 #include "views/ChromeFader.h"
 #include "views/ClickTargets.h"
@@ -15,6 +16,7 @@
 #include "views/Knob.h"
 #include "views/OrbitView.h"
 #include "views/OriginPanel.h"
+#include "views/PatchGrid.h"
 #include "views/RadialMixer.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
@@ -628,6 +630,106 @@ public:
     /** Adds wave i to EVA's walk or takes it out. */
     void toggleTransitWave (int wave);
 
+    // PATCHES page: the patch grid, patch selection and the SAVE dialog (ContentPatchesPage.cpp,
+    // ContentPatchSave.cpp), the file menu (ContentFileMenu.cpp) and the patch and pack files (ContentPatchFiles.cpp)
+
+    using PatchGrid = sorvane::PatchGrid;
+
+    /** The browser of every patch, the PATCHES page's only control. */
+    PatchGrid patchGrid;
+
+    /** Patch ids: 1..1000 factory patches (program id - 1), 1000 also the disabled "None saved yet" row, 1001..100000
+        the loose user presets in library order, 100001 and above the presets of the packs in library order. */
+    static constexpr int noneSavedId = 1000;
+    static constexpr int firstUserId = 1001;
+    static constexpr int firstPackId = 100001;
+
+    /** Makes the patch of an id the current one (one undo step); ids that name nothing load nothing. */
+    void selectPatch (int id);
+    /** Moves to the previous (delta < 0) or next patch that the grid's starred-only and category filters let
+        through, wrapping; nothing when none does. */
+    void stepPatch (int delta);
+    /** The id of the patch now current: the user or pack preset whose file is the processor's patch file, else the
+        factory program's. */
+    int currentPatchId() const;
+    /** The favourites key of a patch id: "f/" + factory name, "u/" + preset file stem, "p/" + pack folder + "/" +
+        preset file stem; empty for ids that name no patch. */
+    juce::String favouriteKey (int id) const;
+    /** The preset file of a user or pack preset id; an empty File for any other id. */
+    juce::File presetFileOf (int id) const;
+    /** Rebuilds the patch list and the grid's items when the library changed since the last build, then selects the
+        current patch (or shows "INIT"). */
+    void refreshPatchLists();
+    /** Enables the star for a patch that can be starred and shows whether it is. */
+    void updateStarButton();
+    /** The star's click: stars or unstars the current patch and says so in the status line. */
+    void toggleCurrentStar();
+    /** The timer's part: the patch list follows the current patch, and the grid turns to its page. */
+    void followCurrentPatch();
+    /** Opens the "Save patch" dialog; its dismissal goes to `finishSave`. */
+    void saveCurrentSlot();
+    /** Saves the sound under the typed name when result is 1 and the trimmed name is not empty; a name that another
+        patch holds is saved numbered (" 2", " 3" ...) and the status line then says under which name. */
+    void finishSave (int result, const juce::String& typedName);
+    /** The name of the current patch: the user patch name, else the factory program's name (may be empty). */
+    juce::String currentPatchName() const;
+
+    /** The patch list's marker: the current patch id at the timer's last tick, -1 at construction. */
+    int patchListMarker = -1;
+    /** What the patch list and the grid's items were last built from; a rebuild happens only when it changes. */
+    juce::String builtLibraryKey;
+    /** The "Save patch" dialog while it is open. */
+    std::unique_ptr<juce::AlertWindow> saveDialog;
+
+    /** The file menu: its items and their ids (1 export, 2 import, 3 export a pack, 21 randomise, 4 presets folder,
+        100 + i skins, 20 hints, 23 user guide). Built afresh for every click. */
+    juce::PopupMenu fileMenu() const;
+    /** Shows the file menu at the "..." button; the choice goes to `handleFileMenu`. */
+    void showFileMenu();
+    /** Runs the file menu's item id; 0 and unknown ids do nothing. */
+    void handleFileMenu (int id);
+
+    /** A file dialog's settings: title, start file or folder, wildcard pattern and FileBrowserComponent flags. */
+    struct FileDialog
+    {
+        juce::String title;
+        juce::File start;
+        juce::String pattern;
+        int flags = 0;
+    };
+
+    /** What the content asks of the desktop. Each is set to the real thing at construction; tests put recorders in
+        their place. A dialog's completion is given the chosen file only (never an empty one). */
+    struct DesktopCalls
+    {
+        std::function<void (const FileDialog&, std::function<void (const juce::File&)>)> openFileDialog;
+        std::function<void (const mirrow::presets::Manifest&, std::function<void (mirrow::presets::Manifest)>)>
+            askForManifest;
+        std::function<void (const juce::String& title, const juce::String& message)> showMessage;
+        std::function<void (const juce::String& address)> openAddress;
+        std::function<void (const juce::File& folder)> revealFolder;
+    };
+    DesktopCalls desktop;
+
+    /** The dialog of "Export this patch..." for a patch name, starting in documents. */
+    static FileDialog exportPatchDialog (const juce::String& patchName, const juce::File& documents);
+    /** The dialog of "Import a patch or a pack...". */
+    static FileDialog importDialog (const juce::File& documents);
+    /** The dialog of "Export your patches as a pack..." for a pack name. */
+    static FileDialog exportPackDialog (const juce::String& packName, const juce::File& documents);
+    /** A file name a dialog offers, made from a patch or pack name as the library cleans names, with ".json";
+        fallback (".json" too) when nothing is left. */
+    static juce::String suggestedFileName (const juce::String& name, const juce::String& fallback);
+
+    /** Writes the current sound as a patch file named patchName ("untitled" when empty); a failed write is
+        reported. */
+    void writePatchFile (const juce::File& file, const juce::String& patchName);
+    /** Imports a chosen file: a pack or bank becomes a new pack folder, a patch is applied as one undo step; every
+        refusal is reported and leaves the sound and the undo history as they were. */
+    void importChosenFile (const juce::File& file);
+    /** Writes every saved user patch into one pack file; a failed or empty export is reported. */
+    void writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest);
+
 private:
     void buildChrome();
     void buildMixerPage();
@@ -645,6 +747,10 @@ private:
         keyboard focus); elsewhere the progress snaps to the flag and the update runs once. */
     static void animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
                                const std::function<void()>& update);
+
+    // PATCHES page
+    void buildPatchesPage();
+    void layOutPatchesPage();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneContent)
 };
