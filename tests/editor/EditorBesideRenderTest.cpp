@@ -2,8 +2,8 @@
 #include "plugin/SorvaneProcessor.h"
 #include "editor/EditorFixture.h"
 #include "support/ProcessorHarness.h"
-#include "support/RealtimeWatch.h"
 #include "support/TakeFixtures.h"
+#include "support/WatchedBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ void knobGesture (SorvaneProcessor& p, const char* id, float normalised)
 /** The editor at work on the message thread (its timer, page switches, knob gestures, a patch change, a state save
     and restore, a take load) while the audio thread renders a busy MPE phrase on the same processor, as a host runs
     them. Run under ThreadSanitizer this finds the races between the two; in every build the audio thread must
-    allocate nothing after its first block and its output must stay finite. */
+    neither allocate nor free after its first block and its output must stay finite. */
 TEST (EditorBesideRender, TheEditorAtWorkNeverDisturbsTheAudioThread)
 {
     EditorFixture f;
@@ -80,8 +80,7 @@ TEST (EditorBesideRender, TheEditorAtWorkNeverDisturbsTheAudioThread)
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocksDone { 0 };
-    long audioAllocations = 0;
-    bool finite = true;
+    WatchedBlocks blocks;
 
     std::thread audio ([&]
     {
@@ -91,19 +90,7 @@ TEST (EditorBesideRender, TheEditorAtWorkNeverDisturbsTheAudioThread)
         for (int b = 0; ! stop.load(); ++b)
         {
             fillPhraseBlock (midi, b, blockSize);
-            if (b == 0)
-            {
-                p.processBlock (buffer, midi); // the first block may set up what it uses once
-            }
-            else
-            {
-                ScopedRealtimeWatch watch;
-                p.processBlock (buffer, midi);
-                audioAllocations += watch.allocations();
-            }
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    finite = finite && std::isfinite (buffer.getSample (c, i));
+            blocks.render (p, buffer, midi);
             head.ppq = *head.ppq + blockSize / 48000.0 * 124.0 / 60.0;
             blocksDone.fetch_add (1);
             // Roughly at the pace of a real device, so that the message thread gets its share.
@@ -145,8 +132,12 @@ TEST (EditorBesideRender, TheEditorAtWorkNeverDisturbsTheAudioThread)
     EXPECT_NE (p.currentTake(), nullptr);
     EXPECT_EQ (p.getCurrentProgram(), 2);
     EXPECT_GT (blocksDone.load(), 100);
-    EXPECT_TRUE (finite);
-    EXPECT_EQ (audioAllocations, 0);
+    EXPECT_EQ (content.currentSection(), SorvaneContent::patches); // the last page switched to
+    EXPECT_TRUE (blocks.finite);
+    EXPECT_GT (p.synth.activeVoices(), 8);
+    EXPECT_EQ (blocks.allocations, 0);
+    // The take and the patches the editor replaced were released on the message thread.
+    EXPECT_EQ (blocks.frees, 0);
     folder.deleteRecursively();
 }
 } // namespace
