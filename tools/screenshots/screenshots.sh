@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:?usage: screenshots.sh <folder> [Standalone executable]}
 app=${2:-$root/build/TORVIK_artefacts/Release/Standalone/TORVIK}
-# shellcheck source=../window-test/window-lib.sh
+# shellcheck source=SCRIPTDIR/../window-test/window-lib.sh
 source "$root/tools/window-test/window-lib.sh"
 
 for tool in Xvfb xdotool xwininfo import convert identify; do

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # sourced: the scripts that source it read its variables
 # Shared shell helpers that drive the built Standalone in a real window on a virtual screen of its own: start a
 # private Xvfb and the Standalone with a temporary HOME, find the content inside the window, click at design
 # coordinates, take and measure screenshots, close the window. Sourced by window-test.sh and tools/screenshots.

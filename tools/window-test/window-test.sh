@@ -9,7 +9,7 @@ set -euo pipefail
 app=${1:?usage: window-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: window-test.sh <Standalone executable> <screenshot folder>}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=window-lib.sh
+# shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
 
 for tool in Xvfb xdotool xwininfo import compare convert identify; do
