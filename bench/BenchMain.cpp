@@ -1,8 +1,10 @@
 #include "BenchFigures.h"
 #include "SceneDump.h"
 
+#include "editor/PluginEntry.h"
 #include "engine/CpuPaths.h"
 #include "engine/SilentPaths.h"
+#include "plugin/SorvaneProcessor.h"
 
 #include "../tests/support/WindowManagerAtoms.h"
 
@@ -19,6 +21,8 @@ int main (int argc, char** argv)
     // The editor benchmark opens a window when there is a display, which may have no window manager.
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
+    // Processors made here open the instrument's own editor, as the plug-in's entry arranges.
+    sorvane::SorvaneProcessor::editorFactory.store (sorvane::makeSorvaneEditor);
 
     // torvik_bench --write-scenes <folder>: the scenes' audio instead of the figures (see SceneDump.h).
     if (argc == 3 && juce::String (argv[1]) == "--write-scenes")

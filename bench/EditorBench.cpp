@@ -102,12 +102,28 @@ void paintEditor (benchmark::State& state)
     mirrow::skin::setCurrent (previousSkin);
 }
 
-/** The message thread's CPU time per second of wall time while the editor is open on the SKY page and an audio
-    thread renders 8 held notes in real time: the 8 Hz timer, the knobs' and views' own timers and, when there is a
-    display to put the window on, the repaints they cause. */
+/** The message thread's CPU time per second of wall time while the editor is open on a page (range(0): SKY, or OSC
+    MIXER with a take playing under the notes) and an audio thread renders 8 held notes in real time: the 8 Hz
+    timer, the knobs' and views' own timers and, when there is a display to put the window on, the repaints they
+    cause. */
 void editorOpen (benchmark::State& state)
 {
+    const auto page = (int) state.range (0);
     ScenePlayer player (Scene::eightNotes);
+
+    // On OSC MIXER a take of four seconds of a rich tone sounds with the oscillators.
+    if (page == SorvaneContent::oscMixer)
+    {
+        juce::AudioBuffer<float> tone (1, (int) sampleRate * 4);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i
+                                                           / sampleRate)
+                                      + 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 661.0 * i
+                                                                 / sampleRate));
+        player.processor().takeFromSnapshot (tone, tone.getNumSamples(), 1, -1);
+        if (auto* level = player.processor().parameters.getParameter ("sampleLevel"))
+            level->setValueNotifyingHost (0.8f);
+    }
     player.renderBlock(); // strikes the notes
 
     BenchEditor open (player.processor());
@@ -117,7 +133,7 @@ void editorOpen (benchmark::State& state)
         open.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         open.editor->setVisible (true);
     }
-    open.editor->getContent().showSection (SorvaneContent::sky);
+    open.editor->getContent().showSection (page);
 
     // The audio thread: a block every 512 / 48000 s, as a host's callback would call it.
     std::atomic<bool> running { true };
@@ -150,8 +166,10 @@ void editorOpen (benchmark::State& state)
 
     state.counters["core share"] = share;
     state.SetLabel (onDesktop ? "on the desktop" : "no display: timers only");
-    recordFigure (std::string ("editor open on SKY, 8 notes (share of a core") + (onDesktop ? ")" : ", no display)"),
-                  share, 0.08, "");
+    const auto what = page == SorvaneContent::oscMixer ? std::string ("OSC MIXER, 8 notes and a take")
+                                                       : std::string ("SKY, 8 notes");
+    recordFigure ("editor open on " + what + " (share of a core" + (onDesktop ? ")" : ", no display)"), share, 0.08,
+                  "");
 }
 } // namespace
 
@@ -159,5 +177,9 @@ BENCHMARK (paintEditor)
     ->ArgsProduct ({ { -1, 0, 1, 3, 4, 5 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond)
     ->MinTime (0.5);
-BENCHMARK (editorOpen)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (editorOpen)
+    ->Arg (SorvaneContent::sky)
+    ->Arg (SorvaneContent::oscMixer)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
 } // namespace torvik::bench

@@ -22,6 +22,7 @@ void SorvaneContent::initPatch()
         processor.patchChanged();
     }
     processor.initPatch = true;
+    refreshPatchLists();
 }
 
 void SorvaneContent::toggleHints()

@@ -27,6 +27,7 @@ int SorvaneContent::designHeight() const noexcept
 
 void SorvaneContent::resized()
 {
+    focusVeil.snapshot = {}; // a new backdrop is captured when next needed
     aboutPanel.setBounds (getLocalBounds());
     frame.setBounds (getLocalBounds());
     layOutChrome();
@@ -55,6 +56,7 @@ void SorvaneContent::layOutChrome()
     redoButton.setBounds (undoButton.getRight() + 2, fileMenuButton.getY(), 30, fileMenuButton.getHeight());
 
     orbitView.setBounds (54, 118, 1292, 448);
+    layOutSkyChooser(); // SKY page views
 
     killButton.setBounds (88, 524, 66, 26);
     keyboardButton.setBounds (160, 524, 38, 26);

@@ -104,7 +104,10 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 
     buildChrome();
     buildSkyPage();
+    buildSkyViews(); // SKY page views
     buildSelectors();
+    // OSC MIXER page.
+    buildMixerPage();
     // TEXTURE and MIDI pages
     buildTexturePage();
     buildMidiPage();
@@ -158,6 +161,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     fileMenuButton.setButtonText (juce::String::fromUTF8 ("\xe2\x80\xa6"));
     setHint (fileMenuButton, "Export or import a patch, or a whole bank (JSON format).");
     addAndMakeVisible (fileMenuButton);
+    // PATCHES page: the grid, the patch bar's callbacks, the file menu and the filled patch lists.
+    buildPatchesPage();
 
     evaTimeValue.setName ("transitTime");
     evaTimeValue.getProperties().set ("onScreen", true);
@@ -175,6 +180,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     setWantsKeyboardFocus (true);
 
     setKeyboardShown ((bool) processor.parameters.state.getProperty ("keyboard", false));
+    // OSC MIXER page: the take as the processor has it.
+    updateTakeStatus();
     applySkin();
     startTimerHz (8);
     setSize (geometry::designWidth, designHeight());
@@ -251,6 +258,7 @@ void SorvaneContent::buildChrome()
     {
         processor.history.undo();
         updateHistoryButtons();
+        refreshPatchLists();
     };
     addAndMakeVisible (undoButton);
 
@@ -261,6 +269,7 @@ void SorvaneContent::buildChrome()
     {
         processor.history.redo();
         updateHistoryButtons();
+        refreshPatchLists();
     };
     addAndMakeVisible (redoButton);
 
@@ -501,6 +510,8 @@ void SorvaneContent::showHint (const juce::String& text)
 
     shownHint = text;
     statusLine.setText (text, juce::dontSendNotification);
+    // A failure shown in the hazard colour (a take that did not load) gives way to the next text.
+    statusLine.setColour (juce::Label::textColourId, mirrow::skin::current().accent.withAlpha (0.9f));
 }
 
 void SorvaneContent::mouseEnter (const juce::MouseEvent& event)

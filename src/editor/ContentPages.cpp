@@ -12,6 +12,8 @@ void SorvaneContent::layOutSection()
         // TEXTURE and MIDI pages
         case texture: layOutTexturePage(); break;
         case midi: layOutMidiPage(); break;
+        case oscMixer: layOutMixerPage(); break;
+        case patches: layOutPatchesPage(); break;
         default: break;
     }
 }
@@ -142,5 +144,8 @@ void SorvaneContent::layOutSkyPage()
     }
 
     lfoDestinationCaption.setBounds ({});
+
+    // SKY page views: the flip between the week ring and the sky order.
+    updateRingFlip();
 }
 } // namespace sorvane

@@ -107,6 +107,8 @@ void SorvaneContent::showSection (int section)
                                                                         &bendRangeSelector.value, &pairReadoutLabel })
         c->setVisible (false);
     freezeButton.setVisible (section == oscMixer);
+    // OSC MIXER page.
+    showMixerPage (section);
     autoKillButton.setVisible (section == midi);
     // TEXTURE and MIDI pages
     showTextureAndMidiControls (section);
@@ -152,7 +154,10 @@ void SorvaneContent::showSection (int section)
     globeCap.setVisible (onSky);
     skyOrder.setVisible (false);
     assignedTo.setVisible (false);
+    // PATCHES page
+    patchGrid.setVisible (section == patches);
     orbitView.setVisible (section == noSection);
+    showSkyViews (previous, section); // SKY page views
 
     // The page's tour runs from the message queue, and only if the content still exists and still shows the page.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneContent> (this), section]

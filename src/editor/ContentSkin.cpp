@@ -153,8 +153,13 @@ void SorvaneContent::applySkinColours()
     }
     for (juce::Button* b : { &envDestination, &envPrevious, &envNext })
         buttons.push_back (b);
+    // SKY page views: REVERSE, RANDOMISE and the sky chooser's stepper.
+    for (juce::Button* b : { &skyOrder.reverseButton, &skyOrder.randomButton, &skyChooser.prevButton,
+                             &skyChooser.titleButton, &skyChooser.nextButton })
+        buttons.push_back (b);
     for (auto* button : buttons)
         screenButton (*button, skin.screenText, skin.screenMid);
+    skyChooser.gravitySlider.setColour (juce::Slider::rotarySliderFillColourId, skin.accent);
 
     // Captions and headings on the screens.
     for (auto* label : { &weekChooser.caption, &waveSelector.caption, &intervalSelector.caption,
@@ -196,5 +201,20 @@ void SorvaneContent::applySkinColours()
     }
 
     keyboardButton.getProperties().set ("onScreen", true);
+
+    // OSC MIXER page: its screen toggles and steppers, the SOLAR WIND caption and the take status.
+    for (juce::Button* b : std::initializer_list<juce::Button*> {
+             &windSyncButton, &loadButton, &clearButton, &boostButton, &retrigButton, &airlockButton, &fileSyncButton,
+             &fileShorter, &fileLonger, &muteButtons[0], &muteButtons[1], &muteButtons[2], &muteButtons[3],
+             &barsShorter, &barsLonger, &evaShorter, &evaLonger, &evaTimeValue })
+    {
+        b->getProperties().set ("onScreen", true);
+        b->setColour (juce::TextButton::textColourOffId, skin.screenDim);
+    }
+    for (auto* label : { &windCaption, &transitCaption, &retrogradeCaption })
+        label->setColour (juce::Label::textColourId, skin.screenDim);
+    for (auto* label : { &loopLength, &barsValue })
+        label->setColour (juce::Label::textColourId, skin.screenText);
+    updateTakeStatus();
 }
 } // namespace sorvane

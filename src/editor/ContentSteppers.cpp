@@ -1,5 +1,6 @@
 #include "editor/SorvaneContent.h"
 
+#include "editor/ContentValues.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/Destinations.h"
 #include "plugin/SorvaneProcessor.h"
@@ -18,14 +19,7 @@ int currentIndex (juce::RangedAudioParameter& parameter)
     return (int) range.snapToLegalValue (range.convertFrom0to1 (value));
 }
 
-/** Writes an index in one change gesture, so the history keeps one step (none when nothing changed). */
-void writeIndex (juce::RangedAudioParameter& parameter, int index)
-{
-    const auto& range = parameter.getNormalisableRange();
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) index)));
-    parameter.endChangeGesture();
-}
+using contentValues::writeIndex;
 } // namespace
 
 void SorvaneContent::stepChooser (const juce::String& paramId, int step, int count)

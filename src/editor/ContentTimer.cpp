@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/ContentText.h"
+#include "editor/ContentValues.h"
 #include "editor/MeterLevels.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
@@ -27,23 +28,8 @@ const juce::StringArray& shapeNameList()
     return names;
 }
 
-float raw (SorvaneProcessor& processor, const char* id)
-{
-    const auto* value = processor.parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-void setTextIfDifferent (juce::Label& label, const juce::String& text)
-{
-    if (label.getText() != text)
-        label.setText (text, juce::dontSendNotification);
-}
-
-void setTextIfDifferent (juce::Button& button, const juce::String& text)
-{
-    if (button.getButtonText() != text)
-        button.setButtonText (text);
-}
+using contentValues::raw;
+using contentValues::setTextIfDifferent;
 
 const std::array<const char*, 4> syncIds { "lfoSync", "lfo2Sync", "lfo3Sync", "lfo4Sync" };
 const std::array<const char*, 4> destIds { "lfoDest", "lfo2Dest", "lfo3Dest", "lfo4Dest" };
@@ -55,36 +41,22 @@ void SorvaneContent::timerCallback()
     updateHistoryButtons();
     updateMoonTimeCaption();
 
-    if (currentPage == sky)
-        skyReadout.repaint();
-
-    // A new approach passing flashes the provenance diagram, as strongly as it pulls, unless one just flashed.
-    const auto passing = processor.readout.passingIndex.load();
-    const auto last = std::exchange (lastPassingIndex, passing);
-    const auto gravity = raw (processor, "gravity");
-    if (passing != last && passing >= 0 && gravity > 0.004f && ! originDiagram.recentlyFlashed())
-    {
-        const auto pull = std::max (processor.readout.shownPull.load(), processor.readout.shownCorona.load());
-        originDiagram.flashStart = juce::Time::getMillisecondCounter();
-        originDiagram.flashLevel = juce::jlimit (0.22f, 1.0f, pull * gravity * 2.2f);
-    }
-
-    if (currentPage == sky)
-    {
-        originCard.repaint();
-        if (originDiagram.recentlyFlashed())
-            originDiagram.repaint();
-    }
+    // SKY page: the readout, the provenance flash and cards, the sky chooser's title.
+    refreshSkyViews();
 
     if (currentPage == oscMixer)
+    {
         updateMeters();
+        // OSC MIXER page.
+        tickMixerPage();
+    }
 
     if (currentPage == sky)
         updateDestinationCaptions();
 
     // FREEZE completes here: the snapshot the audio thread unrolled becomes the take.
-    if (processor.capture.isSnapshotReady())
-        processor.freezeTake();
+    if (processor.capture.isSnapshotReady() && processor.freezeTake())
+        updateTakeStatus();
 
     // Held keys: the keyboard tints the notes HOLD keeps.
     const std::array<std::uint64_t, 2> held { processor.readout.heldNoteWords[0].load(),
@@ -110,6 +82,10 @@ void SorvaneContent::timerCallback()
         patchList.setText ("INIT", juce::dontSendNotification);
 
     updateWeekTitles();
+
+    // PATCHES page: the star and the patch list follow the current patch, the grid turns to its page.
+    updateStarButton();
+    followCurrentPatch();
 }
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)
@@ -224,7 +200,17 @@ void SorvaneContent::updateWeekStatus()
                    ? juce::String ("30 real weeks are built in. Install more from a file.")
                    : "30 weeks built in, " + juce::String ((int) installedWeeks.size()) + " installed.";
 
-    setTextIfDifferent (weekStatus, line);
+    if (weekStatus.getText() == line)
+        return;
+
+    weekStatus.setText (line, juce::dontSendNotification);
+    bool live = false;
+    {
+        const juce::ScopedLock lock (processor.liveWeekLock);
+        live = processor.liveWeek;
+    }
+    const auto& skin = mirrow::skin::current();
+    weekStatus.setColour (juce::Label::textColourId, live ? skin.accent : skin.screenDim);
 }
 
 void SorvaneContent::updateWeekTitles()

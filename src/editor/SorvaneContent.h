@@ -1,25 +1,36 @@
 #pragma once
 
 #include "look/HaverinLookAndFeel.h"
+#include "patches/Manifest.h"
 #include "views/AboutPanel.h"
+#include "views/ChromeFader.h"
+#include "views/ClickTargets.h"
 #include "views/EarthCap.h"
-#include "views/OrbitView.h"
-#include "views/OriginPanel.h"
-#include "views/SkyOrder.h"
-#include "views/SkyReadout.h"
-#include "views/WeekRing.h"
+#include "views/FocusVeil.h"
 #include "views/Frames.h"
+#include "views/GhostRim.h"
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
 #include "views/HintGlow.h"
+#include "views/Horizon.h"
 #include "views/Knob.h"
 #include "views/AnchorView.h"
 #include "views/BendDisc.h"
 #include "views/TemperPick.h"
 #include "views/TiltGhost.h"
 #include "editor/ChoiceIdAttachment.h"
+#include "views/OrbitView.h"
+#include "views/OriginPanel.h"
+#include "views/PatchGrid.h"
+#include "views/RadialMixer.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
+#include "views/SkyChooser.h"
+#include "views/SkyOrder.h"
+#include "views/SkyReadout.h"
+#include "views/SliderAttachment.h"
+#include "views/TakeStrip.h"
+#include "views/WeekRing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -45,7 +56,9 @@ class SorvaneProcessor;
     texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
     ContentSections.cpp (showing a page, the page and LFO tabs), ContentSteppers.cpp (choice steppers),
     ContentSelectors.cpp, ContentHints.cpp (glow tours), ContentActions.cpp (INIT, hints, skin, Scala files),
-    ContentTimer.cpp (the 8 Hz timer and its captions) and ContentSkin.cpp. */
+    ContentTimer.cpp (the 8 Hz timer and its captions), ContentSkin.cpp, and for the SKY page ContentSkyPage.cpp (its
+    views' wiring and timer step, the sky chooser's place), ContentSkyFlips.cpp (the ring flip, the sky chooser
+    overlay, the veil's send-back) and ContentSkyMenu.cpp (the sky menu, installed weeks, the week status). */
 class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
 {
 public:
@@ -68,6 +81,16 @@ public:
     /** A rotary knob with a caption and a value readout; its `name` is the caption passed to `setUpKnob` and its
         `flags` hold `alwaysShown` and `onPagePanel`. */
     using Knob = sorvane::Knob;
+
+    /** The SKY page's views. */
+    using OrbitView = sorvane::OrbitView;
+    using SkyReadout = sorvane::SkyReadout;
+    using OriginPanel = sorvane::OriginPanel;
+    using WeekRing = sorvane::WeekRing;
+    using SkyOrder = sorvane::SkyOrder;
+    using SkyChooser = sorvane::SkyChooser;
+    using EarthCap = sorvane::EarthCap;
+    using FocusVeil = sorvane::FocusVeil;
 
     /** Knob flags: shown on every page and with no page (the bottom row); drawn on a page's panel, so its labels
         take the on-panel colours. */
@@ -138,7 +161,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int, int) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
 
     //==================================================================================================================
@@ -515,6 +538,9 @@ public:
     void showLearnMenu (const juce::String& paramID, const juce::String& caption, juce::Component& target);
     void learnMenuChosen (int index, int result);
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    /** The radial mixer asks to learn arm n's level: the learn menu headed by the arm's name, at the mixer. */
+    void armLearnRequested (int arm);
     /** Selects a controller profile (clamped to 0..10) and follows it with the list, the file and the captions. */
     void chooseControllerProfile (int index);
     /** The remember button on while "controller.txt" names the selected profile. */
@@ -527,11 +553,294 @@ public:
     /** Shows a file's outcome in the status line and keeps it there until a real hint replaces it. */
     void showFileMessage (const juce::String& text);
     bool keepFileMessage = false;
-    /** Where a dropped audio file goes: the take loader of the OSC MIXER page. */
-    void takeFileDropped (const juce::File& file);
+
+    //==================================================================================================================
+    // SKY page: its views, the sky menu and installed weeks, the ring flip and the sky chooser (ContentSkyPage.cpp,
+    // ContentSkyMenu.cpp, ContentSkyFlips.cpp)
+
+    /** Sky menu ids: 1..30 a built-in week (index + 1), 1000 + i installed week i, and the three actions. */
+    enum SkyMenuIds : int
+    {
+        firstInstalledWeekId = 1000,
+        installWeekId = 9001,
+        backToBuiltInId = 9002,
+        showDatasetsId = 9003
+    };
+
+    /** The five groups of the built-in weeks, in menu order. */
+    static const std::array<const char*, 5> weekGroups;
+
+    /** The sky menu as it stands now: the built-in weeks in their groups, the installed weeks, install, back to the
+        built-in week and the datasets folder. Rescans the installed weeks first. */
+    juce::PopupMenu skyMenu();
+    /** Builds the sky menu and shows it at target (the content when null); returns at once. Its result goes to
+        `skyMenuResult` unless the content is gone by then. */
+    void showSkyMenu (juce::Component* target);
+    /** Runs the sky menu's item id (0 or below does nothing). */
+    void skyMenuResult (int result);
+    /** Opens the install dialog; its chosen files go to `installWeekFiles`. Returns at once. */
+    void importDataset();
+    /** Installs the chosen week files into the Datasets folder through the sky data's checks, tells about the ones that
+        failed and plays the last one installed. Nothing happens for an empty list (a cancelled dialog). */
+    void installWeekFiles (const juce::Array<juce::File>& files);
+    /** Checks one installed week file and plays it, or puts the check's reason in the week status. */
+    void playInstalledWeek (const juce::File& file);
+    /** Lists the week files of the Datasets folder into `installedWeeks`, in natural order of their names. */
+    void rescanDatasets();
+    /** Shows a refusal of the sky menu's flows: a native warning box with one "OK" button and no completion handler.
+        Tests replace it to read the title and the message. */
+    std::function<void (const juce::String& title, const juce::String& message)> showRefusal;
+
+    /** Week ring flip and the sky chooser overlay. */
+    void flipWeekRing (bool flipped);
+    void updateRingFlip();
+    void snapshotRingFlip();
+    void setSkyChooserOpen (bool open);
+    void animateSkyChooser();
+    /** Closes the ring flip or the sky chooser by the closing rule: animated on its own page, at once elsewhere. */
+    void closeRingFlip();
+    void closeSkyChooser();
+    /** The GRAVITY dial of the sky chooser moved: the glow around the bottom-row GRAVITY knob flashes. */
+    void flashGravityGlow();
+
+    SkyChooser skyChooser;
+    /** The passing index and week the provenance cards were last repainted for. */
+    int cardPassingIndex = -2;
+    const void* cardWeek = nullptr;
+
+    // OSC MIXER page (ContentMixerPage.cpp: controls, layout, meters; ContentMixerFocus.cpp: the mixer and source
+    // panels brought forward; ContentTakeFiles.cpp: the take, its files and drops, the mixer's and EVA's callbacks)
+
+    using RadialMixer = sorvane::RadialMixer;
+    using Horizon = sorvane::Horizon;
+    using GhostRim = sorvane::GhostRim;
+    using GroupFrame = sorvane::GroupFrame;
+    using TitleTarget = sorvane::TitleTarget;
+    using BeadTarget = sorvane::BeadTarget;
+    using TakeStrip = sorvane::TakeStrip;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    /** The page's four sources, numbered 1 WAVES, 2 BINARY STAR, 3 CAPTURE, 4 SOLAR WIND. */
+    static constexpr int sourceCount = 4;
+    /** Source s's frame caption, level parameter and mute parameter (s = 1..4). */
+    static const char* sourceCaption (int source) noexcept;
+    static const char* sourceLevelId (int source) noexcept;
+    static const char* sourceMuteId (int source) noexcept;
+    /** The frame of source s (1..4). */
+    GroupFrame& groupFrame (int source) noexcept;
+
+    RadialMixer radialMixer;
+    Horizon horizon;
+    FocusVeil focusVeil;
+    GhostRim ghostRim;
+    /** The frames in construction order: CAPTURE, SOLAR WIND, WAVES, BINARY STAR (use `groupFrame`). */
+    std::array<GroupFrame, 4> groupFrames;
+    /** Per source, index s - 1: the title target, the bead target, the level fader and the mute button. */
+    std::array<TitleTarget, 4> titleTargets;
+    std::array<BeadTarget, 4> beadTargets;
+    std::array<ChromeFader, 4> levelFaders;
+    std::array<std::unique_ptr<SliderAttachment>, 4> levelFaderAttachments;
+    std::array<juce::TextButton, 4> muteButtons;
+    std::array<std::unique_ptr<ButtonAttachment>, 4> muteAttachments;
+
+    /** WAVES and BINARY STAR; the voices' spread. PAIR is never shown: the mixer's arm stands in for it. */
+    Knob pitchKnob, spreadKnob, frameKnob, pairKnob, wanderKnob, widthKnob, bodyKnob;
+    /** CAPTURE. Its LEVEL is never shown (the mixer's arm stands in for it). */
+    Knob takeLevelKnob, noteKnob, tuneKnob, grainKnob;
+    /** SOLAR WIND. Its LEVEL is never shown (the mixer's arm stands in for it). */
+    Knob windLevelKnob, windToneKnob, windReleaseKnob, windDensityKnob;
+
+    juce::TextButton evaButton { "EVA" }, evaSyncButton { "SYNC" }, evaShorter { "<" }, evaLonger { ">" };
+    std::unique_ptr<ButtonAttachment> evaAttachment, evaSyncAttachment;
+    juce::Label transitCaption;
+
+    juce::TextButton loadButton { "LOAD" }, clearButton { "CLEAR" };
+    juce::TextButton boostButton { "BOOST" }, retrigButton { "RETRIG" }, airlockButton { "AIRLOCK" },
+        fileSyncButton { "SYNC" }, fileShorter { "<" }, fileLonger { ">" };
+    std::unique_ptr<ButtonAttachment> boostAttachment, retrigAttachment, airlockAttachment, fileSyncAttachment;
+    juce::Label loopLength, takeStatus;
+    TakeStrip takeStrip;
+
+    juce::TextButton windSyncButton { "SYNC" };
+    std::unique_ptr<ButtonAttachment> windSyncAttachment;
+    juce::Label windCaption;
+
+    /** RETROGRADE: the knob in the mixer's hub, its caption and value, the capture length steppers and the never
+        shown solo toggle. */
+    InnerSlider retrogradeKnob;
+    std::unique_ptr<SliderAttachment> retrogradeAttachment;
+    juce::Label retrogradeCaption, retrogradeValue, barsValue;
+    juce::TextButton barsShorter { "<" }, barsLonger { ">" };
+    juce::ToggleButton retrogradeSolo;
+    std::unique_ptr<ButtonAttachment> retrogradeSoloAttachment;
+
+    /** The LOAD dialog; its completion holds it (and a safe pointer to the content). */
+    std::shared_ptr<juce::FileChooser> takeChooser;
+    /** The veil's rectangle, kept equal to its bounds by the page layout. */
+    juce::Rectangle<int> veilRect;
+    /** Guards the backdrop captures (the mixer's and the ring flip's) against re-entry. */
+    bool capturing = false;
+
+    /** Places the OSC MIXER page (the page at rest moved by the two focus progresses). */
+    void layOutMixerPage();
+    /** The page's share of `showSection`: visibility of its controls, meters, captions. */
+    void showMixerPage (int section);
+    /** The wave name label under the wave that sounds. */
+    void placeWaveCaption();
+    /** The RETROGRADE knob's and caption's dimming, the value text and the ghost rim. */
+    void updateRetrogradeCaption();
+    /** The mute buttons beside the frames' meters. */
+    void layOutGroupFrames();
+    /** The mixer's arm levels and the frames' and arms' meters follow the parameters and the readout. */
+    void updateSourceMeters();
+    /** The OSC MIXER share of the 8 Hz timer: meters, take strip playhead and bars, loop length, RETROGRADE. */
+    void tickMixerPage();
+
+    /** The mixer brought forward (on) or sent back, animated on OSC MIXER. */
+    void setMixerFocus (bool on, bool animate);
+    /** Source panel quad (1..4) brought forward, or 0 to send it back. */
+    void setQuadFocus (int quad, bool animate);
+    /** Scales the focused source panel and what lies on it towards the middle of area. */
+    void layOutQuadFocus (juce::Rectangle<int> area);
+    /** The blurred, quarter-size picture of the page at rest behind the veil. */
+    void captureBackdrop();
+    /** A blurred quarter-size picture of an area of the content. */
+    juce::Image snapshotForFlip (juce::Rectangle<int> area);
+    /** The veil's dismiss: unflips what is flipped on the shown page, else sends a forward source or mixer back. */
+    void sendBack();
+    /** One 16 ms step of the mixer-focus or quad-focus animation. */
+    void tickMixerFocus();
+    void tickQuadFocus();
+    /** A title target's double click or a bead target's click on source quad. */
+    void toggleQuadFocus (int quad);
+
+    /** LOAD: the dialog for a take; its choice goes to `takeFileChosen`. */
+    void chooseTakeFile();
+    /** The LOAD dialog's completion: loads an existing file; an empty path, a folder or a missing file does
+        nothing. */
+    void takeFileChosen (const juce::File& file);
+    /** Shows why nothing became the take, in the hazard colour, in the take status and, while that is not on screen,
+        in the status line. The previous take stays. */
+    void reportTakeFailure (const juce::String& text);
+    /** Why a path that is a folder or missing was not loaded, as a sentence. */
+    static juce::String notLoadedText (const juce::File& file);
+    /** Loads an audio file as the take and says how it went. */
+    void loadTake (const juce::File& file);
+    /** Brings the take strip, the CAPTURE arm, CLEAR and the take status in line with the processor's take. */
+    void updateTakeStatus();
+    /** True while the take status label can be seen (the OSC MIXER page shown and the label placed). */
+    bool takeStatusVisible() const;
+    /** The mixer's arm callbacks: a level in one host gesture. */
+    void setArmValue (int arm, float value);
+    void setArmGesture (int arm, bool begin);
+    /** EVA switched on with an empty walk: the chosen wave and those three and six after it. */
+    void seedTransitSet();
+    /** Adds wave i to EVA's walk or takes it out. */
+    void toggleTransitWave (int wave);
+
+    // PATCHES page: the patch grid, patch selection and the SAVE dialog (ContentPatchesPage.cpp,
+    // ContentPatchSave.cpp), the file menu (ContentFileMenu.cpp) and the patch and pack files (ContentPatchFiles.cpp)
+
+    using PatchGrid = sorvane::PatchGrid;
+
+    /** The browser of every patch, the PATCHES page's only control. */
+    PatchGrid patchGrid;
+
+    /** Patch ids: 1..1000 factory patches (program id - 1), 1000 also the disabled "None saved yet" row, 1001..100000
+        the loose user presets in library order, 100001 and above the presets of the packs in library order. */
+    static constexpr int noneSavedId = 1000;
+    static constexpr int firstUserId = 1001;
+    static constexpr int firstPackId = 100001;
+
+    /** Makes the patch of an id the current one (one undo step); ids that name nothing load nothing. */
+    void selectPatch (int id);
+    /** Moves to the previous (delta < 0) or next patch that the grid's starred-only and category filters let
+        through, wrapping; nothing when none does. */
+    void stepPatch (int delta);
+    /** The id of the patch now current: the user or pack preset whose file is the processor's patch file, else the
+        factory program's. */
+    int currentPatchId() const;
+    /** The favourites key of a patch id: "f/" + factory name, "u/" + preset file stem, "p/" + pack folder + "/" +
+        preset file stem; empty for ids that name no patch. */
+    juce::String favouriteKey (int id) const;
+    /** The preset file of a user or pack preset id; an empty File for any other id. */
+    juce::File presetFileOf (int id) const;
+    /** Rebuilds the patch list and the grid's items when the library changed since the last build, then selects the
+        current patch (or shows "INIT"). */
+    void refreshPatchLists();
+    /** Enables the star for a patch that can be starred and shows whether it is. */
+    void updateStarButton();
+    /** The star's click: stars or unstars the current patch and says so in the status line. */
+    void toggleCurrentStar();
+    /** The timer's part: the patch list follows the current patch, and the grid turns to its page. */
+    void followCurrentPatch();
+    /** Opens the "Save patch" dialog; its dismissal goes to `finishSave`. */
+    void saveCurrentSlot();
+    /** Saves the sound under the typed name when result is 1 and the trimmed name is not empty; a name that another
+        patch holds is saved numbered (" 2", " 3" ...) and the status line then says under which name. */
+    void finishSave (int result, const juce::String& typedName);
+    /** The name of the current patch: the user patch name, else the factory program's name (may be empty). */
+    juce::String currentPatchName() const;
+
+    /** The patch list's marker: the current patch id at the timer's last tick, -1 at construction. */
+    int patchListMarker = -1;
+    /** What the patch list and the grid's items were last built from; a rebuild happens only when it changes. */
+    juce::String builtLibraryKey;
+    /** The "Save patch" dialog while it is open. */
+    std::unique_ptr<juce::AlertWindow> saveDialog;
+
+    /** The file menu: its items and their ids (1 export, 2 import, 3 export a pack, 21 randomise, 4 presets folder,
+        100 + i skins, 20 hints, 23 user guide). Built afresh for every click. */
+    juce::PopupMenu fileMenu() const;
+    /** Shows the file menu at the "..." button; the choice goes to `handleFileMenu`. */
+    void showFileMenu();
+    /** Runs the file menu's item id; 0 and unknown ids do nothing. */
+    void handleFileMenu (int id);
+
+    /** A file dialog's settings: title, start file or folder, wildcard pattern and FileBrowserComponent flags. */
+    struct FileDialog
+    {
+        juce::String title;
+        juce::File start;
+        juce::String pattern;
+        int flags = 0;
+    };
+
+    /** What the content asks of the desktop. Each is set to the real thing at construction; tests put recorders in
+        their place. A dialog's completion is given the chosen file only (never an empty one). */
+    struct DesktopCalls
+    {
+        std::function<void (const FileDialog&, std::function<void (const juce::File&)>)> openFileDialog;
+        std::function<void (const mirrow::presets::Manifest&, std::function<void (mirrow::presets::Manifest)>)>
+            askForManifest;
+        std::function<void (const juce::String& title, const juce::String& message)> showMessage;
+        std::function<void (const juce::String& address)> openAddress;
+        std::function<void (const juce::File& folder)> revealFolder;
+    };
+    DesktopCalls desktop;
+
+    /** The dialog of "Export this patch..." for a patch name, starting in documents. */
+    static FileDialog exportPatchDialog (const juce::String& patchName, const juce::File& documents);
+    /** The dialog of "Import a patch or a pack...". */
+    static FileDialog importDialog (const juce::File& documents);
+    /** The dialog of "Export your patches as a pack..." for a pack name. */
+    static FileDialog exportPackDialog (const juce::String& packName, const juce::File& documents);
+    /** A file name a dialog offers, made from a patch or pack name as the library cleans names, with ".json";
+        fallback (".json" too) when nothing is left. */
+    static juce::String suggestedFileName (const juce::String& name, const juce::String& fallback);
+
+    /** Writes the current sound as a patch file named patchName ("untitled" when empty); a failed write is
+        reported. */
+    void writePatchFile (const juce::File& file, const juce::String& patchName);
+    /** Imports a chosen file: a pack or bank becomes a new pack folder, a patch is applied as one undo step; every
+        refusal is reported and leaves the sound and the undo history as they were. */
+    void importChosenFile (const juce::File& file);
+    /** Writes every saved user patch into one pack file; a failed or empty export is reported. */
+    void writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest);
 
 private:
     void buildChrome();
+    void buildMixerPage();
     void buildSelectors();
     void buildSkyPage();
     // TEXTURE and MIDI pages
@@ -539,6 +848,21 @@ private:
     void buildMidiPage();
     void wireChoiceMenus();
     void layOutSkyPage();
+    // SKY page views
+    void buildSkyViews();
+    void layOutSkyChooser();
+    void showSkyViews (int previous, int section);
+    void refreshSkyViews();
+    /** One tick of an animation: progress moves by step towards 1 (forward) or 0 and the tween stops at the end. */
+    static void stepTowards (float& progress, bool forward, float step, Tween& tween);
+    /** After an overlay's flag changed: on its own page the tween animates it (and the face that opens takes the
+        keyboard focus); elsewhere the progress snaps to the flag and the update runs once. */
+    static void animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
+                               const std::function<void()>& update);
+
+    // PATCHES page
+    void buildPatchesPage();
+    void layOutPatchesPage();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneContent)
 };

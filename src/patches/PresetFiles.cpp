@@ -25,16 +25,31 @@ void setFromFile (juce::RangedAudioParameter& parameter, float normalised)
     parameter.setValueNotifyingHost (std::isfinite (normalised) ? normalised : parameter.getDefaultValue());
 }
 
-/** The patch name a preset file holds: its "name" attribute, or its file name when it has none. Empty when the
-    file is not a readable preset. */
-juce::String storedPatchName (const juce::File& file)
+/** The root element of a readable preset file: within the size and nesting limits, XML, root "SORVANE"; null
+    otherwise. */
+std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file)
 {
+    if (! file.existsAsFile())
+        return {};
+
+    // A preset may come from anyone; the framework's XML parser recurses once per level, so absurd files are
+    // refused before it sees them.
     juce::String text;
     if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
         return {};
 
-    const auto root = juce::parseXML (text);
+    auto root = juce::parseXML (text);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
+        return {};
+    return root;
+}
+
+/** The patch name a preset file holds: its "name" attribute, or its file name when it has none. Empty when the
+    file is not a readable preset. */
+juce::String storedPatchName (const juce::File& file)
+{
+    const auto root = readPresetRoot (file);
+    if (root == nullptr)
         return {};
     return root->getStringAttribute ("name", file.getFileNameWithoutExtension()).trim();
 }
@@ -172,19 +187,15 @@ bool UserPatches::savePreset (const juce::String& patchName, Tree& tree)
     return root.writeTo (file);
 }
 
+bool UserPatches::isReadablePreset (const juce::File& file)
+{
+    return readPresetRoot (file) != nullptr;
+}
+
 bool UserPatches::loadPreset (const juce::File& file, Tree& tree)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    // A preset may come from anyone; the framework's XML parser recurses once per level, so absurd files are
-    // refused before it sees them.
-    juce::String text;
-    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
-        return false;
-
-    const auto root = juce::parseXML (text);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
+    const auto root = readPresetRoot (file);
+    if (root == nullptr)
         return false;
 
     resetPatchParameters (tree);

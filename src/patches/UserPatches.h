@@ -51,6 +51,10 @@ public:
     /** Saves the tree's patch as a preset named after the trimmed name; false for a blank name or a failed write. */
     static bool savePreset (const juce::String& patchName, Tree& tree);
 
+    /** Whether loadPreset would take the file: an existing preset within the size and nesting limits, XML with the
+        root "SORVANE". Reads the file; changes nothing. Message thread. */
+    static bool isReadablePreset (const juce::File& file);
+
     /** Loads a preset file into the tree; false (tree untouched) for a missing file, non-XML or a wrong root tag. */
     static bool loadPreset (const juce::File& file, Tree& tree);
 

@@ -279,7 +279,14 @@ void RadialMixer::timerCallback()
 {
     phase += 1.0f / 30.0f;
     // A mixer inside a hidden page keeps its clock but draws nothing until it shows again.
+    // Only the disc moves from tick to tick (the stars, the scope, the streaks); the square's corners keep their
+    // picture until a level, the focus or the bounds change, which repaint the whole mixer.
     if (isShowing())
-        repaint();
+    {
+        const auto geo = geometry();
+        repaint (juce::Rectangle<float> (2.0f * geo.ring + 4.0f, 2.0f * geo.ring + 4.0f)
+                     .withCentre (geo.centre)
+                     .getSmallestIntegerContainer());
+    }
 }
 } // namespace sorvane

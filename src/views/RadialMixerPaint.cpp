@@ -42,6 +42,19 @@ void strokeSegment (juce::Graphics& g, juce::Point<float> from, juce::Point<floa
     g.strokePath (segment, juce::PathStrokeType (width, juce::PathStrokeType::mitered, ends));
 }
 
+/** Adds the outline of a butt-ended stroke from one point to another to a path, so that many abutting pieces of
+    one colour fill at once. */
+void addSegment (juce::Path& into, juce::Point<float> from, juce::Point<float> to, float width)
+{
+    juce::Path segment;
+    segment.startNewSubPath (from);
+    segment.lineTo (to);
+    juce::Path outline;
+    juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (outline, segment);
+    into.addPath (outline);
+}
+
 /** The star field's generator: 48-bit linear congruential, one value in [0, 1) per draw. */
 struct StarDice
 {
@@ -276,20 +289,23 @@ void RadialMixer::paint (juce::Graphics& g)
         const auto tip = tipOf ((int) i);
         const auto lit = arm.level > 0.001f && ! arm.silent;
 
-        g.setColour (skin.screenLine.brighter (0.15f));
+        // The guide: dashes for a follower, else a band widening outwards; its pieces fill as one path.
+        juce::Path guide;
         if (arm.follower)
         {
             for (float a = 0.0f; a < m - o; a += 5.0f)
-                strokeSegment (g, along (c, arm.angle, o + a), along (c, arm.angle, o + juce::jmin (a + 2.2f, m - o)),
-                               3.0f);
+                addSegment (guide, along (c, arm.angle, o + a), along (c, arm.angle, o + juce::jmin (a + 2.2f, m - o)),
+                            3.0f);
         }
         else
         {
             for (int s = 0; s < 24; ++s)
-                strokeSegment (g, along (c, arm.angle, o + (m - o) * (float) s / 24.0f),
-                               along (c, arm.angle, o + (m - o) * (float) (s + 1) / 24.0f),
-                               0.8f + 2.4f * (float) s / 24.0f);
+                addSegment (guide, along (c, arm.angle, o + (m - o) * (float) s / 24.0f),
+                            along (c, arm.angle, o + (m - o) * (float) (s + 1) / 24.0f),
+                            0.8f + 2.4f * (float) s / 24.0f);
         }
+        g.setColour (skin.screenLine.brighter (0.15f));
+        g.fillPath (guide);
 
         if (lit)
         {

@@ -2,6 +2,7 @@
 #include "support/ProcessorHarness.h"
 #include "support/RealtimeWatch.h"
 #include "support/TakeFixtures.h"
+#include "support/WatchedBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,7 @@ TEST (RealtimeRender, SwappingTakesWhileRenderingNeitherAllocatesNorFreesOnTheAu
 
     std::atomic<int> blocksDone { 0 };
     std::atomic<bool> stop { false };
-    long audioAllocations = 0, audioFrees = 0;
-    bool finite = true;
+    WatchedBlocks blocks;
 
     std::thread audio ([&]
     {
@@ -203,20 +203,7 @@ TEST (RealtimeRender, SwappingTakesWhileRenderingNeitherAllocatesNorFreesOnTheAu
             if (b % 16 == 8)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (b / 16) % 24), 3);
 
-            if (b == 0)
-            {
-                p.processBlock (buffer, midi); // the first block may set up what it uses once
-            }
-            else
-            {
-                ScopedRealtimeWatch watch;
-                p.processBlock (buffer, midi);
-                audioAllocations += watch.allocations();
-                audioFrees += watch.frees();
-            }
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    finite = finite && std::isfinite (buffer.getSample (c, i));
+            blocks.render (p, buffer, midi);
             head.ppq = *head.ppq + 256.0 / 48000.0 * 2.0;
             blocksDone.fetch_add (1);
         }
@@ -245,9 +232,9 @@ TEST (RealtimeRender, SwappingTakesWhileRenderingNeitherAllocatesNorFreesOnTheAu
     stop.store (true);
     audio.join();
 
-    EXPECT_TRUE (finite);
-    EXPECT_EQ (audioAllocations, 0);
-    EXPECT_EQ (audioFrees, 0);
+    EXPECT_TRUE (blocks.finite);
+    EXPECT_EQ (blocks.allocations, 0);
+    EXPECT_EQ (blocks.frees, 0);
 }
 } // namespace
 } // namespace sorvane

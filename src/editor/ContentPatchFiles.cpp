@@ -1,0 +1,136 @@
+#include "editor/SorvaneContent.h"
+
+#include "patches/FileGuards.h"
+#include "patches/PackFile.h"
+#include "patches/SafeNames.h"
+#include "patches/UserPatches.h"
+#include "plugin/SorvaneProcessor.h"
+
+namespace sorvane
+{
+namespace
+{
+/** Saving asks before replacing a file; opening takes one file. */
+constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
+constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+/** A file in documents named after a name (cleaned; fallback when nothing is left) with ".json"; documents itself
+    when the shell gave no such folder. */
+juce::File suggestedFile (const juce::File& documents, const juce::String& name, const juce::String& fallback)
+{
+    if (documents == juce::File())
+        return {};
+    return documents.getChildFile (SorvaneContent::suggestedFileName (name, fallback));
+}
+} // namespace
+
+juce::String SorvaneContent::suggestedFileName (const juce::String& name, const juce::String& fallback)
+{
+    // The name comes from a patch or a pack, maybe someone else's: it is cleaned as the library cleans the names it
+    // gives files, so it can neither name a folder nor hide the file.
+    const auto stem = safeFileStem (name);
+    return (stem.isNotEmpty() ? stem : safeFileStem (fallback)) + ".json";
+}
+
+SorvaneContent::FileDialog SorvaneContent::exportPatchDialog (const juce::String& patchName,
+                                                              const juce::File& documents)
+{
+    return {"Export patch", suggestedFile (documents, patchName, "patch"), "*.json", saveFlags};
+}
+
+SorvaneContent::FileDialog SorvaneContent::importDialog (const juce::File& documents)
+{
+    return {"Import a patch or a pack", documents, "*.json;*.torvikpack;*.torvikpreset;*.haverinpreset", openFlags};
+}
+
+SorvaneContent::FileDialog SorvaneContent::exportPackDialog (const juce::String& packName, const juce::File& documents)
+{
+    return {"Export your patches as a pack", suggestedFile (documents, packName, "pack"), "*.json", saveFlags};
+}
+
+void SorvaneContent::writePatchFile (const juce::File& file, const juce::String& patchName)
+{
+    const auto patch =
+        UserPatches::patchToVar (patchName.isEmpty() ? juce::String ("untitled") : patchName, processor.parameters);
+    if (!file.replaceWithText (juce::JSON::toString (patch, false), false, false, "\r\n"))
+        desktop.showMessage ("Could not export that patch",
+                             "The patch could not be written to " + file.getFullPathName() + ".");
+}
+
+void SorvaneContent::importChosenFile (const juce::File& file)
+{
+    const auto couldNotRead = [this] (const juce::String& message)
+    { desktop.showMessage ("Could not read that file", message); };
+
+    if (file.getSize() > mirrow::presets::maxPackBytes)
+    {
+        couldNotRead ("That file is too large to be a TORVIK patch, bank or pack.");
+        return;
+    }
+
+    // The file is read (within the pack limits) and sorted before anything changes, so a refused file leaves neither
+    // the sound nor the undo history touched.
+    const auto read = readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth);
+    const auto isObject = read.error.isEmpty() && read.value.isObject();
+
+    if (isObject && read.value.getProperty ("patches", {}).isArray())
+    {
+        int count = 0;
+        juce::String error;
+        const auto folder = UserPatches::installPack (file, processor.parameters, count, error);
+        processor.refreshLibrary();
+        refreshPatchLists();
+        if (folder == juce::File())
+            desktop.showMessage ("Could not install that pack",
+                                 error.isNotEmpty() ? error
+                                                    : juce::String ("The pack could not be written into your presets "
+                                                                    "folder."));
+        return;
+    }
+
+    // A preset file (the instrument's own, or one of its predecessor's) is applied as a patch file is.
+    if (!isObject && UserPatches::isReadablePreset (file))
+    {
+        const History::Transaction step (processor.history);
+        if (UserPatches::loadPreset (file, processor.parameters))
+            processor.patchChanged();
+        return;
+    }
+
+    const auto isPatch = isObject && read.value.getProperty ("format", {}).toString() == "sorvane-patch" &&
+                         file.getSize() <= UserPatches::maxImportBytes;
+    if (!isPatch)
+    {
+        couldNotRead ("It does not look like a TORVIK patch or bank.");
+        return;
+    }
+
+    auto applied = false;
+    {
+        const History::Transaction step (processor.history);
+        int count = 0;
+        applied = UserPatches::importFile (file, processor.parameters, count) == 1;
+        if (applied)
+            processor.patchChanged();
+    }
+    if (!applied)
+        couldNotRead ("It does not look like a TORVIK patch or bank.");
+}
+
+void SorvaneContent::writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest)
+{
+    int count = 0;
+    if (UserPatches::exportPack (file, manifest, processor.parameters, count))
+        return;
+
+    juce::String message;
+    if (count == 0)
+        message = "There are no saved patches to put in a pack.";
+    else if (count > mirrow::presets::maxPackPatches)
+        message = "A pack holds at most " + juce::String (mirrow::presets::maxPackPatches) + " patches, and you have " +
+                  juce::String (count) + ".";
+    else
+        message = "The pack could not be written to " + file.getFullPathName() + ".";
+    desktop.showMessage ("Could not export your patches", message);
+}
+} // namespace sorvane

@@ -1,0 +1,167 @@
+#include "editor/PatchesFixture.h"
+#include "patches/PackFile.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using namespace sorvane::test;
+
+class PatchImport : public torvik::testing::PatchesTest
+{
+};
+
+/** A file of the given size (bytes) holding the start of a pack and then blanks. */
+juce::File oversizedFile (juce::int64 size)
+{
+    const auto file = ScopedCleanPresets::scratch().getChildFile ("huge.json");
+    file.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (file);
+    out.writeText ("{\"format\": \"wendmark-pack\", \"patches\": [", false, false, nullptr);
+    juce::HeapBlock<char> blanks (1 << 20);
+    std::memset (blanks.get(), ' ', 1 << 20);
+    for (auto written = out.getPosition(); written < size; written = out.getPosition())
+        out.write (blanks.get(), (size_t)juce::jmin ((juce::int64) (1 << 20), size - written));
+    return file;
+}
+
+TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
+{
+    // The user's own files, which no import may touch.
+    setPlain ("tone", 0.35f);
+    savePreset ("Mine");
+    UserPatches::toggleStar ("u/Mine");
+    const auto ownPack = writePackFile ("own.json", packObject ("TORVIK", namedPack ("Own"), {packEntry ("Kept")}));
+    int installed = 0;
+    juce::String error;
+    ASSERT_NE (UserPatches::installPack (ownPack, processor.parameters, installed, error), juce::File());
+    rescan();
+
+    auto* otherKind = new juce::DynamicObject();
+    otherKind->setProperty ("format", "someone-else");
+    otherKind->setProperty ("name", "x");
+
+    struct Case
+    {
+        const char* label;
+        juce::File file;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[]{
+        {"over the size limit", oversizedFile (mirrow::presets::maxPackBytes + 1), "Could not read that file",
+         "That file is too large to be a TORVIK patch, bank or pack."},
+        {"not JSON", writeFile (ScopedCleanPresets::scratch().getChildFile ("text.json"), "just some words {"),
+         "Could not read that file", "It does not look like a TORVIK patch or bank."},
+        {"XML of another kind",
+         writeFile (ScopedCleanPresets::scratch().getChildFile ("p.torvikpreset"), "<?xml version=\"1.0\"?><OTHER/>"),
+         "Could not read that file", "It does not look like a TORVIK patch or bank."},
+        {"JSON of another kind", writePackFile ("kind.json", juce::var (otherKind)), "Could not read that file",
+         "It does not look like a TORVIK patch or bank."},
+        {"a pack of another product",
+         writePackFile ("other.json", packObject ("VELLUM", namedPack ("Theirs"), {packEntry ("A")})),
+         "Could not install that pack", "That pack is for VELLUM, not TORVIK."},
+        {"a pack with no patches", writePackFile ("empty.json", packObject ("TORVIK", namedPack ("Bare"), {})),
+         "Could not install that pack", "That pack holds no patches."},
+    };
+
+    const auto presets = UserPatches::folder();
+    const auto tree = treeBelow (home());
+    const auto mine = presets.getChildFile ("Mine.torvikpreset").loadFileAsString();
+    const auto stars = UserPatches::favouritesFile().loadFileAsString();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        messages.clear();
+        const auto before = values();
+        const auto undo = processor.history.undoStack.size();
+        const auto redo = processor.history.redoStack.size();
+        const auto filesBefore = treeBelow (home());
+
+        content.importChosenFile (c.file);
+
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_EQ (messages[0].title, c.title);
+        EXPECT_EQ (messages[0].text, c.message);
+        EXPECT_EQ (values(), before);
+        EXPECT_EQ (processor.history.undoStack.size(), undo);
+        EXPECT_EQ (processor.history.redoStack.size(), redo);
+        EXPECT_EQ (treeBelow (home()), filesBefore);
+    }
+    EXPECT_EQ (presets.getChildFile ("Mine.torvikpreset").loadFileAsString(), mine);
+    EXPECT_EQ (UserPatches::favouritesFile().loadFileAsString(), stars);
+    juce::ignoreUnused (tree);
+}
+
+TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
+{
+    setPlain ("tone", 0.35f);
+    savePreset ("Mine");
+    rescan();
+    const auto mine = UserPatches::folder().getChildFile ("Mine.torvikpreset").loadFileAsString();
+
+    const auto hostile = writePackFile (
+        "hostile.json", packObject ("TORVIK", namedPack ("../../../escape"),
+                                    {packEntry ("../../outside"), packEntry ("/etc/passwd"), packEntry ("~/home"),
+                                     packEntry (".."), packEntry ("..\\..\\win"), packEntry ("Mine"),
+                                     packEntry ("favourites"), packEntry (juce::String::fromUTF8 ("nul\x01name"))}));
+
+    const auto before = values();
+    const auto undo = processor.history.undoStack.size();
+    const auto outside = treeBelow (home());
+
+    content.importChosenFile (hostile);
+    EXPECT_TRUE (messages.empty());
+    EXPECT_EQ (values(), before);
+    EXPECT_EQ (processor.history.undoStack.size(), undo);
+
+    // Everything new sits inside one new folder of the presets folder.
+    const auto after = treeBelow (home());
+    juce::StringArray added;
+    for (const auto& path : after)
+        if (!outside.contains (path))
+            added.add (path);
+    ASSERT_FALSE (added.isEmpty());
+    const auto folder = added[0];
+    EXPECT_TRUE (folder.startsWith ("Presets/") || folder.startsWith (".config/TORVIK/Presets/")) << folder;
+    for (const auto& path : added)
+        EXPECT_TRUE (path == folder || path.startsWith (folder + "/")) << path;
+    for (const auto& path : outside)
+        EXPECT_TRUE (after.contains (path)) << path;
+    EXPECT_EQ (UserPatches::folder().getChildFile ("Mine.torvikpreset").loadFileAsString(), mine);
+
+    // The pack's patches are listed at once.
+    ASSERT_EQ (processor.library.packs.size(), 1u);
+    EXPECT_EQ (processor.library.packs[0].presets.size(), 8u);
+    EXPECT_NE (gridItem (100008), nullptr);
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (PatchImport, APresetFileIsAppliedAsOneUndoStep)
+{
+    setPlain ("tone", 0.65f);
+    const auto preset = savePreset ("Shared");
+    const auto copy = ScopedCleanPresets::scratch().getChildFile ("shared.haverinpreset");
+    copy.getParentDirectory().createDirectory();
+    ASSERT_TRUE (preset.copyFileTo (copy));
+    setPlain ("tone", 0.1f);
+    const auto before = values();
+    const auto steps = undoSteps();
+
+    content.importChosenFile (copy);
+    EXPECT_TRUE (messages.empty());
+    EXPECT_NEAR (plain ("tone"), 0.65f, 1.0e-4f);
+    EXPECT_EQ (undoSteps(), steps + 1);
+    processor.history.undo();
+    EXPECT_EQ (values(), before);
+}
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,223 @@
+# shellcheck shell=bash disable=SC2034  # sourced: the scripts that source it read its variables
+# Shared shell helpers that drive the built Standalone in a real window on a virtual screen of its own: start a
+# private Xvfb and the Standalone with a temporary HOME, find the content inside the window, click at design
+# coordinates, take and measure screenshots, close the window. Sourced by window-test.sh and tools/screenshots.
+# Every process started here is remembered by its id and only those are stopped.
+
+WL_DESIGN_WIDTH=1400
+# The tabs left to right, as the chrome lays them out: five tabs 250 wide with 10 between them from x 54, y 778..820.
+WL_TAB_NAMES=("OSC MIXER" "SKY" "TEXTURE" "PATCHES" "MIDI")
+WL_TAB_FILES=(osc-mixer sky texture patches midi)
+WL_TAB_Y=799
+# The page area inside the screen.
+WL_PAGE_X=54 WL_PAGE_Y=118 WL_PAGE_W=1292 WL_PAGE_H=448
+# The skins' base colours.
+WL_SKIN_NAMES=(GRAPHITE BONE)
+WL_SKIN_FILES=(graphite bone)
+WL_SKIN_BASES=("43 47 53" "216 214 208")
+
+WL_XVFB_PID="" WL_APP_PID="" WL_WINDOW="" WL_HOME=""
+
+wl_fail() {
+    echo "FAIL: $*" >&2
+    return 1
+}
+
+wl_log() {
+    echo "[window] $*"
+}
+
+# Centre x of tab i (0..4) in design pixels.
+wl_tab_x() {
+    echo $((54 + 260 * $1 + 125))
+}
+
+# Starts Xvfb on the first free display number at 1920x1080x24 (the next one when another program took that number
+# first); sets DISPLAY and WL_XVFB_PID.
+wl_start_display() {
+    local n i
+    for n in $(seq 90 250); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+        WL_XVFB_PID=$!
+        for i in $(seq 1 100); do
+            if ! kill -0 "$WL_XVFB_PID" 2>/dev/null; then
+                wait "$WL_XVFB_PID" 2>/dev/null || true
+                WL_XVFB_PID=""
+                break
+            fi
+            if DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                wl_log "virtual screen $DISPLAY (Xvfb pid $WL_XVFB_PID)"
+                return 0
+            fi
+            sleep 0.1
+        done
+        if [ -n "$WL_XVFB_PID" ]; then
+            kill "$WL_XVFB_PID" 2>/dev/null || true
+            wait "$WL_XVFB_PID" 2>/dev/null || true
+            WL_XVFB_PID=""
+        fi
+    done
+    wl_fail "no virtual screen could be started"
+}
+
+# A fresh temporary HOME for the Standalone's settings; sets WL_HOME.
+wl_make_home() {
+    WL_HOME=$(mktemp -d "${TMPDIR:-/tmp}/torvik-window-home.XXXXXX")
+    mkdir -p "$WL_HOME/.config/TORVIK"
+}
+
+# Writes the skin name the next start reads.
+wl_set_skin_file() {
+    printf '%s\n' "$1" > "$WL_HOME/.config/TORVIK/skin.txt"
+}
+
+# Starts the Standalone ($1) with HOME=$WL_HOME and waits (at most 30 s) for its visible window; sets WL_APP_PID
+# and WL_WINDOW, then lets it paint.
+wl_start_app() {
+    local app=$1 log=${2:-/dev/null}
+    HOME="$WL_HOME" "$app" >"$log" 2>&1 &
+    WL_APP_PID=$!
+    WL_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^TORVIK$' 2>/dev/null | head -n 1)
+    if [ -z "$WL_WINDOW" ]; then
+        wl_fail "no TORVIK window appeared within 30 s"
+        return 1
+    fi
+    wl_log "Standalone pid $WL_APP_PID, window $WL_WINDOW"
+    sleep 2
+}
+
+# Screenshot of the window into $1.
+wl_shot() {
+    import -window "$WL_WINDOW" "$1"
+}
+
+# One row ($2) or column of a picture as "x y r g b" lines: wl_pixels file geometry (e.g. 1268x1+0+400).
+wl_pixels() {
+    convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3 \4 \5/p'
+}
+
+# The first pixel of the listed ones (in order) that is the content's surround: dark and neutral grey (every
+# channel at most 40, the channels within 6 of each other), where the window's own title bar and border are a
+# bluish grey. At fractional scales the surround's one pixel blends with the plate, so no exact colour is asked for.
+# Prints the pixel's field $1 (1 for x, 2 for y), -1 when there is none.
+wl_first_surround() {
+    awk -v f="$1" '
+        function max3(a, b, c) { return a > b ? (a > c ? a : c) : (b > c ? b : c) }
+        function min3(a, b, c) { return a < b ? (a < c ? a : c) : (b < c ? b : c) }
+        ! found && max3($3, $4, $5) <= 40 && max3($3, $4, $5) - min3($3, $4, $5) <= 6 { print $f; found = 1 }
+        END { if (! found) print -1 }'
+}
+
+# Finds the content inside the window screenshot $1 by its dark surround: scans inwards from each side. Sets
+# WL_CX, WL_CY (the content's place in the window), WL_CW, WL_CH and WL_SCALE (content width / 1400).
+wl_find_content() {
+    local shot=$1 w h
+    read -r w h <<< "$(identify -format '%w %h' "$shot")"
+    local row=$((h / 2)) column=$((w / 4))
+    WL_CX=$(wl_pixels "$shot" "${w}x1+0+$row" | wl_first_surround 1)
+    local right
+    right=$(wl_pixels "$shot" "${w}x1+0+$row" | tac | wl_first_surround 1)
+    WL_CY=$(wl_pixels "$shot" "1x${h}+$column+0" | wl_first_surround 2)
+    local bottom
+    bottom=$(wl_pixels "$shot" "1x${h}+$column+0" | tac | wl_first_surround 2)
+    if [ "$WL_CX" -lt 0 ] || [ "$WL_CY" -lt 0 ] || [ "$right" -le "$WL_CX" ] || [ "$bottom" -le "$WL_CY" ]; then
+        wl_fail "the content's surround was not found in $shot"
+        return 1
+    fi
+    WL_CW=$((right - WL_CX + 1))
+    WL_CH=$((bottom - WL_CY + 1))
+    WL_SCALE=$(awk -v w="$WL_CW" -v d="$WL_DESIGN_WIDTH" 'BEGIN { printf "%.5f", w / d }')
+    wl_log "content at ($WL_CX, $WL_CY) size ${WL_CW}x$WL_CH in a ${w}x$h window, scale $WL_SCALE"
+}
+
+# Window pixel of a design coordinate: wl_to_window x y -> "wx wy".
+wl_to_window() {
+    awk -v x="$1" -v y="$2" -v s="$WL_SCALE" -v ox="$WL_CX" -v oy="$WL_CY" \
+        'BEGIN { printf "%d %d\n", ox + x * s + 0.5, oy + y * s + 0.5 }'
+}
+
+# The geometry (WxH+X+Y) in the window of a design rectangle x y w h.
+wl_design_rect() {
+    awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" -v s="$WL_SCALE" -v ox="$WL_CX" -v oy="$WL_CY" \
+        'BEGIN { printf "%dx%d+%d+%d\n", w * s, h * s, ox + x * s + 0.5, oy + y * s + 0.5 }'
+}
+
+# Clicks the window at a design coordinate, then lets the page settle (its animations run at most half a second).
+wl_click_design() {
+    local wx wy
+    read -r wx wy < <(wl_to_window "$1" "$2")
+    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    sleep "${3:-1}"
+    # Away from the controls, so no hover highlight stays in the next screenshot.
+    xdotool mousemove --window "$WL_WINDOW" 2 2
+    sleep 0.3
+}
+
+# Clicks tab i (0..4).
+wl_click_tab() {
+    wl_click_design "$(wl_tab_x "$1")" "$WL_TAB_Y"
+}
+
+# Crops the page area of screenshot $1 into $2.
+wl_crop_page() {
+    convert "$1" -crop "$(wl_design_rect $WL_PAGE_X $WL_PAGE_Y $WL_PAGE_W $WL_PAGE_H)" +repage "$2"
+}
+
+# Normalised RMSE (0..1) between two pictures of one size.
+wl_rmse() {
+    { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
+}
+
+# Standard deviation (0..1) of a picture's pixels: near 0 for a blank one.
+wl_spread() {
+    convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info:
+}
+
+# The mean colour "r g b" (0..255) of a design rectangle x y w h in screenshot $1.
+wl_mean_colour() {
+    convert "$1" -crop "$(wl_design_rect "$2" "$3" "$4" "$5")" +repage -scale '1x1!' -depth 8 txt:- |
+        sed -n 's/^0,0: *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }'
+}
+
+# Distance between two colours "r g b" (largest channel difference).
+wl_colour_distance() {
+    awk -v a="$1" -v b="$2" 'BEGIN { split(a, p, " "); split(b, q, " "); d = 0;
+        for (i = 1; i <= 3; ++i) { v = p[i] - q[i]; if (v < 0) v = -v; if (v > d) d = v }; print d }'
+}
+
+# Closes the window with its own close button (top right of the title bar; a bare Xvfb has no window manager to ask)
+# and waits at most $1 seconds (default 10) for the Standalone to end; sets WL_EXIT_CODE. Fails when it hangs.
+# Not in a subshell: only this shell can wait for the Standalone's exit code.
+wl_close_app() {
+    local limit=${1:-10} w i
+    w=$(xwininfo -id "$WL_WINDOW" | awk '/Width:/ { print $2 }')
+    xdotool mousemove --window "$WL_WINDOW" $((w - 20)) $((WL_CY / 2)) click 1
+    WL_EXIT_CODE=""
+    for i in $(seq 1 $((limit * 10))); do
+        if ! kill -0 "$WL_APP_PID" 2>/dev/null; then
+            WL_EXIT_CODE=0
+            wait "$WL_APP_PID" || WL_EXIT_CODE=$?
+            WL_APP_PID=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    wl_fail "the Standalone did not end within $limit s of its window's close button"
+}
+
+# Stops whatever of ours still runs (the Standalone, then the virtual screen) and removes the temporary HOME.
+wl_cleanup() {
+    if [ -n "$WL_APP_PID" ] && kill -0 "$WL_APP_PID" 2>/dev/null; then
+        kill "$WL_APP_PID" 2>/dev/null || true
+        wait "$WL_APP_PID" 2>/dev/null || true
+    fi
+    if [ -n "$WL_XVFB_PID" ] && kill -0 "$WL_XVFB_PID" 2>/dev/null; then
+        kill "$WL_XVFB_PID" 2>/dev/null || true
+        wait "$WL_XVFB_PID" 2>/dev/null || true
+    fi
+    [ -n "$WL_HOME" ] && rm -rf "$WL_HOME"
+    WL_APP_PID="" WL_XVFB_PID="" WL_HOME=""
+}

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Drives the built Standalone in a real window, as a person would, on a virtual screen of its own (1920x1080):
+# clicks each of the five page tabs at its place on screen and checks from screenshots that the tab lit, the page
+# area changed and the window is not blank; starts again with the other skin chosen and checks the plate's colour
+# against each skin's base colour; closes the window with its close button and checks the Standalone ends at once
+# with exit code 0. Usage: window-test.sh <Standalone executable> <folder for the screenshots>
+set -euo pipefail
+
+app=${1:?usage: window-test.sh <Standalone executable> <screenshot folder>}
+shots=${2:?usage: window-test.sh <Standalone executable> <screenshot folder>}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/window-lib.sh
+source "$here/window-lib.sh"
+
+for tool in Xvfb xdotool xwininfo import compare convert identify; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is missing (scripts/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+[ -x "$app" ] || { echo "FAIL: no Standalone at $app" >&2; exit 1; }
+
+rm -rf "$shots"
+mkdir -p "$shots"
+trap wl_cleanup EXIT
+
+# Pages whose controls are still being wired show an empty screen: such a page must still light its tab and differ
+# from the view shown before any page, but may look like another empty page. Take a page out once it has contents.
+pages_being_filled=" TEXTURE | MIDI "
+
+failures=0
+check() {
+    # check <condition as text> <awk expression>: counts and reports a failed measurement.
+    if awk "BEGIN { exit !($2) }"; then
+        wl_log "ok: $1"
+    else
+        echo "FAIL: $1" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+wl_start_display
+wl_make_home
+
+# --- The five pages, in the default skin ----------------------------------------------------------------------------
+wl_start_app "$app" "$shots/standalone-1.log"
+wl_shot "$shots/start.png"
+wl_find_content "$shots/start.png"
+check "content scale $WL_SCALE lies between the window's limits" "$WL_SCALE >= 0.62 && $WL_SCALE <= 1.6"
+check "content height $WL_CH matches the design's shape" \
+    "($WL_CH - $WL_SCALE * 860) ^ 2 < 9 || ($WL_CH - $WL_SCALE * 978) ^ 2 < 9"
+
+wl_crop_page "$shots/start.png" "$shots/page-start.png"
+previous="$shots/page-start.png"
+previous_shot="$shots/start.png"
+for i in "${!WL_TAB_NAMES[@]}"; do
+    name=${WL_TAB_NAMES[$i]}
+    file=${WL_TAB_FILES[$i]}
+    wl_click_tab "$i"
+    wl_shot "$shots/$file.png"
+    wl_crop_page "$shots/$file.png" "$shots/page-$file.png"
+
+    tab_rect=$(wl_design_rect $((54 + 260 * i)) 778 250 42)
+    convert "$previous_shot" -crop "$tab_rect" +repage "$shots/tab-before.png"
+    convert "$shots/$file.png" -crop "$tab_rect" +repage "$shots/tab-after.png"
+    tab_change=$(wl_rmse "$shots/tab-before.png" "$shots/tab-after.png")
+    from_start=$(wl_rmse "$shots/page-start.png" "$shots/page-$file.png")
+    from_previous=$(wl_rmse "$previous" "$shots/page-$file.png")
+    spread=$(wl_spread "$shots/$file.png")
+    wl_log "$name: tab change $tab_change, page change $from_previous (from the start view $from_start), spread $spread"
+
+    check "$name: its tab lit" "$tab_change > 0.05"
+    check "$name: the window is not blank" "$spread > 0.03"
+    check "$name: the page area differs from the view before any page" "$from_start > 0.02"
+    if [[ "$pages_being_filled" == *" $name |"* || "$pages_being_filled" == *"| $name "* ]] &&
+        awk "BEGIN { exit !($from_previous <= 0.02) }"; then
+        wl_log "$name: its page looks like the one before (its contents are being wired)"
+    else
+        check "$name: the page area differs from the page before" "$from_previous > 0.02"
+    fi
+    previous="$shots/page-$file.png"
+    previous_shot="$shots/$file.png"
+done
+rm -f "$shots/tab-before.png" "$shots/tab-after.png"
+
+# The plate beside the screen shows the skin's base colour.
+plate_graphite=$(wl_mean_colour "$shots/start.png" 12 250 32 250)
+
+wl_close_app 10
+check "the Standalone ended with exit code $WL_EXIT_CODE after its close button" "$WL_EXIT_CODE == 0"
+
+# --- The other skin, chosen in skin.txt before the next start -------------------------------------------------------
+wl_set_skin_file BONE
+wl_start_app "$app" "$shots/standalone-2.log"
+wl_shot "$shots/bone-start.png"
+wl_find_content "$shots/bone-start.png"
+plate_bone=$(wl_mean_colour "$shots/bone-start.png" 12 250 32 250)
+
+graphite_base=${WL_SKIN_BASES[0]}
+bone_base=${WL_SKIN_BASES[1]}
+wl_log "plate colour: GRAPHITE start ($plate_graphite), BONE start ($plate_bone)"
+check "GRAPHITE's plate is near its base colour" "$(wl_colour_distance "$plate_graphite" "$graphite_base") <= 24"
+check "BONE's plate is near its base colour" "$(wl_colour_distance "$plate_bone" "$bone_base") <= 24"
+check "the background changed with the skin" "$(wl_colour_distance "$plate_graphite" "$plate_bone") > 100"
+
+wl_close_app 10
+check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (BONE)" "$WL_EXIT_CODE == 0"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed; screenshots in $shots" >&2
+    exit 1
+fi
+echo "All window checks passed; screenshots in $shots"
