@@ -9,6 +9,9 @@ void SorvaneContent::layOutSection()
     switch (currentPage)
     {
         case sky: layOutSkyPage(); break;
+        // TEXTURE and MIDI pages
+        case texture: layOutTexturePage(); break;
+        case midi: layOutMidiPage(); break;
         case oscMixer: layOutMixerPage(); break;
         case patches: layOutPatchesPage(); break;
         default: break;
