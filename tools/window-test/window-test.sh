@@ -26,7 +26,7 @@ trap wl_cleanup EXIT
 
 # Pages whose controls are still being wired show an empty screen: such a page must still light its tab and differ
 # from the view shown before any page, but may look like another empty page. Take a page out once it has contents.
-pages_being_filled=" TEXTURE | MIDI "
+pages_being_filled=""
 
 failures=0
 check() {
