@@ -20,15 +20,6 @@ int currentWeekIndex (juce::RangedAudioParameter& week)
     return (int)range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, week.getValue())));
 }
 
-void showWarningBox (const juce::String& title, const juce::String& message)
-{
-    juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
-                                           .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                           .withTitle (title)
-                                           .withMessage (message)
-                                           .withButton ("OK"),
-                                       std::function<void (int)>());
-}
 } // namespace
 
 juce::PopupMenu SorvaneContent::skyMenu()
@@ -188,7 +179,7 @@ void SorvaneContent::installWeekFiles (const juce::Array<juce::File>& files)
         const auto title =
             chosen == 1 ? juce::String ("That file is not a week")
                         : juce::String (chosen - failures.size()) + " of " + juce::String (chosen) + " installed";
-        (showRefusal ? showRefusal : showWarningBox) (title, failures.joinIntoString ("\n\n"));
+        desktop.showMessage (title, failures.joinIntoString ("\n\n"));
 
         // The week status says it too, until a week that went in plays.
         {
@@ -216,7 +207,7 @@ void SorvaneContent::playInstalledWeek (const juce::File& file)
             const juce::ScopedLock lock (processor.liveWeekLock);
             line = processor.statusLine;
         }
-        (showRefusal ? showRefusal : showWarningBox) ("Could not play that week", line);
+        desktop.showMessage ("Could not play that week", line);
     }
     else
     {

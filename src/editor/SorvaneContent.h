@@ -587,9 +587,6 @@ public:
     void playInstalledWeek (const juce::File& file);
     /** Lists the week files of the Datasets folder into `installedWeeks`, in natural order of their names. */
     void rescanDatasets();
-    /** Shows a refusal of the sky menu's flows: a native warning box with one "OK" button and no completion handler.
-        Tests replace it to read the title and the message. */
-    std::function<void (const juce::String& title, const juce::String& message)> showRefusal;
 
     /** Week ring flip and the sky chooser overlay. */
     void flipWeekRing (bool flipped);

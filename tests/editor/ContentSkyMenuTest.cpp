@@ -60,7 +60,7 @@ protected:
     SkyMenuTest()
     {
         sorvane::datasetsFolder().deleteRecursively();
-        content.showRefusal = [this] (const juce::String& title, const juce::String& message)
+        content.desktop.showMessage = [this] (const juce::String& title, const juce::String& message)
         {
             ++refusals;
             refusalTitle = title;
