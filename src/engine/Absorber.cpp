@@ -170,7 +170,9 @@ void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<
     for (int i = 0; i < n; ++i)
         work[(size_t) i] = ring[(size_t) ((writeIndex + i) & mask)] * window[(size_t) i];
     std::fill (work.begin() + n, work.end(), 0.0f);
-    fft->performFrequencyOnlyForwardTransform (work.data());
+    // Only the magnitudes below n / 2 are read: the transform leaves out the mirrored half's (the same transform,
+    // the same magnitudes of the bins kept).
+    fft->performFrequencyOnlyForwardTransform (work.data(), true);
 
     sum[0] = 0.0;
     for (int i = 0; i < n / 2; ++i)

@@ -205,5 +205,29 @@ TEST (SpaceShortcuts, CloudGrainsGiveWhatThePlainLoopGives)
     EXPECT_EQ (std::count_if (fast.grains.begin(), fast.grains.end(), [] (const CloudGrain& g) { return g.active; }),
                0);
 }
+
+TEST (SpaceShortcuts, TheAbsorbersHalfSpectrumEqualsTheFullOne)
+{
+    // The absorber asks for the magnitudes without the mirrored half; the bins it reads (below n / 2) must be the
+    // full transform's, at both of its frame sizes.
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    for (const auto order : { 13, 14 })
+    {
+        const auto n = 1 << order;
+        juce::dsp::FFT fft (order);
+        for (int round = 0; round < 3; ++round)
+        {
+            std::vector<float> half ((size_t) (2 * n)), full ((size_t) (2 * n));
+            for (int i = 0; i < n; ++i)
+                half[(size_t) i] = full[(size_t) i] = round == 2 && i % 3 != 0 ? 0.0f : sample (random);
+            fft.performFrequencyOnlyForwardTransform (half.data(), true);
+            fft.performFrequencyOnlyForwardTransform (full.data());
+            for (int i = 0; i <= n / 2; ++i)
+                ASSERT_EQ (torvik::test::bitsOf (half[(size_t) i]), torvik::test::bitsOf (full[(size_t) i]))
+                    << "order " << order << " round " << round << " bin " << i;
+        }
+    }
+}
 } // namespace
 } // namespace sorvane::engine
