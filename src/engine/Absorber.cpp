@@ -353,8 +353,19 @@ void Absorber::updatePartials() noexcept
         }
         p.frequency += (p.targetFrequency - p.frequency) * glide;
 
-        const auto A = std::pow (10.0, -p.depth / 40.0);
-        const auto g = std::tan (pi * p.frequency / sampleRate);
+        // Once a partial has settled its depth and frequency hold: the power and the tangent are kept.
+        if (! (p.depth == p.keptDepth))
+        {
+            p.keptDepth = p.depth;
+            p.keptGain = std::pow (10.0, -p.depth / 40.0);
+        }
+        if (! (p.frequency == p.keptFrequency))
+        {
+            p.keptFrequency = p.frequency;
+            p.keptWarp = std::tan (pi * p.frequency / sampleRate);
+        }
+        const auto A = p.keptGain;
+        const auto g = p.keptWarp;
         const auto k = 1.0 / (12.0 * A);
         p.m1 = static_cast<float> ((A * A - 1.0) * k);
         const auto a1 = 1.0 / (1.0 + g * (g + k));
