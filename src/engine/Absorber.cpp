@@ -104,71 +104,49 @@ void Absorber::process (const float* dryLeft, const float* dryRight, float* wetL
         return;
     }
 
-    // In runs that end where the analysis or the partials' update comes due: the run's samples go into the rings in
-    // order, the update is made after the last one was written, and the bells filter the samples before it as they
-    // were and the last one as updated (the rings take the input before the bells, so the order of the two does
-    // not matter). Each bell goes through its stretch of samples with its states held, sample for sample the same
-    // operations as one sample through all the bells.
-    for (int s = 0; s < n;)
+    for (int s = 0; s < n; ++s)
     {
-        const auto untilEvent = std::max (std::min (hop - hopCounter, 32 - tickCounter), 1);
-        const auto length = std::min (untilEvent, n - s);
-        const auto end = s + length;
-        for (int i = s; i < end; ++i)
-        {
-            const auto wet = 0.5f * (wetLeft[i] + wetRight[i]);
-            const auto dry = 0.5f * (dryLeft[i] + dryRight[i]);
-            wetRing[(size_t) writeIndex] = wet;
-            dryRing[(size_t) writeIndex] = dry;
-            writeIndex = (writeIndex + 1) & mask;
-            wetQuiet = wet == 0.0f ? std::min (wetQuiet + 1, frameSize) : 0;
-            dryQuiet = dry == 0.0f ? std::min (dryQuiet + 1, frameSize) : 0;
-        }
-        hopCounter += length;
-        tickCounter += length;
+        const auto wet = 0.5f * (wetLeft[s] + wetRight[s]);
+        const auto dry = 0.5f * (dryLeft[s] + dryRight[s]);
+        wetRing[(size_t) writeIndex] = wet;
+        dryRing[(size_t) writeIndex] = dry;
+        writeIndex = (writeIndex + 1) & mask;
+        wetQuiet = wet == 0.0f ? std::min (wetQuiet + 1, frameSize) : 0;
+        dryQuiet = dry == 0.0f ? std::min (dryQuiet + 1, frameSize) : 0;
 
-        const auto due = hopCounter >= hop || tickCounter >= 32;
-        filterBells (wetLeft, wetRight, s, due ? end - 1 : end);
-        if (hopCounter >= hop)
+        if (++hopCounter >= hop)
         {
             hopCounter = 0;
             analyse();
             findPeaks();
         }
-        if (tickCounter >= 32)
+        if (++tickCounter >= 32)
         {
             tickCounter = 0;
             updatePartials();
         }
-        if (due)
-            filterBells (wetLeft, wetRight, end - 1, end);
-        s = end;
-    }
-}
 
-void Absorber::filterBells (float* wetLeft, float* wetRight, int from, int to) noexcept
-{
-    for (int a = 0; a < activeCount; ++a)
-    {
-        auto& p = partials[(size_t) activeList[(size_t) a]];
-        Float4 state; // ic1Left, ic1Right, ic2Left, ic2Right
-        std::memcpy (&state, &p.ic1Left, sizeof state);
-        const auto a1 = p.a1, a2 = p.a2, a3 = p.a3, m1 = p.m1;
-        for (int s = from; s < to; ++s)
+        if (activeCount == 0)
+            continue;
+
+        // Both sides go through the bells side by side (lanes 0 and 1; 2 and 3 repeat them), each with the
+        // operations of the one-sided filter.
+        Float4 x { wetLeft[s], wetRight[s], wetLeft[s], wetRight[s] };
+        for (int a = 0; a < activeCount; ++a)
         {
-            // Both sides go through the bell side by side (lanes 0 and 1; 2 and 3 repeat them), each with the
-            // operations of the one-sided filter.
-            const Float4 x { wetLeft[s], wetRight[s], wetLeft[s], wetRight[s] };
+            auto& p = partials[(size_t) activeList[(size_t) a]];
+            Float4 state; // ic1Left, ic1Right, ic2Left, ic2Right
+            std::memcpy (&state, &p.ic1Left, sizeof state);
             const auto ic1 = __builtin_shufflevector (state, state, 0, 1, 0, 1);
             const auto ic2 = __builtin_shufflevector (state, state, 2, 3, 2, 3);
-            const auto band = a1 * ic1 + a2 * (x - ic2);
-            const auto low = ic2 + a2 * ic1 + a3 * (x - ic2);
-            state = __builtin_shufflevector (2.0f * band - ic1, 2.0f * low - ic2, 0, 1, 4, 5);
-            const auto y = x + m1 * band;
-            wetLeft[s] = y[0];
-            wetRight[s] = y[1];
+            const auto band = p.a1 * ic1 + p.a2 * (x - ic2);
+            const auto low = ic2 + p.a2 * ic1 + p.a3 * (x - ic2);
+            const auto next = __builtin_shufflevector (2.0f * band - ic1, 2.0f * low - ic2, 0, 1, 4, 5);
+            std::memcpy (&p.ic1Left, &next, sizeof next);
+            x = x + p.m1 * band;
         }
-        std::memcpy (&p.ic1Left, &state, sizeof state);
+        wetLeft[s] = x[0];
+        wetRight[s] = x[1];
     }
 }
 

@@ -78,8 +78,6 @@ struct Absorber
     void updatePartials() noexcept;
 
 private:
-    /** Runs samples from..to - 1 of the wet pair through the active bells. */
-    void filterBells (float* wetLeft, float* wetRight, int from, int to) noexcept;
     void spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
                    std::vector<double>& sum) noexcept;
     double prominence (const std::vector<double>& sum, double centre) const noexcept;
