@@ -170,7 +170,9 @@ void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<
     for (int i = 0; i < n; ++i)
         work[(size_t) i] = ring[(size_t) ((writeIndex + i) & mask)] * window[(size_t) i];
     std::fill (work.begin() + n, work.end(), 0.0f);
-    fft->performFrequencyOnlyForwardTransform (work.data());
+    // Only the magnitudes below n / 2 are read: the transform leaves out the mirrored half's (the same transform,
+    // the same magnitudes of the bins kept).
+    fft->performFrequencyOnlyForwardTransform (work.data(), true);
 
     sum[0] = 0.0;
     for (int i = 0; i < n / 2; ++i)
@@ -329,8 +331,19 @@ void Absorber::updatePartials() noexcept
         }
         p.frequency += (p.targetFrequency - p.frequency) * glide;
 
-        const auto A = std::pow (10.0, -p.depth / 40.0);
-        const auto g = std::tan (pi * p.frequency / sampleRate);
+        // Once a partial has settled its depth and frequency hold: the power and the tangent are kept.
+        if (! (p.depth == p.keptDepth))
+        {
+            p.keptDepth = p.depth;
+            p.keptGain = std::pow (10.0, -p.depth / 40.0);
+        }
+        if (! (p.frequency == p.keptFrequency))
+        {
+            p.keptFrequency = p.frequency;
+            p.keptWarp = std::tan (pi * p.frequency / sampleRate);
+        }
+        const auto A = p.keptGain;
+        const auto g = p.keptWarp;
         const auto k = 1.0 / (12.0 * A);
         p.m1 = static_cast<float> ((A * A - 1.0) * k);
         const auto a1 = 1.0 / (1.0 + g * (g + k));

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct Partial
     float depth = 0.0f, targetDepth = 0.0f;              ///< dB of cut
     bool active = false, claimed = false;
     float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f, m1 = 0.0f;
+    /** The depth and frequency the gain factor and the prewarped frequency were last worked out for (NaN: none). */
+    float keptDepth = std::numeric_limits<float>::quiet_NaN();
+    double keptFrequency = std::numeric_limits<double>::quiet_NaN();
+    double keptGain = 1.0, keptWarp = 0.0;
     /** The filter states, kept together in this order: the two sides are worked as one vector. */
     float ic1Left = 0.0f, ic1Right = 0.0f, ic2Left = 0.0f, ic2Right = 0.0f;
 };

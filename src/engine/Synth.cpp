@@ -133,6 +133,7 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             context.pitchRatio = std::exp2 ((voicing.driftPitch * driftLfo + bendSmoothed) / 12.0f);
             context.detuneRatio = std::exp2 (voicing.waveDetune / 1200.0f);
             context.pairRatio = std::exp2 ((voicing.pairDetune / 100.0f + voicing.pairInterval) / 12.0f);
+            context.envelope = &stretchEnvelopes[(size_t) j];
             stretchVoicings[(size_t) j] = voicing;
 
             lanes.drive[j] = voicing.drive;

@@ -90,6 +90,9 @@ struct Synth
     FilterLanes lanes; ///< the voices' filter paths, run side by side
     std::array<Voicing, FilterLanes::stretch> stretchVoicings {};      ///< the ramped voicing of each sample of a stretch
     std::array<VoiceContext, FilterLanes::stretch> stretchContexts {}; ///< the shared modulation of each sample
+    /** The envelope coefficients the voices share, one set per sample of the stretch (the voices run one after
+        another through the stretch). */
+    std::array<SharedEnvelopeCoefficients, FilterLanes::stretch> stretchEnvelopes {};
     std::array<std::uint64_t, numVoices> voiceEntered {};            ///< per voice, the samples it was not idle at
 
     std::array<float, 17> channelBends {};

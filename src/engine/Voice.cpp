@@ -128,13 +128,15 @@ bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) n
 {
     // 1. Envelope.
     // The times only move while the voicing glides: the last coefficient is kept for an unchanged time and rate.
-    const auto coefficient = [this] (float seconds)
+    // Voices in the same stage usually have the same time: the synth's shared entries work it out once for all.
+    const auto coefficient = [this, &c] (float seconds)
     {
         if (seconds != coefficientSeconds || envRate != coefficientRate)
         {
             coefficientSeconds = seconds;
             coefficientRate = envRate;
-            coefficientValue = (float) std::exp (-1.0 / ((double) std::max (seconds, 0.0005f) * envRate));
+            coefficientValue = c.envelope != nullptr ? c.envelope->get (stage, seconds, envRate)
+                                                     : envelopeCoefficient (seconds, envRate);
         }
         return coefficientValue;
     };

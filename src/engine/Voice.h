@@ -7,6 +7,9 @@
 #include "engine/Voicing.h"
 #include "engine/WaveTable.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace sorvane::engine
@@ -19,6 +22,37 @@ enum EnvelopeStage : int
     decay = 2,
     sustain = 3,
     release = 4
+};
+
+/** The envelope's one-pole coefficient for a time in seconds at a rate: exp (-1 / (max (seconds, 0.5 ms) x rate)). */
+inline float envelopeCoefficient (float seconds, double rate) noexcept
+{
+    return (float) std::exp (-1.0 / ((double) std::max (seconds, 0.0005f) * rate));
+}
+
+/** Envelope coefficients kept for one sample, one per stage, so that voices in the same stage with the same time
+    work the exponential out once between them. Each entry is only used for the time and rate it was worked out for. */
+struct SharedEnvelopeCoefficients
+{
+    struct Entry
+    {
+        float seconds = -1.0f, value = 0.0f;
+        double rate = 0.0;
+    };
+    std::array<Entry, 5> entries {};
+
+    /** envelopeCoefficient (seconds, rate), taken from the stage's entry when that holds the same time and rate. */
+    float get (int stage, float seconds, double rate) noexcept
+    {
+        auto& e = entries[(size_t) std::clamp (stage, 0, 4)];
+        if (seconds != e.seconds || rate != e.rate)
+        {
+            e.seconds = seconds;
+            e.rate = rate;
+            e.value = envelopeCoefficient (seconds, rate);
+        }
+        return e.value;
+    }
 };
 
 /** The per-sample modulation every voice shares, built by the synth. */
@@ -36,6 +70,9 @@ struct VoiceContext
         + bend) / 12), 2^(waveDetune / 1200) and 2^((pairDetune / 100 + pairInterval) / 12). A value of 0 or below
         means not given: the voice works it out itself. */
     float pitchRatio = 0.0f, detuneRatio = 0.0f, pairRatio = 0.0f;
+
+    /** The envelope coefficients the voices share at this sample, or null: each voice works its own out. */
+    SharedEnvelopeCoefficients* envelope = nullptr;
 };
 
 /** What a voice hands its filter path for one sample. */

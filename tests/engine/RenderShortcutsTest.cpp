@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -186,6 +188,69 @@ TEST (RenderShortcuts, VoicesGiveTheSameSamplesWithTheSharedRatiosAndTheKeptCoef
         c.pairRatio = std::exp2 ((v.pairDetune / 100.0f + v.pairInterval) / 12.0f);
         ASSERT_EQ (bitsOf (quick.render (v, c)), bitsOf (expected)) << "sample " << j;
         ASSERT_EQ (quick.stage, full.stage);
+    }
+}
+
+TEST (RenderShortcuts, SharedEnvelopeCoefficientsEqualTheFormula)
+{
+    // Voices in different stages, times that repeat, move or tie across stages, two rates, and odd times (below the
+    // floor, zero, negative, NaN): every value the shared entries hand out is the one worked out afresh.
+    const std::array<float, 8> times { 0.25f, 0.2500001f, 1.5f, 0.0001f, 0.0f, -1.0f, 3.0f,
+                                       std::numeric_limits<float>::quiet_NaN() };
+    const std::array<double, 2> rates { 48000.0, 44100.0 };
+    std::mt19937 random (11);
+    SharedEnvelopeCoefficients shared;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto stage = (int) (random() % 5);
+        const auto seconds = times[random() % times.size()];
+        const auto rate = rates[(random() % 16) == 0 ? 1 : 0];
+        ASSERT_EQ (bitsOf (shared.get (stage, seconds, rate)), bitsOf (envelopeCoefficient (seconds, rate)))
+            << "call " << i << " stage " << stage << " seconds " << seconds << " rate " << rate;
+    }
+}
+
+TEST (RenderShortcuts, VoicesSharingEnvelopeCoefficientsRenderAsAlone)
+{
+    // Voices started at different times sit in different stages while the times glide every sample; each must render
+    // the same bits with the synth's shared coefficients as with its own.
+    const juce::ScopedNoDenormals noDenormals;
+    std::array<Voice, 6> sharing, alone;
+    for (size_t k = 0; k < sharing.size(); ++k)
+    {
+        sharing[k].envRate = alone[k].envRate = 48000.0;
+        sharing[k].sampleRate = alone[k].sampleRate = 48000.0;
+    }
+    Voicing v;
+    v.attack = 0.01f;
+    v.decay = 0.05f;
+    v.sustain = 0.4f;
+    v.release = 0.03f;
+    std::array<SharedEnvelopeCoefficients, 4> entries;
+    for (int s = 0; s < 12000; ++s)
+    {
+        for (size_t k = 0; k < sharing.size(); ++k)
+        {
+            if (s == (int) k * 700)
+            {
+                sharing[k].start (48 + (int) k, 0.8f, false, -1, 0.0f, false);
+                alone[k].start (48 + (int) k, 0.8f, false, -1, 0.0f, false);
+            }
+            if (s == 6000 + (int) k * 500)
+                sharing[k].stage = alone[k].stage = release;
+        }
+        v.attack += 1.0e-6f;
+        v.decay += 3.0e-6f;
+        v.release += 2.0e-6f;
+        VoiceContext own, common;
+        common.envelope = &entries[(size_t) s % entries.size()];
+        for (size_t k = 0; k < sharing.size(); ++k)
+        {
+            VoiceSource a, b;
+            ASSERT_EQ (sharing[k].source (v, common, a), alone[k].source (v, own, b)) << "sample " << s;
+            ASSERT_EQ (bitsOf (sharing[k].level), bitsOf (alone[k].level)) << "sample " << s << " voice " << k;
+            ASSERT_EQ (bitsOf (a.amplitude), bitsOf (b.amplitude)) << "sample " << s << " voice " << k;
+        }
     }
 }
 } // namespace

@@ -205,5 +205,70 @@ TEST (SpaceShortcuts, CloudGrainsGiveWhatThePlainLoopGives)
     EXPECT_EQ (std::count_if (fast.grains.begin(), fast.grains.end(), [] (const CloudGrain& g) { return g.active; }),
                0);
 }
+
+TEST (SpaceShortcuts, TheAbsorbersHalfSpectrumEqualsTheFullOne)
+{
+    // The absorber asks for the magnitudes without the mirrored half; the bins it reads (below n / 2) must be the
+    // full transform's, at both of its frame sizes.
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    for (const auto order : { 13, 14 })
+    {
+        const auto n = 1 << order;
+        juce::dsp::FFT fft (order);
+        for (int round = 0; round < 3; ++round)
+        {
+            std::vector<float> half ((size_t) (2 * n)), full ((size_t) (2 * n));
+            for (int i = 0; i < n; ++i)
+                half[(size_t) i] = full[(size_t) i] = round == 2 && i % 3 != 0 ? 0.0f : sample (random);
+            fft.performFrequencyOnlyForwardTransform (half.data(), true);
+            fft.performFrequencyOnlyForwardTransform (full.data());
+            for (int i = 0; i <= n / 2; ++i)
+                ASSERT_EQ (torvik::test::bitsOf (half[(size_t) i]), torvik::test::bitsOf (full[(size_t) i]))
+                    << "order " << order << " round " << round << " bin " << i;
+        }
+    }
+}
+
+TEST (SpaceShortcuts, KeptBellCoefficientsEqualFreshOnes)
+{
+    // The partials keep their power and tangent while depth and frequency hold; every active bell's coefficients
+    // must be what its depth and frequency give worked out afresh, while the bells move, settle and move again.
+    const juce::ScopedNoDenormals noDenormals;
+    Absorber a;
+    a.prepare (48000.0);
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+    std::vector<float> dryL (512), dryR (512), wetL (512), wetR (512);
+    long phase = 0;
+    int checked = 0;
+    for (int block = 0; block < 900; ++block)
+    {
+        const auto f = block < 300 ? 1000.0 : (block < 600 ? 1250.0 : 700.0);
+        for (int i = 0; i < 512; ++i, ++phase)
+        {
+            dryL[(size_t) i] = noise (random);
+            dryR[(size_t) i] = noise (random);
+            const auto ring = static_cast<float> (0.3 * std::sin (6.283185307179586 * f * (double) phase / 48000.0));
+            wetL[(size_t) i] = dryL[(size_t) i] + ring;
+            wetR[(size_t) i] = dryR[(size_t) i] + ring;
+        }
+        a.process (dryL.data(), dryR.data(), wetL.data(), wetR.data(), 512, 0.8f, true);
+        for (int k = 0; k < a.activeCount; ++k)
+        {
+            const auto& p = a.partials[(size_t) a.activeList[(size_t) k]];
+            const auto A = std::pow (10.0, -p.depth / 40.0);
+            const auto g = std::tan (3.141592653589793 * p.frequency / 48000.0);
+            const auto q = 1.0 / (12.0 * A);
+            const auto a1 = 1.0 / (1.0 + g * (g + q));
+            ASSERT_TRUE (sameBits (p.m1, static_cast<float> ((A * A - 1.0) * q))) << "block " << block;
+            ASSERT_TRUE (sameBits (p.a1, static_cast<float> (a1))) << "block " << block;
+            ASSERT_TRUE (sameBits (p.a2, static_cast<float> (g * a1))) << "block " << block;
+            ASSERT_TRUE (sameBits (p.a3, static_cast<float> (g * g * a1))) << "block " << block;
+            ++checked;
+        }
+    }
+    EXPECT_GT (checked, 500);
+}
 } // namespace
 } // namespace sorvane::engine
