@@ -192,11 +192,21 @@ juce::Image SorvaneContent::snapshotForFlip (juce::Rectangle<int> area)
         g.drawImage (picture, small.getBounds().toFloat());
     }
 
-    juce::Image blurred (juce::Image::ARGB, small.getWidth(), small.getHeight(), true);
-    juce::ImageConvolutionKernel kernel (7);
+    // The kernel's loop forms pixel addresses up to half its size left of each pixel it works out: the picture sits
+    // in a transparent margin that wide, which adds nothing to the sums, and the blur is cut back out of it.
+    constexpr int kernelSize = 7;
+    constexpr int margin = kernelSize / 2;
+    juce::Image padded (juce::Image::ARGB, small.getWidth() + 2 * margin, small.getHeight(), true);
+    {
+        juce::Graphics g (padded);
+        g.drawImageAt (small, margin, 0);
+    }
+
+    juce::Image blurred (juce::Image::ARGB, padded.getWidth(), padded.getHeight(), true);
+    juce::ImageConvolutionKernel kernel (kernelSize);
     kernel.createGaussianBlur (2.0f);
-    kernel.applyToImage (blurred, small, small.getBounds());
-    return blurred;
+    kernel.applyToImage (blurred, padded, padded.getBounds().reduced (margin, 0));
+    return blurred.getClippedImage (small.getBounds().translated (margin, 0)).createCopy();
 }
 
 void SorvaneContent::captureBackdrop()

@@ -25,8 +25,9 @@ juce::String packHeader (const mirrow::presets::Manifest& manifest)
 /** A digest of everything the patch list shows of the library: file paths, pack labels and headers, in order. */
 juce::String libraryDigest (const mirrow::presets::Contents& library)
 {
-    juce::int64 digest = (juce::int64)UserPatches::factoryPatches().patches.size();
-    const auto mix = [&digest] (const juce::String& text) { digest = digest * 1000003 ^ text.hashCode64(); };
+    auto digest = (juce::uint64) UserPatches::factoryPatches().patches.size();
+    const auto mix = [&digest] (const juce::String& text)
+    { digest = digest * 1000003u ^ (juce::uint64) text.hashCode64(); };
     for (const auto& file : library.presets)
         mix (file.getFullPathName());
     mix ("|packs|");
