@@ -184,6 +184,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     // OSC MIXER page: the take as the processor has it.
     updateTakeStatus();
     applySkin();
+    setUpAccess();
     startTimerHz (8);
     setSize (geometry::designWidth, designHeight());
 }

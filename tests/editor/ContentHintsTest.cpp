@@ -98,5 +98,71 @@ TEST (ContentHints, AHoveredInnerKnobNamesItselfUnderItsHost)
     EXPECT_TRUE (content.bottomRow[2].caption.getText().startsWith ("SPACE"));
     EXPECT_EQ (content.statusLine.getText(), "");
 }
+
+TEST (ContentHints, PointGlowsSitOnTheRimsOfTheirViewsWhenTheirPageTours)
+{
+    struct Case
+    {
+        int page;
+        std::vector<std::pair<int, juce::Rectangle<int>>> glows;
+    };
+    const Case cases[] = {
+        { SorvaneContent::noSection, { { 20, { 861, 388, 27, 26 } } } },
+        { SorvaneContent::sky, { { 22, { 824, 395, 27, 27 } } } },
+        { SorvaneContent::oscMixer,
+          { { 21, { 826, 348, 27, 27 } },
+            { 24, { 81, 173, 27, 26 } },
+            { 25, { 1292, 173, 27, 26 } },
+            { 26, { 81, 308, 27, 26 } },
+            { 27, { 1292, 308, 27, 26 } } } },
+    };
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        f.processor->hintsOn = true;
+        f.processor->touredPages = 0;
+        auto& content = f.open();
+        content.showSection (c.page);
+        pumpMessages();
+        for (const auto& [number, bounds] : c.glows)
+        {
+            EXPECT_TRUE (content.glow (number).isVisible()) << number;
+            EXPECT_EQ (content.glow (number).getBounds(), bounds) << number;
+        }
+    }
+}
+
+TEST (ContentHints, ShowHintsToursThePageShownAgain)
+{
+    EditorFixture f;
+    f.processor->hintsOn = true;
+    f.processor->touredPages = 0;
+    auto& content = f.open();
+    content.showSection (SorvaneContent::sky);
+    pumpMessages();
+    EXPECT_FALSE (settings::hintsOn());
+
+    content.toggleHints(); // off
+    EXPECT_FALSE (f.processor->hintsOn);
+    content.toggleHints(); // on again: forgets the toured pages and tours SKY at once
+    EXPECT_TRUE (f.processor->hintsOn);
+    EXPECT_EQ (f.processor->touredPages & 1, 1);
+    EXPECT_TRUE (content.glow (22).isVisible());
+    EXPECT_GT (content.glow (22).clock, -6.0);
+    EXPECT_LT (content.glow (22).clock, -5.8);
+}
+
+TEST (ContentHints, PagesWithoutATourNeitherMarkThemselvesNorWriteTheSetting)
+{
+    EditorFixture f;
+    f.processor->hintsOn = true;
+    f.processor->touredPages = 0;
+    settings::setHintsOn (true);
+    auto& content = f.open();
+    content.showSection (SorvaneContent::patches);
+    pumpMessages();
+    EXPECT_EQ (f.processor->touredPages, 0);
+    EXPECT_TRUE (settings::hintsOn());
+}
 } // namespace
 } // namespace sorvane
