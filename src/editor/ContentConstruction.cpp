@@ -525,6 +525,12 @@ void SorvaneContent::mouseEnter (const juce::MouseEvent& event)
     for (size_t i = 0; i < inner.size(); ++i)
         if (c == inner[i])
             innerHover[i] = true;
+
+    if (c == &retrogradeKnob)
+    {
+        retrogradeHover = true;
+        updateRetrogradeCaption();
+    }
 }
 
 void SorvaneContent::mouseExit (const juce::MouseEvent& event)
@@ -539,6 +545,12 @@ void SorvaneContent::mouseExit (const juce::MouseEvent& event)
     if (c == &innerShimmer && ! held)
         innerHover[1] = false;
     innerHover[2] = innerHover[3] = false;
+
+    if (c == &retrogradeKnob && ! held)
+    {
+        retrogradeHover = false;
+        updateRetrogradeCaption();
+    }
 }
 
 //======================================================================================================================

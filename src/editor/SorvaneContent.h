@@ -423,6 +423,9 @@ public:
     /** Hover marks of the inner TEMPERATURE, SHIMMER, DECAY and SUSTAIN knobs: while set, their host knob's caption
         names them. */
     std::array<bool, 4> innerHover { false, false, false, false };
+    /** Hover mark of the RETROGRADE knob: while set (or while it is pressed) the knob and its caption are lit. Kept
+        through a drag that leaves the knob. */
+    bool retrogradeHover = false;
 
     /** The patch bar. */
     juce::ComboBox patchList;

@@ -164,5 +164,29 @@ TEST (ContentHints, PagesWithoutATourNeitherMarkThemselvesNorWriteTheSetting)
     EXPECT_EQ (f.processor->touredPages, 0);
     EXPECT_TRUE (settings::hintsOn());
 }
+
+TEST (ContentHints, HoveringRetrogradeLightsItAndADragOffItKeepsItLit)
+{
+    EditorFixture f;
+    auto& content = f.open();
+    content.showSection (SorvaneContent::oscMixer);
+    auto& knob = content.retrogradeKnob;
+    const auto at = knob.getLocalBounds().getCentre().toFloat();
+    EXPECT_NEAR (knob.getAlpha(), 0.45f, 0.01f);
+
+    content.mouseEnter (torvik::testing::mouseAt (knob, at, at, false, false));
+    EXPECT_FLOAT_EQ (knob.getAlpha(), 1.0f);
+    EXPECT_EQ (content.statusLine.getText(), content.hintFor (knob));
+
+    // Leaving with the button held (a drag off the knob) keeps it lit; a later exit without the button dims it.
+    content.mouseExit (torvik::testing::mouseAt (knob, at, at, true, true));
+    EXPECT_TRUE (content.retrogradeHover);
+    content.timerCallback();
+    EXPECT_FLOAT_EQ (knob.getAlpha(), 1.0f);
+    EXPECT_EQ (content.statusLine.getText(), "");
+    content.mouseExit (torvik::testing::mouseAt (knob, at, at, false, false));
+    EXPECT_FALSE (content.retrogradeHover);
+    EXPECT_NEAR (knob.getAlpha(), 0.45f, 0.01f);
+}
 } // namespace
 } // namespace sorvane
