@@ -188,5 +188,38 @@ TEST (ContentHints, HoveringRetrogradeLightsItAndADragOffItKeepsItLit)
     EXPECT_FALSE (content.retrogradeHover);
     EXPECT_NEAR (knob.getAlpha(), 0.45f, 0.01f);
 }
+
+TEST (ContentHints, EveryControlOfTheHintMapShowsItsTextAndLeavingClearsIt)
+{
+    EditorFixture f;
+    auto& content = f.open();
+    ASSERT_GT (content.hintMap.size(), 60u);
+    const auto at = juce::Point<float> (1.0f, 1.0f);
+    for (const auto& [control, text] : content.hintMap)
+    {
+        content.mouseEnter (torvik::testing::mouseAt (*control, at, at, false, false));
+        EXPECT_EQ (content.statusLine.getText(), text) << control->getName();
+        content.mouseExit (torvik::testing::mouseAt (*control, at, at, false, false));
+        EXPECT_EQ (content.statusLine.getText(), "") << control->getName();
+    }
+
+    // The chrome's texts, word for word.
+    const std::pair<juce::Component*, const char*> chrome[] = {
+        { &content.aboutButton, "About TORVIK and its author." },
+        { &content.killButton, "Silence the patch" },
+        { &content.keyboardButton, "Play TORVIK from a screen keyboard" },
+        { &content.patchPrevious, "Step to the previous patch" },
+        { &content.redoButton, "Redo what UNDO took back." },
+        { &content.bottomRow[7].slider, "Output level." },
+        { &content.tabs[(size_t) SorvaneContent::midi], "Which MIDI controller each control answers to." },
+    };
+    for (const auto& [control, text] : chrome)
+        EXPECT_EQ (content.hintFor (*control), text);
+
+    // A control without a text leaves the line as it is.
+    content.showHint ("kept");
+    content.mouseEnter (torvik::testing::mouseAt (content.statusLine, at, at, false, false));
+    EXPECT_EQ (content.statusLine.getText(), "kept");
+}
 } // namespace
 } // namespace sorvane
