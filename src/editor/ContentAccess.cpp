@@ -79,7 +79,15 @@ void SorvaneContent::setUpAccess()
     weekChooser.menu.setTitle ("Sky week");
     skyChooser.titleButton.setTitle ("Sky week");
     skyChooser.gravitySlider.setTitle ("Gravity");
+    slideList.box.setTitle ("Slide moves");
+    bendList.box.setTitle ("Note bend range");
+    pressureList.box.setTitle ("Aftertouch moves");
+    wheelList.box.setTitle ("Modwheel moves");
+    controllerList.box.setTitle ("Controller");
     patchList.setTitle ("Patch");
+    temperPick.nameButton.setTitle ("Tuning");
+    temperPick.prevRoot.setTitle ("Root down");
+    temperPick.nextRoot.setTitle ("Root up");
 
     // Clicking the RETROGRADE knob flips the solo; the toggle itself is never on screen.
     retrogradeSolo.setAccessible (false);
@@ -182,7 +190,8 @@ void SorvaneContent::setUpAccess()
                 [this] { flipWeekRing (! processor.ringFlipped.load()); });
     ringFlipProxy.isOn = [this] { return processor.ringFlipped.load(); };
 
-    // The bend disc's proxy ("Temperament") is placed with the MIDI page's views.
+    placeProxy (discFlipProxy, "Temperament", bendDisc, [this] { flipBendDisc (! processor.discFlipped.load()); });
+    discFlipProxy.isOn = [this] { return processor.discFlipped.load(); };
 
     for (auto* proxy : { &armProxies[0], &armProxies[1], &armProxies[2], &armProxies[3], &panelProxies[0],
                          &panelProxies[1], &panelProxies[2], &panelProxies[3], &mixerFocusProxy, &scopeProxy,

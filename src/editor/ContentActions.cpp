@@ -57,9 +57,8 @@ void SorvaneContent::chooseScalaFile()
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const juce::FileChooser& chooser)
                               {
-                                  const auto file = chooser.getResult();
-                                  if (safe != nullptr && file.getFullPathName().isNotEmpty() && file.existsAsFile())
-                                      safe->loadScala (file);
+                                  if (safe != nullptr)
+                                      safe->scalaFileChosen (chooser.getResult());
                               });
 }
 
@@ -75,13 +74,14 @@ void SorvaneContent::loadScala (const juce::File& file)
 
     if (! accepted)
     {
-        showHint (file.getFileName() + " is not a Scala tuning: " + error + ".");
+        showFileMessage (file.getFileName() + " is not a Scala tuning: " + error + ".");
         return;
     }
 
     auto text = file.getFileName() + ": " + juce::String (processor.scaleTable.count) + " notes";
     if (processor.scaleDescription.isNotEmpty())
         text << ". " << processor.scaleDescription;
-    showHint (text);
+    showFileMessage (text);
+    temperPick.repaint();
 }
 } // namespace sorvane

@@ -112,6 +112,10 @@ void SorvaneContent::layOutChrome()
         }
     }
 
+    // TEXTURE page: the inner TEMPERATURE's tilt ghost rings it, 11 px out.
+    innerTiltGhost.setBounds (innerTemperature.getBounds().expanded (11));
+    innerTiltGhost.toFront (false);
+
     // The tabs, ENVELOPE left out.
     int n = 0;
     for (auto section : geometry::tabOrder)
@@ -238,6 +242,14 @@ void SorvaneContent::paintTitleStrip (juce::Graphics& g)
     {
         g.setColour (ruleColour);
         g.fillRect (lfoHeaderRule);
+    }
+    // TEXTURE page
+    if (currentPage == texture)
+    {
+        g.setColour (ruleColour);
+        for (const auto& rule : { tempLfoRule, tailRule })
+            if (! rule.isEmpty())
+                g.fillRect (rule);
     }
 
     if (! dividerRule.isEmpty())

@@ -7,6 +7,8 @@
 #include "plugin/SorvaneProcessor.h"
 #include "sky/BuiltInWeeks.h"
 
+#include <algorithm>
+
 namespace sorvane
 {
 const std::array<const char*, 6> SorvaneContent::sectionNames { "SKY", "OSC MIXER", "ENVELOPE",
@@ -106,6 +108,10 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     buildSelectors();
     // OSC MIXER page.
     buildMixerPage();
+    // TEXTURE and MIDI pages
+    buildTexturePage();
+    buildMidiPage();
+    wireChoiceMenus();
 
     // The hint glows: all added, shown by the tours.
     for (int n = 1; n <= (int) glows.size(); ++n)
@@ -136,15 +142,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
         bottomRow[i].value.setVisible (true);
     }
 
-    // The learnable knobs, the bottom row first.
-    for (auto& knob : bottomRow)
-        learnableControls.push_back (&knob);
-    learnableControls.push_back (&orbitKnob);
-    for (auto& row : lfoRows)
-        for (auto* knob : { &row.intensity, &row.rate, &row.phase })
-            learnableControls.push_back (knob);
-    for (auto& knob : envKnobs)
-        learnableControls.push_back (&knob);
+    // The learnable knobs, the bottom row first, in their fixed order.
+    orderLearnableControls();
 
     // The patch bar, shown on every page.
     patchList.setJustificationType (juce::Justification::centred);
@@ -502,6 +501,11 @@ juce::String SorvaneContent::hintFor (juce::Component& control) const
 
 void SorvaneContent::showHint (const juce::String& text)
 {
+    // A file's outcome stays until a real hint replaces it; leaving a control does not clear it.
+    if (text.isEmpty() && keepFileMessage)
+        return;
+    keepFileMessage = false;
+
     if (text == shownHint)
         return;
 
@@ -597,6 +601,8 @@ void SorvaneContent::setUpKnob (Knob& knob, const juce::String& paramId, const j
 
     knob.name = captionText;
     knob.paramId = paramId;
+    if (std::find (knobsMade.begin(), knobsMade.end(), &knob) == knobsMade.end())
+        knobsMade.push_back (&knob);
     knob.page = page;
 
     knob.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);

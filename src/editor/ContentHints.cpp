@@ -93,7 +93,10 @@ void SorvaneContent::layOutHintGlows()
         const auto side = (float) juce::jmin (weekRing.getWidth(), weekRing.getHeight());
         onRim (22, weekRing, side * 0.5f - 12.0f + 6.0f);
     }
-    // Glow 23 sits on the bend disc's rim, placed with the MIDI page's views.
+    {
+        const auto side = (float) juce::jmin (bendDisc.getWidth(), bendDisc.getHeight());
+        onRim (23, bendDisc, juce::jmin (side * 0.5f - 16.0f, 104.5f) + 6.0f);
+    }
 
     for (int source = 1; source <= sourceCount; ++source)
     {

@@ -11,6 +11,9 @@ void SorvaneContent::layOutSection()
         case sky: layOutSkyPage(); break;
         case oscMixer: layOutMixerPage(); break;
         case patches: layOutPatchesPage(); break;
+        // TEXTURE and MIDI pages
+        case texture: layOutTexturePage(); break;
+        case midi: layOutMidiPage(); break;
         default: break;
     }
 }

@@ -110,6 +110,8 @@ void SorvaneContent::showSection (int section)
     // OSC MIXER page.
     showMixerPage (section);
     autoKillButton.setVisible (section == midi);
+    // TEXTURE and MIDI pages
+    showTextureAndMidiControls (section);
 
     // The SKY page's LFO panel: one LFO slot, or the envelope, at a time; knob captions come from the column
     // captions above them.

@@ -72,6 +72,8 @@ void SorvaneContent::timerCallback()
         updateWeekStatus();
 
     updateSelectorCaptions();
+    // TEXTURE and MIDI pages
+    updateTextureAndMidi();
 
     updateLearnCaptions();
 

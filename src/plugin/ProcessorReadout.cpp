@@ -72,5 +72,7 @@ void SorvaneProcessor::publishEndOfBlock() noexcept
     readout.shownSpeed = skyPosition.shownSpeed;
     readout.shownMass = skyPosition.shownMass;
     readout.shownCorona = skyPosition.shownCorona;
+    readout.pitchBend = synth.bendTarget;
+    readout.modWheel = modulators.wheelSmoothed;
 }
 } // namespace sorvane

@@ -71,6 +71,8 @@ struct Readout
     ReadoutValue<int> scopeWrite { 0 };
     /** Pitch in Hz of the lowest sounding oscillator of the last note, 0 when no voice sounds. */
     ReadoutValue<float> fundamental { 0.0f };
+    /** The last global pitch bend, -1..1, and the smoothed mod wheel, 0..1, for the bend disc. */
+    ReadoutValue<float> pitchBend { 0.0f }, modWheel { 0.0f };
     /** The notes latched by "hold": note n is bit n % 64 of word n / 64. */
     std::array<ReadoutValue<std::uint64_t>, 2> heldNoteWords {};
 };

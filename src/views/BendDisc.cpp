@@ -70,8 +70,8 @@ void BendDisc::timerCallback()
 {
     if (processor == nullptr)
         return;
-    const auto bend = processor->synth.bendTarget;
-    const auto wheel = processor->modulators.wheelSmoothed;
+    const auto bend = processor->readout.pitchBend.load();
+    const auto wheel = processor->readout.modWheel.load();
     if (std::abs (bend - pitchWheel) > 0.002f || std::abs (wheel - modWheel) > 0.002f)
     {
         pitchWheel = bend;

@@ -82,6 +82,15 @@ TEST_F (ContentAccessTest, StandardControlsSpeakTheirTitlesAndHints)
         { &content.skyChooser.titleButton, "Sky week" },
         { &content.skyChooser.gravitySlider, "Gravity" },
         { &content.patchList, "Patch" },
+        { &content.slideList.box, "Slide moves" },
+        { &content.bendList.box, "Note bend range" },
+        { &content.pressureList.box, "Aftertouch moves" },
+        { &content.wheelList.box, "Modwheel moves" },
+        { &content.controllerList.box, "Controller" },
+        { &content.temperPick.nameButton, "Tuning" },
+        { &content.temperPick.prevRoot, "Root down" },
+        { &content.temperPick.nextRoot, "Root up" },
+        { &content.temperPick.prevTemperament, "Previous" },
         { &content.patchPrevious, "Previous" },
         { &content.patchNext, "Next" },
         { &content.bottomRow[0].slider, "GRAVITY" },
@@ -185,6 +194,16 @@ TEST_F (ContentAccessTest, ViewProxiesPressAndToggleWhatAClickWould)
     EXPECT_TRUE (isChecked (content.ringFlipProxy));
     press (content.ringFlipProxy);
     EXPECT_FALSE (processor.ringFlipped.load());
+
+    content.showSection (SorvaneContent::midi);
+    pumpMessages (5);
+    EXPECT_EQ (handlerOf (content.discFlipProxy).getTitle(), "Temperament");
+    EXPECT_EQ (content.discFlipProxy.getParentComponent(), &content.bendDisc);
+    press (content.discFlipProxy);
+    EXPECT_TRUE (processor.discFlipped.load());
+    EXPECT_TRUE (isChecked (content.discFlipProxy));
+    press (content.discFlipProxy);
+    EXPECT_FALSE (processor.discFlipped.load());
 
     content.showSection (SorvaneContent::noSection);
     pumpMessages (5);

@@ -109,6 +109,7 @@ TEST (ContentHints, PointGlowsSitOnTheRimsOfTheirViewsWhenTheirPageTours)
     const Case cases[] = {
         { SorvaneContent::noSection, { { 20, { 861, 388, 27, 26 } } } },
         { SorvaneContent::sky, { { 22, { 824, 395, 27, 27 } } } },
+        { SorvaneContent::midi, { { 23, { 782, 309, 27, 27 } } } },
         { SorvaneContent::oscMixer,
           { { 21, { 826, 348, 27, 27 } },
             { 24, { 81, 173, 27, 26 } },

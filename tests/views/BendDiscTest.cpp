@@ -159,19 +159,19 @@ TEST_F (Disc, TheRingButtonsHoverIsReportedOnChangeOnlyAndNeedsAFlipCallback)
 
 TEST_F (Disc, TheClockFollowsTheWheelsBeyondATinyChange)
 {
-    processor.synth.bendTarget = -0.5f;
-    processor.modulators.wheelSmoothed = 0.25f;
+    processor.readout.pitchBend = -0.5f;
+    processor.readout.modWheel = 0.25f;
     disc.timerCallback();
     EXPECT_FLOAT_EQ (disc.pitchWheel, -0.5f);
     EXPECT_FLOAT_EQ (disc.modWheel, 0.25f);
 
-    processor.synth.bendTarget = -0.5015f;
-    processor.modulators.wheelSmoothed = 0.2515f;
+    processor.readout.pitchBend = -0.5015f;
+    processor.readout.modWheel = 0.2515f;
     disc.timerCallback();
     EXPECT_FLOAT_EQ (disc.pitchWheel, -0.5f);
     EXPECT_FLOAT_EQ (disc.modWheel, 0.25f);
 
-    processor.modulators.wheelSmoothed = 0.26f;
+    processor.readout.modWheel = 0.26f;
     disc.timerCallback();
     EXPECT_FLOAT_EQ (disc.pitchWheel, -0.5015f);
     EXPECT_FLOAT_EQ (disc.modWheel, 0.26f);

@@ -1,0 +1,17 @@
+#include "editor/SorvaneContent.h"
+
+namespace sorvane
+{
+void SorvaneContent::scalaFileChosen (const juce::File& file)
+{
+    // A cancelled dialog gives an empty path; a folder or a vanished file is passed over silently.
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        loadScala (file);
+}
+
+void SorvaneContent::showFileMessage (const juce::String& text)
+{
+    showHint (text);
+    keepFileMessage = true;
+}
+} // namespace sorvane

@@ -1,0 +1,265 @@
+#include "EditorFixture.h"
+#include "MenuItems.h"
+
+#include "plugin/ControllerProfiles.h"
+#include "platform/Settings.h"
+
+namespace torvik::testing
+{
+namespace
+{
+/** Sends one controller message through the processor's audio path. */
+void sendController (sorvane::SorvaneProcessor& processor, int cc, int value)
+{
+    processor.prepareToPlay (48000.0, 512);
+    render (processor, { { 0, juce::MidiMessage::controllerEvent (1, cc, value) } }, 512);
+}
+
+juce::MouseEvent rightClickOn (juce::Component& component)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    return juce::MouseEvent (source, centre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, centre, now, 1, false);
+}
+
+sorvane::Knob* knobFor (sorvane::SorvaneContent& content, const juce::String& paramId)
+{
+    for (auto* knob : content.learnableControls)
+        if (knob->paramId == paramId)
+            return knob;
+    return nullptr;
+}
+} // namespace
+
+class MidiLearn : public ContentTest
+{
+protected:
+    void SetUp() override { sorvane::settings::controllerFile().deleteFile(); }
+    void TearDown() override { sorvane::settings::controllerFile().deleteFile(); }
+};
+
+TEST_F (MidiLearn, TheMenuOffersLearnAndForgetsOnlyABoundController)
+{
+    const auto index = processor.parameterIndexOf ("gravity");
+    ASSERT_GE (index, 0);
+    processor.unbindParameter (index);
+
+    auto entries = entriesOf (content.learnMenu (index, "GRAVITY"));
+    ASSERT_EQ (entries.size(), 6u);
+    EXPECT_TRUE (entries[0].header);
+    EXPECT_EQ (entries[0].text, "GRAVITY");
+    EXPECT_EQ (entries[1].id, 1);
+    EXPECT_EQ (entries[1].text, "Learn MIDI controller");
+    EXPECT_EQ (entries[2].id, 2);
+    EXPECT_EQ (entries[2].text, "Not assigned");
+    EXPECT_FALSE (entries[2].enabled);
+    EXPECT_TRUE (entries[3].separator);
+    EXPECT_EQ (entries[4].id, 3);
+    EXPECT_EQ (entries[4].text, "Assign mod wheel (CC1)");
+    EXPECT_EQ (entries[5].id, 4);
+    EXPECT_EQ (entries[5].text, "Assign expression (CC11)");
+
+    processor.bindController (74, index);
+    entries = entriesOf (content.learnMenu (index, "GRAVITY"));
+    EXPECT_EQ (entries[1].text, "Learn a different controller");
+    EXPECT_EQ (entries[2].text, "Forget CC74");
+    EXPECT_TRUE (entries[2].enabled);
+}
+
+TEST_F (MidiLearn, LearnThenAControllerThroughTheAudioPathBindsItAndTheCaptionShowsIt)
+{
+    content.showSection (sorvane::SorvaneContent::texture);
+    auto* knob = knobFor (content, "moonFeedback");
+    ASSERT_NE (knob, nullptr);
+    knob->caption.setSize (300, knob->caption.getHeight());
+    const auto index = processor.parameterIndexOf ("moonFeedback");
+
+    content.learnMenuChosen (index, 1);
+    EXPECT_EQ (processor.learnTarget.load(), index);
+    EXPECT_EQ (knob->caption.getText(), "FEEDBACK  MOVE ONE");
+
+    sendController (processor, 20, 64);
+    EXPECT_EQ (processor.learnTarget.load(), -1);
+    EXPECT_EQ (processor.findController (index), 20);
+    content.updateLearnCaptions();
+    EXPECT_EQ (knob->caption.getText(), "FEEDBACK  CC20");
+
+    // Too narrow for the mark: the bare caption, never a cut one.
+    knob->caption.setSize (20, knob->caption.getHeight());
+    content.updateLearnCaptions();
+    EXPECT_EQ (knob->caption.getText(), "FEEDBACK");
+
+    content.learnMenuChosen (index, 2);
+    EXPECT_EQ (processor.findController (index), -1);
+}
+
+TEST_F (MidiLearn, ModWheelAndExpressionTakeTheirControllerFromAnyOtherKnob)
+{
+    const auto mix = processor.parameterIndexOf ("moonMix");
+    const auto amount = processor.parameterIndexOf ("pressureAmount");
+    content.learnMenuChosen (mix, 3);
+    EXPECT_EQ (processor.findController (mix), 1);
+    content.learnMenuChosen (amount, 3);
+    EXPECT_EQ (processor.findController (amount), 1);
+    EXPECT_EQ (processor.findController (mix), -1);
+
+    content.learnMenuChosen (amount, 4);
+    EXPECT_EQ (processor.findController (amount), 11);
+    EXPECT_EQ (processor.ccMap.boundTo (1), -1);
+
+    // Dismissed: nothing changes.
+    content.learnMenuChosen (amount, 0);
+    EXPECT_EQ (processor.findController (amount), 11);
+    EXPECT_EQ (processor.learnTarget.load(), -1);
+}
+
+TEST_F (MidiLearn, ARightClickOnAKnobOpensItsMenuALeftClickDoesNot)
+{
+    f.editor->addToDesktop (0);
+    f.editor->setVisible (true);
+    content.showSection (sorvane::SorvaneContent::midi);
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    auto* knob = knobFor (content, "glide");
+    ASSERT_NE (knob, nullptr);
+    content.mouseDown (mouseAt (knob->slider, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    content.mouseDown (rightClickOn (knob->slider));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pumpMessages (30);
+
+    content.mouseDown (rightClickOn (content.innerShimmer));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pumpMessages (30);
+    EXPECT_EQ (processor.learnTarget.load(), -1);
+}
+
+TEST_F (MidiLearn, TheLearnableKnobsStandInTheirFixedOrder)
+{
+    const auto& order = sorvane::SorvaneContent::learnableOrder();
+    ASSERT_EQ (order.size(), 50u);
+    EXPECT_STREQ (order[0].second, "gravity");
+    EXPECT_STREQ (order[49].second, "moonMix");
+
+    // Every knob made for a listed parameter is in the list, in the table's order, with the table's caption.
+    size_t next = 0;
+    for (auto* knob : content.learnableControls)
+    {
+        while (next < order.size() && knob->paramId != order[next].second)
+            ++next;
+        ASSERT_LT (next, order.size()) << knob->paramId << " out of order";
+        EXPECT_EQ (knob->name, order[next].first);
+    }
+    for (const auto* id : { "gravity", "level", "orbit", "tempLfoDepth", "tempLfoRate", "lfoDepth", "lfo4Rate",
+                            "pressureAmount", "velocityCurve", "velocityToTone", "glide", "lfoPhase",
+                            "modWheelAmount", "tremoloRate", "envAmount", "envSustain", "moonFeedback", "moonMix" })
+        EXPECT_NE (knobFor (content, id), nullptr) << id;
+    ASSERT_GE (content.learnableControls.size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ (content.learnableControls[i]->paramId, order[i].second);
+}
+
+TEST (MidiLearnClose, APendingLearnIsDroppedWhenTheEditorCloses)
+{
+    EditorFixture f;
+    auto& content = f.open (1.0);
+    const auto index = f.processor->parameterIndexOf ("tone");
+    content.learnMenuChosen (index, 1);
+    ASSERT_EQ (f.processor->learnTarget.load(), index);
+
+    f.processor->editorBeingDeleted (f.editor.get());
+    f.editor.reset();
+    EXPECT_EQ (f.processor->learnTarget.load(), -1);
+
+    // A controller after the close binds nothing.
+    sendController (*f.processor, 21, 100);
+    EXPECT_EQ (f.processor->findController (index), -1);
+}
+
+TEST (MidiLearnClose, ALearnMenuAnsweredAfterTheEditorClosedStartsNoLearn)
+{
+    EditorFixture f;
+    auto& content = f.open (1.0);
+    const auto index = f.processor->parameterIndexOf ("space");
+    auto answer = content.menuAnswer ([index] (sorvane::SorvaneContent& c, int id) { c.learnMenuChosen (index, id); });
+
+    f.processor->editorBeingDeleted (f.editor.get());
+    f.editor.reset();
+    answer (1);
+    EXPECT_EQ (f.processor->learnTarget.load(), -1);
+}
+
+//======================================================================================================================
+class ControllerProfileChoice : public MidiLearn
+{
+};
+
+TEST_F (ControllerProfileChoice, TheListNamesEveryProfileAndTheSteppersHoldAtTheEnds)
+{
+    auto& box = content.controllerList.box;
+    ASSERT_EQ (box.getNumItems(), sorvane::profiles::numProfiles);
+    for (int i = 0; i < sorvane::profiles::numProfiles; ++i)
+    {
+        EXPECT_EQ (box.getItemId (i), i + 1);
+        EXPECT_EQ (box.getItemText (i), sorvane::profiles::name (i));
+    }
+    EXPECT_EQ (box.getSelectedId(), processor.getControllerProfile() + 1);
+
+    content.controllerList.previous.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (processor.getControllerProfile(), 0);
+
+    content.controllerList.next.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (processor.getControllerProfile(), 1);
+    EXPECT_EQ (box.getSelectedId(), 2);
+    EXPECT_EQ (content.statusLine.getText(), juce::String (sorvane::profiles::table[1].description));
+
+    box.setSelectedId (sorvane::profiles::numProfiles, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getControllerProfile(), sorvane::profiles::numProfiles - 1);
+    content.controllerList.next.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (processor.getControllerProfile(), sorvane::profiles::numProfiles - 1);
+}
+
+TEST_F (ControllerProfileChoice, ARememberedProfileIsWrittenFollowedAndUsedByANewInstance)
+{
+    content.chooseControllerProfile (3);
+    EXPECT_FALSE (content.rememberButton.getToggleState());
+
+    content.rememberButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (sorvane::settings::defaultControllerProfile(), sorvane::profiles::name (3));
+    EXPECT_TRUE (content.rememberButton.getToggleState());
+
+    // While remembering, the remembered keyboard follows the choice; "none" leaves the file alone.
+    content.chooseControllerProfile (5);
+    EXPECT_EQ (sorvane::settings::defaultControllerProfile(), sorvane::profiles::name (5));
+    EXPECT_TRUE (content.rememberButton.getToggleState());
+    content.chooseControllerProfile (0);
+    EXPECT_EQ (sorvane::settings::defaultControllerProfile(), sorvane::profiles::name (5));
+    EXPECT_FALSE (content.rememberButton.getToggleState());
+
+    {
+        EditorFixture second;
+        EXPECT_EQ (second.processor->getControllerProfile(), 5);
+        auto& other = second.open (1.0);
+        EXPECT_EQ (other.controllerList.box.getSelectedId(), 6);
+        EXPECT_TRUE (other.rememberButton.getToggleState());
+
+        // A second press forgets it.
+        other.rememberButton.triggerClick();
+        pumpMessages();
+        EXPECT_TRUE (sorvane::settings::defaultControllerProfile().isEmpty());
+        EXPECT_FALSE (other.rememberButton.getToggleState());
+    }
+
+    EditorFixture third;
+    EXPECT_EQ (third.processor->getControllerProfile(), 0);
+}
+} // namespace torvik::testing
