@@ -50,6 +50,7 @@ void SorvaneContent::wireChoiceMenus()
         button.onClick = [this, &button, id = lfoDestinations[n]] { showDestinationMenu (id, button); };
     }
     envDestination.onClick = [this] { showDestinationMenu ("envDest", envDestination); };
+    radialMixer.onArmLearn = [this] (int arm) { armLearnRequested (arm); };
 }
 
 void SorvaneContent::showMenuAt (juce::PopupMenu menu, juce::Component& target,

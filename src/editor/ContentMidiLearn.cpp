@@ -107,11 +107,15 @@ void SorvaneContent::mouseDown (const juce::MouseEvent& event)
             return;
         }
 
-    const std::array<std::tuple<juce::Component*, const char*, const char*>, 4> inner { {
+    // The inner knobs, first match wins.
+    const std::array<std::tuple<juce::Component*, const char*, const char*>, 7> inner { {
         { &innerTemperature, "temperature", "TEMPERATURE" },
         { &innerDecay, "decay", "DECAY" },
         { &innerSustain, "sustain", "SUSTAIN" },
         { &innerShimmer, "shimmer", "SHIMMER" },
+        { &retrogradeKnob, "retrograde", "RETROGRADE" },
+        { &temperatureKnob, "temperature", "TEMPERATURE" },
+        { &resonanceKnob, "resonance", "RESONANCE" },
     } };
     for (const auto& [component, paramId, caption] : inner)
         if (c == component)
@@ -119,11 +123,25 @@ void SorvaneContent::mouseDown (const juce::MouseEvent& event)
             showLearnMenu (paramId, caption, *component);
             return;
         }
+}
 
-    if (c == &temperatureKnob)
-        showLearnMenu ("temperature", "TEMPERATURE", temperatureKnob);
-    else if (c == &resonanceKnob)
-        showLearnMenu ("resonance", "RESONANCE", resonanceKnob);
+void SorvaneContent::mouseUp (const juce::MouseEvent& event)
+{
+    // A left click on RETROGRADE without a drag solos it; a drag only turns the knob.
+    if (event.eventComponent != &retrogradeKnob || event.mouseWasDraggedSinceMouseDown()
+        || event.mods.isRightButtonDown())
+        return;
+
+    retrogradeSolo.setToggleState (! retrogradeSolo.getToggleState(), juce::sendNotificationSync);
+    updateRetrogradeCaption();
+}
+
+void SorvaneContent::armLearnRequested (int arm)
+{
+    if (arm < 0 || arm >= (int) radialMixer.arms.size())
+        return;
+    const auto& a = radialMixer.arms[(size_t) arm];
+    showLearnMenu (a.paramID, a.label, radialMixer);
 }
 
 //======================================================================================================================

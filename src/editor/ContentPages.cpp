@@ -9,11 +9,11 @@ void SorvaneContent::layOutSection()
     switch (currentPage)
     {
         case sky: layOutSkyPage(); break;
-        case oscMixer: layOutMixerPage(); break;
-        case patches: layOutPatchesPage(); break;
         // TEXTURE and MIDI pages
         case texture: layOutTexturePage(); break;
         case midi: layOutMidiPage(); break;
+        case oscMixer: layOutMixerPage(); break;
+        case patches: layOutPatchesPage(); break;
         default: break;
     }
 }

@@ -15,15 +15,15 @@
 #include "views/HintGlow.h"
 #include "views/Horizon.h"
 #include "views/Knob.h"
-#include "views/OrbitView.h"
-#include "views/OriginPanel.h"
-#include "views/PatchGrid.h"
-#include "views/RadialMixer.h"
 #include "views/AnchorView.h"
 #include "views/BendDisc.h"
 #include "views/TemperPick.h"
 #include "views/TiltGhost.h"
 #include "editor/ChoiceIdAttachment.h"
+#include "views/OrbitView.h"
+#include "views/OriginPanel.h"
+#include "views/PatchGrid.h"
+#include "views/RadialMixer.h"
 #include "views/SegmentSelector.h"
 #include "views/ShapeRail.h"
 #include "views/SkyChooser.h"
@@ -454,6 +454,109 @@ public:
     /** The wave name, OCTAVE and BEND RANGE value labels follow their selectors (and EVA's walk). */
     void updateSelectorCaptions();
 
+    //==================================================================================================================
+    // TEXTURE and MIDI pages, choice menus, destination menu, MIDI learn and controller profiles
+    // (ContentTexturePage.cpp, ContentMidiPage.cpp, ContentChoiceMenus.cpp, ContentMidiLearn.cpp, ContentScalaFiles.cpp)
+
+    using AnchorView = sorvane::AnchorView;
+    using BendDisc = sorvane::BendDisc;
+    using TemperPick = sorvane::TemperPick;
+    using TiltGhost = sorvane::TiltGhost;
+
+    /** A list between "<" and ">" on the MIDI page, with its caption; its attachment maps item ID - 1 to the
+        choice index. */
+    struct MidiList
+    {
+        juce::ComboBox box;
+        juce::Label caption;
+        juce::TextButton previous { "<" }, next { ">" };
+        std::unique_ptr<ChoiceIdAttachment> attachment;
+    };
+
+    AnchorView anchorView { processor };
+    juce::Slider temperatureKnob;
+    InnerSlider resonanceKnob;
+    std::unique_ptr<SliderAttachment> temperatureAttachment, resonanceAttachment;
+    juce::Label temperatureCaption, resonanceCaption, temperatureReadout, resonanceReadout;
+    juce::Label tailHeading, moonTimeCaption, tempLfoHeading;
+    juce::TextButton embersButton { "EMBERS" }, moonbounceButton { "MOONBOUNCE" }, pingPongButton { "PING-PONG" };
+    juce::TextButton moonTimePrevious { "<" }, moonTimeNext { ">" }, tempLfoSyncButton { "SYNC" };
+    Knob moonFeedbackKnob, moonMixKnob, tempLfoDepthKnob, tempLfoRateKnob;
+    TiltGhost textureTiltGhost, innerTiltGhost;
+    juce::Rectangle<int> tempLfoRule, tailRule;
+
+    BendDisc bendDisc;
+    TemperPick temperPick;
+    juce::Rectangle<int> discFlipTarget;
+    juce::Label midiNote;
+    juce::TextButton monoButton { "MONO" }, mpeButton { "MPE" };
+    MidiList slideList, bendList, pressureList, wheelList, controllerList;
+    LockButton rememberButton;
+    juce::Label velocityCaption, glideCaption;
+    Knob pressureAmountKnob, velocityCurveKnob, velocityToToneKnob, glideKnob, wheelAmountKnob, tremoloRateKnob;
+    /** The toggles' attachments of both pages; declared after every button they hold, so they go first. */
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> pageButtonAttachments;
+
+    /** The MIDI page's knobs, lists and buttons shown or hidden with the TEXTURE and MIDI pages. */
+    void showTextureAndMidiControls (int section);
+    void layOutTexturePage();
+    /** Places the TEMPERATURE column inside a rectangle. */
+    void layOutKnobs (juce::Rectangle<int> column);
+    void layOutMidiPage();
+    /** Readouts, MPE dimming and the controller list on the timer's tick. */
+    void updateTextureAndMidi();
+    /** The tremolo RATE is lit only while the mod wheel drives the tremolo. */
+    void updateTremoloRateDim();
+    /** Turns the bend disc over to the temperament picker (true) or back, animated while MIDI is shown. */
+    void flipBendDisc (bool flipped);
+    /** Shows the face of the disc flip that `discFlipProgress` reaches. */
+    void updateDiscFlip();
+
+    /** The moonTime menu and its result (item ID, 0 for dismissed). */
+    juce::PopupMenu moonTimeMenu() const;
+    void moonTimeMenuChosen (int id);
+    /** The EVA time menu and its result. */
+    juce::PopupMenu evaTimeMenu() const;
+    void evaTimeMenuChosen (int id);
+    /** The temperament menu and its result. */
+    juce::PopupMenu temperamentMenu() const;
+    void temperamentMenuChosen (int id);
+    /** The destination menu of a choice parameter: sections of the destination table, the current one ticked. */
+    juce::PopupMenu destinationMenu (const juce::String& paramId) const;
+    void destinationMenuChosen (const juce::String& paramId, int id);
+    void showDestinationMenu (const char* paramID, juce::Component& target);
+    /** Shows a menu at a control; the result reaches `handler` only while the content exists. */
+    void showMenuAt (juce::PopupMenu menu, juce::Component& target,
+                     std::function<void (SorvaneContent&, int)> handler);
+    /** The result callback of a menu: calls `handler` with the item ID only while the content still exists. */
+    std::function<void (int)> menuAnswer (std::function<void (SorvaneContent&, int)> handler);
+
+    /** The 50 learnable knobs as (caption, parameter ID), in list order. */
+    static const std::array<std::pair<const char*, const char*>, 50>& learnableOrder();
+    /** Every knob made by `setUpKnob`, in the order made. */
+    std::vector<Knob*> knobsMade;
+    /** Rebuilds `learnableControls` in the order of `learnableOrder` from the knobs made. */
+    void orderLearnableControls();
+    /** The learn menu of a parameter (flat index) headed by its caption. */
+    juce::PopupMenu learnMenu (int index, const juce::String& caption) const;
+    void showLearnMenu (const juce::String& paramID, const juce::String& caption, juce::Component& target);
+    void learnMenuChosen (int index, int result);
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    /** The radial mixer asks to learn arm n's level: the learn menu headed by the arm's name, at the mixer. */
+    void armLearnRequested (int arm);
+    /** Selects a controller profile (clamped to 0..10) and follows it with the list, the file and the captions. */
+    void chooseControllerProfile (int index);
+    /** The remember button on while "controller.txt" names the selected profile. */
+    void updateRememberButton();
+    /** Remembers the selected profile for new instances, or forgets it when it is already remembered. */
+    void rememberControllerClicked();
+
+    /** The Scala dialog's completion: loads the chosen file when it is an existing file. */
+    void scalaFileChosen (const juce::File& file);
+    /** Shows a file's outcome in the status line and keeps it there until a real hint replaces it. */
+    void showFileMessage (const juce::String& text);
+    bool keepFileMessage = false;
 
     //==================================================================================================================
     // SKY page: its views, the sky menu and installed weeks, the ring flip and the sky chooser (ContentSkyPage.cpp,
@@ -757,106 +860,6 @@ public:
 
     /** Places the point-shaped tour glows (20 to 27) on the rims of their views and brings them to the front. */
     void layOutHintGlows();
-    //==================================================================================================================
-    // TEXTURE and MIDI pages, choice menus, destination menu, MIDI learn and controller profiles
-    // (ContentTexturePage.cpp, ContentMidiPage.cpp, ContentChoiceMenus.cpp, ContentMidiLearn.cpp, ContentScalaFiles.cpp)
-
-    using AnchorView = sorvane::AnchorView;
-    using BendDisc = sorvane::BendDisc;
-    using TemperPick = sorvane::TemperPick;
-    using TiltGhost = sorvane::TiltGhost;
-
-    /** A list between "<" and ">" on the MIDI page, with its caption; its attachment maps item ID - 1 to the
-        choice index. */
-    struct MidiList
-    {
-        juce::ComboBox box;
-        juce::Label caption;
-        juce::TextButton previous { "<" }, next { ">" };
-        std::unique_ptr<ChoiceIdAttachment> attachment;
-    };
-
-    AnchorView anchorView { processor };
-    juce::Slider temperatureKnob;
-    InnerSlider resonanceKnob;
-    std::unique_ptr<SliderAttachment> temperatureAttachment, resonanceAttachment;
-    juce::Label temperatureCaption, resonanceCaption, temperatureReadout, resonanceReadout;
-    juce::Label tailHeading, moonTimeCaption, tempLfoHeading;
-    juce::TextButton embersButton { "EMBERS" }, moonbounceButton { "MOONBOUNCE" }, pingPongButton { "PING-PONG" };
-    juce::TextButton moonTimePrevious { "<" }, moonTimeNext { ">" }, tempLfoSyncButton { "SYNC" };
-    Knob moonFeedbackKnob, moonMixKnob, tempLfoDepthKnob, tempLfoRateKnob;
-    TiltGhost textureTiltGhost, innerTiltGhost;
-    juce::Rectangle<int> tempLfoRule, tailRule;
-
-    BendDisc bendDisc;
-    TemperPick temperPick;
-    juce::Rectangle<int> discFlipTarget;
-    juce::Label midiNote;
-    juce::TextButton monoButton { "MONO" }, mpeButton { "MPE" };
-    MidiList slideList, bendList, pressureList, wheelList, controllerList;
-    LockButton rememberButton;
-    juce::Label velocityCaption, glideCaption;
-    Knob pressureAmountKnob, velocityCurveKnob, velocityToToneKnob, glideKnob, wheelAmountKnob, tremoloRateKnob;
-    /** The toggles' attachments of both pages; declared after every button they hold, so they go first. */
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> pageButtonAttachments;
-
-    /** The MIDI page's knobs, lists and buttons shown or hidden with the TEXTURE and MIDI pages. */
-    void showTextureAndMidiControls (int section);
-    void layOutTexturePage();
-    /** Places the TEMPERATURE column inside a rectangle. */
-    void layOutKnobs (juce::Rectangle<int> column);
-    void layOutMidiPage();
-    /** Readouts, MPE dimming and the controller list on the timer's tick. */
-    void updateTextureAndMidi();
-    /** The tremolo RATE is lit only while the mod wheel drives the tremolo. */
-    void updateTremoloRateDim();
-    /** Turns the bend disc over to the temperament picker (true) or back, animated while MIDI is shown. */
-    void flipBendDisc (bool flipped);
-    /** Shows the face of the disc flip that `discFlipProgress` reaches. */
-    void updateDiscFlip();
-
-    /** The moonTime menu and its result (item ID, 0 for dismissed). */
-    juce::PopupMenu moonTimeMenu() const;
-    void moonTimeMenuChosen (int id);
-    /** The EVA time menu and its result. */
-    juce::PopupMenu evaTimeMenu() const;
-    void evaTimeMenuChosen (int id);
-    /** The temperament menu and its result. */
-    juce::PopupMenu temperamentMenu() const;
-    void temperamentMenuChosen (int id);
-    /** The destination menu of a choice parameter: sections of the destination table, the current one ticked. */
-    juce::PopupMenu destinationMenu (const juce::String& paramId) const;
-    void destinationMenuChosen (const juce::String& paramId, int id);
-    void showDestinationMenu (const char* paramID, juce::Component& target);
-    /** Shows a menu at a control; the result reaches `handler` only while the content exists. */
-    void showMenuAt (juce::PopupMenu menu, juce::Component& target,
-                     std::function<void (SorvaneContent&, int)> handler);
-    /** The result callback of a menu: calls `handler` with the item ID only while the content still exists. */
-    std::function<void (int)> menuAnswer (std::function<void (SorvaneContent&, int)> handler);
-
-    /** The 50 learnable knobs as (caption, parameter ID), in list order. */
-    static const std::array<std::pair<const char*, const char*>, 50>& learnableOrder();
-    /** Every knob made by `setUpKnob`, in the order made. */
-    std::vector<Knob*> knobsMade;
-    /** Rebuilds `learnableControls` in the order of `learnableOrder` from the knobs made. */
-    void orderLearnableControls();
-    /** The learn menu of a parameter (flat index) headed by its caption. */
-    juce::PopupMenu learnMenu (int index, const juce::String& caption) const;
-    void showLearnMenu (const juce::String& paramID, const juce::String& caption, juce::Component& target);
-    void learnMenuChosen (int index, int result);
-    void mouseDown (const juce::MouseEvent& event) override;
-    /** Selects a controller profile (clamped to 0..10) and follows it with the list, the file and the captions. */
-    void chooseControllerProfile (int index);
-    /** The remember button on while "controller.txt" names the selected profile. */
-    void updateRememberButton();
-    /** Remembers the selected profile for new instances, or forgets it when it is already remembered. */
-    void rememberControllerClicked();
-
-    /** The Scala dialog's completion: loads the chosen file when it is an existing file. */
-    void scalaFileChosen (const juce::File& file);
-    /** Shows a file's outcome in the status line and keeps it there until a real hint replaces it. */
-    void showFileMessage (const juce::String& text);
-    bool keepFileMessage = false;
 
 private:
     void buildChrome();

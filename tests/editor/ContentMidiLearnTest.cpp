@@ -139,6 +139,34 @@ TEST_F (MidiLearn, ARightClickOnAKnobOpensItsMenuALeftClickDoesNot)
     EXPECT_EQ (processor.learnTarget.load(), -1);
 }
 
+TEST_F (MidiLearn, RetrogradeLearnsOnARightClickAndSolosOnALeftClickWithoutADrag)
+{
+    f.editor->addToDesktop (0);
+    f.editor->setVisible (true);
+    content.showSection (sorvane::SorvaneContent::oscMixer);
+    juce::PopupMenu::dismissAllActiveMenus();
+    auto& knob = content.retrogradeKnob;
+    const auto solo = plain ("retrogradeSolo");
+
+    content.mouseDown (rightClickOn (knob));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pumpMessages (30);
+    content.mouseUp (rightClickOn (knob));
+    EXPECT_FLOAT_EQ (plain ("retrogradeSolo"), solo);
+
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    content.mouseUp (mouseAt (knob, centre, centre, false, false));
+    EXPECT_FLOAT_EQ (plain ("retrogradeSolo"), 1.0f - solo);
+    content.mouseUp (mouseAt (knob, centre + juce::Point<float> (0.0f, 20.0f), centre, true, false));
+    EXPECT_FLOAT_EQ (plain ("retrogradeSolo"), 1.0f - solo);
+
+    // The mixer's arms learn their level.
+    ASSERT_TRUE (content.radialMixer.onArmLearn != nullptr);
+    content.radialMixer.onArmLearn (2);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pumpMessages (30);
+}
+
 TEST_F (MidiLearn, TheLearnableKnobsStandInTheirFixedOrder)
 {
     const auto& order = sorvane::SorvaneContent::learnableOrder();
@@ -146,14 +174,12 @@ TEST_F (MidiLearn, TheLearnableKnobsStandInTheirFixedOrder)
     EXPECT_STREQ (order[0].second, "gravity");
     EXPECT_STREQ (order[49].second, "moonMix");
 
-    // Every knob made for a listed parameter is in the list, in the table's order, with the table's caption.
-    size_t next = 0;
-    for (auto* knob : content.learnableControls)
+    // All fifty, in the table's order, each with the table's caption.
+    ASSERT_EQ (content.learnableControls.size(), 50u);
+    for (size_t i = 0; i < order.size(); ++i)
     {
-        while (next < order.size() && knob->paramId != order[next].second)
-            ++next;
-        ASSERT_LT (next, order.size()) << knob->paramId << " out of order";
-        EXPECT_EQ (knob->name, order[next].first);
+        EXPECT_EQ (content.learnableControls[i]->paramId, order[i].second) << i;
+        EXPECT_EQ (content.learnableControls[i]->name, order[i].first) << i;
     }
     for (const auto* id : { "gravity", "level", "orbit", "tempLfoDepth", "tempLfoRate", "lfoDepth", "lfo4Rate",
                             "pressureAmount", "velocityCurve", "velocityToTone", "glide", "lfoPhase",
