@@ -185,35 +185,34 @@ TEST_F (ContentAccessTest, ViewProxiesPressAndToggleWhatAClickWould)
     EXPECT_NE (processor.scopeOn.load(), scope);
     EXPECT_EQ (isChecked (content.scopeProxy), ! scope);
 
-    content.showSection (SorvaneContent::sky);
-    pumpMessages (5);
-    EXPECT_EQ (handlerOf (content.ringFlipProxy).getTitle(), "Week order: reverse and randomise");
-    EXPECT_EQ (content.ringFlipProxy.getParentComponent(), &content.weekRing);
-    press (content.ringFlipProxy);
-    EXPECT_TRUE (processor.ringFlipped.load());
-    EXPECT_TRUE (isChecked (content.ringFlipProxy));
-    press (content.ringFlipProxy);
-    EXPECT_FALSE (processor.ringFlipped.load());
-
-    content.showSection (SorvaneContent::midi);
-    pumpMessages (5);
-    EXPECT_EQ (handlerOf (content.discFlipProxy).getTitle(), "Temperament");
-    EXPECT_EQ (content.discFlipProxy.getParentComponent(), &content.bendDisc);
-    press (content.discFlipProxy);
-    EXPECT_TRUE (processor.discFlipped.load());
-    EXPECT_TRUE (isChecked (content.discFlipProxy));
-    press (content.discFlipProxy);
-    EXPECT_FALSE (processor.discFlipped.load());
-
-    content.showSection (SorvaneContent::noSection);
-    pumpMessages (5);
-    EXPECT_EQ (handlerOf (content.skyChooserProxy).getTitle(), "Choose your sky");
-    EXPECT_EQ (content.skyChooserProxy.getParentComponent(), &content.orbitView);
-    press (content.skyChooserProxy);
-    EXPECT_TRUE (processor.skyChooserOpen.load());
-    EXPECT_TRUE (isChecked (content.skyChooserProxy));
-    press (content.skyChooserProxy);
-    EXPECT_FALSE (processor.skyChooserOpen.load());
+    // The view flips: on their own page, a press turns the view over and a second press turns it back.
+    struct Flip
+    {
+        int page;
+        access::Proxy* proxy;
+        const char* title;
+        juce::Component* parent;
+        std::atomic<bool>* flag;
+    };
+    const Flip flips[] = {
+        { SorvaneContent::sky, &content.ringFlipProxy, "Week order: reverse and randomise", &content.weekRing,
+          &processor.ringFlipped },
+        { SorvaneContent::midi, &content.discFlipProxy, "Temperament", &content.bendDisc, &processor.discFlipped },
+        { SorvaneContent::noSection, &content.skyChooserProxy, "Choose your sky", &content.orbitView,
+          &processor.skyChooserOpen },
+    };
+    for (const auto& flip : flips)
+    {
+        content.showSection (flip.page);
+        pumpMessages (5);
+        EXPECT_EQ (handlerOf (*flip.proxy).getTitle(), flip.title);
+        EXPECT_EQ (flip.proxy->getParentComponent(), flip.parent) << flip.title;
+        press (*flip.proxy);
+        EXPECT_TRUE (flip.flag->load()) << flip.title;
+        EXPECT_TRUE (isChecked (*flip.proxy)) << flip.title;
+        press (*flip.proxy);
+        EXPECT_FALSE (flip.flag->load()) << flip.title;
+    }
 }
 
 TEST_F (ContentAccessTest, ProxiesLetTheMouseThrough)
