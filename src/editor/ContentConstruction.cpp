@@ -183,6 +183,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     // OSC MIXER page: the take as the processor has it.
     updateTakeStatus();
     applySkin();
+    setUpAccess();
     startTimerHz (8);
     setSize (geometry::designWidth, designHeight());
 }
@@ -528,6 +529,12 @@ void SorvaneContent::mouseEnter (const juce::MouseEvent& event)
     for (size_t i = 0; i < inner.size(); ++i)
         if (c == inner[i])
             innerHover[i] = true;
+
+    if (c == &retrogradeKnob)
+    {
+        retrogradeHover = true;
+        updateRetrogradeCaption();
+    }
 }
 
 void SorvaneContent::mouseExit (const juce::MouseEvent& event)
@@ -542,6 +549,12 @@ void SorvaneContent::mouseExit (const juce::MouseEvent& event)
     if (c == &innerShimmer && ! held)
         innerHover[1] = false;
     innerHover[2] = innerHover[3] = false;
+
+    if (c == &retrogradeKnob && ! held)
+    {
+        retrogradeHover = false;
+        updateRetrogradeCaption();
+    }
 }
 
 //======================================================================================================================

@@ -52,6 +52,7 @@ void SorvaneContent::showSectionHints (int section)
 
     processor.touredPages = (std::uint8_t) (processor.touredPages | (1u << bit));
     settings::setHintsOn (false);
+    layOutHintGlows();
 
     double start = 0.0;
     for (auto* g : list)
@@ -61,6 +62,48 @@ void SorvaneContent::showSectionHints (int section)
         g->setVisible (true);
         g->startTimer (33);
         start += g->handOff;
+    }
+}
+
+void SorvaneContent::layOutHintGlows()
+{
+    const auto cosA = 0.8660254f, sinA = 0.5f;
+    const auto place = [this] (int number, const juce::Component& target, juce::Point<float> point)
+    {
+        const auto centre = getLocalPoint (&target, point);
+        auto& g = glow (number);
+        g.setBounds (juce::Rectangle<float> (26.0f, 26.0f).withCentre (centre).getSmallestIntegerContainer());
+        g.toFront (false);
+    };
+    const auto onRim = [&] (int number, const juce::Component& target, float radius)
+    {
+        const auto w = (float) target.getWidth(), h = (float) target.getHeight();
+        place (number, target, { w / 2.0f + radius * cosA, h / 2.0f + radius * sinA });
+    };
+
+    {
+        const auto w = (float) orbitView.getWidth();
+        place (20, orbitView, { w / 2.0f + 202.0f * cosA, 182.0f + 202.0f * sinA });
+    }
+    {
+        const auto side = (float) juce::jmin (radialMixer.getWidth(), radialMixer.getHeight());
+        onRim (21, radialMixer, side * 0.5f * 0.78f + 6.0f);
+    }
+    {
+        const auto side = (float) juce::jmin (weekRing.getWidth(), weekRing.getHeight());
+        onRim (22, weekRing, side * 0.5f - 12.0f + 6.0f);
+    }
+    {
+        const auto side = (float) juce::jmin (bendDisc.getWidth(), bendDisc.getHeight());
+        onRim (23, bendDisc, juce::jmin (side * 0.5f - 16.0f, 104.5f) + 6.0f);
+    }
+
+    for (int source = 1; source <= sourceCount; ++source)
+    {
+        const auto& panel = groupFrame (source);
+        const auto w = (float) panel.getWidth(), h = (float) panel.getHeight();
+        place (23 + source, panel, { panel.captionRight ? w - 0.5f + 6.0f : 0.5f - 6.0f,
+                                     panel.beadY >= 0.0f ? panel.beadY : 0.72f * h });
     }
 }
 

@@ -835,7 +835,7 @@ void SorvaneContent::updateRetrogradeCaption()
 
     const auto v = raw (processor, "retrograde");
     const auto solo = raw (processor, "retrogradeSolo") > 0.5f;
-    const auto active = retrogradeKnob.isMouseOverOrDragging();
+    const auto active = retrogradeHover || retrogradeKnob.isMouseButtonDown();
     const auto knobAlpha = active ? 1.0f : 0.45f;
     if (! juce::approximatelyEqual (retrogradeKnob.getAlpha(), knobAlpha))
         retrogradeKnob.setAlpha (knobAlpha);

@@ -3,6 +3,7 @@
 #include "look/HaverinLookAndFeel.h"
 #include "patches/Manifest.h"
 #include "views/AboutPanel.h"
+#include "views/AccessProxy.h"
 #include "views/ChromeFader.h"
 #include "views/ClickTargets.h"
 #include "views/EarthCap.h"
@@ -427,6 +428,9 @@ public:
     /** Hover marks of the inner TEMPERATURE, SHIMMER, DECAY and SUSTAIN knobs: while set, their host knob's caption
         names them. */
     std::array<bool, 4> innerHover { false, false, false, false };
+    /** Hover mark of the RETROGRADE knob: while set (or while it is pressed) the knob and its caption are lit. Kept
+        through a drag that leaves the knob. */
+    bool retrogradeHover = false;
 
     /** The patch bar. */
     juce::ComboBox patchList;
@@ -834,6 +838,25 @@ public:
     void importChosenFile (const juce::File& file);
     /** Writes every saved user patch into one pack file; a failed or empty export is reported. */
     void writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest);
+
+    //==================================================================================================================
+    // Screen readers (ContentAccess.cpp)
+
+    /** Gives every control a spoken title and description, hides the RETROGRADE solo toggle from readers and puts the
+        proxies over the hand-drawn views. Run once, at the end of construction. */
+    void setUpAccess();
+    /** One line for each interactive control a screen reader would find without a title: its name (or type), a
+        button's text, its parent and its bounds there. Only components with a handler count, so the content must be
+        on the desktop for a meaningful answer. */
+    juce::StringArray unnamedControlsForCheck() const;
+
+    /** The proxies: the mixer's four arms (level sliders), the four source panels (brought forward) and the mixer
+        brought forward, the scope, the sky chooser, the week ring's flip and the bend disc's flip. */
+    std::array<access::Proxy, 4> armProxies, panelProxies;
+    access::Proxy mixerFocusProxy, scopeProxy, skyChooserProxy, ringFlipProxy, discFlipProxy;
+
+    /** Places the point-shaped tour glows (20 to 27) on the rims of their views and brings them to the front. */
+    void layOutHintGlows();
 
 private:
     void buildChrome();

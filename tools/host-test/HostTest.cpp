@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <map>
 #include <vector>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 #include <unistd.h>
 
@@ -548,6 +551,85 @@ TEST_F (HostTest, EditorOpensAndClosesFiftyTimesWithoutGrowing)
 
     // A leaked content (hundreds of components, attachments, a keyboard) would cost well over this in 50 rounds.
     EXPECT_LT (grown, 12L * 1024 * 1024) << "resident memory grew by " << grown << " bytes";
+}
+
+TEST_F (HostTest, EditorOpensAndClosesTwentyTimesWhileANotePlaysAndTheHostAutomates)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+
+    // What the host automates: a few sound parameters, moved between blocks as a host writes automation.
+    std::vector<juce::AudioProcessorParameter*> automated;
+    for (auto* parameter : instance->getParameters())
+        for (auto* name : { "Tone", "Space", "Edge", "Gravity" })
+            if (parameter->getName (100) == name)
+                automated.push_back (parameter);
+    ASSERT_EQ (automated.size(), 4u);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, silentBlocks { 0 }, badSamples { 0 };
+    std::atomic<double> longestBlockMs { 0.0 };
+
+    // The host's audio thread: one held note, automation at every block, the output checked block by block.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+        for (int block = 0; running.load(); ++block)
+        {
+            for (size_t i = 0; i < automated.size(); ++i)
+                automated[i]->setValue (0.5f + 0.4f * (float) std::sin (0.05 * block + (double) i));
+
+            buffer.clear();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            instance->processBlock (buffer, midi);
+            const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+            if (took > longestBlockMs.load())
+                longestBlockMs.store (took);
+            midi.clear();
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < buffer.getNumSamples(); ++n)
+                    if (! std::isfinite (buffer.getSample (ch, n)) || std::abs (buffer.getSample (ch, n)) > 8.0f)
+                        ++badSamples;
+            // After the attack the held note never goes quiet.
+            if (block >= 20 && buffer.getMagnitude (0, buffer.getNumSamples()) < 1.0e-5f)
+                ++silentBlocks;
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    for (int i = 0; i < 3; ++i) // caches filled once are not counted
+        OpenEditor window (*instance);
+
+    const auto before = residentBytes();
+    const auto blocksBefore = blocks.load();
+    for (int i = 0; i < 20; ++i)
+    {
+        OpenEditor window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+        pump (30); // the editor's timers run against the playing instance
+    }
+    const auto grown = residentBytes() - before;
+    const auto blocksDuring = blocks.load() - blocksBefore;
+
+    running = false;
+    audio.join();
+    instance->releaseResources();
+
+    EXPECT_LT (grown, 12L * 1024 * 1024) << "resident memory grew by " << grown << " bytes";
+    EXPECT_GT (blocksDuring, 20) << "the audio thread hardly ran while the editor opened and closed";
+    EXPECT_EQ (silentBlocks.load(), 0) << "of " << blocks.load() << " blocks";
+    EXPECT_EQ (badSamples.load(), 0);
+    // A hang detector, not a timing test: no block may wait on the editor.
+    EXPECT_LT (longestBlockMs.load(), 500.0);
 }
 
 TEST_F (HostTest, RestoredProjectReopensItsEditorAtTheSavedSize)
