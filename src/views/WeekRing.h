@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "sky/Week.h"
+#include "views/LayerCache.h"
 
 #include <functional>
 #include <utility>
@@ -69,10 +70,14 @@ public:
 
     /** Counts repaints the timer asked for; for tests and diagnostics. */
     int timerRepaints = 0;
+    /** The circles and ticks, kept between frames. */
+    LayerCache ringLayer;
 
 private:
     void drawContents (juce::Graphics& g, bool withPictures);
     void setHovering (bool isOnButton);
+    /** Adds where the playhead, its knob and the dots it lights are drawn for the shown position. */
+    void addPlayheadArea (juce::RectangleList<int>& area) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WeekRing)
 };
