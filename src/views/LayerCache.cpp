@@ -33,6 +33,10 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
         ++redraws;
     }
 
+    // The picture has the context's own pixel size, so it lands at most half a pixel from where it was drawn:
+    // the nearest pixel is as good as a blend of four and costs far less.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
                                        .translated ((float) area.getX(), (float) area.getY()));
 }

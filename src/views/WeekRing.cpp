@@ -230,6 +230,12 @@ void WeekRing::drawContents (juce::Graphics& g, bool withPictures)
             {
                 const auto& event = week->events[(size_t) k];
                 const auto dot = dotFor (event, k);
+                // Most repaints cover only the playhead's surroundings; dots elsewhere are left alone.
+                const auto reach = std::max ((6.0f + 5.0f * std::max (shownRelease, 0.0f)) * dot.size, 2.0f * dot.size)
+                                   + 2.0f;
+                if (! g.clipRegionIntersects (
+                        juce::Rectangle<float> (reach, reach).withCentre (dot.at).getSmallestIntegerContainer()))
+                    continue;
                 const auto colour = event.hazardous ? skin.hazard : skin.accentAlt;
                 if (dot.passing > 0.02f)
                 {

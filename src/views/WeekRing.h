@@ -48,6 +48,10 @@ public:
     bool onButton (juce::Point<float> p) const;
     bool onBand (juce::Point<float> p) const;
 
+    /** Adds where the playhead, its knob and the dots it lights are drawn for the shown position: all that a move
+        of the playhead changes. */
+    void addPlayheadArea (juce::RectangleList<int>& area) const;
+
     /** Where event k is drawn for the ring's present size, inner radius, playhead and envelope values. */
     Dot dotFor (const ostvel::WeekEvent& event, int k) const;
 
@@ -76,8 +80,6 @@ public:
 private:
     void drawContents (juce::Graphics& g, bool withPictures);
     void setHovering (bool isOnButton);
-    /** Adds where the playhead, its knob and the dots it lights are drawn for the shown position. */
-    void addPlayheadArea (juce::RectangleList<int>& area) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WeekRing)
 };
