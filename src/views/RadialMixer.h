@@ -135,8 +135,8 @@ public:
     LayerCache discLayer, arcLayer;
 
 private:
-    /** The scope's trace, kept so that its storage is reused from frame to frame. */
-    juce::Path trace;
+    /** The scope's trace and its glow, kept so that their storage is reused from frame to frame. */
+    juce::Path trace, glowTrace;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadialMixer)
 };

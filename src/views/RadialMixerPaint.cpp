@@ -181,7 +181,11 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     const auto height = 1.0f / juce::jmax (peak, 0.02f) * ringRadius * 0.42f;
     trace.clear();
     trace.preallocateSpace (3 * (points + 1));
-    juce::Point<float> previous;
+    // The wide faint glow under the line shows no detail finer than two columns, so it takes every second point.
+    glowTrace.clear();
+    glowTrace.preallocateSpace (3 * (points / 2 + 2));
+    juce::Point<float> previous, skipped;
+    bool hasSkipped = false;
     for (int k = 0; k <= points; ++k)
     {
         const auto sample = s[trigger + juce::jmin (count * k / points, count - 1)];
@@ -192,14 +196,30 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
         p += centre;
 
         if (k == 0 || p.getDistanceFrom (previous) > 30.0f)
+        {
+            if (hasSkipped)
+                glowTrace.lineTo (skipped);
             trace.startNewSubPath (p);
+            glowTrace.startNewSubPath (p);
+            hasSkipped = false;
+        }
         else
+        {
             trace.lineTo (p);
+            hasSkipped = k % 2 != 0;
+            if (hasSkipped)
+                skipped = p;
+            else
+                glowTrace.lineTo (p);
+        }
         previous = p;
     }
+    if (hasSkipped)
+        glowTrace.lineTo (skipped);
 
     g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 20));
-    g.strokePath (trace, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (glowTrace,
+                  juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 102));
     g.strokePath (trace, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
