@@ -280,15 +280,6 @@ TEST_F (Mixer, TheScopeShowsTheOutputOnlyWhileOn)
 
 namespace
 {
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
-
 TEST_F (Mixer, TheCachedDiscFollowsTheSkinTheSizeAndTheGlow)
 {
     auto fresh = [this] {

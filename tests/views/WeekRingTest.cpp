@@ -231,19 +231,6 @@ TEST (WeekRing, PaintsInBothSkins)
 
 namespace sorvane
 {
-namespace
-{
-int differingPixels (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>* outside = nullptr)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && (outside == nullptr || ! outside->containsPoint ({ x, y })))
-                ++count;
-    return count;
-}
-} // namespace
-
 TEST (WeekRing, APlayheadMoveChangesOnlyTheAreaItRepaints)
 {
     RingRig rig;
