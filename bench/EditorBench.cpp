@@ -102,8 +102,8 @@ void paintEditor (benchmark::State& state)
     mirrow::skin::setCurrent (previousSkin);
 }
 
-/** The message thread's CPU time per second of wall time while the editor is open on a page (range(0): SKY, or OSC
-    MIXER with a take playing under the notes) and an audio thread renders 8 held notes in real time: the 8 Hz
+/** The message thread's CPU time per second of wall time while the editor is open on a page (range(0): SKY, OSC
+    MIXER with a take playing under the notes, PATCHES, TEXTURE or MIDI) and an audio thread renders 8 held notes in real time: the 8 Hz
     timer, the knobs' and views' own timers and, when there is a display to put the window on, the repaints they
     cause. */
 void editorOpen (benchmark::State& state)
@@ -167,7 +167,7 @@ void editorOpen (benchmark::State& state)
     state.counters["core share"] = share;
     state.SetLabel (onDesktop ? "on the desktop" : "no display: timers only");
     const auto what = page == SorvaneContent::oscMixer ? std::string ("OSC MIXER, 8 notes and a take")
-                                                       : std::string ("SKY, 8 notes");
+                                                       : std::string (pageName (page)) + ", 8 notes";
     recordFigure ("editor open on " + what + " (share of a core" + (onDesktop ? ")" : ", no display)"), share, 0.08,
                   "");
 }
@@ -180,6 +180,9 @@ BENCHMARK (paintEditor)
 BENCHMARK (editorOpen)
     ->Arg (SorvaneContent::sky)
     ->Arg (SorvaneContent::oscMixer)
+    ->Arg (SorvaneContent::patches)
+    ->Arg (SorvaneContent::texture)
+    ->Arg (SorvaneContent::midi)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1);
 } // namespace torvik::bench

@@ -24,6 +24,19 @@ void Horizon::paint (juce::Graphics& g)
     if (mixer == nullptr || knob == nullptr)
         return;
 
+    // The hub changes only with the knob, the glow, the arms and the sizes, not with the mixer's frames: it is drawn
+    // once for what it shows and copied while the mixer animates under it.
+    juce::String key;
+    key << knob->getValue() << "/" << mixer->glowLevel() << "/" << hubRadius << "/" << discRadius << "/"
+        << getLocalPoint (mixer, juce::Point<int>()).toString() << "/" << mixer->getWidth() << "x"
+        << mixer->getHeight();
+    for (const auto& arm : mixer->arms)
+        key << "/" << arm.angle << ":" << arm.level;
+    picture.draw (g, getLocalBounds(), key, [this] (juce::Graphics& lg) { paintHub (lg); });
+}
+
+void Horizon::paintHub (juce::Graphics& g)
+{
     const auto& skin = mirrow::skin::current();
     const auto c = getLocalBounds().toFloat().getCentre();
     const auto level = mixer->glowLevel();

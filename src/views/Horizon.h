@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/LayerCache.h"
+
 namespace sorvane
 {
 class RadialMixer;
@@ -25,7 +27,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** What paint shows, kept between frames. */
+    LayerCache picture;
+
 private:
+    void paintHub (juce::Graphics& g);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Horizon)
 };
 } // namespace sorvane

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/LayerCache.h"
+
 #include <array>
 #include <functional>
 
@@ -127,6 +129,14 @@ private:
     void setButtonHover (bool on);
     /** Copies the newest count samples of the scope ring into scopeSamples, oldest first. */
     void copyScope (int count);
+
+public:
+    /** The page's screen inside the ring with the disc's shade, and the back arcs: pictures kept between frames. */
+    LayerCache discLayer, arcLayer;
+
+private:
+    /** The scope's trace and its glow, kept so that their storage is reused from frame to frame. */
+    juce::Path trace, glowTrace;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadialMixer)
 };

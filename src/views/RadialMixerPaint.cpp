@@ -175,10 +175,17 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     if (peak < 1.0e-4f)
         return;
 
-    const auto points = juce::jmin (count, 480);
+    // One point per pixel column of the trace's width is as fine as the screen can show.
+    const auto columns = (int) std::ceil (2.0f * ringRadius * g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto points = juce::jmax (16, juce::jmin (count, 480, columns));
     const auto height = 1.0f / juce::jmax (peak, 0.02f) * ringRadius * 0.42f;
-    juce::Path trace;
-    juce::Point<float> previous;
+    trace.clear();
+    trace.preallocateSpace (3 * (points + 1));
+    // The wide faint glow under the line shows no detail finer than two columns, so it takes every second point.
+    glowTrace.clear();
+    glowTrace.preallocateSpace (3 * (points / 2 + 2));
+    juce::Point<float> previous, skipped;
+    bool hasSkipped = false;
     for (int k = 0; k <= points; ++k)
     {
         const auto sample = s[trigger + juce::jmin (count * k / points, count - 1)];
@@ -189,14 +196,30 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
         p += centre;
 
         if (k == 0 || p.getDistanceFrom (previous) > 30.0f)
+        {
+            if (hasSkipped)
+                glowTrace.lineTo (skipped);
             trace.startNewSubPath (p);
+            glowTrace.startNewSubPath (p);
+            hasSkipped = false;
+        }
         else
+        {
             trace.lineTo (p);
+            hasSkipped = k % 2 != 0;
+            if (hasSkipped)
+                skipped = p;
+            else
+                glowTrace.lineTo (p);
+        }
         previous = p;
     }
+    if (hasSkipped)
+        glowTrace.lineTo (skipped);
 
     g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 20));
-    g.strokePath (trace, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (glowTrace,
+                  juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 102));
     g.strokePath (trace, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
@@ -213,13 +236,6 @@ void RadialMixer::paint (juce::Graphics& g)
     const auto o = geo.hub, m = geo.reach, r = geo.ring, big = geo.half;
     const auto glow = glowLevel();
 
-    if (skin.screenCombos)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (circle (c, r));
-        mirrow::skin::drawScreen (g, pageScreen - getPosition().toFloat(), 14.0f);
-    }
-
     // The hub and a band along every arm keep the scope off them.
     auto channel = circle (c, o + 3.0f);
     for (const auto& arm : arms)
@@ -233,15 +249,31 @@ void RadialMixer::paint (juce::Graphics& g)
         channel.addPath (band);
     }
 
+    // The page's screen seen through the ring and the disc's shade change only with the size, the place, the skin
+    // and the glow: they are drawn once and copied.
+    const auto discArea = juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (c)
+                              .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    const auto layerKey = getPosition().toString() + "/" + juce::String (glow);
+    discLayer.draw (g, discArea, layerKey, [&] (juce::Graphics& lg) {
+        if (skin.screenCombos)
+        {
+            juce::Graphics::ScopedSaveState saved (lg);
+            lg.reduceClipRegion (circle (c, r));
+            mirrow::skin::drawScreen (lg, pageScreen - getPosition().toFloat(), 14.0f);
+        }
+        juce::Graphics::ScopedSaveState saved (lg);
+        lg.reduceClipRegion (circle (c, r - 2.0f));
+        juce::ColourGradient disc (mirrow::skin::withAlpha (juce::Colours::black, 0.7f * glow), c.x, c.y,
+                                   juce::Colours::transparentBlack, c.x + r, c.y, true);
+        disc.addColour (0.35, mirrow::skin::withAlpha (juce::Colours::black, 0.22f * glow));
+        lg.setGradientFill (disc);
+        lg.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+    });
+
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (circle (c, r - 2.0f));
 
-        juce::ColourGradient disc (mirrow::skin::withAlpha (juce::Colours::black, 0.7f * glow), c.x, c.y,
-                                   juce::Colours::transparentBlack, c.x + r, c.y, true);
-        disc.addColour (0.35, mirrow::skin::withAlpha (juce::Colours::black, 0.22f * glow));
-        g.setGradientFill (disc);
-        g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
 
         StarDice dice;
         for (int star = 0; star < 46; ++star)
@@ -258,7 +290,11 @@ void RadialMixer::paint (juce::Graphics& g)
         }
     }
 
-    drawRingArcs (g, c, o, glow, false);
+    // The back arcs lie over the moving stars, so they are a layer of their own.
+    const auto arcReach = 1.44f * 2.3f * o + 4.0f;
+    const auto arcArea = juce::Rectangle<float> (2.0f * arcReach, arcReach).withCentre (c)
+                             .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    arcLayer.draw (g, arcArea, layerKey, [&] (juce::Graphics& lg) { drawRingArcs (lg, c, o, glow, false); });
     drawLensedScope (g, c, r, channel);
 
     g.setColour (skin.screenLine.brighter (rimHover ? 0.9f : 0.28f));

@@ -69,11 +69,28 @@ void WeekRing::timerCallback()
     if (std::abs (position - shownPosition) > 5.0e-4f || std::abs (attack - shownAttack) > 0.005f ||
         std::abs (release - shownRelease) > 0.005f)
     {
+        // While the ring is not flipping, only the playhead's old and new places and the dots it lights before and
+        // after change (the envelope only widens or narrows what it lights); the rest keeps its picture.
+        const auto onlyThePlayhead = shownPosition >= 0.0f && position >= 0.0f && flip <= 0.001f;
+        juce::RectangleList<int> changed;
+        if (onlyThePlayhead)
+            addPlayheadArea (changed);
+
         shownPosition = position;
         shownAttack = attack;
         shownRelease = release;
         ++timerRepaints;
-        repaint();
+
+        if (onlyThePlayhead)
+        {
+            addPlayheadArea (changed);
+            for (const auto& area : changed)
+                repaint (area);
+        }
+        else
+        {
+            repaint();
+        }
     }
 }
 
@@ -154,6 +171,43 @@ WeekRing::Dot WeekRing::dotFor (const ostvel::WeekEvent& event, int k) const
     return dot;
 }
 
+void WeekRing::addPlayheadArea (juce::RectangleList<int>& area) const
+{
+    if (shownPosition < 0.0f)
+        return;
+
+    const auto c = centre();
+    const auto r = ringRadius();
+    const auto theta = toRadians (shownPosition * 360.0f - 90.0f);
+    const juce::Point<float> direction (std::cos (theta), std::sin (theta));
+
+    // The line in short pieces, so that a slanting line does not mark its whole bounding box.
+    constexpr float piece = 16.0f;
+    for (auto from = innerRadius; from < r; from += piece)
+    {
+        const auto to = std::min (from + piece, r);
+        area.add (juce::Rectangle<float> (c + direction * from, c + direction * to)
+                      .expanded (2.0f)
+                      .getSmallestIntegerContainer());
+    }
+    area.add (juce::Rectangle<float> (17.0f, 17.0f).withCentre (c + direction * r).getSmallestIntegerContainer());
+
+    if (processor == nullptr)
+        return;
+    if (const auto week = processor->currentWeek())
+    {
+        for (int k = 0; k < (int) week->events.size(); ++k)
+        {
+            const auto dot = dotFor (week->events[(size_t) k], k);
+            if (dot.passing <= 0.0f)
+                continue;
+            const auto glow = (6.0f + 5.0f * std::max (shownRelease, 0.0f)) * dot.size;
+            const auto size = std::max (glow, 2.0f * dot.size) + 4.0f;
+            area.add (juce::Rectangle<float> (size, size).withCentre (dot.at).getSmallestIntegerContainer());
+        }
+    }
+}
+
 void WeekRing::drawContents (juce::Graphics& g, bool withPictures)
 {
     const auto& skin = mirrow::skin::current();
@@ -176,6 +230,12 @@ void WeekRing::drawContents (juce::Graphics& g, bool withPictures)
             {
                 const auto& event = week->events[(size_t) k];
                 const auto dot = dotFor (event, k);
+                // Most repaints cover only the playhead's surroundings; dots elsewhere are left alone.
+                const auto reach = std::max ((6.0f + 5.0f * std::max (shownRelease, 0.0f)) * dot.size, 2.0f * dot.size)
+                                   + 2.0f;
+                if (! g.clipRegionIntersects (
+                        juce::Rectangle<float> (reach, reach).withCentre (dot.at).getSmallestIntegerContainer()))
+                    continue;
                 const auto colour = event.hazardous ? skin.hazard : skin.accentAlt;
                 if (dot.passing > 0.02f)
                 {
@@ -203,19 +263,22 @@ void WeekRing::paint (juce::Graphics& g)
     if (r <= 0.0f)
         return;
 
-    g.setColour (skin.screenLine.brighter (0.28f));
-    g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c), 1.0f);
-    g.setColour (skin.screenLine);
-    g.drawEllipse (juce::Rectangle<float> (1.8f * r, 1.8f * r).withCentre (c), 1.0f);
+    // The two circles and the 28 ticks change only with the size and the skin: drawn once and copied.
+    ringLayer.draw (g, getLocalBounds(), {}, [&] (juce::Graphics& lg) {
+        lg.setColour (skin.screenLine.brighter (0.28f));
+        lg.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c), 1.0f);
+        lg.setColour (skin.screenLine);
+        lg.drawEllipse (juce::Rectangle<float> (1.8f * r, 1.8f * r).withCentre (c), 1.0f);
 
-    for (int t = 0; t < 28; ++t)
-    {
-        const auto a = toRadians ((float) t / 28.0f * 360.0f - 90.0f);
-        const juce::Point<float> direction (std::cos (a), std::sin (a));
-        const auto day = t % 4 == 0;
-        g.setColour (day ? skin.screenDim : skin.screenLine.brighter (0.35f));
-        g.drawLine ({ c + direction * (r - (day ? 9.0f : 5.0f)), c + direction * r }, day ? 1.2f : 1.0f);
-    }
+        for (int t = 0; t < 28; ++t)
+        {
+            const auto a = toRadians ((float) t / 28.0f * 360.0f - 90.0f);
+            const juce::Point<float> direction (std::cos (a), std::sin (a));
+            const auto day = t % 4 == 0;
+            lg.setColour (day ? skin.screenDim : skin.screenLine.brighter (0.35f));
+            lg.drawLine ({ c + direction * (r - (day ? 9.0f : 5.0f)), c + direction * r }, day ? 1.2f : 1.0f);
+        }
+    });
 
     if (flip <= 0.001f)
     {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "sky/Week.h"
+#include "views/LayerCache.h"
 
 #include <functional>
 #include <utility>
@@ -47,6 +48,10 @@ public:
     bool onButton (juce::Point<float> p) const;
     bool onBand (juce::Point<float> p) const;
 
+    /** Adds where the playhead, its knob and the dots it lights are drawn for the shown position: all that a move
+        of the playhead changes. */
+    void addPlayheadArea (juce::RectangleList<int>& area) const;
+
     /** Where event k is drawn for the ring's present size, inner radius, playhead and envelope values. */
     Dot dotFor (const ostvel::WeekEvent& event, int k) const;
 
@@ -69,6 +74,8 @@ public:
 
     /** Counts repaints the timer asked for; for tests and diagnostics. */
     int timerRepaints = 0;
+    /** The circles and ticks, kept between frames. */
+    LayerCache ringLayer;
 
 private:
     void drawContents (juce::Graphics& g, bool withPictures);

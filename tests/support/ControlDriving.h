@@ -78,6 +78,18 @@ inline int colourDistance (juce::Colour a, juce::Colour b)
                        std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
 }
 
+/** How many pixels of two images of one size differ, leaving out those inside `except` when it is given. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b,
+                            const juce::RectangleList<int>* except = nullptr)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && (except == nullptr || ! except->containsPoint ({ x, y })))
+                ++count;
+    return count;
+}
+
 /** Makes the named skin current for the scope and restores the previous skin after it. */
 struct ScopedSkin
 {

@@ -277,3 +277,37 @@ TEST_F (Mixer, TheScopeShowsTheOutputOnlyWhileOn)
     EXPECT_EQ (pixel (on, hub), pixel (off, hub));
 }
 } // namespace
+
+namespace
+{
+TEST_F (Mixer, TheCachedDiscFollowsTheSkinTheSizeAndTheGlow)
+{
+    auto fresh = [this] {
+        auto other = std::make_unique<sorvane::RadialMixer>();
+        other->setBounds (mixer->getBounds());
+        other->arms = mixer->arms;
+        other->bind (&processor);
+        return other;
+    };
+
+    ScopedSkin graphite ("GRAPHITE");
+    snapshot (*mixer);
+    EXPECT_EQ (mixer->discLayer.redraws, 1);
+    const auto first = snapshot (*mixer);
+    EXPECT_EQ (mixer->discLayer.redraws, 1); // copied, not drawn again
+    EXPECT_EQ (differingPixels (first, snapshot (*fresh())), 0);
+
+    {
+        ScopedSkin bone ("BONE");
+        const auto cached = snapshot (*mixer);
+        EXPECT_EQ (differingPixels (cached, snapshot (*fresh())), 0);
+        EXPECT_GT (differingPixels (cached, first), 1000); // the disc shows the new skin's screen
+    }
+
+    mixer->setBounds (10, 20, 320, 320);
+    EXPECT_EQ (differingPixels (snapshot (*mixer), snapshot (*fresh())), 0);
+
+    processor.parameters.getParameter ("gravity")->setValueNotifyingHost (0.1f);
+    EXPECT_EQ (differingPixels (snapshot (*mixer), snapshot (*fresh())), 0);
+}
+} // namespace

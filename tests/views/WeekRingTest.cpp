@@ -228,3 +228,65 @@ TEST (WeekRing, PaintsInBothSkins)
     }
 }
 } // namespace sorvane
+
+namespace sorvane
+{
+TEST (WeekRing, APlayheadMoveChangesOnlyTheAreaItRepaints)
+{
+    RingRig rig;
+    std::vector<ostvel::Approach> approaches;
+    for (int h = 0; h < 168; h += 7)
+        approaches.push_back (approachAt ((double) h, "(A)", h % 21 == 0));
+    rig.p.installWeek (approaches);
+    const auto background = mirrow::skin::current().screenMid;
+
+    for (const auto [from, to] : { std::pair { 0.10f, 0.13f }, std::pair { 0.50f, 0.52f }, std::pair { 0.97f, 0.02f } })
+    {
+        SCOPED_TRACE (from);
+        rig.ring.shownPosition = from;
+        const auto before = paintedImage (rig.ring, background);
+        juce::RectangleList<int> area;
+        rig.ring.addPlayheadArea (area);
+        rig.ring.shownPosition = to;
+        rig.ring.addPlayheadArea (area);
+        const auto after = paintedImage (rig.ring, background);
+
+        EXPECT_GT (differingPixels (before, after), 50); // the move shows
+        EXPECT_EQ (differingPixels (before, after, &area), 0);
+    }
+}
+
+TEST (WeekRing, TheCachedCirclesFollowTheSkinAndTheSize)
+{
+    RingRig rig;
+    rig.ring.shownPosition = 0.3f;
+    const auto first = paintedImage (rig.ring, juce::Colours::black); // fills the cache in GRAPHITE at 240 by 240
+    EXPECT_EQ (rig.ring.ringLayer.redraws, 1);
+    paintedImage (rig.ring, juce::Colours::black);
+    EXPECT_EQ (rig.ring.ringLayer.redraws, 1); // copied, not drawn again
+
+    auto fresh = [&rig] (int size) {
+        auto ring = std::make_unique<WeekRing>();
+        ring->processor = &rig.p;
+        ring->setSize (size, size);
+        ring->innerRadius = 54.0f;
+        ring->shownPosition = 0.3f;
+        return ring;
+    };
+
+    {
+        SkinScope skin ("BONE");
+        const auto cached = paintedImage (rig.ring, juce::Colours::black);
+        EXPECT_EQ (differingPixels (cached, paintedImage (*fresh (240), juce::Colours::black)), 0);
+        // The circles and ticks are in the new skin's colours.
+        const auto mark = juce::Point<int> ((int) rig.ring.centre().x, (int) (rig.ring.centre().y - rig.ring.ringRadius() + 4.0f));
+        EXPECT_NE (cached.getPixelAt (mark.x, mark.y), first.getPixelAt (mark.x, mark.y));
+        EXPECT_GT (differingPixels (cached, first), 300);
+    }
+
+    rig.ring.setSize (300, 300);
+    EXPECT_EQ (differingPixels (paintedImage (rig.ring, juce::Colours::black),
+                                paintedImage (*fresh (300), juce::Colours::black)),
+               0);
+}
+} // namespace sorvane

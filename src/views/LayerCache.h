@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace sorvane
+{
+/** A picture of the parts of a view that stay the same from frame to frame, drawn once at the pixel size of the
+    graphics context it is shown in and copied from then on. It is drawn again whenever its key changes: the key
+    names what the picture depends on, and the cache adds the current skin's name, the area and the context's pixel
+    scale itself, so a skin change or a resize always redraws it. Message thread only. */
+class LayerCache
+{
+public:
+    /** Draws the layer of area (in the view's coordinates) into g, painting it first with paintLayer if the cached
+        picture was drawn for another key, skin, area or scale. paintLayer draws in the view's coordinates. */
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& key,
+               const std::function<void (juce::Graphics&)>& paintLayer);
+
+    /** Forgets the picture. */
+    void clear();
+
+    bool isEmpty() const noexcept { return image.isNull(); }
+    /** How many times the picture was drawn; for tests and diagnostics. */
+    int redraws = 0;
+
+private:
+    juce::Image image;
+    juce::String imageKey;
+};
+} // namespace sorvane
