@@ -16,12 +16,6 @@ constexpr unsigned int mostChannels = 1024;
 /** Wider samples than any format writes: a header claiming more is damaged, and some readers would stall on it. */
 constexpr unsigned int widestSampleBits = 64;
 
-/** Whether a reader's header describes audio we can decode: some samples, a sane count of channels and sample width. */
-bool isReadable (const juce::AudioFormatReader* reader)
-{
-    return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0
-           && reader->numChannels <= mostChannels && reader->bitsPerSample <= widestSampleBits;
-}
 
 /** Frames decoded at a time; the decode never holds more than this many frames of every channel at once. */
 constexpr int chunkFloats = 1 << 20;
@@ -90,6 +84,12 @@ std::shared_ptr<ostvel::VoiceSample> readAudioFile (const juce::File& file, juce
 
     const auto audio = readMixed (*reader, (int) frames);
     return ostvel::VoiceSample::create (audio, rate, file.getFileNameWithoutExtension());
+}
+
+bool isReadable (const juce::AudioFormatReader* reader)
+{
+    return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0
+           && reader->numChannels <= mostChannels && reader->bitsPerSample <= widestSampleBits;
 }
 
 bool canRead (const juce::File& file)

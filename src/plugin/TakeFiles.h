@@ -19,6 +19,10 @@ std::shared_ptr<ostvel::VoiceSample> readAudioFile (const juce::File& file, juce
 /** True when one of the basic audio formats opens the file and reports at least one sample. Message thread. */
 bool canRead (const juce::File& file);
 
+/** Whether a reader's header describes audio worth decoding: some samples, at most 1024 channels and samples at most
+    64 bits wide. A damaged header claiming more would have the decoders allocate or loop without end. */
+bool isReadable (const juce::AudioFormatReader* reader);
+
 /** The status line after a file failed to become the take: "nothing audible in " + the file name when a format
     reads it (it held no usable sound), else "could not read " + the file name. Message thread. */
 juce::String loadFailureText (const juce::File& file);

@@ -1,5 +1,7 @@
 #include "plugin/TakeWav.h"
 
+#include "plugin/TakeFiles.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -61,7 +63,7 @@ std::shared_ptr<ostvel::VoiceSample> decodeSavedTake (const juce::String& text, 
             stream.release(); // the reader owns it now
     }
 
-    if (reader == nullptr || reader->lengthInSamples < 1)
+    if (! isReadable (reader.get()))
         return {};
 
     // A damaged header may claim far more audio than the bytes hold; no format stores a frame in less than a byte

@@ -343,7 +343,7 @@ TEST_F (ProcessorTake, AHeaderClaimingHugeDataDecodesOnlyWhatTheBytesHold)
     EXPECT_EQ (take->audio.getNumChannels(), 2);
 }
 
-TEST_F (ProcessorTake, AHeaderClaimingTensOfThousandsOfChannelsIsRefusedWithoutFailing)
+TEST_F (ProcessorTake, AHeaderClaimingTensOfThousandsOfChannelsIsRefusedWithoutFailingOrStalling)
 {
     // An AIFF header claiming 58112 channels of 16 bits over 1200 frames, followed by a few hundred real bytes.
     static const unsigned char bytes[] = {
@@ -377,6 +377,10 @@ TEST_F (ProcessorTake, AHeaderClaimingTensOfThousandsOfChannelsIsRefusedWithoutF
     EXPECT_FALSE (processor.loadTakeFile (file));
     EXPECT_EQ (processor.currentTake(), before);
     EXPECT_EQ (sorvane::take::loadFailureText (file), "could not read crowd.aiff");
+
+    // The same bytes as a project's saved take are refused too, rather than read without end.
+    const juce::MemoryBlock block (bytes, sizeof (bytes));
+    EXPECT_EQ (sorvane::take::decodeSavedTake (block.toBase64Encoding(), "crowd", 0.0, -1, -1, -1, -1), nullptr);
 }
 
 TEST_F (ProcessorTake, NoTakeEncodesAsNothingAndClearDropsTheTake)
