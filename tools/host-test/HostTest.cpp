@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tests/support/HostXErrorHandler.h"
 #include "../../tests/support/WindowManagerAtoms.h"
 
 #include <cstdio>
@@ -801,6 +802,7 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home.c_str(), 1);
 
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
+    const torvik::testing::HostXErrorHandler xErrors;
     testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {
