@@ -73,6 +73,30 @@ wl_set_skin_file() {
     printf '%s\n' "$1" > "$WL_HOME/.config/TORVIK/skin.txt"
 }
 
+# The file menu's button ("...") in the chrome, in design pixels.
+WL_FILE_MENU_X=1041 WL_FILE_MENU_Y=54
+
+# Chooses skin i (0..1, in WL_SKIN_NAMES order) from the file menu, with the keyboard as a person could: opens the
+# menu with a click, goes up from its end to "Skin" (the third item from the bottom, above "Show hints" and
+# "User guide..."), opens the submenu, moves down to the skin and presses Return. Then lets the window repaint.
+wl_choose_skin_from_menu() {
+    local wx wy key
+    read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
+    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    sleep 1
+    local keys=(Up Up Up Right) i
+    for ((i = 0; i < $1; ++i)); do
+        keys+=(Down)
+    done
+    keys+=(Return)
+    for key in "${keys[@]}"; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+    xdotool mousemove --window "$WL_WINDOW" 2 2
+    sleep 1.5
+}
+
 # Starts the Standalone ($1) with HOME=$WL_HOME and waits (at most 30 s) for its visible window; sets WL_APP_PID
 # and WL_WINDOW, then lets it paint.
 wl_start_app() {

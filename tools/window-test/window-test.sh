@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Drives the built Standalone in a real window, as a person would, on a virtual screen of its own (1920x1080):
 # clicks each of the five page tabs at its place on screen and checks from screenshots that the tab lit, the page
-# area changed and the window is not blank; starts again with the other skin chosen and checks the plate's colour
+# area changed and the window is not blank; chooses the other skin from the file menu and checks the plate's colour
 # against each skin's base colour; closes the window with its close button and checks the Standalone ends at once
-# with exit code 0. Usage: window-test.sh <Standalone executable> <folder for the screenshots>
+# with exit code 0; starts again and checks the chosen skin was remembered, and goes back to the first one. Usage: window-test.sh <Standalone executable> <folder for the screenshots>
 set -euo pipefail
 
 app=${1:?usage: window-test.sh <Standalone executable> <screenshot folder>}
@@ -84,27 +84,41 @@ done
 rm -f "$shots/tab-before.png" "$shots/tab-after.png"
 
 # The plate beside the screen shows the skin's base colour.
+graphite_base=${WL_SKIN_BASES[0]}
+bone_base=${WL_SKIN_BASES[1]}
 plate_graphite=$(wl_mean_colour "$shots/start.png" 12 250 32 250)
+check "GRAPHITE's plate ($plate_graphite) is near its base colour" \
+    "$(wl_colour_distance "$plate_graphite" "$graphite_base") <= 24"
+
+# --- The other skin, chosen from the file menu in the same window ----------------------------------------------------
+wl_choose_skin_from_menu 1
+wl_shot "$shots/bone.png"
+plate_bone=$(wl_mean_colour "$shots/bone.png" 12 250 32 250)
+check "BONE's plate ($plate_bone), chosen from the file menu, is near its base colour" \
+    "$(wl_colour_distance "$plate_bone" "$bone_base") <= 24"
+check "the background changed with the skin" "$(wl_colour_distance "$plate_graphite" "$plate_bone") > 100"
+wl_crop_page "$shots/bone.png" "$shots/page-bone.png"
+check "the page is still drawn in the other skin" "$(wl_spread "$shots/page-bone.png") > 0.03"
 
 wl_close_app 10
 check "the Standalone ended with exit code $WL_EXIT_CODE after its close button" "$WL_EXIT_CODE == 0"
 
-# --- The other skin, chosen in skin.txt before the next start -------------------------------------------------------
-wl_set_skin_file BONE
+# --- The choice is remembered: the next start comes up in BONE, and the menu goes back to GRAPHITE ------------------
 wl_start_app "$app" "$shots/standalone-2.log"
 wl_shot "$shots/bone-start.png"
 wl_find_content "$shots/bone-start.png"
-plate_bone=$(wl_mean_colour "$shots/bone-start.png" 12 250 32 250)
+plate_restart=$(wl_mean_colour "$shots/bone-start.png" 12 250 32 250)
+check "the next start ($plate_restart) comes up in the skin chosen before" \
+    "$(wl_colour_distance "$plate_restart" "$bone_base") <= 24"
 
-graphite_base=${WL_SKIN_BASES[0]}
-bone_base=${WL_SKIN_BASES[1]}
-wl_log "plate colour: GRAPHITE start ($plate_graphite), BONE start ($plate_bone)"
-check "GRAPHITE's plate is near its base colour" "$(wl_colour_distance "$plate_graphite" "$graphite_base") <= 24"
-check "BONE's plate is near its base colour" "$(wl_colour_distance "$plate_bone" "$bone_base") <= 24"
-check "the background changed with the skin" "$(wl_colour_distance "$plate_graphite" "$plate_bone") > 100"
+wl_choose_skin_from_menu 0
+wl_shot "$shots/graphite-again.png"
+plate_again=$(wl_mean_colour "$shots/graphite-again.png" 12 250 32 250)
+check "GRAPHITE chosen again from the menu ($plate_again)" \
+    "$(wl_colour_distance "$plate_again" "$graphite_base") <= 24"
 
 wl_close_app 10
-check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (BONE)" "$WL_EXIT_CODE == 0"
+check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (second start)" "$WL_EXIT_CODE == 0"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; screenshots in $shots" >&2
