@@ -246,18 +246,18 @@ void SorvaneProcessor::handleController (int controller, int value, int member) 
             }
             sustainPedal = false;
             // Channel 1 (and everything without MPE) first, then each member channel releases its own voices.
-            for (int member = 0; member < (int) memberSustained.size(); ++member)
+            for (int channel = 0; channel < (int) memberSustained.size(); ++channel)
             {
-                auto& waiting = member == 0 ? sustainedNotes : memberSustained[(size_t) member];
-                waiting.forEachLowestFirst ([this, &env, member] (int note)
+                auto& waiting = channel == 0 ? sustainedNotes : memberSustained[(size_t) channel];
+                waiting.forEachLowestFirst ([this, &env, channel] (int note)
                 {
                     notesDown.remove (note);
                     if (! holdOn)
                     {
-                        releaseNote (note, member);
+                        releaseNote (note, channel);
                         // The same note may still be down on another member channel.
                         const auto& playing = synth.voiceNotes;
-                        if (member == 0 || std::find (playing.begin(), playing.end(), note) == playing.end())
+                        if (channel == 0 || std::find (playing.begin(), playing.end(), note) == playing.end())
                             env.notes.remove (note);
                     }
                 });
