@@ -129,6 +129,14 @@ TEST_F (DiscFlip, TheVeilsPictureIsThePageAtRestTakenOncePerFlip)
     showAt (0.6f);
     EXPECT_TRUE (content.focusVeil.snapshot == taken);
 
+    // The screen the page stands on is in it, though the editor paints that below the content: the picture covers
+    // what the veil hides instead of letting the controls show through.
+    ASSERT_TRUE (content.staticLayersPaintedBelow);
+    const auto w = taken.getWidth(), h = taken.getHeight();
+    for (auto at : { juce::Point<int> (w / 8, h / 4), juce::Point<int> (w / 2, h * 7 / 8),
+                     juce::Point<int> (w * 7 / 8, h / 2) })
+        EXPECT_EQ (taken.getPixelAt (at.x, at.y).getAlpha(), 255) << at.toString();
+
     // It is the page without the flip: the same as a picture taken with the disc at rest.
     showAt (0.0f);
     EXPECT_TRUE (content.focusVeil.snapshot.isNull());
