@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/ContentText.h"
+#include "editor/EditorGeometry.h"
 #include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/ControllerProfiles.h"
@@ -223,13 +224,7 @@ void SorvaneContent::buildMidiPage()
 
     discFlipTween.onTick = [this]
     {
-        const auto target = processor.discFlipped.load() ? 1.0f : 0.0f;
-        discFlipProgress += (target > discFlipProgress ? 1.0f : -1.0f) / 66.0f * 4.0f;
-        if ((target > 0.5f && discFlipProgress >= 1.0f) || (target < 0.5f && discFlipProgress <= 0.0f))
-        {
-            discFlipProgress = target;
-            discFlipTween.stopTimer();
-        }
+        stepTowards (discFlipProgress, processor.discFlipped.load(), 1.0f / 66.0f, discFlipTween);
         updateDiscFlip();
     };
 }
@@ -259,28 +254,43 @@ void SorvaneContent::showTextureAndMidiControls (int section)
 
 void SorvaneContent::flipBendDisc (bool flipped)
 {
-    processor.discFlipped.exchange (flipped);
-    if (currentPage != midi)
+    if (flipped && discFlipProgress <= 0.0f)
     {
-        discFlipTween.stopTimer();
-        discFlipProgress = flipped ? 1.0f : 0.0f;
-        updateDiscFlip();
-        return;
+        pictureNeighbours (bendDisc.neighbourPictures, bendDisc,
+                           { &bendRangeSelector.caption, &bendRangeSelector.value }, false);
+        focusVeil.snapshot = {};
     }
-    if (flipped)
-        temperPick.grabKeyboardFocus();
-    discFlipTween.startTimer (16);
+
+    processor.discFlipped.exchange (flipped);
+    animateOrSnap (discFlipTween, discFlipProgress, flipped, currentPage == midi, temperPick,
+                   [this] { updateDiscFlip(); });
 }
 
 void SorvaneContent::updateDiscFlip()
 {
-    const auto onMidi = currentPage == midi;
-    const auto amount = juce::jlimit (0.0f, 1.0f, discFlipProgress);
-    bendDisc.flipAmount = amount;
-    bendDisc.setVisible (onMidi && amount < 0.5f);
-    temperPick.setVisible (onMidi && amount >= 0.5f);
+    const auto onPage = currentPage == midi;
+    bendDisc.setVisible (onPage);
+
+    // The disc turns over carrying the pictures of the bend-range labels, which fade where they stand. The pictures
+    // go once the disc is back at rest with no flip asked for.
+    const auto amount = onPage ? geometry::smoothstep (discFlipProgress) : 0.0f;
+    if (bendDisc.flipAmount != amount)
+    {
+        bendDisc.flipAmount = amount;
+        bendDisc.repaint();
+    }
+    if (amount <= 0.0f && ! capturing && ! processor.discFlipped.load())
+        bendDisc.neighbourPictures.clear();
     for (auto* label : { &bendRangeSelector.caption, &bendRangeSelector.value })
         label->setAlpha (1.0f - amount);
+
+    // The disc grows until it is a little taller than the target.
+    const auto target = discFlipTarget;
+    const auto zoom = bendDisc.getWidth() > 0 && bendDisc.getHeight() > 0 && target.getWidth() > 0
+                              && target.getHeight() > 0
+                          ? std::max (1.0f, 1.02f * (float) target.getHeight() / (float) bendDisc.getHeight())
+                          : 1.0f;
+    zoomFlip (discFlipProgress, onPage, zoom, bendDisc, temperPick, target, [this] { updateDiscFlip(); });
 }
 
 void SorvaneContent::layOutMidiPage()

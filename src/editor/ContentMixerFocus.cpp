@@ -184,7 +184,12 @@ juce::Image SorvaneContent::snapshotForFlip (juce::Rectangle<int> area)
     if (area.isEmpty())
         return {};
 
-    const auto picture = createComponentSnapshot (area, true, 1.0f);
+    // The plate and the screen belong in the picture even where the editor paints them below the content.
+    juce::Image picture;
+    {
+        const juce::ScopedValueSetter<bool> withScreen (staticLayersPaintedBelow, false);
+        picture = createComponentSnapshot (area, true, 1.0f);
+    }
     juce::Image small (juce::Image::ARGB, std::max (1, area.getWidth() / 4), std::max (1, area.getHeight() / 4), true);
     {
         juce::Graphics g (small);

@@ -5,32 +5,6 @@
 
 namespace sorvane
 {
-namespace
-{
-/** Cubic ease-out 1 - (1 - p)^3, for zooms. */
-float easeOut (float p) noexcept
-{
-    const auto q = 1.0f - p;
-    return 1.0f - q * q * q;
-}
-} // namespace
-
-void SorvaneContent::animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
-                                    const std::function<void()>& update)
-{
-    if (onItsPage)
-    {
-        tween.startTimer (16);
-        if (on)
-            secondFace.grabKeyboardFocus();
-        return;
-    }
-
-    tween.stopTimer();
-    progress = on ? 1.0f : 0.0f;
-    update();
-}
-
 void SorvaneContent::flipWeekRing (bool flipped)
 {
     if (flipped && ringFlipProgress <= 0.0f)
@@ -51,32 +25,17 @@ void SorvaneContent::closeRingFlip()
 
 void SorvaneContent::snapshotRingFlip()
 {
-    weekRing.neighbourPictures.clear();
-    for (juce::Component* c :
-         std::initializer_list<juce::Component*>{&orbitKnob.slider, &globeCap, &orbitKnob.caption, &orbitKnob.value})
-    {
-        if (!c->isVisible() || c->getBounds().isEmpty())
-            continue;
-
-        const auto alpha = c->getAlpha();
-        if (alpha < 1.0f)
-            c->setAlpha (1.0f);
-        weekRing.neighbourPictures.emplace_back (c->createComponentSnapshot (c->getLocalBounds(), true, 1.0f),
-                                                 c->getPosition() - weekRing.getPosition());
-        if (alpha < 1.0f)
-            c->setAlpha (alpha);
-    }
+    pictureNeighbours (weekRing.neighbourPictures, weekRing,
+                       {&orbitKnob.slider, &globeCap, &orbitKnob.caption, &orbitKnob.value}, true);
 }
 
 void SorvaneContent::updateRingFlip()
 {
-    const auto p = ringFlipProgress;
-    const auto e = geometry::smoothstep (p);
-    const auto c = easeOut (p);
     const auto onPage = currentPage == sky;
 
-    // The ring turns over; the neighbours it carries fade and ORBIT stops taking clicks half-way.
-    const auto amount = onPage ? e : 0.0f;
+    // The ring turns over; the neighbours it carries fade and ORBIT stops taking clicks half-way. Their pictures go
+    // once the ring is back at rest with no flip asked for.
+    const auto amount = onPage ? geometry::smoothstep (ringFlipProgress) : 0.0f;
     if (weekRing.flip != amount)
     {
         weekRing.flip = amount;
@@ -84,66 +43,21 @@ void SorvaneContent::updateRingFlip()
             snapshotRingFlip();
         weekRing.repaint();
     }
+    if (amount <= 0.0f && !capturing && !processor.ringFlipped.load())
+        weekRing.neighbourPictures.clear();
     for (juce::Component* n :
          std::initializer_list<juce::Component*>{&orbitKnob.slider, &globeCap, &orbitKnob.caption, &orbitKnob.value})
         n->setAlpha (1.0f - amount);
     orbitKnob.slider.setInterceptsMouseClicks (amount < 0.5f, amount < 0.5f);
 
     skyOrder.showOrder (processor.getSkyReverse(), processor.getSkyRandom());
-    skyOrder.setVisible (onPage && p > 0.0f);
 
-    // The zoom towards the target area.
-    const auto ring = weekRing.getBounds().toFloat();
-    const auto q = std::min (ring.getWidth(), ring.getHeight()) / 2.0f - 12.0f;
-    const auto target = ringFlipTarget.toFloat();
-    const auto zoom =
-        (2.0f * q > 0.0f && !target.isEmpty()) ? std::max (1.0f, 0.86f * target.getHeight() / (2.0f * q)) : 1.0f;
-    const auto scale = onPage ? (zoom - 1.0f) * c + 1.0f : 1.0f;
-    const auto centre = ring.getCentre();
-    const auto targetCentre = target.isEmpty() ? centre : target.getCentre();
-    const auto transform =
-        juce::AffineTransform::scale (scale, scale, centre.x, centre.y).translated ((targetCentre - centre) * c);
-
-    const auto forward = onPage && p > 0.0f;
-    weekRing.setTransform (forward ? transform : juce::AffineTransform());
-
-    if (forward)
-    {
-        if (focusVeil.snapshot.isNull() && !capturing && getLocalBounds().intersects (ringFlipTarget))
-        {
-            // The page at rest, without the ring forward, is what the veil blurs.
-            capturing = true;
-            ringFlipProgress = 0.0f;
-            updateRingFlip();
-            auto picture = snapshotForFlip (ringFlipTarget);
-            ringFlipProgress = p;
-            capturing = false;
-            focusVeil.snapshot = picture;
-            updateRingFlip();
-            return;
-        }
-
-        focusVeil.card = {};
-        focusVeil.setBounds (ringFlipTarget);
-        focusVeil.level = e;
-        focusVeil.setVisible (true);
-        focusVeil.repaint();
-        focusVeil.toFront (false);
-        weekRing.toFront (false);
-    }
-    else if (onPage)
-    {
-        focusVeil.level = 0.0f;
-        focusVeil.setVisible (false);
-        focusVeil.snapshot = {};
-    }
-
-    if (skyOrder.isVisible())
-    {
-        skyOrder.setTransform (transform);
-        skyOrder.setAlpha (e);
-        skyOrder.toFront (false);
-    }
+    // The ring grows until its circle fills most of the target's height.
+    const auto q = std::min (weekRing.getWidth(), weekRing.getHeight()) / 2.0f - 12.0f;
+    const auto zoom = (2.0f * q > 0.0f && !ringFlipTarget.isEmpty())
+                          ? std::max (1.0f, 0.86f * (float) ringFlipTarget.getHeight() / (2.0f * q))
+                          : 1.0f;
+    zoomFlip (ringFlipProgress, onPage, zoom, weekRing, skyOrder, ringFlipTarget, [this] { updateRingFlip(); });
 }
 
 void SorvaneContent::setSkyChooserOpen (bool open)
@@ -176,7 +90,7 @@ void SorvaneContent::animateSkyChooser()
         return;
     }
 
-    const auto m = 0.9f + 0.1f * easeOut (p);
+    const auto m = 0.9f + 0.1f * geometry::easeOut (p);
     const auto centre = skyChooser.getBounds().toFloat().getCentre();
     skyChooser.setTransform (juce::AffineTransform::scale (m, m, centre.x, centre.y));
     skyChooser.setAlpha (e);

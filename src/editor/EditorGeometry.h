@@ -78,4 +78,11 @@ constexpr float smoothstep (float x) noexcept
 {
     return x * x * (3.0f - 2.0f * x);
 }
+
+/** Cubic ease-out 1 - (1 - x)^3 of a progress 0..1, for zooms. */
+constexpr float easeOut (float x) noexcept
+{
+    const auto q = 1.0f - x;
+    return 1.0f - q * q * q;
+}
 } // namespace sorvane::geometry

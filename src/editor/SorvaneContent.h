@@ -40,8 +40,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sorvane
@@ -57,9 +59,10 @@ class SorvaneProcessor;
     texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
     ContentSections.cpp (showing a page, the page and LFO tabs), ContentSteppers.cpp (choice steppers),
     ContentSelectors.cpp, ContentHints.cpp (glow tours), ContentActions.cpp (INIT, hints, skin, Scala files),
-    ContentTimer.cpp (the 8 Hz timer and its captions), ContentSkin.cpp, and for the SKY page ContentSkyPage.cpp (its
-    views' wiring and timer step, the sky chooser's place), ContentSkyFlips.cpp (the ring flip, the sky chooser
-    overlay, the veil's send-back) and ContentSkyMenu.cpp (the sky menu, installed weeks, the week status). */
+    ContentTimer.cpp (the 8 Hz timer and its captions), ContentSkin.cpp, ContentPageFlips.cpp (what the week ring's
+    and the bend disc's flips share), and for the SKY page ContentSkyPage.cpp (its views' wiring and timer step, the
+    sky chooser's place), ContentSkyFlips.cpp (the ring flip, the sky chooser overlay) and ContentSkyMenu.cpp (the sky
+    menu, installed weeks, the week status). */
 class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
 {
 public:
@@ -507,9 +510,11 @@ public:
     void updateTextureAndMidi();
     /** The tremolo RATE is lit only while the mod wheel drives the tremolo. */
     void updateTremoloRateDim();
-    /** Turns the bend disc over to the temperament picker (true) or back, animated while MIDI is shown. */
+    /** Turns the bend disc over to the temperament picker (true) or back, animated while MIDI is shown. Starting from
+        rest it takes the pictures of the bend-range labels the disc carries and drops the veil's picture. */
     void flipBendDisc (bool flipped);
-    /** Shows the face of the disc flip that `discFlipProgress` reaches. */
+    /** Shows the disc flip at `discFlipProgress`: the disc zooms towards `discFlipTarget` and fades into a blurred
+        copy of itself, the temperament picker fades in on top, the labels fade and the veil darkens the page. */
     void updateDiscFlip();
 
     /** The moonTime menu and its result (item ID, 0 for dismissed). */
@@ -679,7 +684,7 @@ public:
     std::shared_ptr<juce::FileChooser> takeChooser;
     /** The veil's rectangle, kept equal to its bounds by the page layout. */
     juce::Rectangle<int> veilRect;
-    /** Guards the backdrop captures (the mixer's and the ring flip's) against re-entry. */
+    /** Guards the backdrop captures (the mixer's and the two flips') against re-entry. */
     bool capturing = false;
 
     /** Places the OSC MIXER page (the page at rest moved by the two focus progresses). */
@@ -879,6 +884,19 @@ private:
         keyboard focus); elsewhere the progress snaps to the flag and the update runs once. */
     static void animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
                                const std::function<void()>& update);
+    /** Pictures of neighbours a flipping view carries, each with its place relative to the view. */
+    using NeighbourPictures = std::vector<std::pair<juce::Image, juce::Point<int>>>;
+    /** Fills `pictures` with snapshots of the visible, non-empty neighbours of a view about to flip; with `opaque`
+        each is taken at full alpha for the moment. */
+    static void pictureNeighbours (NeighbourPictures& pictures, const juce::Component& view,
+                                   std::initializer_list<juce::Component*> neighbours, bool opaque);
+    /** The part of a flip's update that every flip shares, at `progress` on or off its page: the second face shows
+        while the flip is under way; the view zooms by up to `zoom` towards the target area (cubic ease-out) and the
+        second face takes the same transform and fades in; the veil darkens the target over a blurred picture of the
+        page at rest, taken the first time (by running `update` with the progress at 0). At rest on the page the veil
+        is hidden and its picture dropped; off the page the veil is left to its own page. */
+    void zoomFlip (float& progress, bool onPage, float zoom, juce::Component& view, juce::Component& secondFace,
+                   juce::Rectangle<int> target, const std::function<void()>& update);
 
     // PATCHES page
     void buildPatchesPage();

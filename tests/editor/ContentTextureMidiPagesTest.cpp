@@ -190,11 +190,15 @@ TEST_F (TextureMidiPages, TheDiscTurnsOverToTheTemperamentPickerAndBack)
     content.showSection (Content::midi);
     content.bendDisc.onFlip();
     EXPECT_TRUE (processor.discFlipped.load());
-    for (int i = 0; i < 40 && content.discFlipTween.isTimerRunning(); ++i)
+    for (int i = 0; i < 100 && content.discFlipTween.isTimerRunning(); ++i)
         pumpMessages (20);
     EXPECT_FLOAT_EQ (content.discFlipProgress, 1.0f);
     EXPECT_TRUE (content.temperPick.isVisible());
-    EXPECT_FALSE (content.bendDisc.isVisible());
+    EXPECT_FLOAT_EQ (content.temperPick.getAlpha(), 1.0f);
+    // The disc stays under the picker, turned over: its face is only a blurred copy now.
+    EXPECT_FLOAT_EQ (content.bendDisc.flipAmount, 1.0f);
+    EXPECT_GT (content.getIndexOfChildComponent (&content.temperPick),
+               content.getIndexOfChildComponent (&content.bendDisc));
 
     // While turned over: the temperament's sentence, and the ring button says how to go back.
     setPlain ("temperament", 1.0f);
@@ -206,10 +210,11 @@ TEST_F (TextureMidiPages, TheDiscTurnsOverToTheTemperamentPickerAndBack)
     EXPECT_EQ (content.statusLine.getText(), "");
 
     content.temperPick.onClose();
-    for (int i = 0; i < 40 && content.discFlipTween.isTimerRunning(); ++i)
+    for (int i = 0; i < 100 && content.discFlipTween.isTimerRunning(); ++i)
         pumpMessages (20);
     EXPECT_FALSE (processor.discFlipped.load());
     EXPECT_TRUE (content.bendDisc.isVisible());
+    EXPECT_FALSE (content.temperPick.isVisible());
 
     // Leaving MIDI turns the disc back at once.
     content.bendDisc.onFlip();
