@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tests/support/CrashTrace.h"
 #include "../../tests/support/HostXErrorHandler.h"
 #include "../../tests/support/WindowManagerAtoms.h"
 
@@ -796,6 +797,8 @@ TEST_F (HostProgramTest, ARestoredStateReachesTheHostsParameterView)
 
 int main (int argc, char** argv)
 {
+    torvik::testing::printStackOnCrash();
+
     // Settings and presets written by the plug-in go to a throw-away home folder.
     const auto home = std::filesystem::temp_directory_path() / ("torvik-host-" + std::to_string (::getpid()));
     std::filesystem::create_directories (home);
