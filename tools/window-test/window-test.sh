@@ -86,16 +86,20 @@ rm -f "$shots/tab-before.png" "$shots/tab-after.png"
 # The plate beside the screen shows the skin's base colour.
 graphite_base=${WL_SKIN_BASES[0]}
 bone_base=${WL_SKIN_BASES[1]}
-plate_graphite=$(wl_mean_colour "$shots/start.png" 12 250 32 250)
-check "GRAPHITE's plate ($plate_graphite) is near its base colour" \
-    "$(wl_colour_distance "$plate_graphite" "$graphite_base") <= 24"
+# check_plate <screenshot> <skin's base colour> <what is shown>: checks the plate beside the screen against the
+# base colour and leaves the measured colour in $plate.
+check_plate() {
+    plate=$(wl_mean_colour "$1" 12 250 32 250)
+    check "$3: the plate ($plate) is near the skin's base colour" "$(wl_colour_distance "$plate" "$2") <= 24"
+}
+check_plate "$shots/start.png" "$graphite_base" "GRAPHITE at the first start"
+plate_graphite=$plate
 
 # --- The other skin, chosen from the file menu in the same window ----------------------------------------------------
 wl_choose_skin_from_menu 1
 wl_shot "$shots/bone.png"
-plate_bone=$(wl_mean_colour "$shots/bone.png" 12 250 32 250)
-check "BONE's plate ($plate_bone), chosen from the file menu, is near its base colour" \
-    "$(wl_colour_distance "$plate_bone" "$bone_base") <= 24"
+check_plate "$shots/bone.png" "$bone_base" "BONE chosen from the file menu"
+plate_bone=$plate
 check "the background changed with the skin" "$(wl_colour_distance "$plate_graphite" "$plate_bone") > 100"
 wl_crop_page "$shots/bone.png" "$shots/page-bone.png"
 check "the page is still drawn in the other skin" "$(wl_spread "$shots/page-bone.png") > 0.03"
@@ -107,15 +111,11 @@ check "the Standalone ended with exit code $WL_EXIT_CODE after its close button"
 wl_start_app "$app" "$shots/standalone-2.log"
 wl_shot "$shots/bone-start.png"
 wl_find_content "$shots/bone-start.png"
-plate_restart=$(wl_mean_colour "$shots/bone-start.png" 12 250 32 250)
-check "the next start ($plate_restart) comes up in the skin chosen before" \
-    "$(wl_colour_distance "$plate_restart" "$bone_base") <= 24"
+check_plate "$shots/bone-start.png" "$bone_base" "the next start, in the skin chosen before"
 
 wl_choose_skin_from_menu 0
 wl_shot "$shots/graphite-again.png"
-plate_again=$(wl_mean_colour "$shots/graphite-again.png" 12 250 32 250)
-check "GRAPHITE chosen again from the menu ($plate_again)" \
-    "$(wl_colour_distance "$plate_again" "$graphite_base") <= 24"
+check_plate "$shots/graphite-again.png" "$graphite_base" "GRAPHITE chosen again from the file menu"
 
 wl_close_app 10
 check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (second start)" "$WL_EXIT_CODE == 0"
