@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "platform/TextFromBytes.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
@@ -33,7 +35,7 @@ void startUp()
 
 juce::String textOf (const std::uint8_t* data, std::size_t size)
 {
-    return juce::String::createStringFromData (data, (int) size);
+    return sorvane::textFromBytes (data, size);
 }
 
 juce::File scratchFile (const std::uint8_t* data, std::size_t size, const juce::String& extension)

@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "platform/Skin.h"
+#include "patches/FileGuards.h"
 #include "patches/UserPatches.h"
 #include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
@@ -67,10 +68,13 @@ void SorvaneContent::loadScala (const juce::File& file)
     juce::String error;
     auto accepted = false;
 
+    juce::String scaleText;
     if (file.getSize() > largestScalaFile)
         error = "it is too large to be a scale";
+    else if (! readSmallTextFile (file, largestScalaFile, scaleText))
+        error = "it could not be read";
     else
-        accepted = processor.loadScale (file.loadFileAsString(), file.getFileName(), error);
+        accepted = processor.loadScale (scaleText, file.getFileName(), error);
 
     if (! accepted)
     {

@@ -1,5 +1,7 @@
 #include "patches/FileGuards.h"
 
+#include "platform/TextFromBytes.h"
+
 namespace sorvane
 {
 int jsonNestingDepth (const juce::String& text, int limit)
@@ -136,9 +138,8 @@ bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::Stri
     if ((juce::int64) bytes.getSize() > maxBytes)
         return false;
 
-    // Read as the framework reads any text file: bytes that are not valid UTF-8 would make a string that later
-    // reads run past the end of.
-    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    // Bytes that are not well-formed UTF-8 are read as Latin-1, never kept as they are.
+    text = textFromBytes (bytes.getData(), bytes.getSize());
     return true;
 }
 

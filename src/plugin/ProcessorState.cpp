@@ -3,6 +3,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "patches/FileGuards.h"
+#include "platform/TextFromBytes.h"
 #include "plugin/ControllerProfiles.h"
 #include "plugin/StateMigration.h"
 #include "sky/Dataset.h"
@@ -56,9 +57,8 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
     if (length <= 0)
         return {};
 
-    // Decoded as any text file is: a damaged block may hold bytes that are not UTF-8, and a string made of those
-    // would lead later reads past its end.
-    const auto text = juce::String::createStringFromData (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length));
+    // Decoded as any text from outside is: a damaged block may hold bytes that are not well-formed UTF-8.
+    const auto text = textFromBytes (static_cast<const char*> (data) + 8, (std::size_t) juce::jmin (size - 8, length));
     if (xmlNestingDepth (text, maximumStateDepth) > maximumStateDepth)
         return {};
     return juce::parseXML (text);
@@ -175,18 +175,18 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (const auto* takeKey : key::takeKeys)
         tree.removeProperty (*takeKey, nullptr);
 
-    if (const auto take = currentTake())
+    if (const auto saved = currentTake())
     {
         const auto audio = takeAsWav();
         if (audio.isNotEmpty())
         {
             tree.setProperty (key::takeAudio, audio, nullptr);
-            tree.setProperty (key::takeName, take->name, nullptr);
-            tree.setProperty (key::takeRate, take->sampleRate, nullptr);
-            tree.setProperty (key::takeTrimStart, take->trimStart, nullptr);
-            tree.setProperty (key::takeTrimLength, take->trimLength, nullptr);
-            tree.setProperty (key::takeSteadyStart, take->steadyStart, nullptr);
-            tree.setProperty (key::takeSteadyLength, take->steadyLength, nullptr);
+            tree.setProperty (key::takeName, saved->name, nullptr);
+            tree.setProperty (key::takeRate, saved->sampleRate, nullptr);
+            tree.setProperty (key::takeTrimStart, saved->trimStart, nullptr);
+            tree.setProperty (key::takeTrimLength, saved->trimLength, nullptr);
+            tree.setProperty (key::takeSteadyStart, saved->steadyStart, nullptr);
+            tree.setProperty (key::takeSteadyLength, saved->steadyLength, nullptr);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "sky/Dataset.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/TextFromBytes.h"
 #include "sky/Calendar.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ namespace
             return;
         }
 
-        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        const auto text = sorvane::textFromBytes (bytes.getData(), bytes.getSize());
         check = checkDataset (text, file.getFileNameWithoutExtension());
     }
 

@@ -1,0 +1,98 @@
+#include "platform/TextFromBytes.h"
+
+#include <vector>
+
+namespace sorvane
+{
+namespace
+{
+/** The length of the well-formed UTF-8 sequence at bytes[at] and its code point, or 0 when there is none there. */
+int wellFormedSequence (const unsigned char* bytes, std::size_t size, std::size_t at, juce::juce_wchar& codePoint)
+{
+    const auto lead = bytes[at];
+    if (lead < 0x80)
+    {
+        codePoint = lead;
+        return 1;
+    }
+
+    int length = 0;
+    juce::juce_wchar value = 0, smallest = 0;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2, value = lead & 0x1f, smallest = 0x80;
+    else if (lead >= 0xe0 && lead <= 0xef)
+        length = 3, value = lead & 0x0f, smallest = 0x800;
+    else if (lead >= 0xf0 && lead <= 0xf4)
+        length = 4, value = lead & 0x07, smallest = 0x10000;
+    else
+        return 0;
+
+    if (size - at < (std::size_t) length)
+        return 0;
+
+    for (int i = 1; i < length; ++i)
+    {
+        const auto next = bytes[at + (std::size_t) i];
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3f);
+    }
+
+    if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+
+    codePoint = value;
+    return length;
+}
+} // namespace
+
+juce::String textFromBytes (const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+
+    auto bytes = static_cast<const unsigned char*> (data);
+
+    // UTF-16 with a byte-order mark: the framework decodes it into well-formed UTF-8.
+    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return juce::String::createStringFromData (data, (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
+
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    // The text ends at the first zero byte.
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] == 0)
+        {
+            size = i;
+            break;
+        }
+
+    // Almost always the bytes are well-formed UTF-8 already and are taken as they are.
+    auto wellFormed = true;
+    for (std::size_t at = 0; at < size && wellFormed;)
+    {
+        juce::juce_wchar codePoint = 0;
+        const auto length = wellFormedSequence (bytes, size, at, codePoint);
+        wellFormed = length > 0;
+        at += (std::size_t) length;
+    }
+    if (wellFormed)
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
+
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve (size + 1);
+    for (std::size_t at = 0; at < size;)
+    {
+        juce::juce_wchar codePoint = 0;
+        const auto length = wellFormedSequence (bytes, size, at, codePoint);
+        characters.push_back (length > 0 ? codePoint : (juce::juce_wchar) bytes[at]);
+        at += (std::size_t) juce::jmax (1, length);
+    }
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+} // namespace sorvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+namespace sorvane
+{
+/** Text from the bytes of a file or a saved state that came from outside: UTF-16 with its byte-order mark, or else
+    UTF-8 (a UTF-8 byte-order mark is skipped). Bytes that are not well-formed UTF-8 (overlong forms, stray or missing
+    continuation bytes, surrogates, values past U+10FFFF) are read one by one as Latin-1 characters, which is what
+    older text files in Western encodings hold. The text ends at the first zero byte.
+
+    The framework copies a string's UTF-8 bytes as they stand but sizes the copy from the characters it decodes; a
+    string holding ill-formed UTF-8 (an overlong form decodes to fewer bytes than it occupies) then overruns that copy
+    when a part of it is taken. A string made here holds only well-formed UTF-8, so that cannot happen. */
+juce::String textFromBytes (const void* data, std::size_t size);
+} // namespace sorvane
