@@ -467,6 +467,13 @@ struct OpenEditor
 
     ~OpenEditor()
     {
+        // JUCE 7.0.5's host side embeds the plug-in's window in a component that answers a resize of that window
+        // with an asynchronous call holding a plain pointer to itself; run after the editor is deleted, it reads
+        // freed memory. A resize made just before closing (the tests resize, and opening sizes the window) is
+        // answered here first, as a host's running event loop would have done while a person reached for the close
+        // button.
+        pump (100);
+
         // As a host closes a plug-in window: the editor goes first, then the window that held it.
         if (editor != nullptr)
         {
