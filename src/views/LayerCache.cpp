@@ -6,6 +6,33 @@
 
 namespace sorvane
 {
+namespace
+{
+/** How far past a whole device pixel a point of the context's user space lands, in x and y, to a 64th of a pixel.
+    The context tells no transform, only its clip bounds in user space rounded out to whole units. Seen through a
+    transform that makes a unit 1/1024 of a device pixel and puts the point at the origin, the clip's left and top
+    edges, which lie on whole device pixels, are that many units from the point. */
+juce::Point<float> deviceFraction (juce::Graphics& g, juce::Point<float> point, float scale)
+{
+    constexpr float fine = 1024.0f;
+    juce::Rectangle<int> clip;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / (fine * scale)).translated (point));
+        clip = g.getClipBounds();
+    }
+    if (clip.isEmpty())
+        return {};
+
+    auto fractionOf = [] (int units) {
+        const auto f = (float) juce::negativeAwareModulo (-units, (int) fine) / fine;
+        const auto rounded = std::round (f * 64.0f) / 64.0f;
+        return rounded >= 1.0f ? 0.0f : rounded;
+    };
+    return { fractionOf (clip.getX()), fractionOf (clip.getY()) };
+}
+} // namespace
+
 void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& key,
                        const std::function<void (juce::Graphics&)>& paintLayer)
 {
@@ -16,28 +43,35 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
     if (! (scale > 0.0f) || ! std::isfinite (scale))
         return;
 
-    const auto width = (int) std::ceil ((float) area.getWidth() * scale);
-    const auto height = (int) std::ceil ((float) area.getHeight() * scale);
+    // The picture's pixels are the device's own: at a scale other than 1 the area's corner may fall between
+    // device pixels, and the picture is drawn with that fraction so that copying it is a straight blit that puts
+    // every pixel where drawing in place would have put it.
+    const auto fraction = deviceFraction (g, area.getPosition().toFloat(), scale);
+
+    const auto width = (int) std::ceil ((float) area.getWidth() * scale + fraction.x);
+    const auto height = (int) std::ceil ((float) area.getHeight() * scale + fraction.y);
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
         return;
 
-    const auto fullKey = key + "/" + mirrow::skin::current().name + "/" + area.toString() + "/" + juce::String (scale);
+    const auto fullKey = key + "/" + mirrow::skin::current().name + "/" + area.toString() + "/" + juce::String (scale)
+                         + "/" + juce::String (fraction.x) + "," + juce::String (fraction.y);
     if (image.isNull() || fullKey != imageKey)
     {
         image = juce::Image (juce::Image::ARGB, width, height, true);
         juce::Graphics layer (image);
         layer.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
-                                .scaled (scale));
+                                .scaled (scale)
+                                .translated (fraction));
         paintLayer (layer);
         imageKey = fullKey;
         ++redraws;
     }
 
-    // The picture has the context's own pixel size, so it lands at most half a pixel from where it was drawn:
-    // the nearest pixel is as good as a blend of four and costs far less.
+    // The picture lands on whole device pixels, so it is copied, not resampled.
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
+    g.drawImageTransformed (image, juce::AffineTransform::translation (-fraction)
+                                       .scaled (1.0f / scale)
                                        .translated ((float) area.getX(), (float) area.getY()));
 }
 

@@ -254,6 +254,8 @@ bool RadialMixer::keyPressed (const juce::KeyPress& key)
 //======================================================================================================================
 void RadialMixer::updateClock()
 {
+    showingCheckCountdown = 0;
+
     if (isVisible() && processor != nullptr)
     {
         if (! isTimerRunning())
@@ -281,7 +283,13 @@ void RadialMixer::timerCallback()
     // A mixer inside a hidden page keeps its clock but draws nothing until it shows again.
     // Only the disc moves from tick to tick (the stars, the scope, the streaks); the square's corners keep their
     // picture until a level, the focus or the bounds change, which repaint the whole mixer.
-    if (isShowing())
+    // Whether the window is minimised is a question to the display server: ask it only every eighth tick.
+    if (--showingCheckCountdown <= 0)
+    {
+        showingAtLastCheck = isShowing();
+        showingCheckCountdown = 8;
+    }
+    if (showingAtLastCheck && isVisible())
     {
         const auto geo = geometry();
         repaint (juce::Rectangle<float> (2.0f * geo.ring + 4.0f, 2.0f * geo.ring + 4.0f)

@@ -112,7 +112,7 @@ void RadialMixer::copyScope (int count)
 }
 
 void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre, float ringRadius,
-                                   const juce::Path& channel)
+                                   const juce::Path& window)
 {
     if (processor == nullptr || ! processor->scopeOn.load())
         return;
@@ -121,9 +121,6 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     const auto geo = geometry();
 
     juce::Graphics::ScopedSaveState saved (g);
-    auto window = circle (centre, ringRadius - 2.0f);
-    window.addPath (channel);
-    window.setUsingNonZeroWinding (false);
     g.reduceClipRegion (window);
 
     const auto lens = glowLevel() * 0.2125f * geo.half + 2.0f;
@@ -225,77 +222,46 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
 }
 
 //======================================================================================================================
-void RadialMixer::paint (juce::Graphics& g)
+juce::Path RadialMixer::scopeWindow() const
 {
     const auto geo = geometry();
-    if (geo.half < 24.0f)
-        return;
-
-    const auto& skin = mirrow::skin::current();
     const auto c = geo.centre;
-    const auto o = geo.hub, m = geo.reach, r = geo.ring, big = geo.half;
-    const auto glow = glowLevel();
 
-    // The hub and a band along every arm keep the scope off them.
-    auto channel = circle (c, o + 3.0f);
+    // The disc inside the ring less the hub and a band along every arm (even-odd filling cuts them out).
+    auto window = circle (c, geo.ring - 2.0f);
+    window.addPath (circle (c, geo.hub + 3.0f));
     for (const auto& arm : arms)
     {
         juce::Path segment;
-        segment.startNewSubPath (along (c, arm.angle, o + 3.0f));
-        segment.lineTo (along (c, arm.angle, m + 6.0f));
+        segment.startNewSubPath (along (c, arm.angle, geo.hub + 3.0f));
+        segment.lineTo (along (c, arm.angle, geo.reach + 6.0f));
         juce::Path band;
         juce::PathStrokeType (16.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createStrokedPath (band, segment);
-        channel.addPath (band);
+        window.addPath (band);
     }
+    window.setUsingNonZeroWinding (false);
+    return window;
+}
 
-    // The page's screen seen through the ring and the disc's shade change only with the size, the place, the skin
-    // and the glow: they are drawn once and copied.
-    const auto discArea = juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (c)
-                              .getSmallestIntegerContainer().getIntersection (getLocalBounds());
-    const auto layerKey = getPosition().toString() + "/" + juce::String (glow);
-    discLayer.draw (g, discArea, layerKey, [&] (juce::Graphics& lg) {
-        if (skin.screenCombos)
-        {
-            juce::Graphics::ScopedSaveState saved (lg);
-            lg.reduceClipRegion (circle (c, r));
-            mirrow::skin::drawScreen (lg, pageScreen - getPosition().toFloat(), 14.0f);
-        }
-        juce::Graphics::ScopedSaveState saved (lg);
-        lg.reduceClipRegion (circle (c, r - 2.0f));
-        juce::ColourGradient disc (mirrow::skin::withAlpha (juce::Colours::black, 0.7f * glow), c.x, c.y,
-                                   juce::Colours::transparentBlack, c.x + r, c.y, true);
-        disc.addColour (0.35, mirrow::skin::withAlpha (juce::Colours::black, 0.22f * glow));
-        lg.setGradientFill (disc);
-        lg.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
-    });
+juce::String RadialMixer::frontKey() const
+{
+    juce::String key;
+    key.preallocateBytes (160);
+    key << getWidth() << "x" << getHeight() << (rimHover ? "/r" : "/-") << (ringButtonHover ? "b" : "-")
+        << (processor != nullptr ? "p" : "-") << "/" << focus;
+    for (const auto& arm : arms)
+        key << "/" << arm.angle << ":" << arm.level << ":" << arm.colourRole << (arm.follower ? "f" : "-")
+            << (arm.silent ? "s" : "-") << arm.label;
+    return key;
+}
 
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (circle (c, r - 2.0f));
-
-
-        StarDice dice;
-        for (int star = 0; star < 46; ++star)
-        {
-            const auto u1 = dice.next(), u2 = dice.next(), u3 = dice.next(), u4 = dice.next();
-            const auto orbit = 1.6f * o + u1 * (0.85f * r - 1.6f * o);
-            const auto speed = 0.05f + 0.12f * u3;
-            const auto dot = 0.6f + 1.4f * u4;
-            const auto angle = speed * phase * (3.0f * o / orbit) + twoPi * u2;
-            const auto x = c.x + std::cos (angle) * orbit;
-            const auto y = c.y + std::sin (angle) * orbit * 0.92f;
-            g.setColour (mirrow::skin::withAlpha (skin.accentAlt, (1.0f - orbit / r) * 0.22f + 0.16f));
-            g.fillEllipse (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
-        }
-    }
-
-    // The back arcs lie over the moving stars, so they are a layer of their own.
-    const auto arcReach = 1.44f * 2.3f * o + 4.0f;
-    const auto arcArea = juce::Rectangle<float> (2.0f * arcReach, arcReach).withCentre (c)
-                             .getSmallestIntegerContainer().getIntersection (getLocalBounds());
-    arcLayer.draw (g, arcArea, layerKey, [&] (juce::Graphics& lg) { drawRingArcs (lg, c, o, glow, false); });
-    drawLensedScope (g, c, r, channel);
+void RadialMixer::paintFront (juce::Graphics& g) const
+{
+    const auto geo = geometry();
+    const auto& skin = mirrow::skin::current();
+    const auto c = geo.centre;
+    const auto o = geo.hub, m = geo.reach, r = geo.ring, big = geo.half;
 
     g.setColour (skin.screenLine.brighter (rimHover ? 0.9f : 0.28f));
     g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, 1.0f);
@@ -349,6 +315,108 @@ void RadialMixer::paint (juce::Graphics& g)
             strokeSegment (g, along (c, arm.angle, o), tip, 3.0f);
         }
 
+        const auto label = along (c, arm.angle, 0.91f * big);
+        g.setFont (armFont (0.12f));
+        g.setColour (arm.silent ? skin.screenDim : skin.screenText);
+        g.drawText (arm.silent ? juce::String ("--") : juce::String (juce::roundToInt (arm.level * 100.0f)) + "%",
+                    juce::Rectangle<float> (label.x - 24.0f, label.y - 7.0f, 48.0f, 14.0f),
+                    juce::Justification::centred, false);
+
+        if (focus > 0.01f)
+        {
+            g.setFont (armFont (0.15f));
+            g.setColour (mirrow::skin::withAlpha (skin.screenText, 0.72f * focus));
+            g.drawText (arm.label, juce::Rectangle<float> (label.x - 65.0f, label.y + 8.0f, 130.0f, 12.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+
+    g.setColour (skin.screenLine.brighter (0.4f));
+    g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (c));
+}
+
+void RadialMixer::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    if (geo.half < 24.0f)
+        return;
+
+    const auto& skin = mirrow::skin::current();
+    const auto c = geo.centre;
+    const auto o = geo.hub, r = geo.ring;
+    const auto glow = glowLevel();
+
+    // The page's screen seen through the ring and the disc's shade change only with the size, the place, the skin
+    // and the glow: they are drawn once and copied.
+    const auto discArea = juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (c)
+                              .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    const auto layerKey = getPosition().toString() + "/" + juce::String (glow);
+    discLayer.draw (g, discArea, layerKey, [&] (juce::Graphics& lg) {
+        if (skin.screenCombos)
+        {
+            juce::Graphics::ScopedSaveState saved (lg);
+            lg.reduceClipRegion (circle (c, r));
+            mirrow::skin::drawScreen (lg, pageScreen - getPosition().toFloat(), 14.0f);
+        }
+        juce::Graphics::ScopedSaveState saved (lg);
+        lg.reduceClipRegion (circle (c, r - 2.0f));
+        juce::ColourGradient disc (mirrow::skin::withAlpha (juce::Colours::black, 0.7f * glow), c.x, c.y,
+                                   juce::Colours::transparentBlack, c.x + r, c.y, true);
+        disc.addColour (0.35, mirrow::skin::withAlpha (juce::Colours::black, 0.22f * glow));
+        lg.setGradientFill (disc);
+        lg.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+    });
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (circle (c, r - 2.0f));
+
+        StarDice dice;
+        for (int star = 0; star < 46; ++star)
+        {
+            const auto u1 = dice.next(), u2 = dice.next(), u3 = dice.next(), u4 = dice.next();
+            const auto orbit = 1.6f * o + u1 * (0.85f * r - 1.6f * o);
+            const auto speed = 0.05f + 0.12f * u3;
+            const auto dot = 0.6f + 1.4f * u4;
+            const auto angle = speed * phase * (3.0f * o / orbit) + twoPi * u2;
+            const auto x = c.x + std::cos (angle) * orbit;
+            const auto y = c.y + std::sin (angle) * orbit * 0.92f;
+            g.setColour (mirrow::skin::withAlpha (skin.accentAlt, (1.0f - orbit / r) * 0.22f + 0.16f));
+            g.fillEllipse (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
+        }
+    }
+
+    // The back arcs lie over the moving stars, so they are a layer of their own.
+    const auto arcReach = 1.44f * 2.3f * o + 4.0f;
+    const auto arcArea = juce::Rectangle<float> (2.0f * arcReach, arcReach).withCentre (c)
+                             .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    arcLayer.draw (g, arcArea, layerKey, [&] (juce::Graphics& lg) { drawRingArcs (lg, c, o, glow, false); });
+
+    if (processor != nullptr && processor->scopeOn.load())
+    {
+        const auto windowKey = frontKey();
+        if (windowKey != scopeWindowKey)
+        {
+            scopeClip = scopeWindow();
+            scopeWindowKey = windowKey;
+        }
+        drawLensedScope (g, c, r, scopeClip);
+    }
+
+    // What lies over the scope and does not move from frame to frame (the ring, its button, the reach circle, the
+    // level shape, the guides and shafts, the figures and the hub's dot) is a layer too. The arms lie a quarter
+    // turn apart, so their streaks, halos and tips, drawn after it, cover none of another arm's pieces.
+    frontLayer.draw (g, getLocalBounds(), layerKey + "/" + frontKey(),
+                     [this] (juce::Graphics& lg) { paintFront (lg); });
+
+    for (size_t i = 0; i < arms.size(); ++i)
+    {
+        const auto& arm = arms[i];
+        const auto role = arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
+        const auto ink = arm.silent ? skin.screenDim : role;
+        const auto tip = tipOf ((int) i);
+        const auto lit = arm.level > 0.001f && ! arm.silent;
+
         if (lit && ! arm.follower)
         {
             const auto distance = tip.getDistanceFrom (c);
@@ -387,24 +455,6 @@ void RadialMixer::paint (juce::Graphics& g)
             g.setColour (ink);
             g.fillEllipse (tipBox);
         }
-
-        const auto label = along (c, arm.angle, 0.91f * big);
-        g.setFont (armFont (0.12f));
-        g.setColour (arm.silent ? skin.screenDim : skin.screenText);
-        g.drawText (arm.silent ? juce::String ("--") : juce::String (juce::roundToInt (arm.level * 100.0f)) + "%",
-                    juce::Rectangle<float> (label.x - 24.0f, label.y - 7.0f, 48.0f, 14.0f),
-                    juce::Justification::centred, false);
-
-        if (focus > 0.01f)
-        {
-            g.setFont (armFont (0.15f));
-            g.setColour (mirrow::skin::withAlpha (skin.screenText, 0.72f * focus));
-            g.drawText (arm.label, juce::Rectangle<float> (label.x - 65.0f, label.y + 8.0f, 130.0f, 12.0f),
-                        juce::Justification::centred, false);
-        }
     }
-
-    g.setColour (skin.screenLine.brighter (0.4f));
-    g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (c));
 }
 } // namespace sorvane
