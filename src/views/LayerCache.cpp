@@ -8,7 +8,7 @@ namespace sorvane
 {
 namespace
 {
-/** How far past a whole device pixel a point of the context's user space lands, in x and y, to a 64th of a pixel.
+/** How far past a whole device pixel a point of the context's user space lands, in x and y, to 1/1024 of a pixel.
     The context tells no transform, only its clip bounds in user space rounded out to whole units. Seen through a
     transform that makes a unit 1/1024 of a device pixel and puts the point at the origin, the clip's left and top
     edges, which lie on whole device pixels, are that many units from the point. */
@@ -24,11 +24,7 @@ juce::Point<float> deviceFraction (juce::Graphics& g, juce::Point<float> point, 
     if (clip.isEmpty())
         return {};
 
-    auto fractionOf = [] (int units) {
-        const auto f = (float) juce::negativeAwareModulo (-units, (int) fine) / fine;
-        const auto rounded = std::round (f * 64.0f) / 64.0f;
-        return rounded >= 1.0f ? 0.0f : rounded;
-    };
+    auto fractionOf = [] (int units) { return (float) juce::negativeAwareModulo (-units, (int) fine) / fine; };
     return { fractionOf (clip.getX()), fractionOf (clip.getY()) };
 }
 } // namespace
@@ -46,7 +42,15 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
     // The picture's pixels are the device's own: at a scale other than 1 the area's corner may fall between
     // device pixels, and the picture is drawn with that fraction so that copying it is a straight blit that puts
     // every pixel where drawing in place would have put it.
-    const auto fraction = deviceFraction (g, area.getPosition().toFloat(), scale);
+    auto fraction = deviceFraction (g, area.getPosition().toFloat(), scale);
+    // The measure may come out a unit apart through another clip: that is the same place, not a reason to draw
+    // the picture again.
+    auto near = [] (float a, float b) {
+        const auto d = std::abs (a - b);
+        return juce::jmin (d, 1.0f - d) < 4.0f / 1024.0f;
+    };
+    if (! image.isNull() && near (fraction.x, imageFraction.x) && near (fraction.y, imageFraction.y))
+        fraction = imageFraction;
 
     const auto width = (int) std::ceil ((float) area.getWidth() * scale + fraction.x);
     const auto height = (int) std::ceil ((float) area.getHeight() * scale + fraction.y);
@@ -64,6 +68,7 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
                                 .translated (fraction));
         paintLayer (layer);
         imageKey = fullKey;
+        imageFraction = fraction;
         ++redraws;
     }
 

@@ -14,7 +14,8 @@ class LayerCache
 {
 public:
     /** Draws the layer of area (in the view's coordinates) into g, painting it first with paintLayer if the cached
-        picture was drawn for another key, skin, area or scale. paintLayer draws in the view's coordinates. */
+        picture was drawn for another key, skin, area, scale or place on the device's pixel grid. paintLayer draws
+        in the view's coordinates. The picture is drawn on the device's pixels, so copying it is a straight blit. */
     void draw (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& key,
                const std::function<void (juce::Graphics&)>& paintLayer);
 
@@ -28,5 +29,7 @@ public:
 private:
     juce::Image image;
     juce::String imageKey;
+    /** Where the picture's corner lies past a whole device pixel. */
+    juce::Point<float> imageFraction;
 };
 } // namespace sorvane

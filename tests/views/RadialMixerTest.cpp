@@ -311,3 +311,93 @@ TEST_F (Mixer, TheCachedDiscFollowsTheSkinTheSizeAndTheGlow)
     EXPECT_EQ (differingPixels (snapshot (*mixer), snapshot (*fresh())), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (Mixer, TheFrontLayerFollowsTheArmsTheHoversAndTheFocusButNotTheClock)
+{
+    auto fresh = [this] {
+        auto other = std::make_unique<sorvane::RadialMixer>();
+        other->setBounds (mixer->getBounds());
+        other->arms = mixer->arms;
+        other->focus = mixer->focus;
+        other->phase = mixer->phase;
+        other->rimHover = mixer->rimHover;
+        other->ringButtonHover = mixer->ringButtonHover;
+        other->bind (&processor);
+        return other;
+    };
+    auto matchesFresh = [&] { return differingPixels (snapshot (*mixer, 0.9f), snapshot (*fresh(), 0.9f)); };
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        mixer->arms[i].level = 0.2f + 0.2f * (float) i;
+        mixer->arms[i].activity = 0.6f;
+    }
+    const auto first = snapshot (*mixer, 0.9f);
+    EXPECT_EQ (mixer->frontLayer.redraws, 1);
+
+    // The clock moves the stars and streaks under and over the layer, which stays as it was drawn.
+    mixer->phase += 2.0f;
+    const auto later = snapshot (*mixer, 0.9f);
+    EXPECT_EQ (mixer->frontLayer.redraws, 1);
+    EXPECT_GT (differingPixels (first, later), 50);
+    EXPECT_EQ (matchesFresh(), 0);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "a level", [&] { mixer->arms[1].level = 0.9f; } },
+        { "a silent arm", [&] { mixer->arms[2].silent = true; } },
+        { "the rim hover", [&] { mixer->rimHover = true; } },
+        { "the button hover", [&] { mixer->ringButtonHover = true; } },
+        { "the focus", [&] { mixer->focus = 0.5f; } },
+        { "the size", [&] { mixer->setBounds (0, 0, 330, 330); } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        const auto before = snapshot (*mixer, 0.9f);
+        const auto redraws = mixer->frontLayer.redraws;
+        change.apply();
+        const auto after = snapshot (*mixer, 0.9f);
+        EXPECT_EQ (mixer->frontLayer.redraws, redraws + 1);
+        EXPECT_GT (differingPixels (before, after), 0);
+        EXPECT_EQ (matchesFresh(), 0);
+    }
+}
+
+TEST_F (Mixer, ATickChangesNothingOutsideWhatItRepaints)
+{
+    auto& readout = processor.readout;
+    for (int i = 0; i < sorvane::scopeSize; ++i)
+        readout.scopeRing[(size_t) i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / 48000.0);
+    readout.scopeWrite = 1234;
+    readout.fundamental = 220.0f;
+    processor.scopeOn = true;
+
+    for (const auto level : { 0.0f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (level);
+        for (auto& arm : mixer->arms)
+        {
+            arm.level = level;
+            arm.activity = 0.9f;
+        }
+        const auto before = snapshot (*mixer);
+        mixer->phase += 1.0f;
+        for (auto& arm : mixer->arms)
+            arm.activity = 0.3f;
+        const auto after = snapshot (*mixer);
+
+        const auto area = mixer->tickArea();
+        EXPECT_GT (differingPixels (before, after), 100);
+        EXPECT_EQ (differingPixels (before, after, &area), 0);
+        // It leaves out the square's corners.
+        EXPECT_FALSE (area.containsPoint (mixer->getLocalBounds().getCentre() + juce::Point<int> (150, 150)));
+    }
+}
+} // namespace
