@@ -55,6 +55,17 @@ void addSegment (juce::Path& into, juce::Point<float> from, juce::Point<float> t
     into.addPath (outline);
 }
 
+/** Draws something small through a clip of its box (grown by 2 for the edges' anti-aliasing): the renderer builds
+    a shape's coverage over the rows of the whole clip, so a dot drawn into a large repaint costs as much as a big
+    shape. The pixels are the same. */
+template <typename Draw>
+void drawInBox (juce::Graphics& g, juce::Rectangle<float> box, Draw&& draw)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    if (g.reduceClipRegion (box.getSmallestIntegerContainer().expanded (2)))
+        draw();
+}
+
 /** The star field's generator: 48-bit linear congruential, one value in [0, 1) per draw. */
 struct StarDice
 {
@@ -368,8 +379,14 @@ void RadialMixer::paint (juce::Graphics& g)
     });
 
     {
+        // The field ends at 0.85 r plus a dot: on all but a small mixer no star comes near the clip's edge, so the
+        // clip changes no pixel and is left out; each star is filled through a clip of its own box instead, so
+        // that the renderer works over the box's rows rather than the whole repainted area's.
+        const auto aliasing = 1.5f / juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto clipField = 0.85f * r + 2.0f + aliasing >= r - 2.0f - aliasing;
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (circle (c, r - 2.0f));
+        if (clipField)
+            g.reduceClipRegion (circle (c, r - 2.0f));
 
         StarDice dice;
         for (int star = 0; star < 46; ++star)
@@ -382,7 +399,15 @@ void RadialMixer::paint (juce::Graphics& g)
             const auto x = c.x + std::cos (angle) * orbit;
             const auto y = c.y + std::sin (angle) * orbit * 0.92f;
             g.setColour (mirrow::skin::withAlpha (skin.accentAlt, (1.0f - orbit / r) * 0.22f + 0.16f));
-            g.fillEllipse (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
+            const juce::Rectangle<float> box (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
+            if (clipField)
+            {
+                g.fillEllipse (box);
+            }
+            else
+            {
+                drawInBox (g, box, [&] { g.fillEllipse (box); });
+            }
         }
     }
 
@@ -427,7 +452,8 @@ void RadialMixer::paint (juce::Graphics& g)
                 const auto end = along (c, arm.angle, distance - length);
                 g.setGradientFill (juce::ColourGradient (ink.withAlpha ((juce::uint8) 89), tip,
                                                          ink.withAlpha ((juce::uint8) 0), end, false));
-                strokeSegment (g, tip, end, 5.0f);
+                drawInBox (g, juce::Rectangle<float> (tip, end).expanded (3.0f),
+                           [&] { strokeSegment (g, tip, end, 5.0f); });
             }
         }
 
@@ -435,26 +461,30 @@ void RadialMixer::paint (juce::Graphics& g)
         {
             const auto f = juce::jlimit (0.0f, 1.0f, (arm.activity - 0.02f) / 0.98f);
             g.setColour (mirrow::skin::withAlpha (ink, 0.1f + 0.13f * f));
-            for (int n = 3; n >= 1; --n)
-            {
-                const auto diameter = 10.0f + (float) n * 14.0f * f / 3.0f;
-                g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (tip));
-            }
+            drawInBox (g, juce::Rectangle<float> (25.0f, 25.0f).withCentre (tip), [&] {
+                for (int n = 3; n >= 1; --n)
+                {
+                    const auto diameter = 10.0f + (float) n * 14.0f * f / 3.0f;
+                    g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (tip));
+                }
+            });
         }
 
         const auto tipBox = juce::Rectangle<float> (9.0f, 9.0f).withCentre (tip);
-        if (arm.follower || arm.silent)
-        {
-            g.setColour (skin.panel);
-            g.fillEllipse (tipBox);
-            g.setColour (ink);
-            g.drawEllipse (tipBox, 1.6f);
-        }
-        else
-        {
-            g.setColour (ink);
-            g.fillEllipse (tipBox);
-        }
+        drawInBox (g, tipBox.expanded (1.0f), [&] {
+            if (arm.follower || arm.silent)
+            {
+                g.setColour (skin.panel);
+                g.fillEllipse (tipBox);
+                g.setColour (ink);
+                g.drawEllipse (tipBox, 1.6f);
+            }
+            else
+            {
+                g.setColour (ink);
+                g.fillEllipse (tipBox);
+            }
+        });
     }
 }
 } // namespace sorvane
