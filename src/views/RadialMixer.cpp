@@ -288,29 +288,20 @@ void RadialMixer::timerCallback()
         showingCheckCountdown = 8;
     }
     if (showingAtLastCheck && isVisible())
-        for (const auto& band : tickArea())
-            repaint (band);
+        repaint (tickArea().getBounds());
 }
 
 juce::RectangleList<int> RadialMixer::tickArea() const
 {
     // Only the disc moves from tick to tick (the stars and the scope, clipped to 2 px inside the ring; the streaks
     // and halos, inside the reach circle); the ring, its button, the figures and the square's corners keep their
-    // picture until a level, a hover, the focus or the bounds change, which repaint the whole mixer. Bands that
-    // follow the circle leave out the corners of its square, about a fifth of it.
+    // picture until a level, a hover, the focus or the bounds change, which repaint the whole mixer. One square:
+    // bands that follow the circle would leave out its corners, but the renderer turns a clip of many rectangles
+    // into coverage tables for every picture it copies (the editor's background, the layers), which costs more.
     const auto geo = geometry();
-    const auto radius = geo.ring - 0.5f;
-    constexpr int bands = 12;
-    juce::RectangleList<int> area;
-    for (int k = 0; k < bands; ++k)
-    {
-        const auto top = -radius + 2.0f * radius * (float) k / (float) bands;
-        const auto bottom = -radius + 2.0f * radius * (float) (k + 1) / (float) bands;
-        const auto nearest = top <= 0.0f && bottom >= 0.0f ? 0.0f : juce::jmin (std::abs (top), std::abs (bottom));
-        const auto half = std::sqrt (juce::jmax (0.0f, radius * radius - nearest * nearest));
-        area.add (juce::Rectangle<float> (geo.centre.x - half, geo.centre.y + top, 2.0f * half, bottom - top)
-                      .getSmallestIntegerContainer());
-    }
+    juce::RectangleList<int> area (juce::Rectangle<float> (2.0f * geo.ring - 1.0f, 2.0f * geo.ring - 1.0f)
+                                       .withCentre (geo.centre)
+                                       .getSmallestIntegerContainer());
     // The halos reach 12 px around a tip, which on a small mixer is past the ring.
     for (int i = 0; i < (int) arms.size(); ++i)
         area.add (juce::Rectangle<float> (30.0f, 30.0f).withCentre (tipOf (i)).getSmallestIntegerContainer());

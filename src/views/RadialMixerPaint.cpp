@@ -131,9 +131,6 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     const auto& skin = mirrow::skin::current();
     const auto geo = geometry();
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (window);
-
     const auto lens = glowLevel() * 0.2125f * geo.half + 2.0f;
 
     // The axis, bent away from the lens.
@@ -151,12 +148,32 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
                 axis.lineTo (point);
         }
     }
-    g.setColour (skin.screenLine);
-    g.strokePath (axis, juce::PathStrokeType (1.0f));
+    // Everything is drawn through the window, first narrowed to the box of what is drawn: the renderer builds the
+    // window's and each stroke's coverage over the rows of the whole clip, and the trace seldom fills the disc.
+    auto draw = [&] (bool withTrace) {
+        auto box = axis.getBounds().expanded (3.0f);
+        if (withTrace)
+            box = box.getUnion (glowTrace.getBounds().expanded (6.0f)).getUnion (trace.getBounds().expanded (4.0f));
+        juce::Graphics::ScopedSaveState saved (g);
+        if (! g.reduceClipRegion (box.getSmallestIntegerContainer()))
+            return;
+        g.reduceClipRegion (window);
+
+        g.setColour (skin.screenLine);
+        g.strokePath (axis, juce::PathStrokeType (1.0f));
+        if (! withTrace)
+            return;
+
+        g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 20));
+        g.strokePath (glowTrace,
+                      juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 102));
+        g.strokePath (trace, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    };
 
     const auto frequency = processor->readout.fundamental.load();
     if (! (frequency >= 15.0f))
-        return;
+        return draw (false);
 
     const auto rate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : 48000.0;
     const auto period = rate / frequency;
@@ -181,7 +198,7 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     for (int i = trigger; i < trigger + count; ++i)
         peak = juce::jmax (peak, std::abs (s[i]));
     if (peak < 1.0e-4f)
-        return;
+        return draw (false);
 
     // One point per pixel column of the trace's width is as fine as the screen can show.
     const auto columns = (int) std::ceil (2.0f * ringRadius * g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -225,11 +242,7 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     if (hasSkipped)
         glowTrace.lineTo (skipped);
 
-    g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 20));
-    g.strokePath (glowTrace,
-                  juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 102));
-    g.strokePath (trace, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    draw (true);
 }
 
 //======================================================================================================================
