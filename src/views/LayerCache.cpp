@@ -2,7 +2,9 @@
 
 #include "platform/Skin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sorvane
 {
@@ -62,27 +64,97 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
     if (image.isNull() || fullKey != imageKey)
     {
         image = juce::Image (juce::Image::ARGB, width, height, true);
-        juce::Graphics layer (image);
-        layer.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
-                                .scaled (scale)
-                                .translated (fraction));
-        paintLayer (layer);
+        {
+            juce::Graphics layer (image);
+            layer.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
+                                    .scaled (scale)
+                                    .translated (fraction));
+            paintLayer (layer);
+        }
+        splitIntoPieces();
         imageKey = fullKey;
         imageFraction = fraction;
         ++redraws;
     }
 
-    // The picture lands on whole device pixels, so it is copied, not resampled.
+    // The pieces land on whole device pixels, so they are copied, not resampled; those outside the clip are left.
+    const auto clip = g.getClipBounds().toFloat();
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (-fraction)
-                                       .scaled (1.0f / scale)
-                                       .translated ((float) area.getX(), (float) area.getY()));
+    for (const auto& piece : pieces)
+    {
+        const auto at = piece.at.toFloat() - fraction;
+        const juce::Rectangle<float> place ((float) area.getX() + at.x / scale, (float) area.getY() + at.y / scale,
+                                            (float) piece.pixels.getWidth() / scale,
+                                            (float) piece.pixels.getHeight() / scale);
+        if (place.intersects (clip))
+            g.drawImageTransformed (piece.pixels, juce::AffineTransform::translation (at)
+                                                      .scaled (1.0f / scale)
+                                                      .translated ((float) area.getX(), (float) area.getY()));
+    }
+}
+
+void LayerCache::splitIntoPieces()
+{
+    pieces.clear();
+    opaqueCopy = {};
+
+    // Each tile is clear (alpha 0 throughout), opaque (alpha 255 throughout) or mixed.
+    const auto columns = (image.getWidth() + tileSize - 1) / tileSize;
+    const auto rows = (image.getHeight() + tileSize - 1) / tileSize;
+    std::vector<int> kinds ((size_t) (columns * rows), 0);
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < columns; ++tx)
+            {
+                const auto tile = juce::Rectangle<int> (tx * tileSize, ty * tileSize, tileSize, tileSize)
+                                      .getIntersection (image.getBounds());
+                bool anyInk = false, allOpaque = true;
+                for (int y = tile.getY(); y < tile.getBottom(); ++y)
+                {
+                    const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (tile.getX(), y));
+                    for (int x = 0; x < tile.getWidth(); ++x)
+                    {
+                        const auto alpha = pixel[x].getAlpha();
+                        anyInk = anyInk || alpha != 0;
+                        allOpaque = allOpaque && alpha == 255;
+                    }
+                }
+                kinds[(size_t) (ty * columns + tx)] = ! anyInk ? 0 : allOpaque ? 1 : 2;
+            }
+    }
+
+    // Runs of opaque tiles are copied from an RGB copy of the picture (a copy costs less than a blend and gives
+    // the same pixels where the alpha is 255); clear tiles are left out.
+    if (std::find (kinds.begin(), kinds.end(), 1) != kinds.end())
+        opaqueCopy = image.convertedToFormat (juce::Image::RGB);
+
+    for (int ty = 0; ty < rows; ++ty)
+    {
+        int start = 0;
+        for (int tx = 1; tx <= columns; ++tx)
+        {
+            const auto kind = kinds[(size_t) (ty * columns + start)];
+            if (tx < columns && kinds[(size_t) (ty * columns + tx)] == kind)
+                continue;
+            if (kind != 0)
+            {
+                const auto run = juce::Rectangle<int> (start * tileSize, ty * tileSize, (tx - start) * tileSize,
+                                                       tileSize)
+                                     .getIntersection (image.getBounds());
+                pieces.push_back ({ (kind == 1 ? opaqueCopy : image).getClippedImage (run), run.getPosition() });
+            }
+            start = tx;
+        }
+    }
 }
 
 void LayerCache::clear()
 {
     image = {};
+    opaqueCopy = {};
+    pieces.clear();
     imageKey.clear();
 }
 } // namespace sorvane

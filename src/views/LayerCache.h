@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace sorvane
 {
@@ -27,6 +28,18 @@ public:
     int redraws = 0;
 
 private:
+    /** Cuts the picture into runs of 32 by 32 tiles along each row: clear tiles are left out and runs of opaque
+        tiles come from an RGB copy, so that copying the picture blends only where it has to. */
+    void splitIntoPieces();
+
+    static constexpr int tileSize = 32;
+    struct Piece
+    {
+        juce::Image pixels; ///< a view into the picture or its opaque copy
+        juce::Point<int> at; ///< its place in the picture
+    };
+    std::vector<Piece> pieces;
+    juce::Image opaqueCopy;
     juce::Image image;
     juce::String imageKey;
     /** Where the picture's corner lies past a whole device pixel. */

@@ -7,16 +7,19 @@ using namespace torvik::testing;
 
 namespace
 {
-/** A ring and a dot, the kind of thing the views keep as layers. */
+/** An opaque plate, a ring and a dot, the kind of thing the views keep as layers: the picture has clear, opaque
+    and mixed tiles. */
 void drawShapes (juce::Graphics& g)
 {
+    g.setColour (juce::Colour (0xff203040));
+    g.fillRect (juce::Rectangle<float> (80.3f, 20.6f, 75.0f, 120.0f));
     g.setColour (juce::Colour (0xffd0e0f0));
     g.drawEllipse (12.3f, 9.6f, 61.0f, 61.0f, 1.0f);
     g.setColour (juce::Colour (0xc0f08040));
     g.fillEllipse (37.2f, 31.7f, 7.5f, 7.5f);
 }
 
-/** The shapes drawn into an 80 by 80 image through a context scaled and moved by a fraction of a pixel, through a
+/** The shapes drawn into a 160 by 160 image through a context scaled and moved by a fraction of a pixel, through a
     cache (drawn twice, the second time copied) or directly. */
 juce::Image drawThrough (sorvane::LayerCache* cache, float scale, juce::Point<float> offset)
 {
@@ -25,11 +28,11 @@ juce::Image drawThrough (sorvane::LayerCache* cache, float scale, juce::Point<fl
         if (cache == nullptr)
             drawShapes (g);
         else
-            cache->draw (g, { 4, 3, 76, 76 }, "shapes", drawShapes);
+            cache->draw (g, { 4, 3, 156, 156 }, "shapes", drawShapes);
     };
     if (cache != nullptr)
-        paintInto (80, 80, draw, juce::Colours::black); // draws the picture; the second time copies it
-    return paintInto (80, 80, draw, juce::Colours::black);
+        paintInto (160, 160, draw, juce::Colour (0xff708090)); // draws the picture; the second time copies it
+    return paintInto (160, 160, draw, juce::Colour (0xff708090));
 }
 } // namespace
 
