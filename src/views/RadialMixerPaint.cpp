@@ -66,6 +66,14 @@ void drawInBox (juce::Graphics& g, juce::Rectangle<float> box, Draw&& draw)
         draw();
 }
 
+/** An arm's colour: its role's, or the dim screen colour while it is silent. */
+juce::Colour inkOf (const RadialMixer::Arm& arm, const mirrow::skin::Skin& skin)
+{
+    if (arm.silent)
+        return skin.screenDim;
+    return arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
+}
+
 /** The star field's generator: 48-bit linear congruential, one value in [0, 1) per draw. */
 struct StarDice
 {
@@ -310,8 +318,7 @@ void RadialMixer::paintFront (juce::Graphics& g) const
     for (size_t i = 0; i < arms.size(); ++i)
     {
         const auto& arm = arms[i];
-        const auto role = arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
-        const auto ink = arm.silent ? skin.screenDim : role;
+        const auto ink = inkOf (arm, skin);
         const auto tip = tipOf ((int) i);
         const auto lit = arm.level > 0.001f && ! arm.silent;
 
@@ -450,8 +457,7 @@ void RadialMixer::paint (juce::Graphics& g)
     for (size_t i = 0; i < arms.size(); ++i)
     {
         const auto& arm = arms[i];
-        const auto role = arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
-        const auto ink = arm.silent ? skin.screenDim : role;
+        const auto ink = inkOf (arm, skin);
         const auto tip = tipOf ((int) i);
         const auto lit = arm.level > 0.001f && ! arm.silent;
 
