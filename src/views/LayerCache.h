@@ -28,11 +28,11 @@ public:
     int redraws = 0;
 
 private:
-    /** Cuts the picture into runs of 32 by 32 tiles along each row: clear tiles are left out and runs of opaque
+    /** Cuts the picture into runs of 16 by 16 tiles along each row: clear tiles are left out and runs of opaque
         tiles come from an RGB copy, so that copying the picture blends only where it has to. */
     void splitIntoPieces();
 
-    static constexpr int tileSize = 32;
+    static constexpr int tileSize = 16;
     struct Piece
     {
         juce::Image pixels; ///< a view into the picture or its opaque copy
