@@ -87,18 +87,26 @@ TEST_F (Mixer, RightClickAsksForTheQuadrantsLearnMenuEvenOnTheRing)
 
 TEST_F (Mixer, ASingleRimClickTogglesTheScopeLater)
 {
+    // Waits (up to 3 s) until the flag reads `expected`; the deferred click is a timer's message, which a busy
+    // machine or a long run of earlier tests in this process may deliver late.
+    auto waitFor = [this] (bool expected) {
+        for (int step = 0; step < 150 && processor.scopeOn.load() != expected; ++step)
+            pumpMessages (20);
+        return processor.scopeOn.load() == expected;
+    };
+
     processor.scopeOn = true;
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
     press (at (180.0f, 158.0f));
     EXPECT_TRUE (processor.scopeOn.load());   // not at once: a second click may still come
     pumpMessages (200);
     EXPECT_TRUE (processor.scopeOn.load());
-    pumpMessages (400);
-    EXPECT_FALSE (processor.scopeOn.load());
+    EXPECT_TRUE (waitFor (false));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressed, (double) sorvane::RadialMixer::rimClickDelayMs - 20.0);
     EXPECT_EQ (ringButtonCalls, 0);
 
     press (at (90.0f, 154.0f));
-    pumpMessages (600);
-    EXPECT_TRUE (processor.scopeOn.load());
+    EXPECT_TRUE (waitFor (true));
 }
 
 TEST_F (Mixer, ADoubleClickOnTheRimCancelsTheDeferredClick)
