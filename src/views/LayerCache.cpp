@@ -34,7 +34,8 @@ juce::Point<float> deviceFraction (juce::Graphics& g, juce::Point<float> point, 
 void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& key,
                        const std::function<void (juce::Graphics&)>& paintLayer)
 {
-    if (area.isEmpty())
+    // Nothing to draw through an empty clip (and no place on the device to measure).
+    if (area.isEmpty() || g.getClipBounds().isEmpty())
         return;
 
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
