@@ -298,8 +298,11 @@ juce::RectangleList<int> RadialMixer::tickArea() const
     // picture until a level, a hover, the focus or the bounds change, which repaint the whole mixer. One square:
     // bands that follow the circle would leave out its corners, but the renderer turns a clip of many rectangles
     // into coverage tables for every picture it copies (the editor's background, the layers), which costs more.
+    // Nor does it reach the square's top and bottom rows: the star field's orbits end at 0.85 r and are squeezed to
+    // 0.92 of that upright (0.782 r, plus a dot of at most 2 px), and the scope's trace, at most 0.42 r from the axis
+    // before the lens pushes it out, stays within about 0.52 r.
     const auto geo = geometry();
-    juce::RectangleList<int> area (juce::Rectangle<float> (2.0f * geo.ring - 1.0f, 2.0f * geo.ring - 1.0f)
+    juce::RectangleList<int> area (juce::Rectangle<float> (2.0f * geo.ring - 1.0f, 2.0f * (0.8f * geo.ring + 4.0f))
                                        .withCentre (geo.centre)
                                        .getSmallestIntegerContainer());
     // The halos reach 12 px around a tip, which on a small mixer is past the ring.

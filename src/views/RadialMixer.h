@@ -106,8 +106,8 @@ public:
     /** The back (front = false) or front half of three tilted elliptic arcs around centre, scaled from radius and
         lit by level. The horizon draws the front half over the hub. */
     static void drawRingArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float level, bool front);
-    /** What a tick of the animation clock repaints (as one rectangle, its bounds): the disc's square, where
-        everything that moves lies. */
+    /** What a tick of the animation clock repaints (as one rectangle, its bounds): the part of the disc's square
+        where everything that moves lies. */
     juce::RectangleList<int> tickArea() const;
     /** The output's waveform seen past a point lens, clipped to window (see `scopeWindow`). Only with a processor
         whose "scopeOn" is set. */

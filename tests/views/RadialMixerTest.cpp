@@ -387,9 +387,10 @@ TEST_F (Mixer, ATickChangesNothingOutsideWhatItRepaints)
     readout.fundamental = 220.0f;
     processor.scopeOn = true;
 
-    for (const auto level : { 0.0f, 0.5f, 1.0f })
+    for (const auto [level, gravity] : { std::pair { 0.0f, 1.0f }, std::pair { 0.5f, 0.0f }, std::pair { 1.0f, 1.0f } })
     {
         SCOPED_TRACE (level);
+        processor.parameters.getParameter ("gravity")->setValueNotifyingHost (gravity); // the lens and the streaks
         for (auto& arm : mixer->arms)
         {
             arm.level = level;
@@ -404,9 +405,11 @@ TEST_F (Mixer, ATickChangesNothingOutsideWhatItRepaints)
         const juce::RectangleList<int> area (mixer->tickArea().getBounds());
         EXPECT_GT (differingPixels (before, after), 100);
         EXPECT_EQ (differingPixels (before, after, &area), 0);
-        // It leaves out the figures outside the ring.
-        EXPECT_FALSE (area.containsPoint (mixer->getLocalBounds().getCentre() + juce::Point<int> (175, 175)));
-        EXPECT_TRUE (area.getBounds().contains (mixer->geometry().centre.toInt() + juce::Point<int> (150, 0)));
+        // It leaves out the figures outside the ring and the top and bottom of the disc's square.
+        const auto geo = mixer->geometry();
+        EXPECT_FALSE (area.containsPoint (geo.centre.toInt() + juce::Point<int> (175, 175)));
+        EXPECT_FALSE (area.containsPoint (geo.centre.toInt() + juce::Point<int> (0, (int) (0.9f * geo.ring))));
+        EXPECT_TRUE (area.containsPoint (geo.centre.toInt() + juce::Point<int> ((int) (geo.ring - 3.0f), 0)));
     }
 }
 } // namespace
