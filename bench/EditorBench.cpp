@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -102,6 +103,54 @@ void paintEditor (benchmark::State& state)
     mirrow::skin::setCurrent (previousSkin);
 }
 
+/** One tick of the radial mixer's clock on the OSC MIXER page: the repaint of the area the tick asks for, in ms of
+    wall time, painted into an image at 1260 by 774 (no window, so the figure is the drawing alone and moves far less
+    between runs than editorOpen). The processor has rendered a second of 8 notes and a take, so the scope, the
+    meters and the arms' halos hold values; the clock moves on by a tick before each paint. */
+void paintMixerTick (benchmark::State& state)
+{
+    ScenePlayer player (Scene::eightNotes);
+    juce::AudioBuffer<float> tone (1, (int) sampleRate * 4);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / sampleRate)
+                                  + 0.2f * (float) std::sin (juce::MathConstants<double>::twoPi * 661.0 * i / sampleRate));
+    player.processor().takeFromSnapshot (tone, tone.getNumSamples(), 1, -1);
+    if (auto* level = player.processor().parameters.getParameter ("sampleLevel"))
+        level->setValueNotifyingHost (0.8f);
+    for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
+        player.renderBlock();
+
+    BenchEditor open (player.processor());
+    auto& content = open.editor->getContent();
+    content.applySkin();
+    content.showSection (SorvaneContent::oscMixer);
+    content.timerCallback();
+    auto& mixer = content.radialMixer;
+    const auto area = open.editor->getLocalArea (&mixer, mixer.tickArea().getBounds().toFloat())
+                          .getSmallestIntegerContainer();
+
+    juce::Image frame (juce::Image::RGB, editorWidth, editorHeight, true);
+    {
+        juce::Graphics g (frame);
+        open.editor->paintEntireComponent (g, true);
+    }
+
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        mixer.phase += 1.0f / 30.0f;
+        juce::Graphics g (frame);
+        g.reduceClipRegion (area);
+        const auto start = std::chrono::steady_clock::now();
+        open.editor->paintEntireComponent (g, true);
+        total += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    const auto ms = total / (double) state.iterations();
+    state.counters["ms"] = ms;
+    recordFigure ("mixer tick repaint (OSC MIXER, 8 notes and a take)", ms, -1.0, "ms");
+}
+
 /** The message thread's CPU time per second of wall time while the editor is open on a page (range(0): SKY, OSC
     MIXER with a take playing under the notes, PATCHES, TEXTURE or MIDI) and an audio thread renders 8 held notes in real time: the 8 Hz
     timer, the knobs' and views' own timers and, when there is a display to put the window on, the repaints they
@@ -177,6 +226,7 @@ BENCHMARK (paintEditor)
     ->ArgsProduct ({ { -1, 0, 1, 3, 4, 5 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond)
     ->MinTime (0.5);
+BENCHMARK (paintMixerTick)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (editorOpen)
     ->Arg (SorvaneContent::sky)
     ->Arg (SorvaneContent::oscMixer)

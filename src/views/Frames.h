@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace sorvane
 {
 /** The thin rounded outline around a page, drawn while the skin's `frames` is set. Lets every click through. */
@@ -57,6 +59,15 @@ private:
     juce::Font captionFont() const;
     /** The left end of the gap in the top edge that the caption (and meter) sit in. */
     float gapStart (float captionWidth) const;
+    /** The caption's width in its font, measured once per caption and font size. */
+    float captionWidthIn (const juce::Font& font);
+
+    /** The outline's stroke, kept between paints (the page's animations repaint the frames under them many times
+        a second): the ends of the gap, the edges and the pixel scale it was made for. */
+    juce::Path outlineStroke;
+    std::array<float, 6> outlineKey {};
+    juce::String measuredCaption;
+    float measuredHeight = -1.0f, measuredWidth = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupFrame)
 };

@@ -41,6 +41,17 @@ juce::Rectangle<float> GroupFrame::meterArea() const
     return { x, top - 2.0f, 44.0f, 4.0f };
 }
 
+float GroupFrame::captionWidthIn (const juce::Font& font)
+{
+    if (font.getHeight() != measuredHeight || caption != measuredCaption)
+    {
+        measuredCaption = caption;
+        measuredHeight = font.getHeight();
+        measuredWidth = font.getStringWidthFloat (caption);
+    }
+    return measuredWidth;
+}
+
 void GroupFrame::paint (juce::Graphics& g)
 {
     if (! drawable (*this))
@@ -49,7 +60,8 @@ void GroupFrame::paint (juce::Graphics& g)
     const auto& skin = mirrow::skin::current();
     const auto font = captionFont();
     const auto fh = font.getHeight();
-    const auto captionWidth = font.getStringWidthFloat (caption);
+    const auto captionWidth = captionWidthIn (font);
+    const auto clip = g.getClipBounds();
     const auto right = (float) getWidth() - 0.5f;
     const auto bottom = (float) getHeight() - 0.5f;
     const auto top = fh * 0.5f + 0.5f;
@@ -63,31 +75,46 @@ void GroupFrame::paint (juce::Graphics& g)
 
     if (drawOutline)
     {
-        juce::Path outline;
-        outline.startNewSubPath (to, top);
-        outline.lineTo (right - corner, top);
-        outline.addCentredArc (right - corner, top + corner, corner, corner, 0.0f, 0.0f, halfPi);
-        outline.lineTo (right, bottom - corner);
-        outline.addCentredArc (right - corner, bottom - corner, corner, corner, 0.0f, halfPi, pi);
-        outline.lineTo (left + corner, bottom);
-        outline.addCentredArc (left + corner, bottom - corner, corner, corner, 0.0f, pi, pi + halfPi);
-        outline.lineTo (left, top + corner);
-        outline.addCentredArc (left + corner, top + corner, corner, corner, 0.0f, pi + halfPi, 2.0f * pi);
-        outline.lineTo (from, top);
+        // The stroke is what strokePath would make for this context's pixel scale, kept while nothing it depends
+        // on changes.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const std::array<float, 6> key { from, to, top, right, bottom, scale };
+        if (key != outlineKey || outlineStroke.isEmpty())
+        {
+            juce::Path outline;
+            outline.startNewSubPath (to, top);
+            outline.lineTo (right - corner, top);
+            outline.addCentredArc (right - corner, top + corner, corner, corner, 0.0f, 0.0f, halfPi);
+            outline.lineTo (right, bottom - corner);
+            outline.addCentredArc (right - corner, bottom - corner, corner, corner, 0.0f, halfPi, pi);
+            outline.lineTo (left + corner, bottom);
+            outline.addCentredArc (left + corner, bottom - corner, corner, corner, 0.0f, pi, pi + halfPi);
+            outline.lineTo (left, top + corner);
+            outline.addCentredArc (left + corner, top + corner, corner, corner, 0.0f, pi + halfPi, 2.0f * pi);
+            outline.lineTo (from, top);
+            outlineStroke.clear();
+            juce::PathStrokeType (1.0f).createStrokedPath (outlineStroke, outline, {}, scale);
+            outlineKey = key;
+        }
         g.setColour (skin.screenLine.brighter (0.28f));
-        g.strokePath (outline, juce::PathStrokeType (1.0f));
+        g.fillPath (outlineStroke);
     }
 
     // The caption stays inside the gap; a caption too long for it is cut with an ellipsis.
     const auto x = juce::roundToInt (from + 5.0f + (captionRight && meter >= 0.0f ? meterRoom : 0.0f));
     const auto width = juce::jmin (juce::roundToInt (captionWidth + 14.0f), juce::roundToInt (to) - x);
-    g.setFont (font);
-    g.setColour (skin.screenText.withMultipliedAlpha (0.92f));
-    g.drawText (caption, juce::Rectangle<int> (x, juce::roundToInt (top - fh * 0.5f), juce::jmax (width, 0),
-                                               juce::roundToInt (fh)),
-                juce::Justification::centredLeft, true);
+    const juce::Rectangle<int> captionBox (x, juce::roundToInt (top - fh * 0.5f), juce::jmax (width, 0),
+                                           juce::roundToInt (fh));
+    // A repaint that does not reach the caption or the meter (the mixer's disc over the frames' corners) skips
+    // them; the margin covers the glyphs' and the rounded ends' anti-aliasing.
+    if (clip.intersects (captionBox.expanded (4)))
+    {
+        g.setFont (font);
+        g.setColour (skin.screenText.withMultipliedAlpha (0.92f));
+        g.drawText (caption, captionBox, juce::Justification::centredLeft, true);
+    }
 
-    if (meter >= 0.0f)
+    if (meter >= 0.0f && clip.intersects (meterArea().getSmallestIntegerContainer().expanded (2)))
     {
         const auto area = meterArea();
         g.setColour (skin.screenLine.brighter (0.18f));

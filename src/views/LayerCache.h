@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace sorvane
 {
@@ -14,7 +15,8 @@ class LayerCache
 {
 public:
     /** Draws the layer of area (in the view's coordinates) into g, painting it first with paintLayer if the cached
-        picture was drawn for another key, skin, area or scale. paintLayer draws in the view's coordinates. */
+        picture was drawn for another key, skin, area, scale or place on the device's pixel grid. paintLayer draws
+        in the view's coordinates. The picture is drawn on the device's pixels, so copying it is a straight blit. */
     void draw (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& key,
                const std::function<void (juce::Graphics&)>& paintLayer);
 
@@ -26,7 +28,21 @@ public:
     int redraws = 0;
 
 private:
+    /** Cuts the picture into runs of 16 by 16 tiles along each row: clear tiles are left out and runs of opaque
+        tiles come from an RGB copy, so that copying the picture blends only where it has to. */
+    void splitIntoPieces();
+
+    static constexpr int tileSize = 16;
+    struct Piece
+    {
+        juce::Image pixels; ///< a view into the picture or its opaque copy
+        juce::Point<int> at; ///< its place in the picture
+    };
+    std::vector<Piece> pieces;
+    juce::Image opaqueCopy;
     juce::Image image;
     juce::String imageKey;
+    /** Where the picture's corner lies past a whole device pixel. */
+    juce::Point<float> imageFraction;
 };
 } // namespace sorvane

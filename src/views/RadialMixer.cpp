@@ -254,6 +254,8 @@ bool RadialMixer::keyPressed (const juce::KeyPress& key)
 //======================================================================================================================
 void RadialMixer::updateClock()
 {
+    showingCheckCountdown = 0;
+
     if (isVisible() && processor != nullptr)
     {
         if (! isTimerRunning())
@@ -279,14 +281,34 @@ void RadialMixer::timerCallback()
 {
     phase += 1.0f / 30.0f;
     // A mixer inside a hidden page keeps its clock but draws nothing until it shows again.
-    // Only the disc moves from tick to tick (the stars, the scope, the streaks); the square's corners keep their
-    // picture until a level, the focus or the bounds change, which repaint the whole mixer.
-    if (isShowing())
+    // Whether the window is minimised is a question to the display server: ask it only every eighth tick.
+    if (--showingCheckCountdown <= 0)
     {
-        const auto geo = geometry();
-        repaint (juce::Rectangle<float> (2.0f * geo.ring + 4.0f, 2.0f * geo.ring + 4.0f)
-                     .withCentre (geo.centre)
-                     .getSmallestIntegerContainer());
+        showingAtLastCheck = isShowing();
+        showingCheckCountdown = 8;
     }
+    if (showingAtLastCheck && isVisible())
+        repaint (tickArea().getBounds());
 }
+
+juce::RectangleList<int> RadialMixer::tickArea() const
+{
+    // Only the disc moves from tick to tick (the stars and the scope, clipped to 2 px inside the ring; the streaks
+    // and halos, inside the reach circle); the ring, its button, the figures and the square's corners keep their
+    // picture until a level, a hover, the focus or the bounds change, which repaint the whole mixer. One square:
+    // bands that follow the circle would leave out its corners, but the renderer turns a clip of many rectangles
+    // into coverage tables for every picture it copies (the editor's background, the layers), which costs more.
+    // Nor does it reach the square's top and bottom rows: the star field's orbits end at 0.85 r and are squeezed to
+    // 0.92 of that upright (0.782 r, plus a dot of at most 2 px), and the scope's trace, at most 0.42 r from the axis
+    // before the lens pushes it out, stays within about 0.52 r.
+    const auto geo = geometry();
+    juce::RectangleList<int> area (juce::Rectangle<float> (2.0f * geo.ring - 1.0f, 2.0f * (0.8f * geo.ring + 4.0f))
+                                       .withCentre (geo.centre)
+                                       .getSmallestIntegerContainer());
+    // The halos reach 12 px around a tip, which on a small mixer is past the ring.
+    for (int i = 0; i < (int) arms.size(); ++i)
+        area.add (juce::Rectangle<float> (30.0f, 30.0f).withCentre (tipOf (i)).getSmallestIntegerContainer());
+    return area;
+}
+
 } // namespace sorvane

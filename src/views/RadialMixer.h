@@ -106,9 +106,14 @@ public:
     /** The back (front = false) or front half of three tilted elliptic arcs around centre, scaled from radius and
         lit by level. The horizon draws the front half over the hub. */
     static void drawRingArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float level, bool front);
-    /** The output's waveform seen past a point lens, inside the disc but off the hub and the arms (channel). Only
-        with a processor whose "scopeOn" is set. */
-    void drawLensedScope (juce::Graphics& g, juce::Point<float> centre, float ringRadius, const juce::Path& channel);
+    /** What a tick of the animation clock repaints (as one rectangle, its bounds): the part of the disc's square
+        where everything that moves lies. */
+    juce::RectangleList<int> tickArea() const;
+    /** The output's waveform seen past a point lens, clipped to window (see `scopeWindow`). Only with a processor
+        whose "scopeOn" is set. */
+    void drawLensedScope (juce::Graphics& g, juce::Point<float> centre, float ringRadius, const juce::Path& window);
+    /** Where the scope may draw: the disc inside the ring but off the hub and a band along every arm. */
+    juce::Path scopeWindow() const;
 
     //==================================================================================================================
     void paint (juce::Graphics& g) override;
@@ -130,11 +135,26 @@ private:
     /** Copies the newest count samples of the scope ring into scopeSamples, oldest first. */
     void copyScope (int count);
 
+    /** Ticks until the timer asks again whether the mixer is showing, and the answer it had. */
+    int showingCheckCountdown = 0;
+    bool showingAtLastCheck = false;
+
 public:
-    /** The page's screen inside the ring with the disc's shade, and the back arcs: pictures kept between frames. */
-    LayerCache discLayer, arcLayer;
+    /** The page's screen inside the ring with the disc's shade, the back arcs, and what lies still over the scope
+        (the ring, its button, the reach circle, the level shape, the guides and shafts, the figures and the hub's
+        dot): pictures kept between frames. */
+    LayerCache discLayer, arcLayer, frontLayer;
 
 private:
+    /** What the front layer depends on besides the place, the glow and the skin: the size, the hovers, the focus
+        and the arms. */
+    juce::String frontKey() const;
+    /** Draws the front layer's parts, in the mixer's coordinates. */
+    void paintFront (juce::Graphics& g) const;
+
+    /** The scope's clip, kept for the geometry it was made for. */
+    juce::Path scopeClip;
+    juce::String scopeWindowKey;
     /** The scope's trace and its glow, kept so that their storage is reused from frame to frame. */
     juce::Path trace, glowTrace;
 

@@ -55,6 +55,25 @@ void addSegment (juce::Path& into, juce::Point<float> from, juce::Point<float> t
     into.addPath (outline);
 }
 
+/** Draws something small through a clip of its box (grown by 2 for the edges' anti-aliasing): the renderer builds
+    a shape's coverage over the rows of the whole clip, so a dot drawn into a large repaint costs as much as a big
+    shape. The pixels are the same. */
+template <typename Draw>
+void drawInBox (juce::Graphics& g, juce::Rectangle<float> box, Draw&& draw)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    if (g.reduceClipRegion (box.getSmallestIntegerContainer().expanded (2)))
+        draw();
+}
+
+/** An arm's colour: its role's, or the dim screen colour while it is silent. */
+juce::Colour inkOf (const RadialMixer::Arm& arm, const mirrow::skin::Skin& skin)
+{
+    if (arm.silent)
+        return skin.screenDim;
+    return arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
+}
+
 /** The star field's generator: 48-bit linear congruential, one value in [0, 1) per draw. */
 struct StarDice
 {
@@ -112,19 +131,13 @@ void RadialMixer::copyScope (int count)
 }
 
 void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre, float ringRadius,
-                                   const juce::Path& channel)
+                                   const juce::Path& window)
 {
     if (processor == nullptr || ! processor->scopeOn.load())
         return;
 
     const auto& skin = mirrow::skin::current();
     const auto geo = geometry();
-
-    juce::Graphics::ScopedSaveState saved (g);
-    auto window = circle (centre, ringRadius - 2.0f);
-    window.addPath (channel);
-    window.setUsingNonZeroWinding (false);
-    g.reduceClipRegion (window);
 
     const auto lens = glowLevel() * 0.2125f * geo.half + 2.0f;
 
@@ -143,12 +156,32 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
                 axis.lineTo (point);
         }
     }
-    g.setColour (skin.screenLine);
-    g.strokePath (axis, juce::PathStrokeType (1.0f));
+    // Everything is drawn through the window, first narrowed to the box of what is drawn: the renderer builds the
+    // window's and each stroke's coverage over the rows of the whole clip, and the trace seldom fills the disc.
+    auto draw = [&] (bool withTrace) {
+        auto box = axis.getBounds().expanded (3.0f);
+        if (withTrace)
+            box = box.getUnion (glowTrace.getBounds().expanded (6.0f)).getUnion (trace.getBounds().expanded (4.0f));
+        juce::Graphics::ScopedSaveState saved (g);
+        if (! g.reduceClipRegion (box.getSmallestIntegerContainer()))
+            return;
+        g.reduceClipRegion (window);
+
+        g.setColour (skin.screenLine);
+        g.strokePath (axis, juce::PathStrokeType (1.0f));
+        if (! withTrace)
+            return;
+
+        g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 20));
+        g.strokePath (glowTrace,
+                      juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 102));
+        g.strokePath (trace, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    };
 
     const auto frequency = processor->readout.fundamental.load();
     if (! (frequency >= 15.0f))
-        return;
+        return draw (false);
 
     const auto rate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : 48000.0;
     const auto period = rate / frequency;
@@ -173,7 +206,7 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     for (int i = trigger; i < trigger + count; ++i)
         peak = juce::jmax (peak, std::abs (s[i]));
     if (peak < 1.0e-4f)
-        return;
+        return draw (false);
 
     // One point per pixel column of the trace's width is as fine as the screen can show.
     const auto columns = (int) std::ceil (2.0f * ringRadius * g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -217,85 +250,50 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
     if (hasSkipped)
         glowTrace.lineTo (skipped);
 
-    g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 20));
-    g.strokePath (glowTrace,
-                  juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (skin.accentAlt.withAlpha ((juce::uint8) 102));
-    g.strokePath (trace, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    draw (true);
 }
 
 //======================================================================================================================
-void RadialMixer::paint (juce::Graphics& g)
+juce::Path RadialMixer::scopeWindow() const
 {
     const auto geo = geometry();
-    if (geo.half < 24.0f)
-        return;
-
-    const auto& skin = mirrow::skin::current();
     const auto c = geo.centre;
-    const auto o = geo.hub, m = geo.reach, r = geo.ring, big = geo.half;
-    const auto glow = glowLevel();
 
-    // The hub and a band along every arm keep the scope off them.
-    auto channel = circle (c, o + 3.0f);
+    // The disc inside the ring less the hub and a band along every arm (even-odd filling cuts them out).
+    auto window = circle (c, geo.ring - 2.0f);
+    window.addPath (circle (c, geo.hub + 3.0f));
     for (const auto& arm : arms)
     {
         juce::Path segment;
-        segment.startNewSubPath (along (c, arm.angle, o + 3.0f));
-        segment.lineTo (along (c, arm.angle, m + 6.0f));
+        segment.startNewSubPath (along (c, arm.angle, geo.hub + 3.0f));
+        segment.lineTo (along (c, arm.angle, geo.reach + 6.0f));
         juce::Path band;
         juce::PathStrokeType (16.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createStrokedPath (band, segment);
-        channel.addPath (band);
+        window.addPath (band);
     }
+    window.setUsingNonZeroWinding (false);
+    return window;
+}
 
-    // The page's screen seen through the ring and the disc's shade change only with the size, the place, the skin
-    // and the glow: they are drawn once and copied.
-    const auto discArea = juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (c)
-                              .getSmallestIntegerContainer().getIntersection (getLocalBounds());
-    const auto layerKey = getPosition().toString() + "/" + juce::String (glow);
-    discLayer.draw (g, discArea, layerKey, [&] (juce::Graphics& lg) {
-        if (skin.screenCombos)
-        {
-            juce::Graphics::ScopedSaveState saved (lg);
-            lg.reduceClipRegion (circle (c, r));
-            mirrow::skin::drawScreen (lg, pageScreen - getPosition().toFloat(), 14.0f);
-        }
-        juce::Graphics::ScopedSaveState saved (lg);
-        lg.reduceClipRegion (circle (c, r - 2.0f));
-        juce::ColourGradient disc (mirrow::skin::withAlpha (juce::Colours::black, 0.7f * glow), c.x, c.y,
-                                   juce::Colours::transparentBlack, c.x + r, c.y, true);
-        disc.addColour (0.35, mirrow::skin::withAlpha (juce::Colours::black, 0.22f * glow));
-        lg.setGradientFill (disc);
-        lg.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
-    });
+juce::String RadialMixer::frontKey() const
+{
+    juce::String key;
+    key.preallocateBytes (160);
+    key << getWidth() << "x" << getHeight() << (rimHover ? "/r" : "/-") << (ringButtonHover ? "b" : "-")
+        << (processor != nullptr ? "p" : "-") << "/" << focus;
+    for (const auto& arm : arms)
+        key << "/" << arm.angle << ":" << arm.level << ":" << arm.colourRole << (arm.follower ? "f" : "-")
+            << (arm.silent ? "s" : "-") << arm.label;
+    return key;
+}
 
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (circle (c, r - 2.0f));
-
-
-        StarDice dice;
-        for (int star = 0; star < 46; ++star)
-        {
-            const auto u1 = dice.next(), u2 = dice.next(), u3 = dice.next(), u4 = dice.next();
-            const auto orbit = 1.6f * o + u1 * (0.85f * r - 1.6f * o);
-            const auto speed = 0.05f + 0.12f * u3;
-            const auto dot = 0.6f + 1.4f * u4;
-            const auto angle = speed * phase * (3.0f * o / orbit) + twoPi * u2;
-            const auto x = c.x + std::cos (angle) * orbit;
-            const auto y = c.y + std::sin (angle) * orbit * 0.92f;
-            g.setColour (mirrow::skin::withAlpha (skin.accentAlt, (1.0f - orbit / r) * 0.22f + 0.16f));
-            g.fillEllipse (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
-        }
-    }
-
-    // The back arcs lie over the moving stars, so they are a layer of their own.
-    const auto arcReach = 1.44f * 2.3f * o + 4.0f;
-    const auto arcArea = juce::Rectangle<float> (2.0f * arcReach, arcReach).withCentre (c)
-                             .getSmallestIntegerContainer().getIntersection (getLocalBounds());
-    arcLayer.draw (g, arcArea, layerKey, [&] (juce::Graphics& lg) { drawRingArcs (lg, c, o, glow, false); });
-    drawLensedScope (g, c, r, channel);
+void RadialMixer::paintFront (juce::Graphics& g) const
+{
+    const auto geo = geometry();
+    const auto& skin = mirrow::skin::current();
+    const auto c = geo.centre;
+    const auto o = geo.hub, m = geo.reach, r = geo.ring, big = geo.half;
 
     g.setColour (skin.screenLine.brighter (rimHover ? 0.9f : 0.28f));
     g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, 1.0f);
@@ -320,8 +318,7 @@ void RadialMixer::paint (juce::Graphics& g)
     for (size_t i = 0; i < arms.size(); ++i)
     {
         const auto& arm = arms[i];
-        const auto role = arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
-        const auto ink = arm.silent ? skin.screenDim : role;
+        const auto ink = inkOf (arm, skin);
         const auto tip = tipOf ((int) i);
         const auto lit = arm.level > 0.001f && ! arm.silent;
 
@@ -349,45 +346,6 @@ void RadialMixer::paint (juce::Graphics& g)
             strokeSegment (g, along (c, arm.angle, o), tip, 3.0f);
         }
 
-        if (lit && ! arm.follower)
-        {
-            const auto distance = tip.getDistanceFrom (c);
-            const auto wobble = 0.5f + 0.5f * std::sin (arm.angle * 0.05f + phase * 0.9f);
-            const auto length = juce::jmin (distance - o - 6.0f, 2.0f * (glow * 22.0f * wobble + 12.0f));
-            if (length > 4.0f)
-            {
-                const auto end = along (c, arm.angle, distance - length);
-                g.setGradientFill (juce::ColourGradient (ink.withAlpha ((juce::uint8) 89), tip,
-                                                         ink.withAlpha ((juce::uint8) 0), end, false));
-                strokeSegment (g, tip, end, 5.0f);
-            }
-        }
-
-        if (arm.activity > 0.02f && ! arm.silent)
-        {
-            const auto f = juce::jlimit (0.0f, 1.0f, (arm.activity - 0.02f) / 0.98f);
-            g.setColour (mirrow::skin::withAlpha (ink, 0.1f + 0.13f * f));
-            for (int n = 3; n >= 1; --n)
-            {
-                const auto diameter = 10.0f + (float) n * 14.0f * f / 3.0f;
-                g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (tip));
-            }
-        }
-
-        const auto tipBox = juce::Rectangle<float> (9.0f, 9.0f).withCentre (tip);
-        if (arm.follower || arm.silent)
-        {
-            g.setColour (skin.panel);
-            g.fillEllipse (tipBox);
-            g.setColour (ink);
-            g.drawEllipse (tipBox, 1.6f);
-        }
-        else
-        {
-            g.setColour (ink);
-            g.fillEllipse (tipBox);
-        }
-
         const auto label = along (c, arm.angle, 0.91f * big);
         g.setFont (armFont (0.12f));
         g.setColour (arm.silent ? skin.screenDim : skin.screenText);
@@ -406,5 +364,146 @@ void RadialMixer::paint (juce::Graphics& g)
 
     g.setColour (skin.screenLine.brighter (0.4f));
     g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (c));
+}
+
+void RadialMixer::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    if (geo.half < 24.0f)
+        return;
+
+    const auto& skin = mirrow::skin::current();
+    const auto c = geo.centre;
+    const auto o = geo.hub, r = geo.ring;
+    const auto glow = glowLevel();
+
+    // The page's screen seen through the ring and the disc's shade change only with the size, the place, the skin
+    // and the glow: they are drawn once and copied.
+    const auto discArea = juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (c)
+                              .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    const auto layerKey = getPosition().toString() + "/" + juce::String (glow);
+    discLayer.draw (g, discArea, layerKey, [&] (juce::Graphics& lg) {
+        if (skin.screenCombos)
+        {
+            juce::Graphics::ScopedSaveState saved (lg);
+            lg.reduceClipRegion (circle (c, r));
+            mirrow::skin::drawScreen (lg, pageScreen - getPosition().toFloat(), 14.0f);
+        }
+        juce::Graphics::ScopedSaveState saved (lg);
+        lg.reduceClipRegion (circle (c, r - 2.0f));
+        juce::ColourGradient disc (mirrow::skin::withAlpha (juce::Colours::black, 0.7f * glow), c.x, c.y,
+                                   juce::Colours::transparentBlack, c.x + r, c.y, true);
+        disc.addColour (0.35, mirrow::skin::withAlpha (juce::Colours::black, 0.22f * glow));
+        lg.setGradientFill (disc);
+        lg.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+    });
+
+    {
+        // The field ends at 0.85 r plus a dot: on all but a small mixer no star comes near the clip's edge, so the
+        // clip changes no pixel and is left out; each star is filled through a clip of its own box instead, so
+        // that the renderer works over the box's rows rather than the whole repainted area's.
+        const auto aliasing = 1.5f / juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto clipField = 0.85f * r + 2.0f + aliasing >= r - 2.0f - aliasing;
+        juce::Graphics::ScopedSaveState saved (g);
+        if (clipField)
+            g.reduceClipRegion (circle (c, r - 2.0f));
+
+        StarDice dice;
+        for (int star = 0; star < 46; ++star)
+        {
+            const auto u1 = dice.next(), u2 = dice.next(), u3 = dice.next(), u4 = dice.next();
+            const auto orbit = 1.6f * o + u1 * (0.85f * r - 1.6f * o);
+            const auto speed = 0.05f + 0.12f * u3;
+            const auto dot = 0.6f + 1.4f * u4;
+            const auto angle = speed * phase * (3.0f * o / orbit) + twoPi * u2;
+            const auto x = c.x + std::cos (angle) * orbit;
+            const auto y = c.y + std::sin (angle) * orbit * 0.92f;
+            g.setColour (mirrow::skin::withAlpha (skin.accentAlt, (1.0f - orbit / r) * 0.22f + 0.16f));
+            const juce::Rectangle<float> box (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
+            if (clipField)
+            {
+                g.fillEllipse (box);
+            }
+            else
+            {
+                drawInBox (g, box, [&] { g.fillEllipse (box); });
+            }
+        }
+    }
+
+    // The back arcs lie over the moving stars, so they are a layer of their own.
+    const auto arcReach = 1.44f * 2.3f * o + 4.0f;
+    const auto arcArea = juce::Rectangle<float> (2.0f * arcReach, arcReach).withCentre (c)
+                             .getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    arcLayer.draw (g, arcArea, layerKey, [&] (juce::Graphics& lg) { drawRingArcs (lg, c, o, glow, false); });
+
+    if (processor != nullptr && processor->scopeOn.load())
+    {
+        const auto windowKey = frontKey();
+        if (windowKey != scopeWindowKey)
+        {
+            scopeClip = scopeWindow();
+            scopeWindowKey = windowKey;
+        }
+        drawLensedScope (g, c, r, scopeClip);
+    }
+
+    // What lies over the scope and does not move from frame to frame (the ring, its button, the reach circle, the
+    // level shape, the guides and shafts, the figures and the hub's dot) is a layer too. The arms lie a quarter
+    // turn apart, so their streaks, halos and tips, drawn after it, cover none of another arm's pieces.
+    frontLayer.draw (g, getLocalBounds(), layerKey + "/" + frontKey(),
+                     [this] (juce::Graphics& lg) { paintFront (lg); });
+
+    for (size_t i = 0; i < arms.size(); ++i)
+    {
+        const auto& arm = arms[i];
+        const auto ink = inkOf (arm, skin);
+        const auto tip = tipOf ((int) i);
+        const auto lit = arm.level > 0.001f && ! arm.silent;
+
+        if (lit && ! arm.follower)
+        {
+            const auto distance = tip.getDistanceFrom (c);
+            const auto wobble = 0.5f + 0.5f * std::sin (arm.angle * 0.05f + phase * 0.9f);
+            const auto length = juce::jmin (distance - o - 6.0f, 2.0f * (glow * 22.0f * wobble + 12.0f));
+            if (length > 4.0f)
+            {
+                const auto end = along (c, arm.angle, distance - length);
+                g.setGradientFill (juce::ColourGradient (ink.withAlpha ((juce::uint8) 89), tip,
+                                                         ink.withAlpha ((juce::uint8) 0), end, false));
+                drawInBox (g, juce::Rectangle<float> (tip, end).expanded (3.0f),
+                           [&] { strokeSegment (g, tip, end, 5.0f); });
+            }
+        }
+
+        if (arm.activity > 0.02f && ! arm.silent)
+        {
+            const auto f = juce::jlimit (0.0f, 1.0f, (arm.activity - 0.02f) / 0.98f);
+            g.setColour (mirrow::skin::withAlpha (ink, 0.1f + 0.13f * f));
+            drawInBox (g, juce::Rectangle<float> (25.0f, 25.0f).withCentre (tip), [&] {
+                for (int n = 3; n >= 1; --n)
+                {
+                    const auto diameter = 10.0f + (float) n * 14.0f * f / 3.0f;
+                    g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (tip));
+                }
+            });
+        }
+
+        const auto tipBox = juce::Rectangle<float> (9.0f, 9.0f).withCentre (tip);
+        drawInBox (g, tipBox.expanded (1.0f), [&] {
+            if (arm.follower || arm.silent)
+            {
+                g.setColour (skin.panel);
+                g.fillEllipse (tipBox);
+                g.setColour (ink);
+                g.drawEllipse (tipBox, 1.6f);
+            }
+            else
+            {
+                g.setColour (ink);
+                g.fillEllipse (tipBox);
+            }
+        });
+    }
 }
 } // namespace sorvane

@@ -171,8 +171,19 @@ void SegmentSelector::mouseDoubleClick (const juce::MouseEvent& e)
 
 void SegmentSelector::timerCallback()
 {
-    if (bound && isShowing())
+    if (bound && isVisible() && wouldAdvance() && isShowing())
         advance();
+}
+
+bool SegmentSelector::wouldAdvance() const
+{
+    const auto target = currentIndex ? currentIndex() : -1;
+    for (int i = 0; i < (int) levels.size(); ++i)
+        if (levels[(size_t) i] != (i == target ? 1.0f : 0.0f))
+            return true;
+    if (hoverIndex >= 0 && lastHover != hoverIndex)
+        return true;
+    return hoverLevel != (hoverIndex >= 0 ? 1.0f : 0.0f);
 }
 
 void SegmentSelector::advance()

@@ -76,7 +76,10 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     /** One 16 ms step of the bound-mode animation: highlight levels and the hover label's fade. */
     void advance();
-    /** Runs `advance` while bound and showing. */
+    /** Whether `advance` would change anything now: a level short of its goal, or the hover moving. */
+    bool wouldAdvance() const;
+    /** Runs `advance` while bound and showing. Asking whether the window is showing costs a round trip to the
+        display server, so that is asked only when there is something to move. */
     void timerCallback() override;
 
     /** The screen-reader handler (public so that tests and owners can build one without a window). */

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 using namespace torvik::testing;
 
@@ -156,6 +158,64 @@ TEST (GroupFrame, ALongCaptionStaysInsideTheGap)
     for (int x = 114; x < 120; ++x)
         for (int y = 0; y < 4; ++y)
             EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+}
+
+TEST (GroupFrame, TheKeptOutlineFollowsTheFrameAndAPartialRepaintMatchesAFullOne)
+{
+    sorvane::GroupFrame frame;
+    frame.caption = "WAVES";
+    frame.meter = 0.4f;
+    frame.setBounds (0, 0, 300, 120);
+    auto fresh = [&] {
+        auto other = std::make_unique<sorvane::GroupFrame>();
+        other->caption = frame.caption;
+        other->meter = frame.meter;
+        other->captionRight = frame.captionRight;
+        other->setBounds (frame.getBounds());
+        return other;
+    };
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "nothing", [] {} },
+        { "the size", [&] { frame.setSize (260, 150); } },
+        { "the caption", [&] { frame.caption = "BINARY STAR"; } },
+        { "the caption's side", [&] { frame.captionRight = true; } },
+        { "no meter", [&] { frame.meter = -1.0f; } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        change.apply();
+        for (const auto scale : { 1.0f, 0.9f })
+        {
+            const auto full = snapshot (frame, scale);
+            EXPECT_EQ (differingPixels (full, snapshot (*fresh(), scale)), 0);
+
+            // A repaint of the lower right corner (the caption and meter far away) draws the same pixels there.
+            const auto corner = juce::Rectangle<int> (full.getWidth() - 40, full.getHeight() - 30, 40, 30);
+            auto part = full.createCopy();
+            part.clear (corner);
+            {
+                juce::Graphics g (part);
+                g.reduceClipRegion (corner);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                frame.paintEntireComponent (g, true);
+            }
+            // (The renderer may round the outline's coverage a level apart in the pixels along the clip's inner
+            // edges.)
+            juce::RectangleList<int> outside (full.getBounds());
+            outside.subtract (corner.withTrimmedLeft (1).withTrimmedTop (1));
+            EXPECT_EQ (differingPixels (full, part, &outside), 0);
+            EXPECT_GT (differingPixels (full, juce::Image (juce::Image::ARGB, full.getWidth(), full.getHeight(), true),
+                                        &outside),
+                       10); // the outline's corner is in it
+        }
+    }
 }
 
 //======================================================================================================================

@@ -87,18 +87,26 @@ TEST_F (Mixer, RightClickAsksForTheQuadrantsLearnMenuEvenOnTheRing)
 
 TEST_F (Mixer, ASingleRimClickTogglesTheScopeLater)
 {
+    // Waits (up to 3 s) until the flag reads `expected`; the deferred click is a timer's message, which a busy
+    // machine or a long run of earlier tests in this process may deliver late.
+    auto waitFor = [this] (bool expected) {
+        for (int step = 0; step < 150 && processor.scopeOn.load() != expected; ++step)
+            pumpMessages (20);
+        return processor.scopeOn.load() == expected;
+    };
+
     processor.scopeOn = true;
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
     press (at (180.0f, 158.0f));
     EXPECT_TRUE (processor.scopeOn.load());   // not at once: a second click may still come
     pumpMessages (200);
     EXPECT_TRUE (processor.scopeOn.load());
-    pumpMessages (400);
-    EXPECT_FALSE (processor.scopeOn.load());
+    EXPECT_TRUE (waitFor (false));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressed, (double) sorvane::RadialMixer::rimClickDelayMs - 20.0);
     EXPECT_EQ (ringButtonCalls, 0);
 
     press (at (90.0f, 154.0f));
-    pumpMessages (600);
-    EXPECT_TRUE (processor.scopeOn.load());
+    EXPECT_TRUE (waitFor (true));
 }
 
 TEST_F (Mixer, ADoubleClickOnTheRimCancelsTheDeferredClick)
@@ -309,5 +317,99 @@ TEST_F (Mixer, TheCachedDiscFollowsTheSkinTheSizeAndTheGlow)
 
     processor.parameters.getParameter ("gravity")->setValueNotifyingHost (0.1f);
     EXPECT_EQ (differingPixels (snapshot (*mixer), snapshot (*fresh())), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F (Mixer, TheFrontLayerFollowsTheArmsTheHoversAndTheFocusButNotTheClock)
+{
+    auto fresh = [this] {
+        auto other = std::make_unique<sorvane::RadialMixer>();
+        other->setBounds (mixer->getBounds());
+        other->arms = mixer->arms;
+        other->focus = mixer->focus;
+        other->phase = mixer->phase;
+        other->rimHover = mixer->rimHover;
+        other->ringButtonHover = mixer->ringButtonHover;
+        other->bind (&processor);
+        return other;
+    };
+    auto matchesFresh = [&] { return differingPixels (snapshot (*mixer, 0.9f), snapshot (*fresh(), 0.9f)); };
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        mixer->arms[i].level = 0.2f + 0.2f * (float) i;
+        mixer->arms[i].activity = 0.6f;
+    }
+    const auto first = snapshot (*mixer, 0.9f);
+    EXPECT_EQ (mixer->frontLayer.redraws, 1);
+
+    // The clock moves the stars and streaks under and over the layer, which stays as it was drawn.
+    mixer->phase += 2.0f;
+    const auto later = snapshot (*mixer, 0.9f);
+    EXPECT_EQ (mixer->frontLayer.redraws, 1);
+    EXPECT_GT (differingPixels (first, later), 50);
+    EXPECT_EQ (matchesFresh(), 0);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "a level", [&] { mixer->arms[1].level = 0.9f; } },
+        { "a silent arm", [&] { mixer->arms[2].silent = true; } },
+        { "the rim hover", [&] { mixer->rimHover = true; } },
+        { "the button hover", [&] { mixer->ringButtonHover = true; } },
+        { "the focus", [&] { mixer->focus = 0.5f; } },
+        { "the size", [&] { mixer->setBounds (0, 0, 330, 330); } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        const auto before = snapshot (*mixer, 0.9f);
+        const auto redraws = mixer->frontLayer.redraws;
+        change.apply();
+        const auto after = snapshot (*mixer, 0.9f);
+        EXPECT_EQ (mixer->frontLayer.redraws, redraws + 1);
+        EXPECT_GT (differingPixels (before, after), 0);
+        EXPECT_EQ (matchesFresh(), 0);
+    }
+}
+
+TEST_F (Mixer, ATickChangesNothingOutsideWhatItRepaints)
+{
+    auto& readout = processor.readout;
+    for (int i = 0; i < sorvane::scopeSize; ++i)
+        readout.scopeRing[(size_t) i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / 48000.0);
+    readout.scopeWrite = 1234;
+    readout.fundamental = 220.0f;
+    processor.scopeOn = true;
+
+    for (const auto [level, gravity] : { std::pair { 0.0f, 1.0f }, std::pair { 0.5f, 0.0f }, std::pair { 1.0f, 1.0f } })
+    {
+        SCOPED_TRACE (level);
+        processor.parameters.getParameter ("gravity")->setValueNotifyingHost (gravity); // the lens and the streaks
+        for (auto& arm : mixer->arms)
+        {
+            arm.level = level;
+            arm.activity = 0.9f;
+        }
+        const auto before = snapshot (*mixer);
+        mixer->phase += 1.0f;
+        for (auto& arm : mixer->arms)
+            arm.activity = 0.3f;
+        const auto after = snapshot (*mixer);
+
+        const juce::RectangleList<int> area (mixer->tickArea().getBounds());
+        EXPECT_GT (differingPixels (before, after), 100);
+        EXPECT_EQ (differingPixels (before, after, &area), 0);
+        // It leaves out the figures outside the ring and the top and bottom of the disc's square.
+        const auto geo = mixer->geometry();
+        EXPECT_FALSE (area.containsPoint (geo.centre.toInt() + juce::Point<int> (175, 175)));
+        EXPECT_FALSE (area.containsPoint (geo.centre.toInt() + juce::Point<int> (0, (int) (0.9f * geo.ring))));
+        EXPECT_TRUE (area.containsPoint (geo.centre.toInt() + juce::Point<int> ((int) (geo.ring - 3.0f), 0)));
+    }
 }
 } // namespace

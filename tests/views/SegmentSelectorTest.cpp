@@ -131,19 +131,32 @@ TEST_F (SegmentSelectorTest, BoundHighlightAndHoverLabelFadeOverTheirTicks)
             EXPECT_LT (selector.levels[2], 0.99f);
     }
     EXPECT_NEAR (selector.levels[2], 1.0f, 1e-5f);
+    // At rest the timer has nothing to move (and so need not ask whether the window shows).
+    EXPECT_FALSE (selector.wouldAdvance());
     current = 7;
+    EXPECT_TRUE (selector.wouldAdvance());
     for (int tick = 0; tick < 21; ++tick)
         selector.advance();
     EXPECT_NEAR (selector.levels[7], 1.0f, 1e-5f);
     EXPECT_NEAR (selector.levels[2], 0.0f, 1e-5f);
+    selector.advance(); // the float steps may leave the last 1e-7 for one more tick
+    EXPECT_FALSE (selector.wouldAdvance());
 
     selector.mouseMove (mouseAt (selector, { selector.segmentCentre (1), 20.0f }, {}));
+    EXPECT_TRUE (selector.wouldAdvance());
     for (int tick = 0; tick < 8; ++tick)
         selector.advance();
     EXPECT_NEAR (selector.hoverLevel, 1.0f, 1e-5f);
     EXPECT_EQ (hoverLevels.size(), 8u);
     EXPECT_NEAR (hoverLevels.back(), 1.0f, 1e-5f);
     EXPECT_EQ (selector.lastHover, 1);
+    EXPECT_FALSE (selector.wouldAdvance());
+    // Moving to another entry at full hover moves no level, but the label follows it.
+    selector.mouseMove (mouseAt (selector, { selector.segmentCentre (3), 20.0f }, {}));
+    EXPECT_TRUE (selector.wouldAdvance());
+    selector.advance();
+    EXPECT_EQ (selector.lastHover, 3);
+    EXPECT_FALSE (selector.wouldAdvance());
 
     selector.mouseDoubleClick (mouseAt (selector, { selector.segmentCentre (4), 20.0f }, {}, 2));
     selector.mouseDoubleClick (mouseAt (selector, { 299.0f, 20.0f }, {}, 2)); // beyond the last entry
