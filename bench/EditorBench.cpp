@@ -11,10 +11,26 @@
 #include <chrono>
 #include <thread>
 
+namespace juce
+{
+// The framework's own event loop step on Linux, as its Standalone's run loop calls it (not in a public header).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace torvik::bench
 {
 namespace
 {
+/** Runs the message loop for the given time as a host's or the Standalone's loop does: asleep until the next event
+    (a timer, a repaint, input). The framework's runDispatchLoopUntil, made for tests, wakes every millisecond to look
+    for messages instead, and those wake-ups would count as the editor's cost. */
+void runEventLoopFor (double milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 using sorvane::SorvaneContent;
 
 constexpr int editorWidth = 1260; ///< the first width on a 1920 by 1080 screen
@@ -205,7 +221,7 @@ void editorOpen (benchmark::State& state)
     {
         const auto cpu = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+        runEventLoopFor (3000);
         const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         share = (threadCpuSeconds() - cpu) / wall;
     }
