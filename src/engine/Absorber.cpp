@@ -33,7 +33,11 @@ void Absorber::prepare (double rate)
     binWidth = sampleRate / frameSize;
     smoothing = std::exp (-(hop / sampleRate) / 0.4);
 
-    if (fft == nullptr || fft->getSize() != frameSize)
+    if (transform.size != frameSize)
+        transform.prepare (fftOrder);
+    if (! frameworkTransform)
+        fft.reset();
+    else if (fft == nullptr || fft->getSize() != frameSize)
         fft = std::make_unique<juce::dsp::FFT> (fftOrder);
 
     const auto n = (size_t) frameSize;
@@ -42,7 +46,8 @@ void Absorber::prepare (double rate)
         window[i] = static_cast<float> (0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / frameSize));
     wetRing.resize (n);
     dryRing.resize (n);
-    work.resize (2 * n);
+    work.resize (frameworkTransform ? 2 * n : n);
+    magnitude.resize (n / 2);
     wetPower.resize (n / 2);
     dryPower.resize (n / 2);
     wetSum.resize (n / 2 + 1);
@@ -160,8 +165,8 @@ void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<
         sum[0] = 0.0;
         for (int i = 0; i < n / 2; ++i)
         {
-            const auto magnitude = 0.0;
-            power[(size_t) i] = power[(size_t) i] * smoothing + magnitude * magnitude * (1.0 - smoothing);
+            const auto zero = 0.0;
+            power[(size_t) i] = power[(size_t) i] * smoothing + zero * zero * (1.0 - smoothing);
             sum[(size_t) i + 1] = sum[(size_t) i] + power[(size_t) i];
         }
         return;
@@ -169,16 +174,24 @@ void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<
 
     for (int i = 0; i < n; ++i)
         work[(size_t) i] = ring[(size_t) ((writeIndex + i) & mask)] * window[(size_t) i];
-    std::fill (work.begin() + n, work.end(), 0.0f);
-    // Only the magnitudes below n / 2 are read: the transform leaves out the mirrored half's (the same transform,
-    // the same magnitudes of the bins kept).
-    fft->performFrequencyOnlyForwardTransform (work.data(), true);
+    if (fft != nullptr)
+    {
+        // Only the magnitudes below n / 2 are read: the transform leaves out the mirrored half's.
+        std::fill (work.begin() + n, work.end(), 0.0f);
+        fft->performFrequencyOnlyForwardTransform (work.data(), true);
+        for (int i = 0; i < n / 2; ++i)
+            magnitude[(size_t) i] = static_cast<double> (work[(size_t) i]);
+    }
+    else
+    {
+        transform.magnitudes (work.data(), magnitude.data());
+    }
 
     sum[0] = 0.0;
     for (int i = 0; i < n / 2; ++i)
     {
-        const auto magnitude = static_cast<double> (work[(size_t) i]);
-        power[(size_t) i] = power[(size_t) i] * smoothing + magnitude * magnitude * (1.0 - smoothing);
+        const auto m = magnitude[(size_t) i];
+        power[(size_t) i] = power[(size_t) i] * smoothing + m * m * (1.0 - smoothing);
         sum[(size_t) i + 1] = sum[(size_t) i] + power[(size_t) i];
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RealFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -32,12 +34,16 @@ struct Absorber
 
     double sampleRate = 48000.0, binWidth = 0.0, smoothing = 0.0;
     int fftOrder = 0, frameSize = 0, mask = 0, hop = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    RealFft transform;
+    /** The framework's transform in place of our own, for comparing the two (tests); set before prepare. */
+    bool frameworkTransform = false;
+    std::unique_ptr<juce::dsp::FFT> fft; ///< made by prepare only with frameworkTransform
     std::vector<float> window;
     std::vector<float> wetRing, dryRing;
     int writeIndex = 0;
     int wetQuiet = 0, dryQuiet = 0; ///< zeros written to each ring since its last other value (capped at its size)
-    std::vector<float> work; ///< 2N floats
+    std::vector<float> work; ///< the windowed frame: N floats, 2N for the framework's transform
+    std::vector<double> magnitude; ///< N / 2 bins
     std::vector<double> wetPower, dryPower, wetSum, drySum;
     std::vector<double> bands; ///< band centres in Hz
     std::vector<float> scores;
@@ -51,7 +57,7 @@ struct Absorber
     bool hold = false;
     float attack = 0.0f, release = 0.0f, glide = 0.0f;
 
-    /** Chooses the frame size for the rate (8192 points, 16384 above 60 kHz), makes the FFT and every buffer, the
+    /** Chooses the frame size for the rate (8192 points, 16384 above 60 kHz), sets up the transform and every buffer, the
         band centres and the coefficients, and resets. A prepare at an unchanged rate reallocates nothing. Not the
         audio thread. */
     void prepare (double rate);
