@@ -66,6 +66,13 @@ void Absorber::prepare (double rate)
         band = f;
         f *= step;
     }
+    narrowBins.resize (count);
+    wideBins.resize (count);
+    for (size_t b = 0; b < count; ++b)
+    {
+        narrowBins[b] = bandBins (bands[b], narrowWidth);
+        wideBins[b] = bandBins (bands[b], wideWidth);
+    }
     scores.resize (count);
     peaks.resize (count);
 
@@ -205,10 +212,10 @@ std::pair<int, int> Absorber::bandBins (double centre, double width) const noexc
     return { lo, hi };
 }
 
-double Absorber::prominence (const std::vector<double>& sum, double centre) const noexcept
+double Absorber::prominence (const std::vector<double>& sum, size_t band) const noexcept
 {
-    const auto [nLo, nHi] = bandBins (centre, narrowWidth);
-    const auto [wLo, wHi] = bandBins (centre, wideWidth);
+    const auto [nLo, nHi] = narrowBins[band];
+    const auto [wLo, wHi] = wideBins[band];
     const auto narrowSum = sum[(size_t) nHi] - sum[(size_t) nLo];
     const auto narrowCount = nHi - nLo;
     const auto m = (wHi - wLo) - narrowCount;
@@ -223,28 +230,28 @@ void Absorber::analyse() noexcept
     spectrum (wetRing, wetQuiet, wetPower, wetSum);
     spectrum (dryRing, dryQuiet, dryPower, drySum);
 
-    auto narrowMean = [this] (const std::vector<double>& sum, double centre, double width)
+    // The bands' bins depend only on the rate: prepare worked them out.
+    auto mean = [] (const std::vector<double>& sum, std::pair<int, int> bins)
     {
-        const auto [lo, hi] = bandBins (centre, width);
+        const auto [lo, hi] = bins;
         return (sum[(size_t) hi] - sum[(size_t) lo]) / (hi - lo);
     };
 
     auto loudest = 0.0;
-    for (const auto f : bands)
-        loudest = std::max (loudest, narrowMean (wetSum, f, narrowWidth));
+    for (size_t b = 0; b < bands.size(); ++b)
+        loudest = std::max (loudest, mean (wetSum, narrowBins[b]));
 
     const auto offset = 4.0 - 2.5 * mix;
     const auto ceiling = 9.0 + 9.0 * mix;
     for (size_t b = 0; b < bands.size(); ++b)
     {
-        const auto f = bands[b];
-        if (! (loudest >= 1.0e-14) || narrowMean (wetSum, f, narrowWidth) < loudest * 1.0e-5)
+        if (! (loudest >= 1.0e-14) || mean (wetSum, narrowBins[b]) < loudest * 1.0e-5)
         {
             scores[b] = 0.0f;
             continue;
         }
-        const auto o = prominence (wetSum, f);
-        const auto p = narrowMean (drySum, f, wideWidth) > 1.0e-14 ? std::max (0.0, prominence (drySum, f)) : 0.0;
+        const auto o = prominence (wetSum, b);
+        const auto p = mean (drySum, wideBins[b]) > 1.0e-14 ? std::max (0.0, prominence (drySum, b)) : 0.0;
         const auto score = o - p - offset;
         scores[b] = static_cast<float> (std::isfinite (score) ? std::clamp (score, 0.0, ceiling) : 0.0);
     }

@@ -46,6 +46,8 @@ struct Absorber
     std::vector<double> magnitude; ///< N / 2 bins
     std::vector<double> wetPower, dryPower, wetSum, drySum;
     std::vector<double> bands; ///< band centres in Hz
+    /** Each band's bins, bandBins of its centre over a 24th of an octave (narrow) and an octave (wide). */
+    std::vector<std::pair<int, int>> narrowBins, wideBins;
     std::vector<float> scores;
     std::vector<int> peaks;
     int peakCount = 0;
@@ -86,6 +88,6 @@ struct Absorber
 private:
     void spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
                    std::vector<double>& sum) noexcept;
-    double prominence (const std::vector<double>& sum, double centre) const noexcept;
+    double prominence (const std::vector<double>& sum, size_t band) const noexcept;
 };
 } // namespace sorvane::engine

@@ -16,6 +16,7 @@ namespace sorvane::engine
 namespace
 {
 constexpr double pi = 3.141592653589793;
+constexpr double ln10 = 2.302585092994045684;
 
 using namespace reverbTables;
 
@@ -229,7 +230,7 @@ void Reverb::loadDesign() noexcept
         for (size_t i = 0; i < numLines; ++i)
         {
             keptLoop[i] = (c * lineMs[i] + r * (nestedAMs[i] + nestedBMs[i])) / 1000.0;
-            keptLongest[i] = std::pow (10.0, -3.0 * keptLoop[i] / 60.0);
+            keptLongest[i] = std::exp (-3.0 * keptLoop[i] / 60.0 * ln10);
             nestedA[i].base = static_cast<float> (nestedAMs[i] * R * r / 1000.0);
             nestedB[i].base = static_cast<float> (nestedBMs[i] * R * r / 1000.0);
         }
@@ -238,13 +239,18 @@ void Reverb::loadDesign() noexcept
                 diffusers[side][j].base = static_cast<float> (diffuserMs[side][j] * R * c / 1000.0);
     }
 
+    // 10^x as e^(x ln 10): the library's exp is several times cheaper than its pow, and both are within about
+    // half a unit of the double result, so the gains rounded to float come out the same (ReverbTest sweeps it).
+    const auto midScale = ln10 / std::max (static_cast<double> (design.midDecay), 0.02);
+    const auto lowScale = ln10 / std::max (static_cast<double> (design.lowDecay), 0.02);
+    const auto highScale = ln10 / std::max (static_cast<double> (design.highDecay), 0.02);
     for (size_t i = 0; i < numLines; ++i)
     {
         const auto g = -3.0 * keptLoop[i];
-        const auto mid = std::pow (10.0, g / std::max (static_cast<double> (design.midDecay), 0.02));
+        const auto mid = std::exp (g * midScale);
         const auto cap = keptLongest[i] / std::max (mid, 1.0e-6);
-        const auto low = std::pow (10.0, g / std::max (static_cast<double> (design.lowDecay), 0.02));
-        const auto high = std::pow (10.0, g / std::max (static_cast<double> (design.highDecay), 0.02));
+        const auto low = std::exp (g * lowScale);
+        const auto high = std::exp (g * highScale);
         midGain[i] = static_cast<float> (mid);
         lowFactor[i] = static_cast<float> (std::clamp ((low / (bCut * mid) - 1.0) / bLow + 1.0, 0.02, cap));
         highFactor[i] = static_cast<float> (std::clamp ((high / mid - 1.0) / bHigh + 1.0, 0.02, cap));

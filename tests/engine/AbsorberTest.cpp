@@ -158,14 +158,16 @@ TEST (Absorber, PrepareAtAnUnchangedRateReallocatesNothing)
                             absorber.wetSum.data(), absorber.drySum.data(),  absorber.bands.data(),
                             absorber.scores.data(), absorber.peaks.data(), absorber.magnitude.data(),
                             absorber.transform.re.data(), absorber.transform.twiddleRe.data(),
-                            absorber.transform.splitRe.data(), absorber.transform.reversed.data() };
+                            absorber.transform.splitRe.data(), absorber.transform.reversed.data(),
+                            absorber.narrowBins.data(), absorber.wideBins.data() };
     absorber.prepare (44100.0);
     const void* after[] { absorber.window.data(), absorber.wetRing.data(), absorber.dryRing.data(),
                           absorber.work.data(),   absorber.wetPower.data(), absorber.dryPower.data(),
                           absorber.wetSum.data(), absorber.drySum.data(),  absorber.bands.data(),
                           absorber.scores.data(), absorber.peaks.data(), absorber.magnitude.data(),
                           absorber.transform.re.data(), absorber.transform.twiddleRe.data(),
-                          absorber.transform.splitRe.data(), absorber.transform.reversed.data() };
+                          absorber.transform.splitRe.data(), absorber.transform.reversed.data(),
+                          absorber.narrowBins.data(), absorber.wideBins.data() };
     for (size_t i = 0; i < std::size (buffers); ++i)
         EXPECT_EQ (buffers[i], after[i]) << i;
     EXPECT_EQ (activePartials (absorber), 0);
