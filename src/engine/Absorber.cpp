@@ -11,11 +11,6 @@
 
 namespace sorvane::engine
 {
-// process() loads and stores the four filter states of a partial as one vector.
-static_assert (offsetof (Partial, ic1Right) == offsetof (Partial, ic1Left) + sizeof (float)
-               && offsetof (Partial, ic2Left) == offsetof (Partial, ic1Left) + 2 * sizeof (float)
-               && offsetof (Partial, ic2Right) == offsetof (Partial, ic1Left) + 3 * sizeof (float));
-
 namespace
 {
 constexpr double pi = 3.141592653589793;
@@ -116,50 +111,151 @@ void Absorber::process (const float* dryLeft, const float* dryRight, float* wetL
         return;
     }
 
-    for (int s = 0; s < n; ++s)
+    for (int start = 0; start < n;)
     {
-        const auto wet = 0.5f * (wetLeft[s] + wetRight[s]);
-        const auto dry = 0.5f * (dryLeft[s] + dryRight[s]);
-        wetRing[(size_t) writeIndex] = wet;
-        dryRing[(size_t) writeIndex] = dry;
-        writeIndex = (writeIndex + 1) & mask;
-        wetQuiet = wet == 0.0f ? std::min (wetQuiet + 1, frameSize) : 0;
-        dryQuiet = dry == 0.0f ? std::min (dryQuiet + 1, frameSize) : 0;
-
-        if (++hopCounter >= hop)
+        // The bookkeeping of a run of samples first: the rings take the unfiltered input, and the bells' coefficients
+        // and active list hold until the next update, which starts the next run.
+        auto end = start;
+        do
         {
-            hopCounter = 0;
-            analyse();
-            findPeaks();
-        }
-        if (++tickCounter >= 32)
-        {
-            tickCounter = 0;
-            updatePartials();
-        }
+            const auto wet = 0.5f * (wetLeft[end] + wetRight[end]);
+            const auto dry = 0.5f * (dryLeft[end] + dryRight[end]);
+            wetRing[(size_t) writeIndex] = wet;
+            dryRing[(size_t) writeIndex] = dry;
+            writeIndex = (writeIndex + 1) & mask;
+            wetQuiet = wet == 0.0f ? std::min (wetQuiet + 1, frameSize) : 0;
+            dryQuiet = dry == 0.0f ? std::min (dryQuiet + 1, frameSize) : 0;
 
-        if (activeCount == 0)
-            continue;
+            if (++hopCounter >= hop)
+            {
+                hopCounter = 0;
+                analyse();
+                findPeaks();
+            }
+            if (++tickCounter >= 32)
+            {
+                tickCounter = 0;
+                updatePartials();
+            }
+            ++end;
+        } while (end < n && tickCounter + 1 < 32);
 
-        // Both sides go through the bells side by side (lanes 0 and 1; 2 and 3 repeat them), each with the
-        // operations of the one-sided filter.
-        Float4 x { wetLeft[s], wetRight[s], wetLeft[s], wetRight[s] };
-        for (int a = 0; a < activeCount; ++a)
-        {
-            auto& p = partials[(size_t) activeList[(size_t) a]];
-            Float4 state; // ic1Left, ic1Right, ic2Left, ic2Right
-            std::memcpy (&state, &p.ic1Left, sizeof state);
-            const auto ic1 = __builtin_shufflevector (state, state, 0, 1, 0, 1);
-            const auto ic2 = __builtin_shufflevector (state, state, 2, 3, 2, 3);
-            const auto band = p.a1 * ic1 + p.a2 * (x - ic2);
-            const auto low = ic2 + p.a2 * ic1 + p.a3 * (x - ic2);
-            const auto next = __builtin_shufflevector (2.0f * band - ic1, 2.0f * low - ic2, 0, 1, 4, 5);
-            std::memcpy (&p.ic1Left, &next, sizeof next);
-            x = x + p.m1 * band;
-        }
-        wetLeft[s] = x[0];
-        wetRight[s] = x[1];
+        if (activeCount > 0)
+            ringBells (wetLeft + start, wetRight + start, end - start);
+        start = end;
     }
+}
+
+namespace
+{
+/** The active bells of a run as a wavefront: lanes 2b and 2b + 1 of the vectors hold bell b's left and right sides
+    (four bells a vector, up to three vectors), and at step t bell b filters sample t - b, the output bell b - 1 gave
+    it at the step before. Every bell sees the samples in order with the operations of the one-bell filter, so the
+    output is the bell chain's, sample for sample; the bells' dependency chains run side by side instead of one
+    after another. */
+template <size_t vectors>
+SORVANE_INLINE void wavefront (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
+                               float* left, float* right, int length) noexcept
+{
+    using Ints8 = IntsOf<Float8>;
+    Float8 a1[vectors], a2[vectors], a3[vectors], m1[vectors], ic1[vectors], ic2[vectors], x[vectors], bell[vectors];
+    for (size_t q = 0; q < vectors; ++q)
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            const auto b = 4 * (int) q + lane / 2;
+            bell[q][lane] = (float) b;
+            const auto* p = b < bells ? &partials[(size_t) active[b]] : nullptr;
+            a1[q][lane] = p != nullptr ? p->a1 : 0.0f;
+            a2[q][lane] = p != nullptr ? p->a2 : 0.0f;
+            a3[q][lane] = p != nullptr ? p->a3 : 0.0f;
+            m1[q][lane] = p != nullptr ? p->m1 : 0.0f;
+            ic1[q][lane] = p == nullptr ? 0.0f : (lane % 2 == 0 ? p->ic1Left : p->ic1Right);
+            ic2[q][lane] = p == nullptr ? 0.0f : (lane % 2 == 0 ? p->ic2Left : p->ic2Right);
+            x[q][lane] = 0.0f;
+        }
+
+    const auto lastVector = (size_t) ((bells - 1) / 4);
+    const auto lastLane = 2 * ((bells - 1) % 4);
+    const auto count = splatLanes<Float8> ((float) bells);
+    for (int t = 0; t < length + bells - 1; ++t)
+    {
+        const auto in = t < length ? Float8 { 0, 0, 0, 0, 0, 0, left[t], right[t] } : Float8 {};
+        // Bell b works at this step when it has a sample: b <= t, b > t - length, b < bells.
+        const auto now = splatLanes<Float8> ((float) t), first = splatLanes<Float8> ((float) (t - length));
+        Float8 y[vectors];
+        for (size_t q = 0; q < vectors; ++q)
+        {
+            const auto input = q == 0 ? __builtin_shufflevector (in, x[0], 6, 7, 8, 9, 10, 11, 12, 13)
+                                      : __builtin_shufflevector (x[q - 1], x[q], 6, 7, 8, 9, 10, 11, 12, 13);
+            const auto band = a1[q] * ic1[q] + a2[q] * (input - ic2[q]);
+            const auto low = ic2[q] + a2[q] * ic1[q] + a3[q] * (input - ic2[q]);
+            const auto works = (Ints8) (bell[q] <= now) & (Ints8) (bell[q] > first) & (Ints8) (bell[q] < count);
+            ic1[q] = (Float8) ((works & (Ints8) (2.0f * band - ic1[q])) | (~works & (Ints8) ic1[q]));
+            ic2[q] = (Float8) ((works & (Ints8) (2.0f * low - ic2[q])) | (~works & (Ints8) ic2[q]));
+            y[q] = input + m1[q] * band;
+        }
+        for (size_t q = 0; q < vectors; ++q)
+            x[q] = y[q];
+        const auto out = t - (bells - 1);
+        if (out >= 0)
+        {
+            left[out] = y[lastVector][lastLane];
+            right[out] = y[lastVector][lastLane + 1];
+        }
+    }
+
+    for (int b = 0; b < bells; ++b)
+    {
+        auto& p = partials[(size_t) active[b]];
+        const auto q = (size_t) (b / 4);
+        const auto lane = 2 * (b % 4);
+        p.ic1Left = ic1[q][lane];
+        p.ic1Right = ic1[q][lane + 1];
+        p.ic2Left = ic2[q][lane];
+        p.ic2Right = ic2[q][lane + 1];
+    }
+}
+
+template <size_t vectors>
+void wavefrontPlain (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells, float* left,
+                     float* right, int length) noexcept
+{
+    wavefront<vectors> (partials, active, bells, left, right, length);
+}
+
+#if SORVANE_AVX2_PATHS
+template <size_t vectors>
+SORVANE_AVX2 void wavefrontAvx2 (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
+                                 float* left, float* right, int length) noexcept
+{
+    wavefront<vectors> (partials, active, bells, left, right, length);
+}
+#endif
+} // namespace
+
+void Absorber::ringBells (float* left, float* right, int length) noexcept
+{
+    static_assert (maxPartials <= 12);
+    const auto bells = activeCount;
+    const auto* active = activeList.data();
+#if SORVANE_AVX2_PATHS
+    if (useAvx2Paths())
+    {
+        if (bells <= 4)
+            wavefrontAvx2<1> (partials, active, bells, left, right, length);
+        else if (bells <= 8)
+            wavefrontAvx2<2> (partials, active, bells, left, right, length);
+        else
+            wavefrontAvx2<3> (partials, active, bells, left, right, length);
+        return;
+    }
+#endif
+    if (bells <= 4)
+        wavefrontPlain<1> (partials, active, bells, left, right, length);
+    else if (bells <= 8)
+        wavefrontPlain<2> (partials, active, bells, left, right, length);
+    else
+        wavefrontPlain<3> (partials, active, bells, left, right, length);
 }
 
 void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,

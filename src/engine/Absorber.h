@@ -22,7 +22,7 @@ struct Partial
     float keptDepth = std::numeric_limits<float>::quiet_NaN();
     double keptFrequency = std::numeric_limits<double>::quiet_NaN();
     double keptGain = 1.0, keptWarp = 0.0;
-    /** The filter states, kept together in this order: the two sides are worked as one vector. */
+    /** The filter states of the two sides. */
     float ic1Left = 0.0f, ic1Right = 0.0f, ic2Left = 0.0f, ic2Right = 0.0f;
 };
 
@@ -84,6 +84,10 @@ struct Absorber
 
     /** Moves every partial toward its target and rebuilds the active list. Audio thread. */
     void updatePartials() noexcept;
+
+    /** Runs length samples of both sides through the active bells, whose coefficients hold over them. Audio
+        thread. */
+    void ringBells (float* left, float* right, int length) noexcept;
 
 private:
     void spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
