@@ -151,7 +151,7 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             context.temperament = temperamentOn ? temperamentOffsets.data() : nullptr;
             context.temperamentRoot = temperamentRoot;
             context.scala = scalaOn ? scalaNotes.data() : nullptr;
-            context.pitchRatio = std::exp2 ((ramped.driftPitch * driftLfo + bendSmoothed) / 12.0f);
+            context.pitchRatio = exp2Float ((ramped.driftPitch * driftLfo + bendSmoothed) / 12.0f);
             // The detune and the pair interval seldom move: their exp2 is kept while the argument holds.
             context.detuneRatio = detuneExp2 (ramped.waveDetune / 1200.0f);
             context.pairRatio = pairExp2 ((ramped.pairDetune / 100.0f + ramped.pairInterval) / 12.0f);

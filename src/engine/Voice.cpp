@@ -223,7 +223,7 @@ bool Voice::source (const Voicing& v, const VoiceContext& c, VoiceSource& out) n
     }
 
     // 4.-6. Pitch.
-    const auto shared = c.pitchRatio > 0.0f ? c.pitchRatio : std::exp2 ((v.driftPitch * c.driftLfo + c.bend) / 12.0f);
+    const auto shared = c.pitchRatio > 0.0f ? c.pitchRatio : exp2Float ((v.driftPitch * c.driftLfo + c.bend) / 12.0f);
     auto tuning = tuningOffset (note, c);
     if (glideSlope != 0.0f && note != glideFrom)
     {
