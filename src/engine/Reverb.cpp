@@ -28,6 +28,38 @@ int samplesFor (double ms, double rate) noexcept
     return static_cast<int> (ms * rate / 1000.0);
 }
 
+/** e^x for four doubles at once, within about a unit in the last place for |x| < 700: x = n ln 2 + r with ln 2 in
+    two parts (Cody and Waite), e^r by its Taylor series to r^13 (|r| <= ln 2 / 2), scaled by 2^n through the
+    exponent bits. Lanes outside that range, and NaN, go to the library. */
+SORVANE_INLINE Double4 expLanes (Double4 x) noexcept
+{
+    using I = Int64x4;
+    constexpr double shift = 0x1.8p52;
+    const auto t = x * 1.4426950408889634 + shift;
+    const auto n = t - shift;
+    const auto r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
+    auto p = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
+    p = p * r + 1.0 / 39916800.0;
+    p = p * r + 1.0 / 3628800.0;
+    p = p * r + 1.0 / 362880.0;
+    p = p * r + 1.0 / 40320.0;
+    p = p * r + 1.0 / 5040.0;
+    p = p * r + 1.0 / 720.0;
+    p = p * r + 1.0 / 120.0;
+    p = p * r + 1.0 / 24.0;
+    p = p * r + 1.0 / 6.0;
+    p = p * r + 0.5;
+    p = p * r + 1.0;
+    p = p * r + 1.0;
+    const auto scale = (Double4) ((__builtin_convertvector (n, I) + 1023) << 52);
+    auto y = p * scale;
+    const auto outside = ! (x > -700.0 && x < 700.0);
+    for (int k = 0; k < 4; ++k)
+        if (outside[k])
+            y[k] = std::exp (x[k]);
+    return y;
+}
+
 float onePoleCoef (double cutoff, double rate) noexcept
 {
     return static_cast<float> (std::clamp (std::exp (-2.0 * pi * cutoff / rate), 0.0, 0.9999));
@@ -239,18 +271,32 @@ void Reverb::loadDesign() noexcept
                 diffusers[side][j].base = static_cast<float> (diffuserMs[side][j] * R * c / 1000.0);
     }
 
-    // 10^x as e^(x ln 10): the library's exp is several times cheaper than its pow, and both are within about
-    // half a unit of the double result, so the gains rounded to float come out the same (ReverbTest sweeps it).
+    // 10^x as e^(x ln 10), worked four lines at a time: the library's pow took most of a load. Both are within
+    // about a unit of the double result, so the gains rounded to float come out the same (ReverbLanesTest sweeps
+    // millions of them against the pow form).
     const auto midScale = ln10 / std::max (static_cast<double> (design.midDecay), 0.02);
     const auto lowScale = ln10 / std::max (static_cast<double> (design.lowDecay), 0.02);
     const auto highScale = ln10 / std::max (static_cast<double> (design.highDecay), 0.02);
+    std::array<double, numLines> mids, lows, highs;
+    for (size_t i = 0; i < numLines; i += 4)
+    {
+        Double4 g;
+        for (size_t k = 0; k < 4; ++k)
+            g[k] = -3.0 * keptLoop[i + k];
+        const auto mid = expLanes (g * midScale), low = expLanes (g * lowScale), high = expLanes (g * highScale);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            mids[i + k] = mid[k];
+            lows[i + k] = low[k];
+            highs[i + k] = high[k];
+        }
+    }
     for (size_t i = 0; i < numLines; ++i)
     {
-        const auto g = -3.0 * keptLoop[i];
-        const auto mid = std::exp (g * midScale);
+        const auto mid = mids[i];
         const auto cap = keptLongest[i] / std::max (mid, 1.0e-6);
-        const auto low = std::exp (g * lowScale);
-        const auto high = std::exp (g * highScale);
+        const auto low = lows[i];
+        const auto high = highs[i];
         midGain[i] = static_cast<float> (mid);
         lowFactor[i] = static_cast<float> (std::clamp ((low / (bCut * mid) - 1.0) / bLow + 1.0, 0.02, cap));
         highFactor[i] = static_cast<float> (std::clamp ((high / mid - 1.0) / bHigh + 1.0, 0.02, cap));
