@@ -216,46 +216,44 @@ SORVANE_INLINE void wavefront (std::array<Partial, Absorber::maxPartials>& parti
     }
 }
 
-template <size_t vectors>
+/** The wavefront with as many vectors as the bells need. */
+SORVANE_INLINE void wavefrontSized (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
+                                    float* left, float* right, int length) noexcept
+{
+    static_assert (Absorber::maxPartials <= 12);
+    if (bells <= 4)
+        wavefront<1> (partials, active, bells, left, right, length);
+    else if (bells <= 8)
+        wavefront<2> (partials, active, bells, left, right, length);
+    else
+        wavefront<3> (partials, active, bells, left, right, length);
+}
+
 void wavefrontPlain (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells, float* left,
                      float* right, int length) noexcept
 {
-    wavefront<vectors> (partials, active, bells, left, right, length);
+    wavefrontSized (partials, active, bells, left, right, length);
 }
 
 #if SORVANE_AVX2_PATHS
-template <size_t vectors>
 SORVANE_AVX2 void wavefrontAvx2 (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
                                  float* left, float* right, int length) noexcept
 {
-    wavefront<vectors> (partials, active, bells, left, right, length);
+    wavefrontSized (partials, active, bells, left, right, length);
 }
 #endif
 } // namespace
 
 void Absorber::ringBells (float* left, float* right, int length) noexcept
 {
-    static_assert (maxPartials <= 12);
-    const auto bells = activeCount;
-    const auto* active = activeList.data();
 #if SORVANE_AVX2_PATHS
     if (useAvx2Paths())
     {
-        if (bells <= 4)
-            wavefrontAvx2<1> (partials, active, bells, left, right, length);
-        else if (bells <= 8)
-            wavefrontAvx2<2> (partials, active, bells, left, right, length);
-        else
-            wavefrontAvx2<3> (partials, active, bells, left, right, length);
+        wavefrontAvx2 (partials, activeList.data(), activeCount, left, right, length);
         return;
     }
 #endif
-    if (bells <= 4)
-        wavefrontPlain<1> (partials, active, bells, left, right, length);
-    else if (bells <= 8)
-        wavefrontPlain<2> (partials, active, bells, left, right, length);
-    else
-        wavefrontPlain<3> (partials, active, bells, left, right, length);
+    wavefrontPlain (partials, activeList.data(), activeCount, left, right, length);
 }
 
 void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
