@@ -3,6 +3,7 @@
 #include "engine/CpuPaths.h"
 #include "engine/EngineFunctions.h"
 #include "engine/Sanitise.h"
+#include "engine/SineFloat.h"
 #include "engine/Tanh.h"
 
 #include <algorithm>
@@ -872,10 +873,10 @@ SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* 
             const auto otherR = advance (sr, yR);
             const auto read = readFour (shiftRings, Float4 { sl.phase * sl.window + 8.0f, otherL * sl.window + 8.0f,
                                                              sr.phase * sr.window + 8.0f, otherR * sr.window + 8.0f });
-            const auto vL = read[0] * std::sin (static_cast<float> (pi) * sl.phase)
-                            + read[1] * std::sin (static_cast<float> (pi) * otherL);
-            const auto vR = read[2] * std::sin (static_cast<float> (pi) * sr.phase)
-                            + read[3] * std::sin (static_cast<float> (pi) * otherR);
+            const auto vL = read[0] * sinFloat (static_cast<float> (pi) * sl.phase)
+                            + read[1] * sinFloat (static_cast<float> (pi) * otherL);
+            const auto vR = read[2] * sinFloat (static_cast<float> (pi) * sr.phase)
+                            + read[3] * sinFloat (static_cast<float> (pi) * otherR);
             r.shiftStateLeft = r.shiftCoef * r.shiftStateLeft + (1.0f - r.shiftCoef) * vL;
             r.shiftStateRight = r.shiftCoef * r.shiftStateRight + (1.0f - r.shiftCoef) * vR;
             r.quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : r.quietShiftRun + 1;

@@ -1,6 +1,7 @@
 #include "engine/Synth.h"
 
 #include "engine/SilentPaths.h"
+#include "engine/SineFloat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,8 +139,8 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             auto& ramped = stretchVoicings[(size_t) j];
             std::memcpy (static_cast<void*> (&ramped), fields.data(), sizeof ramped);
 
-            const auto driftLfo = std::sin (twoPi * driftPhase);
-            const auto swellLfo = std::sin (twoPi * swellPhase);
+            const auto driftLfo = sinFloat (twoPi * driftPhase);
+            const auto swellLfo = sinFloat (twoPi * swellPhase);
             bendSmoothed += (bendTarget * bendRange - bendSmoothed) * bendCoef;
 
             auto& context = stretchContexts[(size_t) j];
