@@ -149,20 +149,22 @@ void Absorber::process (const float* dryLeft, const float* dryRight, float* wetL
 namespace
 {
 /** The active bells of a run as a wavefront: lanes 2b and 2b + 1 of the vectors hold bell b's left and right sides
-    (four bells a vector, up to three vectors), and at step t bell b filters sample t - b, the output bell b - 1 gave
-    it at the step before. Every bell sees the samples in order with the operations of the one-bell filter, so the
-    output is the bell chain's, sample for sample; the bells' dependency chains run side by side instead of one
-    after another. */
-template <size_t vectors>
+    (half a vector's width of bells to a vector), and at step t bell b filters sample t - b, the output bell b - 1
+    gave it at the step before. Every bell sees the samples in order with the operations of the one-bell filter, so
+    the output is the bell chain's, sample for sample; the bells' dependency chains run side by side instead of one
+    after another. V is Float8 in the AVX2 build and Float4 in the baseline one (whose registers hold four lanes). */
+template <typename V, size_t vectors>
 SORVANE_INLINE void wavefront (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
                                float* left, float* right, int length) noexcept
 {
-    using Ints8 = IntsOf<Float8>;
-    Float8 a1[vectors], a2[vectors], a3[vectors], m1[vectors], ic1[vectors], ic2[vectors], x[vectors], bell[vectors];
+    using Ints = IntsOf<V>;
+    constexpr auto width = (int) (sizeof (V) / sizeof (float));
+    constexpr auto perVector = width / 2;
+    V a1[vectors], a2[vectors], a3[vectors], m1[vectors], ic1[vectors], ic2[vectors], x[vectors], bell[vectors];
     for (size_t q = 0; q < vectors; ++q)
-        for (int lane = 0; lane < 8; ++lane)
+        for (int lane = 0; lane < width; ++lane)
         {
-            const auto b = 4 * (int) q + lane / 2;
+            const auto b = perVector * (int) q + lane / 2;
             bell[q][lane] = (float) b;
             const auto* p = b < bells ? &partials[(size_t) active[b]] : nullptr;
             a1[q][lane] = p != nullptr ? p->a1 : 0.0f;
@@ -174,24 +176,37 @@ SORVANE_INLINE void wavefront (std::array<Partial, Absorber::maxPartials>& parti
             x[q][lane] = 0.0f;
         }
 
-    const auto lastVector = (size_t) ((bells - 1) / 4);
-    const auto lastLane = 2 * ((bells - 1) % 4);
-    const auto count = splatLanes<Float8> ((float) bells);
+    // The lanes one bell on: the previous vector's last bell, then this vector's bells but its last.
+    const auto shifted = [] (V before, V now)
+    {
+        if constexpr (width == 8)
+            return __builtin_shufflevector (before, now, 6, 7, 8, 9, 10, 11, 12, 13);
+        else
+            return __builtin_shufflevector (before, now, 2, 3, 4, 5);
+    };
+
+    const auto lastVector = (size_t) ((bells - 1) / perVector);
+    const auto lastLane = 2 * ((bells - 1) % perVector);
+    const auto count = splatLanes<V> ((float) bells);
     for (int t = 0; t < length + bells - 1; ++t)
     {
-        const auto in = t < length ? Float8 { 0, 0, 0, 0, 0, 0, left[t], right[t] } : Float8 {};
+        V in {};
+        if (t < length)
+        {
+            in[width - 2] = left[t];
+            in[width - 1] = right[t];
+        }
         // Bell b works at this step when it has a sample: b <= t, b > t - length, b < bells.
-        const auto now = splatLanes<Float8> ((float) t), first = splatLanes<Float8> ((float) (t - length));
-        Float8 y[vectors];
+        const auto now = splatLanes<V> ((float) t), first = splatLanes<V> ((float) (t - length));
+        V y[vectors];
         for (size_t q = 0; q < vectors; ++q)
         {
-            const auto input = q == 0 ? __builtin_shufflevector (in, x[0], 6, 7, 8, 9, 10, 11, 12, 13)
-                                      : __builtin_shufflevector (x[q - 1], x[q], 6, 7, 8, 9, 10, 11, 12, 13);
+            const auto input = shifted (q == 0 ? in : x[q - 1], x[q]);
             const auto band = a1[q] * ic1[q] + a2[q] * (input - ic2[q]);
             const auto low = ic2[q] + a2[q] * ic1[q] + a3[q] * (input - ic2[q]);
-            const auto works = (Ints8) (bell[q] <= now) & (Ints8) (bell[q] > first) & (Ints8) (bell[q] < count);
-            ic1[q] = (Float8) ((works & (Ints8) (2.0f * band - ic1[q])) | (~works & (Ints8) ic1[q]));
-            ic2[q] = (Float8) ((works & (Ints8) (2.0f * low - ic2[q])) | (~works & (Ints8) ic2[q]));
+            const auto works = (Ints) (bell[q] <= now) & (Ints) (bell[q] > first) & (Ints) (bell[q] < count);
+            ic1[q] = (V) ((works & (Ints) (2.0f * band - ic1[q])) | (~works & (Ints) ic1[q]));
+            ic2[q] = (V) ((works & (Ints) (2.0f * low - ic2[q])) | (~works & (Ints) ic2[q]));
             y[q] = input + m1[q] * band;
         }
         for (size_t q = 0; q < vectors; ++q)
@@ -207,8 +222,8 @@ SORVANE_INLINE void wavefront (std::array<Partial, Absorber::maxPartials>& parti
     for (int b = 0; b < bells; ++b)
     {
         auto& p = partials[(size_t) active[b]];
-        const auto q = (size_t) (b / 4);
-        const auto lane = 2 * (b % 4);
+        const auto q = (size_t) (b / perVector);
+        const auto lane = 2 * (b % perVector);
         p.ic1Left = ic1[q][lane];
         p.ic1Right = ic1[q][lane + 1];
         p.ic2Left = ic2[q][lane];
@@ -217,29 +232,34 @@ SORVANE_INLINE void wavefront (std::array<Partial, Absorber::maxPartials>& parti
 }
 
 /** The wavefront with as many vectors as the bells need. */
+template <typename V>
 SORVANE_INLINE void wavefrontSized (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
                                     float* left, float* right, int length) noexcept
 {
     static_assert (Absorber::maxPartials <= 12);
-    if (bells <= 4)
-        wavefront<1> (partials, active, bells, left, right, length);
-    else if (bells <= 8)
-        wavefront<2> (partials, active, bells, left, right, length);
-    else
-        wavefront<3> (partials, active, bells, left, right, length);
+    constexpr auto perVector = (int) (sizeof (V) / sizeof (float)) / 2;
+    switch ((bells + perVector - 1) / perVector)
+    {
+        case 1: wavefront<V, 1> (partials, active, bells, left, right, length); return;
+        case 2: wavefront<V, 2> (partials, active, bells, left, right, length); return;
+        case 3: wavefront<V, 3> (partials, active, bells, left, right, length); return;
+        case 4: wavefront<V, 4> (partials, active, bells, left, right, length); return;
+        case 5: wavefront<V, 5> (partials, active, bells, left, right, length); return;
+        default: wavefront<V, 6> (partials, active, bells, left, right, length); return;
+    }
 }
 
 void wavefrontPlain (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells, float* left,
                      float* right, int length) noexcept
 {
-    wavefrontSized (partials, active, bells, left, right, length);
+    wavefrontSized<Float4> (partials, active, bells, left, right, length);
 }
 
 #if SORVANE_AVX2_PATHS
 SORVANE_AVX2 void wavefrontAvx2 (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
                                  float* left, float* right, int length) noexcept
 {
-    wavefrontSized (partials, active, bells, left, right, length);
+    wavefrontSized<Float8> (partials, active, bells, left, right, length);
 }
 #endif
 } // namespace
