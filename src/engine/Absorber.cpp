@@ -11,11 +11,6 @@
 
 namespace sorvane::engine
 {
-// process() loads and stores the four filter states of a partial as one vector.
-static_assert (offsetof (Partial, ic1Right) == offsetof (Partial, ic1Left) + sizeof (float)
-               && offsetof (Partial, ic2Left) == offsetof (Partial, ic1Left) + 2 * sizeof (float)
-               && offsetof (Partial, ic2Right) == offsetof (Partial, ic1Left) + 3 * sizeof (float));
-
 namespace
 {
 constexpr double pi = 3.141592653589793;
@@ -33,7 +28,11 @@ void Absorber::prepare (double rate)
     binWidth = sampleRate / frameSize;
     smoothing = std::exp (-(hop / sampleRate) / 0.4);
 
-    if (fft == nullptr || fft->getSize() != frameSize)
+    if (transform.size != frameSize)
+        transform.prepare (fftOrder);
+    if (! frameworkTransform)
+        fft.reset();
+    else if (fft == nullptr || fft->getSize() != frameSize)
         fft = std::make_unique<juce::dsp::FFT> (fftOrder);
 
     const auto n = (size_t) frameSize;
@@ -42,7 +41,8 @@ void Absorber::prepare (double rate)
         window[i] = static_cast<float> (0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / frameSize));
     wetRing.resize (n);
     dryRing.resize (n);
-    work.resize (2 * n);
+    work.resize (frameworkTransform ? 2 * n : n);
+    magnitude.resize (n / 2);
     wetPower.resize (n / 2);
     dryPower.resize (n / 2);
     wetSum.resize (n / 2 + 1);
@@ -60,6 +60,13 @@ void Absorber::prepare (double rate)
     {
         band = f;
         f *= step;
+    }
+    narrowBins.resize (count);
+    wideBins.resize (count);
+    for (size_t b = 0; b < count; ++b)
+    {
+        narrowBins[b] = bandBins (bands[b], narrowWidth);
+        wideBins[b] = bandBins (bands[b], wideWidth);
     }
     scores.resize (count);
     peaks.resize (count);
@@ -104,50 +111,169 @@ void Absorber::process (const float* dryLeft, const float* dryRight, float* wetL
         return;
     }
 
-    for (int s = 0; s < n; ++s)
+    for (int start = 0; start < n;)
     {
-        const auto wet = 0.5f * (wetLeft[s] + wetRight[s]);
-        const auto dry = 0.5f * (dryLeft[s] + dryRight[s]);
-        wetRing[(size_t) writeIndex] = wet;
-        dryRing[(size_t) writeIndex] = dry;
-        writeIndex = (writeIndex + 1) & mask;
-        wetQuiet = wet == 0.0f ? std::min (wetQuiet + 1, frameSize) : 0;
-        dryQuiet = dry == 0.0f ? std::min (dryQuiet + 1, frameSize) : 0;
-
-        if (++hopCounter >= hop)
+        // The bookkeeping of a run of samples first: the rings take the unfiltered input, and the bells' coefficients
+        // and active list hold until the next update, which starts the next run.
+        auto end = start;
+        do
         {
-            hopCounter = 0;
-            analyse();
-            findPeaks();
-        }
-        if (++tickCounter >= 32)
-        {
-            tickCounter = 0;
-            updatePartials();
-        }
+            const auto wet = 0.5f * (wetLeft[end] + wetRight[end]);
+            const auto dry = 0.5f * (dryLeft[end] + dryRight[end]);
+            wetRing[(size_t) writeIndex] = wet;
+            dryRing[(size_t) writeIndex] = dry;
+            writeIndex = (writeIndex + 1) & mask;
+            wetQuiet = wet == 0.0f ? std::min (wetQuiet + 1, frameSize) : 0;
+            dryQuiet = dry == 0.0f ? std::min (dryQuiet + 1, frameSize) : 0;
 
-        if (activeCount == 0)
-            continue;
+            if (++hopCounter >= hop)
+            {
+                hopCounter = 0;
+                analyse();
+                findPeaks();
+            }
+            if (++tickCounter >= 32)
+            {
+                tickCounter = 0;
+                updatePartials();
+            }
+            ++end;
+        } while (end < n && tickCounter + 1 < 32);
 
-        // Both sides go through the bells side by side (lanes 0 and 1; 2 and 3 repeat them), each with the
-        // operations of the one-sided filter.
-        Float4 x { wetLeft[s], wetRight[s], wetLeft[s], wetRight[s] };
-        for (int a = 0; a < activeCount; ++a)
-        {
-            auto& p = partials[(size_t) activeList[(size_t) a]];
-            Float4 state; // ic1Left, ic1Right, ic2Left, ic2Right
-            std::memcpy (&state, &p.ic1Left, sizeof state);
-            const auto ic1 = __builtin_shufflevector (state, state, 0, 1, 0, 1);
-            const auto ic2 = __builtin_shufflevector (state, state, 2, 3, 2, 3);
-            const auto band = p.a1 * ic1 + p.a2 * (x - ic2);
-            const auto low = ic2 + p.a2 * ic1 + p.a3 * (x - ic2);
-            const auto next = __builtin_shufflevector (2.0f * band - ic1, 2.0f * low - ic2, 0, 1, 4, 5);
-            std::memcpy (&p.ic1Left, &next, sizeof next);
-            x = x + p.m1 * band;
-        }
-        wetLeft[s] = x[0];
-        wetRight[s] = x[1];
+        if (activeCount > 0)
+            ringBells (wetLeft + start, wetRight + start, end - start);
+        start = end;
     }
+}
+
+namespace
+{
+/** The active bells of a run as a wavefront: lanes 2b and 2b + 1 of the vectors hold bell b's left and right sides
+    (half a vector's width of bells to a vector), and at step t bell b filters sample t - b, the output bell b - 1
+    gave it at the step before. Every bell sees the samples in order with the operations of the one-bell filter, so
+    the output is the bell chain's, sample for sample; the bells' dependency chains run side by side instead of one
+    after another. V is Float8 in the AVX2 build and Float4 in the baseline one (whose registers hold four lanes). */
+template <typename V, size_t vectors>
+SORVANE_INLINE void wavefront (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
+                               float* left, float* right, int length) noexcept
+{
+    using Ints = IntsOf<V>;
+    constexpr auto width = (int) (sizeof (V) / sizeof (float));
+    constexpr auto perVector = width / 2;
+    V a1[vectors], a2[vectors], a3[vectors], m1[vectors], ic1[vectors], ic2[vectors], x[vectors], bell[vectors];
+    for (size_t q = 0; q < vectors; ++q)
+        for (int lane = 0; lane < width; ++lane)
+        {
+            const auto b = perVector * (int) q + lane / 2;
+            bell[q][lane] = (float) b;
+            const auto* p = b < bells ? &partials[(size_t) active[b]] : nullptr;
+            a1[q][lane] = p != nullptr ? p->a1 : 0.0f;
+            a2[q][lane] = p != nullptr ? p->a2 : 0.0f;
+            a3[q][lane] = p != nullptr ? p->a3 : 0.0f;
+            m1[q][lane] = p != nullptr ? p->m1 : 0.0f;
+            ic1[q][lane] = p == nullptr ? 0.0f : (lane % 2 == 0 ? p->ic1Left : p->ic1Right);
+            ic2[q][lane] = p == nullptr ? 0.0f : (lane % 2 == 0 ? p->ic2Left : p->ic2Right);
+            x[q][lane] = 0.0f;
+        }
+
+    // The lanes one bell on: the previous vector's last bell, then this vector's bells but its last.
+    const auto shifted = [] (V before, V now)
+    {
+        if constexpr (width == 8)
+            return __builtin_shufflevector (before, now, 6, 7, 8, 9, 10, 11, 12, 13);
+        else
+            return __builtin_shufflevector (before, now, 2, 3, 4, 5);
+    };
+
+    const auto lastVector = (size_t) ((bells - 1) / perVector);
+    const auto lastLane = 2 * ((bells - 1) % perVector);
+    const auto count = splatLanes<V> ((float) bells);
+    for (int t = 0; t < length + bells - 1; ++t)
+    {
+        V in {};
+        if (t < length)
+        {
+            in[width - 2] = left[t];
+            in[width - 1] = right[t];
+        }
+        // Bell b works at this step when it has a sample: b <= t, b > t - length, b < bells.
+        const auto now = splatLanes<V> ((float) t), first = splatLanes<V> ((float) (t - length));
+        V y[vectors];
+        for (size_t q = 0; q < vectors; ++q)
+        {
+            const auto input = shifted (q == 0 ? in : x[q - 1], x[q]);
+            const auto band = a1[q] * ic1[q] + a2[q] * (input - ic2[q]);
+            const auto low = ic2[q] + a2[q] * ic1[q] + a3[q] * (input - ic2[q]);
+            const auto works = (Ints) (bell[q] <= now) & (Ints) (bell[q] > first) & (Ints) (bell[q] < count);
+            ic1[q] = (V) ((works & (Ints) (2.0f * band - ic1[q])) | (~works & (Ints) ic1[q]));
+            ic2[q] = (V) ((works & (Ints) (2.0f * low - ic2[q])) | (~works & (Ints) ic2[q]));
+            y[q] = input + m1[q] * band;
+        }
+        for (size_t q = 0; q < vectors; ++q)
+            x[q] = y[q];
+        const auto out = t - (bells - 1);
+        if (out >= 0)
+        {
+            left[out] = y[lastVector][lastLane];
+            right[out] = y[lastVector][lastLane + 1];
+        }
+    }
+
+    for (int b = 0; b < bells; ++b)
+    {
+        auto& p = partials[(size_t) active[b]];
+        const auto q = (size_t) (b / perVector);
+        const auto lane = 2 * (b % perVector);
+        p.ic1Left = ic1[q][lane];
+        p.ic1Right = ic1[q][lane + 1];
+        p.ic2Left = ic2[q][lane];
+        p.ic2Right = ic2[q][lane + 1];
+    }
+}
+
+/** The wavefront with as many vectors as the bells need. */
+template <typename V>
+SORVANE_INLINE void wavefrontSized (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
+                                    float* left, float* right, int length) noexcept
+{
+    static_assert (Absorber::maxPartials <= 12);
+    constexpr auto perVector = (int) (sizeof (V) / sizeof (float)) / 2;
+    switch ((bells + perVector - 1) / perVector)
+    {
+        case 1: wavefront<V, 1> (partials, active, bells, left, right, length); return;
+        case 2: wavefront<V, 2> (partials, active, bells, left, right, length); return;
+        case 3: wavefront<V, 3> (partials, active, bells, left, right, length); return;
+        case 4: wavefront<V, 4> (partials, active, bells, left, right, length); return;
+        case 5: wavefront<V, 5> (partials, active, bells, left, right, length); return;
+        default: wavefront<V, 6> (partials, active, bells, left, right, length); return;
+    }
+}
+
+void wavefrontPlain (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells, float* left,
+                     float* right, int length) noexcept
+{
+    wavefrontSized<Float4> (partials, active, bells, left, right, length);
+}
+
+#if SORVANE_AVX2_PATHS
+SORVANE_AVX2 void wavefrontAvx2 (std::array<Partial, Absorber::maxPartials>& partials, const int* active, int bells,
+                                 float* left, float* right, int length) noexcept
+{
+    wavefrontSized<Float8> (partials, active, bells, left, right, length);
+}
+#endif
+} // namespace
+
+void Absorber::ringBells (float* left, float* right, int length) noexcept
+{
+#if SORVANE_AVX2_PATHS
+    if (useAvx2Paths())
+    {
+        wavefrontAvx2 (partials, activeList.data(), activeCount, left, right, length);
+        return;
+    }
+#endif
+    wavefrontPlain (partials, activeList.data(), activeCount, left, right, length);
 }
 
 void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
@@ -160,8 +286,8 @@ void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<
         sum[0] = 0.0;
         for (int i = 0; i < n / 2; ++i)
         {
-            const auto magnitude = 0.0;
-            power[(size_t) i] = power[(size_t) i] * smoothing + magnitude * magnitude * (1.0 - smoothing);
+            const auto zero = 0.0;
+            power[(size_t) i] = power[(size_t) i] * smoothing + zero * zero * (1.0 - smoothing);
             sum[(size_t) i + 1] = sum[(size_t) i] + power[(size_t) i];
         }
         return;
@@ -169,16 +295,24 @@ void Absorber::spectrum (const std::vector<float>& ring, int quiet, std::vector<
 
     for (int i = 0; i < n; ++i)
         work[(size_t) i] = ring[(size_t) ((writeIndex + i) & mask)] * window[(size_t) i];
-    std::fill (work.begin() + n, work.end(), 0.0f);
-    // Only the magnitudes below n / 2 are read: the transform leaves out the mirrored half's (the same transform,
-    // the same magnitudes of the bins kept).
-    fft->performFrequencyOnlyForwardTransform (work.data(), true);
+    if (fft != nullptr)
+    {
+        // Only the magnitudes below n / 2 are read: the transform leaves out the mirrored half's.
+        std::fill (work.begin() + n, work.end(), 0.0f);
+        fft->performFrequencyOnlyForwardTransform (work.data(), true);
+        for (int i = 0; i < n / 2; ++i)
+            magnitude[(size_t) i] = static_cast<double> (work[(size_t) i]);
+    }
+    else
+    {
+        transform.magnitudes (work.data(), magnitude.data());
+    }
 
     sum[0] = 0.0;
     for (int i = 0; i < n / 2; ++i)
     {
-        const auto magnitude = static_cast<double> (work[(size_t) i]);
-        power[(size_t) i] = power[(size_t) i] * smoothing + magnitude * magnitude * (1.0 - smoothing);
+        const auto m = magnitude[(size_t) i];
+        power[(size_t) i] = power[(size_t) i] * smoothing + m * m * (1.0 - smoothing);
         sum[(size_t) i + 1] = sum[(size_t) i] + power[(size_t) i];
     }
 }
@@ -192,10 +326,10 @@ std::pair<int, int> Absorber::bandBins (double centre, double width) const noexc
     return { lo, hi };
 }
 
-double Absorber::prominence (const std::vector<double>& sum, double centre) const noexcept
+double Absorber::prominence (const std::vector<double>& sum, size_t band) const noexcept
 {
-    const auto [nLo, nHi] = bandBins (centre, narrowWidth);
-    const auto [wLo, wHi] = bandBins (centre, wideWidth);
+    const auto [nLo, nHi] = narrowBins[band];
+    const auto [wLo, wHi] = wideBins[band];
     const auto narrowSum = sum[(size_t) nHi] - sum[(size_t) nLo];
     const auto narrowCount = nHi - nLo;
     const auto m = (wHi - wLo) - narrowCount;
@@ -210,28 +344,28 @@ void Absorber::analyse() noexcept
     spectrum (wetRing, wetQuiet, wetPower, wetSum);
     spectrum (dryRing, dryQuiet, dryPower, drySum);
 
-    auto narrowMean = [this] (const std::vector<double>& sum, double centre, double width)
+    // The bands' bins depend only on the rate: prepare worked them out.
+    auto mean = [] (const std::vector<double>& sum, std::pair<int, int> bins)
     {
-        const auto [lo, hi] = bandBins (centre, width);
+        const auto [lo, hi] = bins;
         return (sum[(size_t) hi] - sum[(size_t) lo]) / (hi - lo);
     };
 
     auto loudest = 0.0;
-    for (const auto f : bands)
-        loudest = std::max (loudest, narrowMean (wetSum, f, narrowWidth));
+    for (size_t b = 0; b < bands.size(); ++b)
+        loudest = std::max (loudest, mean (wetSum, narrowBins[b]));
 
     const auto offset = 4.0 - 2.5 * mix;
     const auto ceiling = 9.0 + 9.0 * mix;
     for (size_t b = 0; b < bands.size(); ++b)
     {
-        const auto f = bands[b];
-        if (! (loudest >= 1.0e-14) || narrowMean (wetSum, f, narrowWidth) < loudest * 1.0e-5)
+        if (! (loudest >= 1.0e-14) || mean (wetSum, narrowBins[b]) < loudest * 1.0e-5)
         {
             scores[b] = 0.0f;
             continue;
         }
-        const auto o = prominence (wetSum, f);
-        const auto p = narrowMean (drySum, f, wideWidth) > 1.0e-14 ? std::max (0.0, prominence (drySum, f)) : 0.0;
+        const auto o = prominence (wetSum, b);
+        const auto p = mean (drySum, wideBins[b]) > 1.0e-14 ? std::max (0.0, prominence (drySum, b)) : 0.0;
         const auto score = o - p - offset;
         scores[b] = static_cast<float> (std::isfinite (score) ? std::clamp (score, 0.0, ceiling) : 0.0);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RealFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -20,7 +22,7 @@ struct Partial
     float keptDepth = std::numeric_limits<float>::quiet_NaN();
     double keptFrequency = std::numeric_limits<double>::quiet_NaN();
     double keptGain = 1.0, keptWarp = 0.0;
-    /** The filter states, kept together in this order: the two sides are worked as one vector. */
+    /** The filter states of the two sides. */
     float ic1Left = 0.0f, ic1Right = 0.0f, ic2Left = 0.0f, ic2Right = 0.0f;
 };
 
@@ -32,14 +34,20 @@ struct Absorber
 
     double sampleRate = 48000.0, binWidth = 0.0, smoothing = 0.0;
     int fftOrder = 0, frameSize = 0, mask = 0, hop = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    RealFft transform;
+    /** The framework's transform in place of our own, for comparing the two (tests); set before prepare. */
+    bool frameworkTransform = false;
+    std::unique_ptr<juce::dsp::FFT> fft; ///< made by prepare only with frameworkTransform
     std::vector<float> window;
     std::vector<float> wetRing, dryRing;
     int writeIndex = 0;
     int wetQuiet = 0, dryQuiet = 0; ///< zeros written to each ring since its last other value (capped at its size)
-    std::vector<float> work; ///< 2N floats
+    std::vector<float> work; ///< the windowed frame: N floats, 2N for the framework's transform
+    std::vector<double> magnitude; ///< N / 2 bins
     std::vector<double> wetPower, dryPower, wetSum, drySum;
     std::vector<double> bands; ///< band centres in Hz
+    /** Each band's bins, bandBins of its centre over a 24th of an octave (narrow) and an octave (wide). */
+    std::vector<std::pair<int, int>> narrowBins, wideBins;
     std::vector<float> scores;
     std::vector<int> peaks;
     int peakCount = 0;
@@ -51,7 +59,7 @@ struct Absorber
     bool hold = false;
     float attack = 0.0f, release = 0.0f, glide = 0.0f;
 
-    /** Chooses the frame size for the rate (8192 points, 16384 above 60 kHz), makes the FFT and every buffer, the
+    /** Chooses the frame size for the rate (8192 points, 16384 above 60 kHz), sets up the transform and every buffer, the
         band centres and the coefficients, and resets. A prepare at an unchanged rate reallocates nothing. Not the
         audio thread. */
     void prepare (double rate);
@@ -77,9 +85,13 @@ struct Absorber
     /** Moves every partial toward its target and rebuilds the active list. Audio thread. */
     void updatePartials() noexcept;
 
+    /** Runs length samples of both sides through the active bells, whose coefficients hold over them. Audio
+        thread. */
+    void ringBells (float* left, float* right, int length) noexcept;
+
 private:
     void spectrum (const std::vector<float>& ring, int quiet, std::vector<double>& power,
                    std::vector<double>& sum) noexcept;
-    double prominence (const std::vector<double>& sum, double centre) const noexcept;
+    double prominence (const std::vector<double>& sum, size_t band) const noexcept;
 };
 } // namespace sorvane::engine

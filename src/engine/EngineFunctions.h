@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Exp2.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -19,7 +21,7 @@ struct KeptExp2
         if (! (x == argument))
         {
             argument = x;
-            value = std::exp2 (x);
+            value = exp2Float (x);
         }
         return value;
     }

@@ -3,6 +3,7 @@
 #include "engine/CpuPaths.h"
 #include "engine/EngineFunctions.h"
 #include "engine/Sanitise.h"
+#include "engine/SineFloat.h"
 #include "engine/Tanh.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace sorvane::engine
 namespace
 {
 constexpr double pi = 3.141592653589793;
+constexpr double ln10 = 2.302585092994045684;
 
 using namespace reverbTables;
 
@@ -25,6 +27,38 @@ constexpr int bankC = 32;
 int samplesFor (double ms, double rate) noexcept
 {
     return static_cast<int> (ms * rate / 1000.0);
+}
+
+/** e^x for four doubles at once, within about a unit in the last place for |x| < 700: x = n ln 2 + r with ln 2 in
+    two parts (Cody and Waite), e^r by its Taylor series to r^13 (|r| <= ln 2 / 2), scaled by 2^n through the
+    exponent bits. Lanes outside that range, and NaN, go to the library. */
+SORVANE_INLINE Double4 expLanes (Double4 x) noexcept
+{
+    using I = Int64x4;
+    constexpr double shift = 0x1.8p52;
+    const auto t = x * 1.4426950408889634 + shift;
+    const auto n = t - shift;
+    const auto r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
+    auto p = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
+    p = p * r + 1.0 / 39916800.0;
+    p = p * r + 1.0 / 3628800.0;
+    p = p * r + 1.0 / 362880.0;
+    p = p * r + 1.0 / 40320.0;
+    p = p * r + 1.0 / 5040.0;
+    p = p * r + 1.0 / 720.0;
+    p = p * r + 1.0 / 120.0;
+    p = p * r + 1.0 / 24.0;
+    p = p * r + 1.0 / 6.0;
+    p = p * r + 0.5;
+    p = p * r + 1.0;
+    p = p * r + 1.0;
+    const auto scale = (Double4) ((__builtin_convertvector (n, I) + 1023) << 52);
+    auto y = p * scale;
+    const auto outside = ! (x > -700.0 && x < 700.0);
+    for (int k = 0; k < 4; ++k)
+        if (outside[k])
+            y[k] = std::exp (x[k]);
+    return y;
 }
 
 float onePoleCoef (double cutoff, double rate) noexcept
@@ -229,7 +263,7 @@ void Reverb::loadDesign() noexcept
         for (size_t i = 0; i < numLines; ++i)
         {
             keptLoop[i] = (c * lineMs[i] + r * (nestedAMs[i] + nestedBMs[i])) / 1000.0;
-            keptLongest[i] = std::pow (10.0, -3.0 * keptLoop[i] / 60.0);
+            keptLongest[i] = std::exp (-3.0 * keptLoop[i] / 60.0 * ln10);
             nestedA[i].base = static_cast<float> (nestedAMs[i] * R * r / 1000.0);
             nestedB[i].base = static_cast<float> (nestedBMs[i] * R * r / 1000.0);
         }
@@ -238,13 +272,32 @@ void Reverb::loadDesign() noexcept
                 diffusers[side][j].base = static_cast<float> (diffuserMs[side][j] * R * c / 1000.0);
     }
 
+    // 10^x as e^(x ln 10), worked four lines at a time: the library's pow took most of a load. Both are within
+    // about a unit of the double result, so the gains rounded to float come out the same (ReverbLanesTest sweeps
+    // millions of them against the pow form).
+    const auto midScale = ln10 / std::max (static_cast<double> (design.midDecay), 0.02);
+    const auto lowScale = ln10 / std::max (static_cast<double> (design.lowDecay), 0.02);
+    const auto highScale = ln10 / std::max (static_cast<double> (design.highDecay), 0.02);
+    std::array<double, numLines> mids, lows, highs;
+    for (size_t i = 0; i < numLines; i += 4)
+    {
+        Double4 g;
+        for (size_t k = 0; k < 4; ++k)
+            g[k] = -3.0 * keptLoop[i + k];
+        const auto mid = expLanes (g * midScale), low = expLanes (g * lowScale), high = expLanes (g * highScale);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            mids[i + k] = mid[k];
+            lows[i + k] = low[k];
+            highs[i + k] = high[k];
+        }
+    }
     for (size_t i = 0; i < numLines; ++i)
     {
-        const auto g = -3.0 * keptLoop[i];
-        const auto mid = std::pow (10.0, g / std::max (static_cast<double> (design.midDecay), 0.02));
+        const auto mid = mids[i];
         const auto cap = keptLongest[i] / std::max (mid, 1.0e-6);
-        const auto low = std::pow (10.0, g / std::max (static_cast<double> (design.lowDecay), 0.02));
-        const auto high = std::pow (10.0, g / std::max (static_cast<double> (design.highDecay), 0.02));
+        const auto low = lows[i];
+        const auto high = highs[i];
         midGain[i] = static_cast<float> (mid);
         lowFactor[i] = static_cast<float> (std::clamp ((low / (bCut * mid) - 1.0) / bLow + 1.0, 0.02, cap));
         highFactor[i] = static_cast<float> (std::clamp ((high / mid - 1.0) / bHigh + 1.0, 0.02, cap));
@@ -820,10 +873,10 @@ SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* 
             const auto otherR = advance (sr, yR);
             const auto read = readFour (shiftRings, Float4 { sl.phase * sl.window + 8.0f, otherL * sl.window + 8.0f,
                                                              sr.phase * sr.window + 8.0f, otherR * sr.window + 8.0f });
-            const auto vL = read[0] * std::sin (static_cast<float> (pi) * sl.phase)
-                            + read[1] * std::sin (static_cast<float> (pi) * otherL);
-            const auto vR = read[2] * std::sin (static_cast<float> (pi) * sr.phase)
-                            + read[3] * std::sin (static_cast<float> (pi) * otherR);
+            const auto vL = read[0] * sinFloat (static_cast<float> (pi) * sl.phase)
+                            + read[1] * sinFloat (static_cast<float> (pi) * otherL);
+            const auto vR = read[2] * sinFloat (static_cast<float> (pi) * sr.phase)
+                            + read[3] * sinFloat (static_cast<float> (pi) * otherR);
             r.shiftStateLeft = r.shiftCoef * r.shiftStateLeft + (1.0f - r.shiftCoef) * vL;
             r.shiftStateRight = r.shiftCoef * r.shiftStateRight + (1.0f - r.shiftCoef) * vR;
             r.quietShiftRun = yL != 0.0f || yR != 0.0f ? 0 : r.quietShiftRun + 1;

@@ -69,6 +69,54 @@ public:
             reset();
     }
 
+    /** True when settle() would clear the states (all four below 1e-30 in size). */
+    bool wouldSettle() const noexcept
+    {
+        constexpr auto tiny = 1.0e-30f;
+        const auto small = [] (float x) { return std::abs (x) < tiny; };
+        return small (s1[0]) && small (s1[1]) && small (s2[0]) && small (s2[1]);
+    }
+
+    /** Runs both channels through first and then through second, as processSample on each channel of first and
+        then of second would, with the two channels side by side and the two filters' samples overlapping (the same
+        operations, the same samples). Audio thread. */
+    static void processPair (StateVariableFilter& first, StateVariableFilter& second, float* left, float* right,
+                             int numSamples) noexcept
+    {
+        using Pair = float __attribute__ ((vector_size (8)));
+        struct Lanes
+        {
+            Pair s1, s2;
+            float g, h, gR2;
+            Type type;
+        };
+        const auto load = [] (const StateVariableFilter& f)
+        { return Lanes { Pair { f.s1[0], f.s1[1] }, Pair { f.s2[0], f.s2[1] }, f.g, f.h, f.g + f.R2, f.type }; };
+        const auto step = [] (Lanes& f, Pair input)
+        {
+            const auto yHP = f.h * (input - f.s1 * f.gR2 - f.s2);
+            const auto yBP = yHP * f.g + f.s1;
+            f.s1 = yHP * f.g + yBP;
+            const auto yLP = yBP * f.g + f.s2;
+            f.s2 = yBP * f.g + yLP;
+            return f.type == Type::highpass ? yHP : f.type == Type::bandpass ? yBP : yLP;
+        };
+        auto a = load (first), b = load (second);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto out = step (b, step (a, Pair { left[i], right[i] }));
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        const auto store = [] (StateVariableFilter& f, const Lanes& l)
+        {
+            f.s1 = { l.s1[0], l.s1[1] };
+            f.s2 = { l.s2[0], l.s2[1] };
+        };
+        store (first, a);
+        store (second, b);
+    }
+
     /** Filters one sample of channel 0 or 1. Audio thread. */
     float processSample (int channel, float input) noexcept
     {

@@ -1,6 +1,7 @@
 #include "engine/Synth.h"
 
 #include "engine/SilentPaths.h"
+#include "engine/SineFloat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,18 @@ Synth::Synth()
 {
     monoStack.reserve (128);
     voiceNotes.fill (-1);
+
+    // Where each field of the voicing table lies among the Voicing's floats.
+    for (size_t f = 0; f < voicingFields.size(); ++f)
+    {
+        Voicing probe;
+        for (const auto& row : voicingFields)
+            probe.*row.field = 0.0f;
+        probe.*voicingFields[f].field = 1.0f;
+        std::array<float, numVoicingFields> marked;
+        std::memcpy (marked.data(), &probe, sizeof probe);
+        fieldSlots[f] = (int) (std::find (marked.begin(), marked.end(), 1.0f) - marked.begin());
+    }
 }
 
 void Synth::prepare (double newSampleRate, const WaveTable* wave0)
@@ -106,6 +119,13 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
     constexpr auto twoPi = 6.28318530717958647692f;
     constexpr auto stretch = FilterLanes::stretch;
 
+    // The voicing ramps as one array of floats, its increments laid out as its fields are, so that the per-sample
+    // step is one vector loop instead of a store through each field's member pointer (the same additions).
+    std::array<float, numVoicingFields> fields, step;
+    std::memcpy (fields.data(), &voicing, sizeof voicing);
+    for (size_t f = 0; f < voicingFields.size(); ++f)
+        step[(size_t) fieldSlots[f]] = increments[f];
+
     // The render goes in stretches: the shared modulation of every sample first, then each voice through the
     // stretch up to its filters, then the filters of all voices side by side, then the mix in voice order.
     for (int done = 0; done < count; done += stretch)
@@ -114,11 +134,13 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
 
         for (int j = 0; j < length; ++j)
         {
-            for (size_t f = 0; f < voicingFields.size(); ++f)
-                voicing.*voicingFields[f].field += increments[f];
+            for (size_t f = 0; f < fields.size(); ++f)
+                fields[f] += step[f];
+            auto& ramped = stretchVoicings[(size_t) j];
+            std::memcpy (static_cast<void*> (&ramped), fields.data(), sizeof ramped);
 
-            const auto driftLfo = std::sin (twoPi * driftPhase);
-            const auto swellLfo = std::sin (twoPi * swellPhase);
+            const auto driftLfo = sinFloat (twoPi * driftPhase);
+            const auto swellLfo = sinFloat (twoPi * swellPhase);
             bendSmoothed += (bendTarget * bendRange - bendSmoothed) * bendCoef;
 
             auto& context = stretchContexts[(size_t) j];
@@ -130,20 +152,20 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             context.temperament = temperamentOn ? temperamentOffsets.data() : nullptr;
             context.temperamentRoot = temperamentRoot;
             context.scala = scalaOn ? scalaNotes.data() : nullptr;
-            context.pitchRatio = std::exp2 ((voicing.driftPitch * driftLfo + bendSmoothed) / 12.0f);
-            context.detuneRatio = std::exp2 (voicing.waveDetune / 1200.0f);
-            context.pairRatio = std::exp2 ((voicing.pairDetune / 100.0f + voicing.pairInterval) / 12.0f);
+            context.pitchRatio = exp2Float ((ramped.driftPitch * driftLfo + bendSmoothed) / 12.0f);
+            // The detune and the pair interval seldom move: their exp2 is kept while the argument holds.
+            context.detuneRatio = detuneExp2 (ramped.waveDetune / 1200.0f);
+            context.pairRatio = pairExp2 ((ramped.pairDetune / 100.0f + ramped.pairInterval) / 12.0f);
             context.envelope = &stretchEnvelopes[(size_t) j];
-            stretchVoicings[(size_t) j] = voicing;
 
-            lanes.drive[j] = voicing.drive;
-            lanes.feedback[j] = LadderFilter::feedbackFor (voicing.resonance);
-            lanes.body[j] = voicing.body;
+            lanes.drive[j] = ramped.drive;
+            lanes.feedback[j] = LadderFilter::feedbackFor (ramped.resonance);
+            lanes.body[j] = ramped.body;
 
-            driftPhase += voicing.driftRate / rate;
+            driftPhase += ramped.driftRate / rate;
             if (driftPhase >= 1.0f)
                 driftPhase -= 1.0f;
-            swellPhase += voicing.swellRate / rate;
+            swellPhase += ramped.swellRate / rate;
             if (swellPhase >= 1.0f)
                 swellPhase -= 1.0f;
         }
@@ -199,12 +221,20 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
         lanes.run (length);
         lanes.scatter (voices);
 
+        // The voices that sounded anywhere in the stretch, in voice order: the mix visits only these.
+        std::array<int, numVoices> entered;
+        auto enteredCount = 0;
+        for (int k = 0; k < numVoices; ++k)
+            if (voiceEntered[(size_t) k] != 0)
+                entered[(size_t) enteredCount++] = k;
+
         for (int j = 0; j < length; ++j)
         {
             const auto& v = stretchVoicings[(size_t) j];
             float leftSum = 0.0f, rightSum = 0.0f;
-            for (int k = 0; k < numVoices; ++k)
+            for (int a = 0; a < enteredCount; ++a)
             {
+                const auto k = entered[(size_t) a];
                 if ((voiceEntered[(size_t) k] & (std::uint64_t (1) << j)) == 0)
                     continue;
 
@@ -243,11 +273,16 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
         }
 
         // rightOut keeps the right sample of the last render, as Voice::render leaves it.
-        for (int k = 0; k < numVoices; ++k)
+        for (int a = 0; a < enteredCount; ++a)
+        {
+            const auto k = entered[(size_t) a];
             if (voiceEntered[(size_t) k] & (std::uint64_t (1) << (length - 1)))
                 voices[(size_t) k].rightOut = lanes.runs[1][length - 1][k] != 0 ? lanes.output[1][length - 1][k]
                                                                                  : lanes.output[0][length - 1][k];
+        }
     }
+
+    std::memcpy (static_cast<void*> (&voicing), fields.data(), sizeof voicing);
 }
 
 bool Synth::renderSilence (int count) noexcept

@@ -75,6 +75,8 @@ struct Synth
 
     Voicing voicing;                                  ///< the ramped voicing the voices read
     std::array<float, numVoicingFields> increments {};
+    KeptExp2 detuneExp2, pairExp2; ///< the shared detune and pair ratios' last exponents and values
+    std::array<int, numVoicingFields> fieldSlots {}; ///< each voicingFields row's place among the Voicing's floats
     bool primed = false;
 
     double sampleRate = 48000.0;

@@ -81,6 +81,13 @@ void TemperatureFilters::process (const TemperatureDesign& design, juce::AudioBu
     if (design.trim < 0.999f)
         buffer.applyGain (design.trim);
 
+    // Two channels go side by side through both filters (the same operations per channel).
+    if (channels == 2)
+    {
+        StateVariableFilter::processPair (coolFilter, hotFilter, buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                          n);
+        return;
+    }
     for (int ch = 0; ch < channels; ++ch)
     {
         auto* data = buffer.getWritePointer (ch);

@@ -160,3 +160,6 @@ private:
                    LadderFilter& ladder, BodyResonator& bodyResonator) noexcept;
 };
 } // namespace sorvane::engine
+
+// Voice::source is defined inline, for the synth's stretch loop to take it in.
+#include "engine/VoiceSourceInline.h"

@@ -128,8 +128,19 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     measureFundamental();
     readMeters (numSamples);
 
-    runLowCut (lowCutA, buffer);
-    runLowCut (lowCutB, buffer);
+    // The two low-cut stages run together while the second holds sound (then the first's output could not make it
+    // settle, which running them one after the other checks for); otherwise one after the other.
+    const auto lowCutInput = std::min (buffer.getNumChannels(), 2);
+    if (lowCutInput == 2 && ! lowCutB.wouldSettle()
+        && ! engine::allPositiveZero (left, numSamples))
+    {
+        engine::StateVariableFilter::processPair (lowCutA, lowCutB, left, right, numSamples);
+    }
+    else
+    {
+        runLowCut (lowCutA, buffer);
+        runLowCut (lowCutB, buffer);
+    }
 
     capture.capture (left, right, numSamples, channels);
 

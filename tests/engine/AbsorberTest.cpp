@@ -153,24 +153,56 @@ TEST (Absorber, PrepareAtAnUnchangedRateReallocatesNothing)
     Absorber absorber;
     absorber.prepare (44100.0);
     run (absorber, { 1000.0 }, 1.0f, 20000, 0.3f, 44100.0);
-    const auto* fft = absorber.fft.get();
     const void* buffers[] { absorber.window.data(), absorber.wetRing.data(), absorber.dryRing.data(),
                             absorber.work.data(),   absorber.wetPower.data(), absorber.dryPower.data(),
                             absorber.wetSum.data(), absorber.drySum.data(),  absorber.bands.data(),
-                            absorber.scores.data(), absorber.peaks.data() };
+                            absorber.scores.data(), absorber.peaks.data(), absorber.magnitude.data(),
+                            absorber.transform.re.data(), absorber.transform.twiddleRe.data(),
+                            absorber.transform.splitRe.data(), absorber.transform.reversed.data(),
+                            absorber.narrowBins.data(), absorber.wideBins.data() };
     absorber.prepare (44100.0);
-    EXPECT_EQ (absorber.fft.get(), fft);
     const void* after[] { absorber.window.data(), absorber.wetRing.data(), absorber.dryRing.data(),
                           absorber.work.data(),   absorber.wetPower.data(), absorber.dryPower.data(),
                           absorber.wetSum.data(), absorber.drySum.data(),  absorber.bands.data(),
-                          absorber.scores.data(), absorber.peaks.data() };
+                          absorber.scores.data(), absorber.peaks.data(), absorber.magnitude.data(),
+                          absorber.transform.re.data(), absorber.transform.twiddleRe.data(),
+                          absorber.transform.splitRe.data(), absorber.transform.reversed.data(),
+                          absorber.narrowBins.data(), absorber.wideBins.data() };
     for (size_t i = 0; i < std::size (buffers); ++i)
         EXPECT_EQ (buffers[i], after[i]) << i;
     EXPECT_EQ (activePartials (absorber), 0);
 
     absorber.prepare (96000.0);
-    EXPECT_NE (absorber.fft.get(), nullptr);
-    EXPECT_EQ (absorber.fft->getSize(), 16384);
+    EXPECT_EQ (absorber.transform.size, 16384);
+}
+
+TEST (Absorber, OurTransformCutsAsTheFrameworksDoes)
+{
+    // The absorber's own transform differs from the framework's only by rounding: the same resonances are found and
+    // cut, and the output stays within -100 dBFS of what the framework's transform gives, at both frame sizes, with
+    // bells appearing, moving and fading.
+    for (const auto rate : { 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        Absorber ours, framework;
+        framework.frameworkTransform = true;
+        ours.prepare (rate);
+        framework.prepare (rate);
+        ASSERT_NE (framework.fft, nullptr);
+        ASSERT_EQ (ours.fft, nullptr);
+        auto largest = 0.0f;
+        for (const auto& sines : std::vector<std::vector<double>> { { 440.0, 1870.0, 5230.0 }, { 455.0 }, {} })
+        {
+            const auto a = run (ours, sines, 0.8f, 3 * (int) rate, 0.3f, rate);
+            const auto b = run (framework, sines, 0.8f, 3 * (int) rate, 0.3f, rate);
+            for (size_t i = 0; i < a.size(); ++i)
+                largest = std::max (largest, std::abs (a[i] - b[i]));
+            EXPECT_EQ (activePartials (ours), activePartials (framework));
+            if (sines.size() == 3)
+                EXPECT_GE (activePartials (ours), 3);
+        }
+        EXPECT_LT (largest, 1.0e-5f);
+    }
 }
 } // namespace
 } // namespace sorvane::engine

@@ -191,6 +191,44 @@ TEST (RenderShortcuts, VoicesGiveTheSameSamplesWithTheSharedRatiosAndTheKeptCoef
     }
 }
 
+TEST (RenderShortcuts, TheVoicingRampsFieldByFieldAsThroughTheMemberPointers)
+{
+    // The synth ramps its voicing as one array of floats; every field must step as the increments through each
+    // row's member pointer would move it, sample for sample, over renders of several lengths (a voice sounding, so
+    // the full render runs).
+    Synth synth;
+    synth.prepare (48000.0, &sharedWaves()[2]);
+    synth.noteOn (60, 0.8f);
+    Voicing target, expected;
+    for (size_t f = 0; f < voicingFields.size(); ++f)
+        expected.*voicingFields[f].field = target.*voicingFields[f].field = 0.1f + 0.37f * (float) f;
+    juce::AudioBuffer<float> buffer (2, 200);
+    synth.render (buffer, 0, 1, target);
+    expected.pairInterval = target.pairInterval;
+    for (const auto count : { 200, 7, 64, 65, 130 })
+    {
+        for (size_t f = 0; f < voicingFields.size(); ++f)
+            target.*voicingFields[f].field = std::sin (1.7f * (float) (f + (size_t) count)) * 3.0f;
+        std::array<float, numVoicingFields> increments;
+        for (size_t f = 0; f < voicingFields.size(); ++f)
+        {
+            const auto field = voicingFields[f].field;
+            increments[f] = field == &Voicing::pairInterval ? 0.0f
+                                                            : (target.*field - expected.*field) / (float) count;
+        }
+        expected.pairInterval = target.pairInterval;
+        for (int j = 0; j < count; ++j)
+            for (size_t f = 0; f < voicingFields.size(); ++f)
+                expected.*voicingFields[f].field += increments[f];
+        buffer.clear();
+        synth.render (buffer, 0, count, target);
+        for (size_t f = 0; f < voicingFields.size(); ++f)
+            ASSERT_EQ (bitsOf (synth.voicing.*voicingFields[f].field), bitsOf (expected.*voicingFields[f].field))
+                << "field " << f << " after " << count;
+        ASSERT_EQ (synth.activeVoices(), 1);
+    }
+}
+
 TEST (RenderShortcuts, SharedEnvelopeCoefficientsEqualTheFormula)
 {
     // Voices in different stages, times that repeat, move or tie across stages, two rates, and odd times (below the

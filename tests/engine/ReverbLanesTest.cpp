@@ -315,6 +315,64 @@ TEST (ReverbLanes, BothBuildsOfTheSpaceGiveTheSameSamples)
     }
 }
 
+TEST (ReverbLanes, LineGainsTakenThroughExpEqualThePowForm)
+{
+    // A design load works 10^x out as e^(x ln 10). Both library calls are within about half a unit of the double
+    // result, so the gains rounded to float must be those of the pow form, over the whole decay range, every size,
+    // decay scale, band scale and damping trim, at three rates.
+    long compared = 0, differing = 0;
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        Reverb r;
+        r.prepare (rate);
+        for (const auto size : { 0.0f, 0.3f, 0.5f, 0.85f, 1.0f })
+            for (const auto scale : { 0.0f, 0.4f, 1.0f, 2.0f })
+                for (const auto trim : { -1.0f, 0.0f, 1.0f })
+                    for (int step = 0; step <= 400; ++step)
+                    {
+                        ReverbSettings s;
+                        s.size = size;
+                        s.decay = (float) step / 400.0f;
+                        s.decayScale = scale;
+                        s.lowDecayScale = 0.3f + 0.5f * (float) (step % 3);
+                        s.highDecayScale = 0.2f + 0.4f * (float) (step % 2);
+                        s.dampingTrim = trim;
+                        const auto d = Reverb::design (s, rate);
+                        r.configure (d);
+                        const auto bCut = std::max (designOnePole (d.lowCut, 250.0, rate, true), 0.05f);
+                        for (size_t i = 0; i < (size_t) Reverb::numLines; ++i)
+                        {
+                            const auto g = -3.0 * r.keptLoop[i];
+                            const auto mid = std::pow (10.0, g / std::max ((double) d.midDecay, 0.02));
+                            const auto longest = std::pow (10.0, -3.0 * r.keptLoop[i] / 60.0);
+                            const auto cap = longest / std::max (mid, 1.0e-6);
+                            const auto low = std::pow (10.0, g / std::max ((double) d.lowDecay, 0.02));
+                            const auto high = std::pow (10.0, g / std::max ((double) d.highDecay, 0.02));
+                            const float expected[] {
+                                (float) mid,
+                                (float) std::clamp ((low / (bCut * mid) - 1.0) / r.keptLow + 1.0, 0.02, cap),
+                                (float) std::clamp ((high / mid - 1.0) / r.keptHigh + 1.0, 0.02, cap)
+                            };
+                            const float got[] { r.midGain[i], r.lowFactor[i], r.highFactor[i] };
+                            for (size_t q = 0; q < 3; ++q)
+                            {
+                                ++compared;
+                                if (! sameBits (got[q], expected[q]))
+                                {
+                                    ++differing;
+                                    // Never more than one unit apart.
+                                    ASSERT_LE (std::abs (torvik::test::bitsOf (got[q])
+                                                         - torvik::test::bitsOf (expected[q])), 1)
+                                        << "rate " << rate << " size " << size << " step " << step;
+                                }
+                            }
+                        }
+                    }
+    }
+    EXPECT_GT (compared, 2000000);
+    EXPECT_EQ (differing, 0) << "of " << compared;
+}
+
 TEST (ReverbLanes, KeptDesignPartsGiveWhatAFreshLoadGives)
 {
     // One reverb loads a run of designs (the decay moving, then the size, then the rate); each load must leave what

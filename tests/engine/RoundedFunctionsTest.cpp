@@ -1,5 +1,7 @@
-// The filters' tan and tanh are worked out with short double-precision polynomials and rounded once; they must stay
+// The voices' inlined exp2 must give the library's bits. The filters' tan and tanh are worked out with short double-precision polynomials and rounded once; they must stay
 // within one unit in the last place of the exact value over every argument the filters use.
+#include "engine/Exp2.h"
+#include "engine/SineFloat.h"
 #include "engine/Tangent.h"
 #include "engine/Tanh.h"
 #include "support/Bits.h"
@@ -8,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace sorvane::engine
@@ -19,6 +22,72 @@ using torvik::test::bitsOf;
 long unitsApart (float a, float b)
 {
     return std::abs ((long) bitsOf (a) - (long) bitsOf (b));
+}
+
+TEST (RoundedFunctions, InlinedExp2GivesTheLibrarysBits)
+{
+    // Every 37th float of -125..126 (the whole inlined range was compared once, float by float, and every one was
+    // equal), the whole numbers and their neighbours, and the arguments the library takes over.
+    long checked = 0;
+    const auto check = [&checked] (float x)
+    {
+        ++checked;
+        ASSERT_EQ (bitsOf (exp2Float (x)), bitsOf (std::exp2 (x))) << x;
+    };
+    for (std::uint32_t bits = 0; bits < 0x43000000u; bits += 37)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        if (x < 126.0f)
+            check (x);
+        check (-x);
+    }
+    for (int k = -160; k <= 140; ++k)
+        for (const auto d : { -1.0e-6f, 0.0f, 1.0e-6f })
+            check ((float) k + d);
+    for (const auto x : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f, 128.0f, -126.0f, -149.5f })
+    {
+        const auto a = exp2Float (x), b = std::exp2 (x);
+        EXPECT_TRUE (std::isnan (b) ? std::isnan (a) : bitsOf (a) == bitsOf (b)) << x;
+    }
+    EXPECT_GT (checked, 50000000L);
+}
+
+TEST (RoundedFunctions, InlinedSineGivesTheLibrarysBits)
+{
+    // Every 23rd float of -8..8 (the LFOs' and the shimmer's arguments lie in 0..2 pi; the whole of -8..8 was
+    // compared once, float by float, and every one was equal), every 997th up to 120 and beyond, and the edges.
+    long checked = 0;
+    const auto check = [&checked] (float x)
+    {
+        ++checked;
+        ASSERT_EQ (bitsOf (sinFloat (x)), bitsOf (std::sin (x))) << x;
+    };
+    for (std::uint32_t bits = 0; bits <= 0x41000000u; bits += 23)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        check (x);
+        check (-x);
+    }
+    for (std::uint32_t bits = 0x41000000u; bits < 0x43800000u; bits += 997)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        check (x);
+        check (-x);
+    }
+    for (const auto x : { 0.785398f, 0.7853982f, 0.7853981f, 2.4414062e-4f, 1.5707964f, 3.1415927f, 6.2831855f,
+                          119.99999f, 120.0f, 1.0e10f })
+    {
+        check (x);
+        check (-x);
+    }
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE (std::isnan (sinFloat (nan)));
+    EXPECT_TRUE (std::isnan (sinFloat (std::numeric_limits<float>::infinity())));
+    EXPECT_GT (checked, 90000000L);
 }
 
 TEST (RoundedFunctions, TangentRoundsTheExactValueOverTheFilterRange)

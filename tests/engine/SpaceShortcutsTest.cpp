@@ -1,6 +1,7 @@
 // The absorber's bells and the shimmer cloud's grains take shortcuts (both sides in one vector, only the sounding
 // grains visited); each must give, sample for sample, what the plain loops kept here give.
 #include "engine/Absorber.h"
+#include "engine/CpuPaths.h"
 #include "engine/ShimmerCloud.h"
 #include "support/Bits.h"
 
@@ -66,44 +67,64 @@ void absorbPlain (Absorber& a, const float* dryLeft, const float* dryRight, floa
 
 TEST (SpaceShortcuts, AbsorberBellsGiveWhatThePlainLoopGives)
 {
+    // The bells run as a wavefront, four to a vector: two resonances (one vector), then eleven (three vectors), with
+    // the AVX2 build and without.
     const juce::ScopedNoDenormals noDenormals;
-    Absorber fast, plain;
-    fast.prepare (48000.0);
-    plain.prepare (48000.0);
-
-    std::mt19937 random (3);
-    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
-    std::vector<float> dryL (600), dryR (600), wetL (600), wetR (600), refL (600), refR (600);
-    long phase = 0;
-    int withBells = 0, mostBells = 0;
-    for (int block = 0; block < 400; ++block)
+    struct Case
     {
-        // Resonances only the wet side has, moving now and then, in blocks of odd lengths.
-        const auto n = 1 + (block * 41) % 600;
-        const auto f1 = block < 200 ? 1000.0 : 1300.0, f2 = block < 300 ? 2500.0 : 3100.0;
-        for (int i = 0; i < n; ++i, ++phase)
+        int resonances, fewestMostBells;
+        bool avx2;
+    };
+    for (const auto c : { Case { 2, 2, true }, Case { 11, 9, true }, Case { 11, 9, false }, Case { 6, 5, false } })
+    {
+        SCOPED_TRACE (testing::Message() << c.resonances << " resonances, avx2 " << c.avx2);
+        allowAvx2Paths (c.avx2);
+        Absorber fast, plain;
+        fast.prepare (48000.0);
+        plain.prepare (48000.0);
+
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+        std::vector<float> dryL (600), dryR (600), wetL (600), wetR (600), refL (600), refR (600);
+        long phase = 0;
+        int withBells = 0, mostBells = 0;
+        for (int block = 0; block < 400; ++block)
         {
-            dryL[(size_t) i] = noise (random);
-            dryR[(size_t) i] = noise (random);
-            const auto t = (double) phase / 48000.0;
-            const auto ring = static_cast<float> (0.3 * std::sin (6.283185307179586 * f1 * t)
-                                                  + 0.2 * std::sin (6.283185307179586 * f2 * t));
-            wetL[(size_t) i] = refL[(size_t) i] = dryL[(size_t) i] + ring;
-            wetR[(size_t) i] = refR[(size_t) i] = 0.5f * dryR[(size_t) i] - ring;
+            // Resonances only the wet side has, moving now and then, in blocks of odd lengths.
+            const auto n = 1 + (block * 41) % 600;
+            const auto move = block < 200 ? 1.0 : 1.3;
+            for (int i = 0; i < n; ++i, ++phase)
+            {
+                dryL[(size_t) i] = noise (random);
+                dryR[(size_t) i] = noise (random);
+                const auto t = (double) phase / 48000.0;
+                auto ring = 0.0;
+                if (c.resonances == 2)
+                    ring = 0.3 * std::sin (6.283185307179586 * 1000.0 * move * t)
+                           + 0.2 * std::sin (6.283185307179586 * (block < 300 ? 2500.0 : 3100.0) * t);
+                else
+                    for (int k = 0; k < c.resonances; ++k)
+                        ring += 0.1 * std::sin (6.283185307179586 * 150.0 * std::pow (1.5, k) * move * t);
+                wetL[(size_t) i] = refL[(size_t) i] = dryL[(size_t) i] + static_cast<float> (ring);
+                // (The two resonances cancel in the mono sum the absorber analyses; the many do not.)
+                const auto right = c.resonances == 2 ? -ring : ring;
+                wetR[(size_t) i] = refR[(size_t) i] = 0.5f * dryR[(size_t) i] + static_cast<float> (right);
+            }
+            fast.process (dryL.data(), dryR.data(), wetL.data(), wetR.data(), n, 0.8f, true);
+            absorbPlain (plain, dryL.data(), dryR.data(), refL.data(), refR.data(), n, 0.8f);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (sameBits (wetL[(size_t) i], refL[(size_t) i])) << "block " << block << " sample " << i;
+                ASSERT_TRUE (sameBits (wetR[(size_t) i], refR[(size_t) i])) << "block " << block << " sample " << i;
+            }
+            withBells += fast.activeCount > 0 ? 1 : 0;
+            mostBells = std::max (mostBells, fast.activeCount);
         }
-        fast.process (dryL.data(), dryR.data(), wetL.data(), wetR.data(), n, 0.8f, true);
-        absorbPlain (plain, dryL.data(), dryR.data(), refL.data(), refR.data(), n, 0.8f);
-        for (int i = 0; i < n; ++i)
-        {
-            ASSERT_TRUE (sameBits (wetL[(size_t) i], refL[(size_t) i])) << "block " << block << " sample " << i;
-            ASSERT_TRUE (sameBits (wetR[(size_t) i], refR[(size_t) i])) << "block " << block << " sample " << i;
-        }
-        withBells += fast.activeCount > 0 ? 1 : 0;
-        mostBells = std::max (mostBells, fast.activeCount);
+        // The bells were cutting for most of the run, several at once.
+        EXPECT_GT (withBells, 200);
+        EXPECT_GE (mostBells, c.fewestMostBells);
     }
-    // The bells were cutting for most of the run, several at once.
-    EXPECT_GT (withBells, 200);
-    EXPECT_GE (mostBells, 2);
+    allowAvx2Paths (true);
 }
 
 /** ShimmerCloud::process visiting every grain slot. */

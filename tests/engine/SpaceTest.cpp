@@ -155,12 +155,14 @@ TEST (Space, PrepareAtAnUnchangedRateReallocatesNothing)
     space.prepare (96000.0, 1024);
     const auto* history = space.cloud.historyLeft.data();
     const auto* line = space.reverb.lines[3].buffer.data();
-    const auto* fft = space.absorber.fft.get();
+    const auto* twiddles = space.absorber.transform.twiddleRe.data();
+    const auto* points = space.absorber.transform.re.data();
     const auto* work = space.absorber.work.data();
     space.prepare (96000.0, 1024);
     EXPECT_EQ (space.cloud.historyLeft.data(), history);
     EXPECT_EQ (space.reverb.lines[3].buffer.data(), line);
-    EXPECT_EQ (space.absorber.fft.get(), fft);
+    EXPECT_EQ (space.absorber.transform.twiddleRe.data(), twiddles);
+    EXPECT_EQ (space.absorber.transform.re.data(), points);
     EXPECT_EQ (space.absorber.work.data(), work);
 }
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 
 namespace sorvane::engine
 {
@@ -65,6 +68,56 @@ TEST (StateVariableFilter, GivesTheFrameworkFiltersSamplesBitForBit)
         theirs.reset();
         EXPECT_EQ (ours.processSample (1, 0.5f), theirs.processSample (1, 0.5f));
     }
+}
+TEST (StateVariableFilter, APairRunTogetherGivesWhatOneAfterTheOtherGives)
+{
+    // The output chain runs its two low-cut stages together; both channels of both filters must come out as
+    // processSample channel by channel, first filter then second, over blocks, for every pair of types.
+    using T = StateVariableFilter::Type;
+    for (const auto firstType : { T::highpass, T::bandpass, T::lowpass })
+        for (const auto secondType : { T::highpass, T::lowpass })
+        {
+            StateVariableFilter a, b, refA, refB;
+            for (auto* f : { &a, &refA })
+            {
+                f->prepare (44100.0);
+                f->setType (firstType);
+                f->setCutoffFrequency (37.0f);
+                f->setResonance (0.7071f);
+            }
+            for (auto* f : { &b, &refB })
+            {
+                f->prepare (44100.0);
+                f->setType (secondType);
+                f->setCutoffFrequency (1234.0f);
+                f->setResonance (2.5f);
+            }
+            std::uint32_t noise = 7;
+            for (int block = 0; block < 40; ++block)
+            {
+                const auto n = 1 + (block * 37) % 300;
+                std::vector<float> left ((size_t) n), right ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    noise = noise * 1664525u + 1013904223u;
+                    left[(size_t) i] = (float) (noise >> 8) / 16777216.0f - 0.5f + (block % 5 == 0 ? 0.3f : 0.0f);
+                    right[(size_t) i] = block % 3 == 0 ? -left[(size_t) i] : 0.25f * left[(size_t) i];
+                }
+                auto refLeft = left, refRight = right;
+                StateVariableFilter::processPair (a, b, left.data(), right.data(), n);
+                for (auto* f : { &refA, &refB })
+                    for (int i = 0; i < n; ++i)
+                    {
+                        refLeft[(size_t) i] = f->processSample (0, refLeft[(size_t) i]);
+                        refRight[(size_t) i] = f->processSample (1, refRight[(size_t) i]);
+                    }
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_TRUE (sameBits (left[(size_t) i], refLeft[(size_t) i])) << "block " << block << " " << i;
+                    ASSERT_TRUE (sameBits (right[(size_t) i], refRight[(size_t) i])) << "block " << block << " " << i;
+                }
+            }
+        }
 }
 } // namespace
 } // namespace sorvane::engine
