@@ -352,11 +352,11 @@ void SorvaneContent::layOutMidiPage()
         knob.slider.setBounds (x + 21, top + 13, 34, 34);
         knob.value.setBounds (x, top + 47, 76, 18);
     };
-    auto destinationRow = [] (MidiList& list, int x, int y)
+    auto destinationRow = [] (MidiList& list, int x, int middle)
     {
-        list.previous.setBounds (x, y - 13, 24, 26);
-        list.box.setBounds (x + 28, y - 13, 144, 26);
-        list.next.setBounds (x + 176, y - 13, 24, 26);
+        list.previous.setBounds (x, middle - 13, 24, 26);
+        list.box.setBounds (x + 28, middle - 13, 144, 26);
+        list.next.setBounds (x + 176, middle - 13, 24, 26);
     };
 
     auto x = w.getX();

@@ -35,10 +35,10 @@ void SorvaneContent::chooseTakeFile()
     auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     takeChooser = std::make_shared<juce::FileChooser> ("A sung note", music.isDirectory() ? music : juce::File(),
                                                        take::audioWildcard());
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
     // The dialog can outlive the editor: the completion holds the chooser and only a safe pointer to the content.
-    takeChooser->launchAsync (flags,
+    takeChooser->launchAsync (chooserFlags,
                               [safe = juce::Component::SafePointer<SorvaneContent> (this), chooser = takeChooser]
                               (const juce::FileChooser& done)
                               {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace sorvane::engine
 {
@@ -318,7 +319,8 @@ bool Synth::renderSilence (int count) noexcept
             swellPhase -= 1.0f;
     }
 
-    std::memcpy (&voicing, fields.data(), sizeof voicing);
+    static_assert (std::is_trivially_copyable_v<Voicing> && sizeof (Voicing) == sizeof (float) * std::tuple_size_v<decltype (fields)>);
+    std::memcpy (static_cast<void*> (&voicing), fields.data(), sizeof voicing);
     return true;
 }
 

@@ -46,20 +46,20 @@ void SorvaneProcessor::measureFundamental() noexcept
 
 void SorvaneProcessor::readMeters (int numSamples) noexcept
 {
-    double wave = 0.0, pair = 0.0, take = synth.droneEnergy;
+    double wave = 0.0, pair = 0.0, taken = synth.droneEnergy;
     synth.droneEnergy = 0.0;
     for (auto& v : synth.voices)
     {
         wave += v.waveEnergy;
         pair += v.pairEnergy;
-        take += v.takeEnergy;
+        taken += v.takeEnergy;
         v.waveEnergy = v.pairEnergy = v.takeEnergy = 0.0;
     }
 
     const auto m = (double) std::max (numSamples, 1);
     readout.meterWave = (float) std::sqrt (wave / m);
     readout.meterPair = (float) std::sqrt (pair / m);
-    readout.meterTake = (float) std::sqrt (take / m);
+    readout.meterTake = (float) std::sqrt (taken / m);
     readout.meterNoise = (float) std::sqrt (noiseCloud.energy / m);
 }
 
