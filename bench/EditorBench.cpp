@@ -168,12 +168,15 @@ void paintMixerTick (benchmark::State& state)
 }
 
 /** The message thread's CPU time per second of wall time while the editor is open on a page (range(0): SKY, OSC
-    MIXER with a take playing under the notes, PATCHES, TEXTURE or MIDI) and an audio thread renders 8 held notes in real time: the 8 Hz
-    timer, the knobs' and views' own timers and, when there is a display to put the window on, the repaints they
-    cause. */
+    MIXER with a take playing under the notes, PATCHES, TEXTURE or MIDI) in a skin (range(1): 0 GRAPHITE, 1 BONE) and
+    an audio thread renders 8 held notes in real time: the 8 Hz timer, the knobs' and views' own timers and, when
+    there is a display to put the window on, the repaints they cause. */
 void editorOpen (benchmark::State& state)
 {
     const auto page = (int) state.range (0);
+    const auto skinName = mirrow::skin::names()[(int) state.range (1)];
+    const auto previousSkin = mirrow::skin::current().name;
+    mirrow::skin::setCurrent (skinName);
     ScenePlayer player (Scene::eightNotes);
 
     // On OSC MIXER a take of four seconds of a rich tone sounds with the oscillators.
@@ -191,14 +194,15 @@ void editorOpen (benchmark::State& state)
     }
     player.renderBlock(); // strikes the notes
 
-    BenchEditor open (player.processor());
+    auto open = std::make_unique<BenchEditor> (player.processor());
+    open->editor->getContent().applySkin();
     const auto onDesktop = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     if (onDesktop)
     {
-        open.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        open.editor->setVisible (true);
+        open->editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        open->editor->setVisible (true);
     }
-    open.editor->getContent().showSection (page);
+    open->editor->getContent().showSection (page);
 
     // The audio thread: a block every 512 / 48000 s, as a host's callback would call it.
     std::atomic<bool> running { true };
@@ -228,12 +232,15 @@ void editorOpen (benchmark::State& state)
 
     running.store (false);
     audio.join();
+    open.reset();
+    mirrow::skin::setCurrent (previousSkin);
 
     state.counters["core share"] = share;
-    state.SetLabel (onDesktop ? "on the desktop" : "no display: timers only");
+    state.SetLabel (skinName.toStdString() + (onDesktop ? ", on the desktop" : ", no display: timers only"));
     const auto what = page == SorvaneContent::oscMixer ? std::string ("OSC MIXER, 8 notes and a take")
                                                        : std::string (pageName (page)) + ", 8 notes";
-    recordFigure ("editor open on " + what + " (share of a core" + (onDesktop ? ")" : ", no display)"), share, 0.08,
+    const auto where = what + ", " + skinName.toStdString();
+    recordFigure ("editor open on " + where + " (share of a core" + (onDesktop ? ")" : ", no display)"), share, 0.08,
                   "");
 }
 } // namespace
@@ -244,11 +251,9 @@ BENCHMARK (paintEditor)
     ->MinTime (0.5);
 BENCHMARK (paintMixerTick)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (editorOpen)
-    ->Arg (SorvaneContent::sky)
-    ->Arg (SorvaneContent::oscMixer)
-    ->Arg (SorvaneContent::patches)
-    ->Arg (SorvaneContent::texture)
-    ->Arg (SorvaneContent::midi)
+    ->ArgsProduct ({ { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::patches, SorvaneContent::texture,
+                       SorvaneContent::midi },
+                     { 0, 1 } })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1);
 } // namespace torvik::bench
