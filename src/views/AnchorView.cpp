@@ -3,6 +3,7 @@
 #include "views/AnchorView.h"
 
 #include "engine/Voicing.h"
+#include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
 #include <cmath>
@@ -148,7 +149,28 @@ void AnchorView::timerCallback()
         if (phases[k] >= 1.0f)
             phases[k] -= 1.0f;
     }
-    repaint();
+
+    // Only the waveforms and the body move: the rest is repainted when it has changed.
+    const auto still = stillKey() + "/" + juce::String (waveCentre) + "/" + getLocalBounds().toString() + "/"
+                       + mirrow::skin::current().name;
+    if (still != tickedStillKey)
+    {
+        tickedStillKey = still;
+        for (int i = 0; i < numRows; ++i)
+            tickedTextKeys[(size_t) i] = textKey (i);
+        repaint();
+        return;
+    }
+    repaint (tickArea());
+    for (int i = 0; i < numRows; ++i)
+    {
+        auto text = textKey (i);
+        if (text != tickedTextKeys[(size_t) i])
+        {
+            tickedTextKeys[(size_t) i] = std::move (text);
+            repaint (textArea (i));
+        }
+    }
 }
 
 void AnchorView::mouseMove (const juce::MouseEvent& event)

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/LayerCache.h"
+
 #include <array>
 #include <functional>
 
@@ -17,7 +19,10 @@ class SorvaneProcessor;
 
     Dragging a row up or down sets that anchor's bias in one host gesture (80 px up adds 1); a double click puts it
     back to 0. A row whose bias parameter is missing draws its bias as 0 and ignores the pointer. The view's 33 ms
-    timer runs from construction to destruction and repaints on every tick. Message thread only. */
+    timer runs from construction to destruction. A tick repaints the band the waveforms and the body can reach, and
+    a row's name and weight figure when they have changed, and the whole view only when a bias has changed. The
+    dials, needles and bias figures are a cached picture, drawn again when a bias changes, and so is the body
+    while it holds still. Message thread only. */
 class AnchorView : public juce::Component, public juce::Timer
 {
 public:
@@ -86,6 +91,17 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
+    /** The area a tick repaints when the still parts have not changed: the band the waveforms, their strokes and
+        the body can reach, over the view's whole height. */
+    juce::Rectangle<int> tickArea() const;
+
+    /** Draws the whole view in place, row by row and then the body, without the cached pictures: what `paint`
+        shows, for checking the pictures against. */
+    void paintInPlace (juce::Graphics& g);
+
+    /** The dials, needles and bias figures; the sky body. */
+    LayerCache stillLayer, bodyLayer;
+
 private:
     /** The waveform area of the current size: its left edge, right end and centre. */
     struct WaveArea
@@ -96,8 +112,30 @@ private:
     float rowHeight() const noexcept;
     WaveArea waveArea() const noexcept;
     void setBias (juce::RangedAudioParameter& parameter, float bias);
-    void paintRow (juce::Graphics& g, int row, const WaveArea& area);
+    /** What the still layer shows besides the skin and the size: the biases. */
+    juce::String stillKey() const;
+    /** What a row's name and weight figure show: the figure and the two inks the weight gives them. */
+    juce::String textKey (int row) const;
+    /** Where a row's name and weight figure are drawn. */
+    juce::Rectangle<int> textArea (int row) const;
+    /** What the body layer shows besides the skin and its area: the gravity and the inks the flash gives it. */
+    juce::String bodyKey (const WaveArea& area) const;
+    /** The square the body's rings, disc and glyph lie in, within the view. */
+    juce::Rectangle<int> bodyArea (const WaveArea& area) const;
+    /** The parts of a row that change only with its bias: the dial, the needle and the bias figure. */
+    void paintRowStill (juce::Graphics& g, int row);
+    /** A row's name and weight figure, whose inks follow the weight. */
+    void paintRowTexts (juce::Graphics& g, int row);
+    /** A row's baseline and waveform. */
+    void paintRowWave (juce::Graphics& g, int row, const WaveArea& area);
     void paintBody (juce::Graphics& g, const WaveArea& area);
+
+    /** The still key the last tick saw, so that a tick repaints the whole view only when it has changed, and the
+        rows' text keys, so that it repaints a row's texts only when they have changed. */
+    juce::String tickedStillKey;
+    std::array<juce::String, numRows> tickedTextKeys;
+    /** The body's key in the last frame: the body is copied from its picture only while the key holds. */
+    juce::String paintedBodyKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnchorView)
 };

@@ -8,7 +8,9 @@
 #include "look/Painters.h"
 #include "platform/Skin.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace sorvane
 {
@@ -47,22 +49,156 @@ float saw (float theta)
         sum += std::sin ((float) k * theta) / (float) k;
     return 2.0f / juce::MathConstants<float>::pi * sum;
 }
+
+/** The inks of the body: its five rings from the outermost in, the glyph's lines and its slit. */
+struct BodyInks
+{
+    std::array<juce::Colour, 5> rings;
+    juce::Colour line, glyph;
+};
+
+BodyInks bodyInks (const mirrow::skin::Skin& skin, float gravity, float flash)
+{
+    const auto e = juce::jlimit (0.0f, 1.0f, 0.45f * flash + 0.55f * gravity);
+    const auto m = 0.35f + 0.65f * e;
+    BodyInks inks;
+    for (int k = 5; k >= 1; --k)
+        inks.rings[(size_t) (5 - k)] = mirrow::skin::withAlpha (skin.accent, (0.052f - 0.03f * (float) k / 5.0f) * m);
+    inks.line = gravity < 0.02f ? skin.screenDim : skin.screenDim.interpolatedWith (skin.accent, e);
+    inks.glyph = withShare (skin.screenText, m);
+    return inks;
+}
+
+/** A float's exact bits as text, for keys that must change with the slightest change of the value. */
+juce::String bitsOf (float value)
+{
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return juce::String::toHexString ((int) bits);
+}
+
+/** The dial size of a row for a row height and scale. */
+float dialSize (float r, float k)
+{
+    return juce::jmin (30.0f * k, r - 8.0f);
+}
 } // namespace
+
+juce::String AnchorView::stillKey() const
+{
+    juce::String key;
+    for (int i = 0; i < numRows; ++i)
+        key << bitsOf (biasOf (i)) << ";";
+    return key;
+}
+
+juce::String AnchorView::textKey (int i) const
+{
+    const auto strength = juce::jmin (2.4f * juce::jlimit (0.0f, 1.0f, weights[(size_t) i]), 1.0f);
+    const auto b = rowColour (mirrow::skin::current(), i);
+    return juce::String (weights[(size_t) i], 2) + ":" + withShare (b, 0.45f + 0.55f * strength).toString() + ":"
+           + withShare (b, 0.4f + 0.6f * strength).toString();
+}
+
+juce::Rectangle<int> AnchorView::textArea (int i) const
+{
+    const auto r = rowHeight();
+    const auto k = scale();
+    const auto y0 = (float) i * r;
+    const auto names = juce::Rectangle<float> (8.0f + dialSize (r, k) + 11.0f, y0, 72.0f * k, r / 2.0f);
+    const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
+    const auto figure = juce::Rectangle<float> (right - 44.0f * k, y0, 44.0f * k, r);
+    juce::RectangleList<int> area;
+    area.add (names.getSmallestIntegerContainer().expanded (1));
+    area.add (figure.getSmallestIntegerContainer().expanded (1));
+    return area.getBounds().getIntersection (getLocalBounds());
+}
+
+juce::String AnchorView::bodyKey (const WaveArea& area) const
+{
+    const auto inks = bodyInks (mirrow::skin::current(), gravity, flash);
+    juce::String key;
+    key << bitsOf (gravity) << ":" << bitsOf (area.centre) << ":" << getWidth() << "x" << getHeight();
+    for (auto c : inks.rings)
+        key << ":" << c.toString();
+    key << ":" << inks.line.toString() << ":" << inks.glyph.toString();
+    return key;
+}
+
+juce::Rectangle<int> AnchorView::bodyArea (const WaveArea& area) const
+{
+    const auto r = rowHeight();
+    const auto h = (float) getHeight();
+    // The outermost ring, the disc and the glyph (1.2 x 0.82 R to each side, less than that up and down), each
+    // with its line's half width and a pixel to spare.
+    auto reach = juce::jmax (std::abs (0.7f * r + 2.35f * r * gravity), juce::jmin (0.46f * h, 2.35f * 0.82f * r),
+                             1.2f * 0.82f * r)
+                 + 2.0f;
+    if (! std::isfinite (reach))
+        return getLocalBounds();
+    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach)
+        .withCentre ({ area.centre, h / 2.0f })
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> AnchorView::tickArea() const
+{
+    const auto area = waveArea();
+    const auto names = 8.0f + dialSize (rowHeight(), scale()) + 11.0f + 72.0f * scale();
+    const auto start = juce::jmax (area.left, names + 10.0f);
+    // A stroke reaches past its end points by at most its mitre (3 x 1.5 px) and half its width.
+    auto band = juce::Rectangle<float>::leftTopRightBottom (start - 8.0f, 0.0f, juce::jmax (area.right, start) + 8.0f,
+                                                            (float) getHeight())
+                    .getSmallestIntegerContainer();
+    return band.getUnion (bodyArea (area)).getIntersection (getLocalBounds());
+}
 
 void AnchorView::paint (juce::Graphics& g)
 {
     const auto area = waveArea();
+    stillLayer.draw (g, getLocalBounds(), stillKey(), [this] (juce::Graphics& lg) {
+        for (int i = 0; i < numRows; ++i)
+            paintRowStill (lg, i);
+    });
     for (int i = 0; i < numRows; ++i)
-        paintRow (g, i, area);
+    {
+        paintRowTexts (g, i);
+        paintRowWave (g, i, area);
+    }
+
+    // While the gravity settles or a flash fades the body changes from frame to frame and is drawn in place; once
+    // it has held still for a frame it is a picture, copied until it changes again.
+    const auto key = bodyKey (area);
+    if (key == paintedBodyKey)
+    {
+        bodyLayer.draw (g, bodyArea (area), key, [this, area] (juce::Graphics& lg) { paintBody (lg, area); });
+    }
+    else
+    {
+        paintedBodyKey = key;
+        bodyLayer.clear();
+        paintBody (g, area);
+    }
+}
+
+void AnchorView::paintInPlace (juce::Graphics& g)
+{
+    const auto area = waveArea();
+    for (int i = 0; i < numRows; ++i)
+    {
+        paintRowStill (g, i);
+        paintRowTexts (g, i);
+        paintRowWave (g, i, area);
+    }
     paintBody (g, area);
 }
 
-void AnchorView::paintRow (juce::Graphics& g, int i, const WaveArea& area)
+void AnchorView::paintRowStill (juce::Graphics& g, int i)
 {
     const auto& skin = mirrow::skin::current();
     const auto r = rowHeight();
     const auto k = scale();
-    const auto h = (float) getHeight();
     const auto y0 = (float) i * r;
     const auto ym = y0 + r / 2.0f;
     const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
@@ -82,11 +218,8 @@ void AnchorView::paintRow (juce::Graphics& g, int i, const WaveArea& area)
     g.setColour (biased ? accentInk() : skin.screenDim);
     g.drawLine ({ hub, { hub.x + std::sin (2.44f * bias) * reach, ym - std::cos (2.44f * bias) * reach } }, 1.6f);
 
-    // Name above, bias below.
+    // The bias below the name.
     const juce::Rectangle<float> names (8.0f + s + 11.0f, y0, 72.0f * k, r / 2.0f);
-    g.setFont (mirrow::theme::monoTracked (8.4f * k, 0.13f));
-    g.setColour (withShare (b, 0.45f + 0.55f * strength));
-    g.drawText (rows[(size_t) i].name, names, juce::Justification::centredLeft, true);
     if (biased)
     {
         g.setFont (mirrow::theme::mono (8.4f * k));
@@ -94,9 +227,51 @@ void AnchorView::paintRow (juce::Graphics& g, int i, const WaveArea& area)
         g.drawText ((bias > 0.0f ? "+" : "") + juce::String (bias, 2), names.withY (ym).withHeight (y0 + r - ym),
                     juce::Justification::centredLeft, true);
     }
+}
+
+void AnchorView::paintRowTexts (juce::Graphics& g, int i)
+{
+    const auto& skin = mirrow::skin::current();
+    const auto r = rowHeight();
+    const auto k = scale();
+    const auto y0 = (float) i * r;
+    const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
+    const auto strength = juce::jmin (2.4f * w, 1.0f);
+    const auto b = rowColour (skin, i);
+
+    // The name, in the top half of its column; it grows brighter with the weight.
+    const juce::Rectangle<float> names (8.0f + dialSize (r, k) + 11.0f, y0, 72.0f * k, r / 2.0f);
+    g.setFont (mirrow::theme::monoTracked (8.4f * k, 0.13f));
+    g.setColour (withShare (b, 0.45f + 0.55f * strength));
+    g.drawText (rows[(size_t) i].name, names, juce::Justification::centredLeft, true);
+
+    // The weight, at the right end of a row long enough to show its waveform.
+    const auto area = waveArea();
+    const auto start = juce::jmax (area.left, names.getRight() + 10.0f);
+    if (area.right - start < 24.0f)
+        return;
+    const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
+    g.setFont (mirrow::theme::mono (8.8f * k));
+    g.setColour (withShare (b, 0.4f + 0.6f * strength));
+    g.drawText (juce::String (weights[(size_t) i], 2), juce::Rectangle<float> (right - 44.0f * k, y0, 44.0f * k, r),
+                juce::Justification::centredRight, true);
+}
+
+void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
+{
+    const auto& skin = mirrow::skin::current();
+    const auto r = rowHeight();
+    const auto k = scale();
+    const auto h = (float) getHeight();
+    const auto y0 = (float) i * r;
+    const auto ym = y0 + r / 2.0f;
+    const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
+    const auto strength = juce::jmin (2.4f * w, 1.0f);
+    const auto b = rowColour (skin, i);
+    const auto namesRight = 8.0f + dialSize (r, k) + 11.0f + 72.0f * k;
 
     // The waveform, pulled toward the centre line by gravity and pushed around the body.
-    const auto start = juce::jmax (area.left, names.getRight() + 10.0f);
+    const auto start = juce::jmax (area.left, namesRight + 10.0f);
     const auto length = juce::jmax (area.right - start, 0.0f);
     if (length < 24.0f)
         return;
@@ -132,15 +307,14 @@ void AnchorView::paintRow (juce::Graphics& g, int i, const WaveArea& area)
         else
             wave.lineTo (x, y);
     }
+
+    // The stroke is filled through a clip around its own rows and columns: the renderer works over every row of
+    // the clip, and the waveform covers a fraction of the view. Its mitres reach at most 3 widths past a point.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (wave.getBounds().expanded (8.0f).getSmallestIntegerContainer());
     g.setColour (withShare (b, 0.3f + 0.7f * strength));
     g.strokePath (wave, juce::PathStrokeType (w > 0.3f ? 1.5f : 1.0f, juce::PathStrokeType::mitered,
                                               juce::PathStrokeType::butt));
-
-    const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
-    g.setFont (mirrow::theme::mono (8.8f * k));
-    g.setColour (withShare (b, 0.4f + 0.6f * strength));
-    g.drawText (juce::String (weights[(size_t) i], 2), juce::Rectangle<float> (right - 44.0f * k, y0, 44.0f * k, r),
-                juce::Justification::centredRight, true);
 }
 
 void AnchorView::paintBody (juce::Graphics& g, const WaveArea& area)
@@ -148,13 +322,12 @@ void AnchorView::paintBody (juce::Graphics& g, const WaveArea& area)
     const auto& skin = mirrow::skin::current();
     const auto r = rowHeight();
     const juce::Point<float> body (area.centre, (float) getHeight() / 2.0f);
-    const auto e = juce::jlimit (0.0f, 1.0f, 0.45f * flash + 0.55f * gravity);
-    const auto m = 0.35f + 0.65f * e;
+    const auto inks = bodyInks (skin, gravity, flash);
 
     for (int k = 5; k >= 1; --k)
     {
         const auto radius = 0.7f * r + 2.35f * r * gravity * (float) k / 5.0f;
-        g.setColour (mirrow::skin::withAlpha (skin.accent, (0.052f - 0.03f * (float) k / 5.0f) * m));
+        g.setColour (inks.rings[(size_t) (5 - k)]);
         g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (body));
     }
 
@@ -168,7 +341,6 @@ void AnchorView::paintBody (juce::Graphics& g, const WaveArea& area)
     g.drawEllipse (disc.withSizeKeepingCentre (1.76f * rho, 1.76f * rho), 1.0f);
 
     const auto size = 0.82f * r;
-    const auto line = gravity < 0.02f ? skin.screenDim : skin.screenDim.interpolatedWith (skin.accent, e);
-    drawDish (g, body.x, body.y - 0.13f * size, size, line, withShare (skin.screenText, m));
+    drawDish (g, body.x, body.y - 0.13f * size, size, inks.line, inks.glyph);
 }
 } // namespace sorvane

@@ -282,3 +282,129 @@ TEST_F (Anchors, EachSkinColoursIronAndFlareAndDarkensTheBody)
     }
 }
 } // namespace
+
+namespace
+{
+/** How many pixels of two images of one size differ by more than rounding in any channel. A picture of layered
+    translucent shapes rounds each layer into 8 bits before it is blended, so it may land up to 2 steps from
+    blending the shapes one by one. */
+int pixelsApart (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 2 ? 1 : 0;
+    return count;
+}
+
+/** Fixtures that see the view over an opaque screen, as the editor shows it, at 1 and 1.5 device pixels a unit. */
+class CachedAnchors : public Anchors
+{
+protected:
+    juce::Image shown (float scale)
+    {
+        return paintInto (view.getWidth(), view.getHeight(), [&] (juce::Graphics& g) { view.paintEntireComponent (g, true); },
+                          juce::Colour (0xff20242a), scale);
+    }
+
+    juce::Image inPlace (float scale)
+    {
+        return paintInto (view.getWidth(), view.getHeight(), [&] (juce::Graphics& g) { view.paintInPlace (g); },
+                          juce::Colour (0xff20242a), scale);
+    }
+
+    void setScene()
+    {
+        setParameter ("gravity", 0.6f);
+        setParameter ("biasHalo", 0.5f);
+        setParameter ("biasIron", -0.8f);
+        setWeights ({ 0.9f, 0.1f, 0.4f, 0.0f, 0.7f, 0.2f, 0.05f });
+        view.raiseFlash (0.7f);
+    }
+};
+
+TEST_F (CachedAnchors, TheCachedPicturesShowWhatDrawingInPlaceShows)
+{
+    setScene();
+    for (float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        EXPECT_EQ (pixelsApart (shown (scale), inPlace (scale)), 0);
+        // A tick moves the waveforms over and under the pictures, which stay as they were drawn.
+        const auto still = view.stillLayer.redraws;
+        view.flash = 0.0f;
+        view.timerCallback();
+        shown (scale);
+        view.timerCallback();
+        EXPECT_EQ (pixelsApart (shown (scale), inPlace (scale)), 0);
+        EXPECT_EQ (view.stillLayer.redraws, still);
+    }
+}
+
+TEST_F (CachedAnchors, ThePicturesAreDrawnAgainWhenWhatTheyShowChanges)
+{
+    setScene();
+    view.flash = 0.0f;
+    shown (1.0f);
+    shown (1.0f);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+        bool still, body;
+    };
+    std::unique_ptr<ScopedSkin> skin;
+    juce::String otherSkin;
+    for (const auto& name : mirrow::skin::names())
+        if (name != mirrow::skin::current().name)
+            otherSkin = name;
+    const Change changes[] = {
+        { "a bias", [&] { setParameter ("biasTide", 0.3f); }, true, false },
+        { "a bias to zero", [&] { setParameter ("biasHalo", 0.0f); }, true, false },
+        { "a weight's figure", [&] { view.weights[1] = 0.2f; }, false, false },
+        { "a weight's ink", [&] { view.weights[1] = 0.204f; }, false, false }, // still "0.20"
+        { "the gravity", [&] { view.gravity = 0.2f; }, false, true },
+        { "the flash", [&] { view.raiseFlash (1.0f); }, false, true },
+        { "the skin", [&] { skin = std::make_unique<ScopedSkin> (otherSkin); }, true, true },
+        { "the size", [&] { view.setBounds (0, 0, 900, 320); }, true, true },
+        { "the centre line", [&] { view.waveCentre = 560.0f; }, false, true },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        const auto before = shown (1.0f);
+        const auto still = view.stillLayer.redraws, body = view.bodyLayer.redraws;
+        change.apply();
+        // The first frame after a change of the body draws it in place, the next one from its new picture.
+        const auto after = shown (1.0f);
+        EXPECT_EQ (pixelsApart (after, inPlace (1.0f)), 0);
+        EXPECT_EQ (pixelsApart (shown (1.0f), inPlace (1.0f)), 0);
+        EXPECT_EQ (view.stillLayer.redraws, still + (change.still ? 1 : 0));
+        EXPECT_EQ (view.bodyLayer.redraws, body + (change.body ? 1 : 0));
+        EXPECT_GT (differingPixels (before, after), 0);
+    }
+}
+
+TEST_F (CachedAnchors, ATickChangesNothingOutsideWhatItRepaints)
+{
+    for (const auto gravity : { 0.0f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (gravity);
+        setParameter ("gravity", gravity);
+        setWeights ({ 1.0f, 0.6f, 1.0f, 0.3f, 1.0f, 0.8f, 1.0f });
+        const auto before = shown (1.0f);
+        view.timerCallback();
+        for (auto& phase : view.phases)
+            phase = std::fmod (phase + 0.37f, 1.0f);
+        const auto after = shown (1.0f);
+
+        const juce::RectangleList<int> area (view.tickArea());
+        EXPECT_GT (differingPixels (before, after), 500);
+        EXPECT_EQ (differingPixels (before, after, &area), 0);
+        // It leaves out the dials, the names and the weight figures.
+        EXPECT_FALSE (area.containsPoint ({ 30, 100 }));
+        EXPECT_FALSE (area.containsPoint ({ 980, 100 }));
+    }
+}
+} // namespace
