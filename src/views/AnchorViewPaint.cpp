@@ -201,9 +201,6 @@ void AnchorView::paintRowStill (juce::Graphics& g, int i)
     const auto k = scale();
     const auto y0 = (float) i * r;
     const auto ym = y0 + r / 2.0f;
-    const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
-    const auto strength = juce::jmin (2.4f * w, 1.0f);
-    const auto b = rowColour (skin, i);
 
     // The dial and its needle: full bias turns it 2.44 rad from straight up.
     const auto dot = dotBounds (i);
