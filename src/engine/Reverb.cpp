@@ -628,6 +628,66 @@ SORVANE_INLINE Float8 butterfly (Float8 v) noexcept
     }
 }
 
+/** The lanes' write positions of `width` consecutive samples of a ring, from `first`, its write position just after
+    the first of them was pushed. */
+template <typename V>
+SORVANE_INLINE IntsOf<V> writesAcross (const DelayRing& ring, int first) noexcept
+{
+    IntsOf<V> write;
+    for (size_t j = 0; j < sizeof (V) / sizeof (float); ++j)
+        write[j] = (first + (int) j) & ring.mask;
+    return write;
+}
+
+/** True when a read delay samples back (clamped as readCubic clamps it) can be made for `width` consecutive samples
+    after all of them were pushed: it reaches back at least 3 and at most size - width - 5 samples, so that it
+    touches no sample pushed after its own. */
+SORVANE_INLINE bool readsAcross (const DelayRing& ring, float delay, size_t width) noexcept
+{
+    const auto top = static_cast<float> (ring.size() - 3);
+    const auto d = std::clamp (delay, 1.0f, top);
+    return d >= 3.0f && d <= top - static_cast<float> (width) - 2.0f;
+}
+
+/** One read of a ring delay samples back for `width` consecutive samples already pushed (write from writesAcross),
+    each lane exactly as DelayRing::readCubic gives it at its sample. Valid where readsAcross says so. */
+template <typename V>
+SORVANE_INLINE V readAcross (const DelayRing& ring, IntsOf<V> write, float delay) noexcept
+{
+    constexpr auto width = sizeof (V) / sizeof (float);
+    alignas (32) std::array<std::int32_t, width> offset;
+    alignas (32) std::array<float, width> fraction;
+    locateLanes (splatLanes<V> (delay), splatLanes<V> (static_cast<float> (ring.size() - 3)), write,
+                 IntsOf<V> {} + ring.mask, offset.data(), fraction.data());
+    const auto* b = ring.buffer.data();
+    // Consecutive samples mostly read consecutive neighbours: four loads then give the four neighbour lanes.
+    auto consecutive = offset[0] + (int) width - 1 <= ring.mask;
+    for (size_t j = 1; j < width; ++j)
+        consecutive = consecutive && offset[j] == offset[0] + (int) j;
+    if (consecutive)
+    {
+        const auto* at = b + offset[0];
+        return catmullRom (loadLanes<V> (at), loadLanes<V> (at + 1), loadLanes<V> (at + 2), loadLanes<V> (at + 3),
+                           loadLanes<V> (fraction.data()));
+    }
+    std::array<float*, width> data;
+    data.fill (const_cast<float*> (b));
+    return readLanes<V> (data.data(), offset.data(), fraction.data());
+}
+
+/** The early reflections of one side over `width` consecutive samples already pushed: for each sample, the taps'
+    reads weighted and summed in tap order, exactly as the per-sample form sums them, with the samples in the lanes.
+    Valid where readsAcross holds for every tap. */
+template <typename V, size_t N>
+SORVANE_INLINE V earlyAcross (const DelayRing& ring, int first, const std::array<float, N>& delays) noexcept
+{
+    const auto write = writesAcross<V> (ring, first);
+    V sum {};
+    for (size_t i = 0; i < N; ++i)
+        sum += earlyGains[i] * readAcross<V> (ring, write, delays[i]);
+    return sum;
+}
+
 /** The sixteen-point Hadamard transform (unscaled), span by span as the scalar loops do it. */
 template <typename V>
 SORVANE_INLINE void hadamard (std::array<V, 16 / (sizeof (V) / sizeof (float))>& h) noexcept
@@ -730,27 +790,92 @@ SORVANE_INLINE void renderNetwork (Reverb& r, const float* inLeft, const float* 
     alignas (32) std::array<float, 3 * numLines> lineDelays, lineReads, linePush;
     alignas (32) std::array<float, numLines> out;
 
+    // The pre-delay and the early reflections take nothing from the network, so they are worked out a stretch
+    // ahead of it; where every tap reaches further back than a group of samples, the group's inputs are pushed
+    // first and its taps read with the samples side by side.
+    const auto tapsAcross = [] (const DelayRing& ring, const std::array<float, 12>& taps)
+    { return std::all_of (taps.begin(), taps.end(), [&ring] (float d) { return readsAcross (ring, d, width); }); };
+    const auto across = tapsAcross (r.earlyLeft, tapLeft) && tapsAcross (r.earlyRight, tapRight);
+    const auto preAcross = readsAcross (r.preDelayLeft, preDelay, width) && readsAcross (r.preDelayRight, preDelay, width);
+    constexpr int stretch = 64;
+    alignas (32) std::array<float, stretch> preLeft, preRight, earlySumLeft, earlySumRight;
+
     for (int s = 0; s < n; ++s)
     {
+        const auto slot = (size_t) (s % stretch);
+        if (slot == 0)
+        {
+            const auto length = std::min (stretch, n - s);
+            for (int g = 0; g < length;)
+            {
+                const auto first = s + g;
+                if (across && g + (int) width <= length)
+                {
+                    if (preAcross)
+                    {
+                        const auto firstLeft = (r.preDelayLeft.write + 1) & r.preDelayLeft.mask;
+                        const auto firstRight = (r.preDelayRight.write + 1) & r.preDelayRight.mask;
+                        for (size_t q = 0; q < width; ++q)
+                        {
+                            r.preDelayLeft.push (inLeft[first + (int) q]);
+                            r.preDelayRight.push (inRight[first + (int) q]);
+                        }
+                        storeLanes (preLeft.data() + g,
+                                    readAcross<V> (r.preDelayLeft, writesAcross<V> (r.preDelayLeft, firstLeft), preDelay));
+                        storeLanes (preRight.data() + g, readAcross<V> (r.preDelayRight,
+                                                                        writesAcross<V> (r.preDelayRight, firstRight),
+                                                                        preDelay));
+                    }
+                    else
+                    {
+                        for (size_t q = 0; q < width; ++q)
+                        {
+                            r.preDelayLeft.push (inLeft[first + (int) q]);
+                            r.preDelayRight.push (inRight[first + (int) q]);
+                            const auto pre = readFour (preDelayRings, splat (preDelay));
+                            preLeft[(size_t) g + q] = pre[0];
+                            preRight[(size_t) g + q] = pre[1];
+                        }
+                    }
+                    const auto firstLeft = (r.earlyLeft.write + 1) & r.earlyLeft.mask;
+                    const auto firstRight = (r.earlyRight.write + 1) & r.earlyRight.mask;
+                    for (size_t q = 0; q < width; ++q, ++g)
+                    {
+                        r.earlyLeft.push (preLeft[(size_t) g]);
+                        r.earlyRight.push (preRight[(size_t) g]);
+                    }
+                    storeLanes (earlySumLeft.data() + g - width, earlyAcross<V> (r.earlyLeft, firstLeft, tapLeft));
+                    storeLanes (earlySumRight.data() + g - width, earlyAcross<V> (r.earlyRight, firstRight, tapRight));
+                    continue;
+                }
+                r.preDelayLeft.push (inLeft[first]);
+                r.preDelayRight.push (inRight[first]);
+                const auto pre = readFour (preDelayRings, splat (preDelay));
+                preLeft[(size_t) g] = pre[0];
+                preRight[(size_t) g] = pre[1];
+                r.earlyLeft.push (pre[0]);
+                r.earlyRight.push (pre[1]);
+                readTaps<V> (r.earlyLeft, tapLeft, earlyReadLeft);
+                readTaps<V> (r.earlyRight, tapRight, earlyReadRight);
+                auto sumLeft = 0.0f, sumRight = 0.0f;
+                for (size_t i = 0; i < 12; ++i)
+                {
+                    sumLeft += earlyGains[i] * earlyReadLeft[i];
+                    sumRight += earlyGains[i] * earlyReadRight[i];
+                }
+                earlySumLeft[(size_t) g] = sumLeft;
+                earlySumRight[(size_t) g] = sumRight;
+                ++g;
+            }
+        }
+
         r.advanceModulators();
         const auto* mod = r.modCurrent.data();
 
-        r.preDelayLeft.push (inLeft[s]);
-        r.preDelayRight.push (inRight[s]);
-        const auto pre = readFour (preDelayRings, splat (preDelay));
-        const auto pL = pre[0];
-        const auto pR = pre[1];
-
-        r.earlyLeft.push (pL);
-        r.earlyRight.push (pR);
-        readTaps<V> (r.earlyLeft, tapLeft, earlyReadLeft);
-        readTaps<V> (r.earlyRight, tapRight, earlyReadRight);
-        auto eL = 0.0f, eR = 0.0f;
-        for (size_t i = 0; i < 12; ++i)
-        {
-            eL += earlyGains[i] * earlyReadLeft[i];
-            eR += earlyGains[i] * earlyReadRight[i];
-        }
+        const auto pL = preLeft[slot];
+        const auto pR = preRight[slot];
+        const auto eL = earlySumLeft[slot];
+        const auto eR = earlySumRight[slot];
 
         auto a = pL + earlyLevel * eL + r.feedbackLeft;
         auto b = pR + earlyLevel * eR + r.feedbackRight;

@@ -179,6 +179,7 @@ struct Case
 {
     float size, decay, shimmer, modShape, preDelayMs;
     double rate;
+    float depthScale = 2.0f;
 };
 
 TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
@@ -188,7 +189,10 @@ TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
     // and none, and a rate the rings are sized differently at.
     const Case cases[] { { 0.0f, 0.2f, 0.0f, 0.0f, 0.0f, 48000.0 },   { 0.5f, 0.5f, 0.0f, 0.5f, 39.5f, 48000.0 },
                          { 1.0f, 1.0f, 0.9f, 1.0f, 250.0f, 48000.0 }, { 0.3f, 0.7f, 0.5f, 0.2f, 5.0f, 44100.0 },
-                         { 0.8f, 0.1f, 1.0f, 0.9f, 500.0f, 96000.0 } };
+                         { 0.8f, 0.1f, 1.0f, 0.9f, 500.0f, 96000.0 },
+                         // Modulation so deep that the nested allpasses' reads come within a few samples of their
+                         // writes and clamp there.
+                         { 0.0f, 0.5f, 0.0f, 0.0f, 1.0f, 48000.0, 14.0f } };
     // Both builds of the network: the baseline one and, where the processor has it, the AVX2 one.
     for (const auto wide : { false, true })
     for (const auto& c : cases)
@@ -206,7 +210,7 @@ TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
         settings.shimmer = c.shimmer;
         settings.modShape = c.modShape;
         settings.preDelayMs = c.preDelayMs;
-        settings.modDepthScale = 2.0f;
+        settings.modDepthScale = c.depthScale;
         lanes.configure (Reverb::design (settings, c.rate));
         auto plain = lanes;
 
