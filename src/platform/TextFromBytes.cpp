@@ -1,11 +1,18 @@
 #include "platform/TextFromBytes.h"
 
+#include <limits>
 #include <vector>
 
 namespace sorvane
 {
 namespace
 {
+/** A byte count as the framework's int sizes take it (the texts read are far smaller). */
+int asFrameworkSize (std::size_t size)
+{
+    return (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max());
+}
+
 /** The length of the well-formed UTF-8 sequence at bytes[at] and its code point, or 0 when there is none there. */
 int wellFormedSequence (const unsigned char* bytes, std::size_t size, std::size_t at, juce::juce_wchar& codePoint)
 {
@@ -55,7 +62,7 @@ juce::String textFromBytes (const void* data, std::size_t size)
 
     // UTF-16 with a byte-order mark: the framework decodes it into well-formed UTF-8.
     if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-        return juce::String::createStringFromData (data, (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
+        return juce::String::createStringFromData (data, asFrameworkSize (size));
 
     if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
     {
@@ -81,7 +88,7 @@ juce::String textFromBytes (const void* data, std::size_t size)
         at += (std::size_t) length;
     }
     if (wellFormed)
-        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), asFrameworkSize (size));
 
     std::vector<juce::juce_wchar> characters;
     characters.reserve (size + 1);
