@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -40,5 +42,30 @@ inline float exp2Float (float x) noexcept
     auto y = 0x1.62e42ff0c52d6p-1 * r + 1.0;
     y = z * r2 + y;
     return static_cast<float> (y * s);
+}
+
+/** exp2Float for four floats at once, with the same operations (the table's four entries loaded one by one), so
+    every lane has the bits exp2Float gives. Lanes outside -125..126, and NaN, go to the library. */
+SORVANE_INLINE Float4 exp2Float4 (Float4 x) noexcept
+{
+    using Bits4 = std::uint64_t __attribute__ ((vector_size (32)));
+    constexpr double shift = 0x1.8p+52 / 32.0;
+    const auto xd = __builtin_convertvector (x, Double4);
+    auto kd = xd + shift;
+    const auto ki = (Bits4) kd;
+    kd -= shift;
+    const auto r = xd - kd;
+    const Bits4 steps { exp2Steps[ki[0] % 32], exp2Steps[ki[1] % 32], exp2Steps[ki[2] % 32], exp2Steps[ki[3] % 32] };
+    const auto s = (Double4) (steps + (ki << 47));
+    const auto z = 0x1.c6af84b912394p-5 * r + 0x1.ebfce50fac4f3p-3;
+    const auto r2 = r * r;
+    auto y = 0x1.62e42ff0c52d6p-1 * r + 1.0;
+    y = z * r2 + y;
+    auto out = __builtin_convertvector (y * s, Float4);
+    const auto inside = x > -125.0f && x < 126.0f;
+    for (int k = 0; k < 4; ++k)
+        if (! inside[k])
+            out[k] = std::exp2 (x[k]);
+    return out;
 }
 } // namespace sorvane::engine

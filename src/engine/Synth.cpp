@@ -2,6 +2,7 @@
 
 #include "engine/SilentPaths.h"
 #include "engine/SineFloat.h"
+#include "engine/VoiceFronts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +173,9 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
         }
 
         lanes.active.fill (false);
+        // Voices that can run their fronts side by side do so after this loop.
+        const auto groupMembers = sideBySideFronts ? VoiceFronts::members (voices, mpe)
+                                                   : std::array<std::uint32_t, VoiceFronts::groups> {};
         for (int k = 0; k < numVoices; ++k)
         {
             auto& voice = voices[(size_t) k];
@@ -183,6 +187,8 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             entered = 0;
             for (int j = 0; j < stretch; ++j)
                 lanes.runs[0][j][k] = lanes.runs[1][j][k] = 0;
+            if ((groupMembers[(size_t) (k / VoiceFronts::width)] & (1u << (k % VoiceFronts::width))) != 0)
+                continue;
             for (int j = 0; j < length; ++j)
             {
                 if (voice.stage == idle)
@@ -217,6 +223,10 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
                     lanes.active[(size_t) (6 + k / 4)] = true;
             }
         }
+
+        for (int g = 0; g < VoiceFronts::groups; ++g)
+            VoiceFronts::run (voices, g, groupMembers[(size_t) g], stretchVoicings.data(), stretchContexts.data(),
+                              length, lanes, voiceEntered.data());
 
         lanes.gather (voices);
         lanes.run (length);

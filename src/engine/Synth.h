@@ -96,6 +96,9 @@ struct Synth
         another through the stretch). */
     std::array<SharedEnvelopeCoefficients, FilterLanes::stretch> stretchEnvelopes {};
     std::array<std::uint64_t, numVoices> voiceEntered {};            ///< per voice, the samples it was not idle at
+    /** Whether voices may run their fronts eight side by side (VoiceFronts); false runs every front sample by sample,
+        with the same results (for comparing the two). */
+    bool sideBySideFronts = true;
 
     std::array<float, 17> channelBends {};
     std::array<int, numVoices> voiceChannels {};
