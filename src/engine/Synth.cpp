@@ -174,7 +174,7 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
 
         lanes.active.fill (false);
         // Voices that can run their fronts side by side do so after this loop.
-        const auto groupMembers = sideBySideFronts ? VoiceFronts::members (voices, mpe)
+        const auto groupMembers = sideBySideFronts ? VoiceFronts::members (voices)
                                                    : std::array<std::uint32_t, VoiceFronts::groups> {};
         for (int k = 0; k < numVoices; ++k)
         {
@@ -224,9 +224,18 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             }
         }
 
+        // With MPE each voice's own bend target, as the sample-by-sample path works it out.
+        std::array<float, numVoices> ownBendTargets {};
+        if (mpe)
+            for (int k = 0; k < numVoices; ++k)
+            {
+                const auto c = voiceChannels[(size_t) k];
+                ownBendTargets[(size_t) k] = c < 1 ? 0.0f : channelBends[(size_t) c] * mpeBendRange;
+            }
+        const VoiceFronts::OwnBends ownBends { voiceMpeBend.data(), ownBendTargets.data(), bendCoef };
         for (int g = 0; g < VoiceFronts::groups; ++g)
             VoiceFronts::run (voices, g, groupMembers[(size_t) g], stretchVoicings.data(), stretchContexts.data(),
-                              length, lanes, voiceEntered.data());
+                              length, lanes, voiceEntered.data(), mpe ? &ownBends : nullptr);
 
         lanes.gather (voices);
         lanes.run (length);

@@ -165,7 +165,7 @@ SORVANE_INLINE void blendRow (float* row, Ints8 mask, Float8 values) noexcept
 
 SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, int g, std::uint32_t memberBits,
                               const Voicing* voicings, const VoiceContext* contexts, int length, FilterLanes& lanes,
-                              std::uint64_t* entered) noexcept
+                              std::uint64_t* entered, const VoiceFronts::OwnBends* ownBends) noexcept
 {
     const auto first = g * width;
     const Voice* reference = nullptr;
@@ -180,6 +180,7 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
     Float8 waveFreq {}, pairFreq {}, wavePhase = same (0.5f), pairPhase = same (0.5f);
     Bits8 seed {}, noiseState {};
     Double4 waveEnergy[2] {}, pairEnergy[2] {}, takeEnergy[2] {};
+    Float8 ownBend {}, ownBendTarget {};
 
     for (int k = 0; k < width; ++k)
     {
@@ -220,6 +221,11 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         waveEnergy[k / 4][k % 4] = v.waveEnergy;
         pairEnergy[k / 4][k % 4] = v.pairEnergy;
         takeEnergy[k / 4][k % 4] = v.takeEnergy;
+        if (ownBends != nullptr)
+        {
+            ownBend[k] = ownBends->smoothed[first + k];
+            ownBendTarget[k] = ownBends->targets[first + k];
+        }
     }
     if (reference == nullptr)
         return;
@@ -237,6 +243,9 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         if (bitsOf (alive) == 0)
             break;
         enteredCount -= alive;
+        // A voice's own bend moves in every sample it enters, the one it falls idle in too.
+        if (ownBends != nullptr)
+            ownBend = pick (alive, ownBend + (ownBendTarget - ownBend) * ownBends->coefficient, ownBend);
 
         const auto& v = voicings[j];
         const auto& c = contexts[j];
@@ -316,7 +325,10 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         }
 
         // 4.-6. Pitch.
-        const auto shared = c.pitchRatio > 0.0f ? c.pitchRatio : exp2Float ((v.driftPitch * c.driftLfo + c.bend) / 12.0f);
+        const auto shared = ownBends != nullptr
+                                ? exp2Lanes ((v.driftPitch * c.driftLfo + (c.bend + ownBend)) / 12.0f)
+                                : same (c.pitchRatio > 0.0f ? c.pitchRatio
+                                                            : exp2Float ((v.driftPitch * c.driftLfo + c.bend) / 12.0f));
         const auto baseArg = (pitchOffset + wanderOffset + tuning) / 12.0f;
         const auto baseExp = exp2Lanes (baseArg);
         baseArgument = pick (sounding, baseArg, baseArgument);
@@ -423,32 +435,32 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         v.waveEnergy = waveEnergy[k / 4][k % 4];
         v.pairEnergy = pairEnergy[k / 4][k % 4];
         v.takeEnergy = takeEnergy[k / 4][k % 4];
+        if (ownBends != nullptr)
+            ownBends->smoothed[first + k] = ownBend[k];
     }
 }
 
 #if SORVANE_AVX2_PATHS
 SORVANE_AVX2 void runGroupAvx2 (std::array<Voice, FilterLanes::voices>& voices, int g, std::uint32_t memberBits,
                                 const Voicing* voicings, const VoiceContext* contexts, int length, FilterLanes& lanes,
-                                std::uint64_t* entered) noexcept
+                                std::uint64_t* entered, const VoiceFronts::OwnBends* ownBends) noexcept
 {
-    runGroup (voices, g, memberBits, voicings, contexts, length, lanes, entered);
+    runGroup (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
 }
 #endif
 
 void runGroupPlain (std::array<Voice, FilterLanes::voices>& voices, int g, std::uint32_t memberBits,
                     const Voicing* voicings, const VoiceContext* contexts, int length, FilterLanes& lanes,
-                    std::uint64_t* entered) noexcept
+                    std::uint64_t* entered, const VoiceFronts::OwnBends* ownBends) noexcept
 {
-    runGroup (voices, g, memberBits, voicings, contexts, length, lanes, entered);
+    runGroup (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
 }
 } // namespace
 
 std::array<std::uint32_t, VoiceFronts::groups> VoiceFronts::members (
-    const std::array<Voice, FilterLanes::voices>& voices, bool ownBend) noexcept
+    const std::array<Voice, FilterLanes::voices>& voices) noexcept
 {
     std::array<std::uint32_t, groups> bits {};
-    if (ownBend)
-        return bits;
 
     const auto readsTables = [] (const Voice& v)
     {
@@ -490,7 +502,7 @@ std::array<std::uint32_t, VoiceFronts::groups> VoiceFronts::members (
 
 void VoiceFronts::run (std::array<Voice, FilterLanes::voices>& voices, int g, std::uint32_t memberBits,
                        const Voicing* voicings, const VoiceContext* contexts, int length, FilterLanes& lanes,
-                       std::uint64_t* entered) noexcept
+                       std::uint64_t* entered, const VoiceFronts::OwnBends* ownBends) noexcept
 {
     if (g < 0 || g >= groups || memberBits == 0)
         return;
@@ -498,10 +510,10 @@ void VoiceFronts::run (std::array<Voice, FilterLanes::voices>& voices, int g, st
 #if SORVANE_AVX2_PATHS
     if (useAvx2Paths())
     {
-        runGroupAvx2 (voices, g, memberBits, voicings, contexts, length, lanes, entered);
+        runGroupAvx2 (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
         return;
     }
 #endif
-    runGroupPlain (voices, g, memberBits, voicings, contexts, length, lanes, entered);
+    runGroupPlain (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
 }
 } // namespace sorvane::engine

@@ -30,6 +30,7 @@ struct Scene
     float glideSeconds = 0.0f;
     float takeLevel = 0.0f; ///< with no take loaded: the reads give 0 but the fade and gate move
     int notes = 8;
+    bool mpe = false; ///< each note on its own channel, with its own moving bend
 };
 
 Voicing sceneVoicing (int block, const Scene& scene)
@@ -68,6 +69,7 @@ void prepareSynth (Synth& s, const Scene& scene, bool fronts)
 {
     s.prepare (48000.0, &sharedWaves()[3]);
     s.mono = false;
+    s.mpe = scene.mpe;
     s.sideBySideFronts = fronts;
     s.wander = scene.wander;
     s.glideSeconds = scene.glideSeconds;
@@ -129,7 +131,12 @@ int compareScene (const Scene& scene)
             // Chords come and go between blocks; the bend moves the pitch enough to change mip levels.
             if (block % 30 == 0)
                 for (int n = 0; n < scene.notes; ++n)
+                {
+                    s->currentChannel = 1 + n % 15;
                     s->noteOn (30 + 5 * n + block % 7, 0.3f + 0.03f * (float) n);
+                }
+            for (int c = 1; c < 16; ++c)
+                s->channelBends[(size_t) c] = 0.02f * std::sin (0.05f * (float) (block * c));
             if (block % 30 == 12)
                 s->noteOff (30 + 5 + (block - 12) % 7); // the chord's second note
             if (block % 30 == 20)
@@ -137,7 +144,7 @@ int compareScene (const Scene& scene)
             s->bendTarget = std::sin (0.07f * (float) block);
         }
 
-        const auto members = VoiceFronts::members (wide->voices, wide->mpe);
+        const auto members = VoiceFronts::members (wide->voices);
         for (const auto m : members)
             if (m != 0)
             {
@@ -161,7 +168,10 @@ int compareScene (const Scene& scene)
     EXPECT_EQ (differing, 0);
     EXPECT_GT (loudest, 0.02f);
     for (int k = 0; k < numVoices; ++k)
+    {
         expectSameVoice (wide->voices[(size_t) k], single->voices[(size_t) k], k);
+        EXPECT_TRUE (sameBits (wide->voiceMpeBend[(size_t) k], single->voiceMpeBend[(size_t) k])) << "voice " << k;
+    }
     return blocksWithGroups;
 }
 
@@ -170,6 +180,7 @@ const Scene scenes[] {
     { "Transit, temperament, wander and velocity to tone", true, true, false, 0.7f, 0.8f },
     { "Scala, a take level with no take, every voice", false, false, true, 0.3f, 0.0f, 0.0f, 0.6f, 24 },
     { "glide: voices join once their glide ends", true, false, false, 0.0f, 0.5f, 0.02f, 0.0f, 12 },
+    { "MPE: every voice with a bend of its own", true, false, false, 0.4f, 0.0f, 0.0f, 0.0f, 20, true },
 };
 
 TEST (VoiceFronts, SideBySideGivesTheBitsAndStatesOfOneByOne)
@@ -205,29 +216,28 @@ TEST (VoiceFronts, GroupsTakeOnlyVoicesTheyCanRun)
     for (int n = 0; n < 8; ++n)
         s.noteOn (48 + n, 0.8f);
     // The voice order fills voices 8 .. 15 first: one full group.
-    auto members = VoiceFronts::members (s.voices, false);
+    auto members = VoiceFronts::members (s.voices);
     EXPECT_EQ (members[0], 0u);
     EXPECT_EQ (members[1], 0xffu);
     EXPECT_EQ (members[2], 0u);
 
-    // A bend of its own, a glide or a take keeps a voice out; one voice alone runs on its own.
-    EXPECT_EQ (VoiceFronts::members (s.voices, true)[1], 0u);
+    // A glide or a take keeps a voice out; one voice alone runs on its own.
     s.voices[9].glideSlope = 0.01f;
     s.voices[12].take = reinterpret_cast<const ostvel::VoiceSample*> (&s); // never read here
-    members = VoiceFronts::members (s.voices, false);
+    members = VoiceFronts::members (s.voices);
     EXPECT_EQ (members[1], 0xffu & ~(1u << 1) & ~(1u << 4));
     for (int k = 9; k < 16; ++k)
         s.voices[(size_t) k].stage = idle;
-    EXPECT_EQ (VoiceFronts::members (s.voices, false)[1], 0u);
+    EXPECT_EQ (VoiceFronts::members (s.voices)[1], 0u);
     s.voices[12].take = nullptr;
 
     // A voice reading another wave than the group's first stays out.
     s.voices[10].stage = decay;
     s.voices[11].stage = decay;
     s.voices[11].wave = &sharedWaves()[5];
-    EXPECT_EQ (VoiceFronts::members (s.voices, false)[1], (1u << 0) | (1u << 2));
+    EXPECT_EQ (VoiceFronts::members (s.voices)[1], (1u << 0) | (1u << 2));
     s.voices[13].stage = sustain;
-    EXPECT_EQ (VoiceFronts::members (s.voices, false)[1], (1u << 0) | (1u << 2) | (1u << 5));
+    EXPECT_EQ (VoiceFronts::members (s.voices)[1], (1u << 0) | (1u << 2) | (1u << 5));
 }
 } // namespace
 } // namespace sorvane::engine
