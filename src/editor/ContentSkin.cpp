@@ -153,9 +153,17 @@ void SorvaneContent::applySkinColours()
     }
     for (juce::Button* b : { &envDestination, &envPrevious, &envNext })
         buttons.push_back (b);
-    // SKY page views: REVERSE, RANDOMISE and the sky chooser's stepper.
-    for (juce::Button* b : { &skyOrder.reverseButton, &skyOrder.randomButton, &skyChooser.prevButton,
-                             &skyChooser.titleButton, &skyChooser.nextButton })
+    // MIDI page: the lists' steppers, MPE, the remember button and MONO.
+    for (juce::TextButton* b : { &pressureList.previous, &pressureList.next, &wheelList.previous, &wheelList.next,
+                                 &mpeButton, &slideList.previous, &slideList.next, &bendList.previous, &bendList.next,
+                                 &controllerList.previous, &controllerList.next,
+                                 static_cast<juce::TextButton*> (&rememberButton), &monoButton })
+        buttons.push_back (b);
+    // SKY page views: REVERSE and RANDOMISE; the temperament picker; the sky chooser's stepper.
+    for (juce::Button* b : { &skyOrder.reverseButton, &skyOrder.randomButton, &temperPick.nameButton,
+                             &temperPick.prevTemperament, &temperPick.nextTemperament, &temperPick.prevRoot,
+                             &temperPick.nextRoot, &skyChooser.prevButton, &skyChooser.titleButton,
+                             &skyChooser.nextButton })
         buttons.push_back (b);
     for (auto* button : buttons)
         screenButton (*button, skin.screenText, skin.screenMid);
@@ -163,12 +171,16 @@ void SorvaneContent::applySkinColours()
 
     // Captions and headings on the screens.
     for (auto* label : { &weekChooser.caption, &waveSelector.caption, &intervalSelector.caption,
-                         &bendRangeSelector.caption,
-                         &lfoCaptions[0], &lfoCaptions[1], &lfoCaptions[2], &shapeName })
+                         &bendRangeSelector.caption, &pressureList.caption, &glideCaption, &velocityCaption,
+                         &wheelList.caption, &controllerList.caption, &slideList.caption, &bendList.caption,
+                         &temperatureCaption, &resonanceCaption, &lfoCaptions[0], &lfoCaptions[1], &lfoCaptions[2],
+                         &shapeName, &moonTimeCaption })
         label->setColour (juce::Label::textColourId, skin.screenDim);
     const auto headingColour = skin.screenText.withAlpha (std::min (1.0f, skin.screenText.getFloatAlpha() * 0.78f));
-    lfoHeading.setColour (juce::Label::textColourId, headingColour);
-    for (auto* readout : { &waveName(), &octaveValue(), &bendRangeValue(), &pairReadout() })
+    for (auto* heading : { &lfoHeading, &tailHeading, &tempLfoHeading })
+        heading->setColour (juce::Label::textColourId, headingColour);
+    for (auto* readout : { &waveName(), &octaveValue(), &bendRangeValue(), &pairReadout(), &temperatureReadout,
+                           &resonanceReadout })
         readout->setColour (juce::Label::textColourId, skin.screenText);
 
     for (auto* knob : learnableControls)
@@ -178,8 +190,14 @@ void SorvaneContent::applySkinColours()
         knob->value.setColour (juce::Label::textColourId, onPanel ? skin.screenText : skin.text);
     }
 
-    patchList.setColour (juce::ComboBox::textColourId, skin.screenText);
-    patchList.setColour (juce::ComboBox::arrowColourId, skin.screenDim);
+    midiNote.setColour (juce::Label::textColourId, skin.screenDim);
+
+    for (auto* box : { &pressureList.box, &wheelList.box, &controllerList.box, &slideList.box, &bendList.box,
+                       &patchList })
+    {
+        box->setColour (juce::ComboBox::textColourId, skin.screenText);
+        box->setColour (juce::ComboBox::arrowColourId, skin.screenDim);
+    }
     for (auto* stepper : { &patchPrevious, &patchNext })
         stepper->setColour (juce::TextButton::textColourOffId, skin.caption);
 
@@ -191,7 +209,9 @@ void SorvaneContent::applySkinColours()
     weekStatus.setColour (juce::Label::textColourId, live ? skin.accent : skin.screenDim);
 
     // Toggles and steppers on the screens: dim screen text.
-    std::vector<juce::Button*> toggles { &killButton, &holdButton, &freezeButton };
+    std::vector<juce::Button*> toggles { &killButton, &holdButton, &freezeButton, &tempLfoSyncButton, &embersButton,
+                                         &moonbounceButton, &pingPongButton, &moonTimePrevious, &moonTimeNext,
+                                         &moonTimeValue };
     for (auto& row : lfoRows)
         toggles.push_back (&row.sync);
     for (auto* toggle : toggles)

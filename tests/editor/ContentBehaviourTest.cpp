@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sorvane
 {
 namespace
@@ -231,6 +233,64 @@ TEST_F (ContentBehaviour, SwitchingTheSkinRecoloursTheControls)
     EXPECT_NE (graphite.panel, bone.panel);
 
     mirrow::skin::setCurrent (original);
+}
+
+/** Every text shown on a page's screen, with the colour it is drawn in: labels and lists, but not the labels inside
+    a list (the list's own colour says how its text is drawn). */
+std::vector<std::pair<juce::Component*, juce::Colour>> screenTexts (SorvaneContent& content)
+{
+    const juce::Rectangle<int> screen { 54, 118, 1292, 448 };
+    std::vector<std::pair<juce::Component*, juce::Colour>> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            const auto area = content.getLocalArea (child, child->getLocalBounds());
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            {
+                if (screen.contains (area) && box->getText().isNotEmpty())
+                    found.emplace_back (box, box->findColour (juce::ComboBox::textColourId));
+                continue;
+            }
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                if (screen.contains (area) && label->getText().trim().isNotEmpty())
+                    found.emplace_back (label, label->findColour (juce::Label::textColourId));
+            visit (*child);
+        }
+    };
+    visit (content);
+    return found;
+}
+
+TEST_F (ContentBehaviour, EveryTextOnTheScreensStandsOutInBothSkins)
+{
+    // The screens are dark in both skins, while the light skin's captions and main text are dark: every caption,
+    // readout and list on a screen must take the screen's inks.
+    const auto original = mirrow::skin::current().name;
+    for (const auto* name : { "BONE", "GRAPHITE" })
+    {
+        mirrow::skin::setCurrent (name);
+        content.applySkin();
+        const auto screenMiddle = mirrow::skin::current().screenMid.getPerceivedBrightness();
+        for (const auto page : { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::texture,
+                                 SorvaneContent::midi })
+        {
+            content.showSection (page);
+            const auto texts = screenTexts (content);
+            EXPECT_GT (texts.size(), 8u) << name << ", page " << page;
+            for (const auto& [component, colour] : texts)
+                EXPECT_GE (colour.getPerceivedBrightness() - screenMiddle, 0.3f)
+                    << name << ", page " << page << ": \"" << component->getName() << "\" "
+                    << (dynamic_cast<juce::Label*> (component) != nullptr
+                            ? static_cast<juce::Label*> (component)->getText()
+                            : static_cast<juce::ComboBox*> (component)->getText())
+                    << " in " << colour.toDisplayString (true);
+        }
+    }
+    mirrow::skin::setCurrent (original);
+    content.applySkin();
 }
 
 TEST_F (ContentBehaviour, ApplyingASkinOnTheEnvelopePageLeavesNoPage)
