@@ -116,7 +116,7 @@ SORVANE_INLINE PhasePart phasePart (Float8 phase) noexcept
 SORVANE_INLINE Float8 fetchLanes (const WaveTable& table, const FramePart& f, const PhasePart& p,
                                   const int (&mips)[width]) noexcept
 {
-    Float8 a0, a1, b0, b1;
+    Float8 a0 {}, a1 {}, b0 {}, b1 {};
     for (int k = 0; k < width; ++k)
     {
         const auto* a = table.levels[(size_t) (f.first + mips[k])].data() + p.index[k];
@@ -230,6 +230,8 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
     if (reference == nullptr)
         return;
 
+    const auto* take = reference->take;
+    const auto stereoTake = take != nullptr && take->audio.getNumChannels() > 1;
     const auto envRate = reference->envRate;
     const auto sampleRate = reference->sampleRate;
     const auto rate = (float) sampleRate;
@@ -312,16 +314,32 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         cutoffValue = pick (sounding, cutoffExp, cutoffValue);
         const auto cutoff = v.cutoff * cutoffExp;
 
-        // 10.-12. The take's fade and gate; with no take, a read gives 0.
+        // 10.-12. The take's fade and gate, and the take: each lane's reader reads for it.
         fadeGain = pick (sounding & (fadeTarget < fadeGain), maxLanes (fadeGain - fadeStep, fadeTarget), fadeGain);
         gate = pick (sounding, pick (gateClosing, maxLanes (gate - gateStep, same (0.0f)), minLanes (gate + gateStep, same (1.0f))),
                      gate);
         auto takeLeft = same (0.0f);
+        auto takeRight = takeLeft;
         if (v.takeLevel > 0.0f)
         {
             const auto reads = sounding & (fadeGain > 0.0f) & (gate > 0.0f);
-            readerCleared |= reads;
-            takeLeft = pick (reads, 0.0f * (v.takeLevel * v.takeGain * fadeGain * gate), takeLeft);
+            const auto scale = v.takeLevel * v.takeGain * fadeGain * gate;
+            if (take == nullptr)
+            {
+                // With no take a read gives 0 and clears the reader's right sample.
+                readerCleared |= reads;
+                takeLeft = takeRight = pick (reads, 0.0f * scale, takeLeft);
+            }
+            else if (const auto bits = bitsOf (reads); bits != 0)
+            {
+                for (int k = 0; k < width; ++k)
+                    if (bits & (1u << k))
+                    {
+                        auto& reader = voices[(size_t) (first + k)].reader;
+                        takeLeft[k] = reader.next (take) * scale[k];
+                        takeRight[k] = stereoTake ? reader.rightOut * scale[k] : takeLeft[k];
+                    }
+            }
         }
 
         // 4.-6. Pitch.
@@ -391,13 +409,17 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         meter (takeEnergy, amplitude * takeLeft);
 
         // The filter lanes' inputs and marks.
-        const auto in = mix + takeLeft;
-        blendRow (&lanes.input[0][j][first], sounding, in);
-        blendRow (&lanes.input[1][j][first], sounding, in);
+        blendRow (&lanes.input[0][j][first], sounding, mix + takeLeft);
+        blendRow (&lanes.input[1][j][first], sounding, mix + takeRight);
         blendRow (&lanes.cutoff[j][first], sounding, cutoff);
         blendRow (&lanes.amplitude[j][first], sounding, amplitude);
         auto* runs = &lanes.runs[0][j][first];
         storeLanes (runs, loadLanes<Ints8> (runs) | sounding);
+        if (stereoTake)
+        {
+            auto* rightRuns = &lanes.runs[1][j][first];
+            storeLanes (rightRuns, loadLanes<Ints8> (rightRuns) | sounding);
+        }
     }
 
     for (int k = 0; k < width; ++k)
@@ -416,6 +438,8 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         if (everSounded[k])
         {
             lanes.active[(size_t) ((first + k) / 4)] = true;
+            if (stereoTake)
+                lanes.active[(size_t) (FilterLanes::groups / 2 + (first + k) / 4)] = true;
             v.cutoffExp2.argument = cutoffArgument[k];
             v.cutoffExp2.value = cutoffValue[k];
             v.baseExp2.argument = baseArgument[k];
@@ -476,7 +500,7 @@ std::array<std::uint32_t, VoiceFronts::groups> VoiceFronts::members (
         for (int k = 0; k < width; ++k)
         {
             const auto& v = voices[(size_t) (g * width + k)];
-            if (v.stage == idle || v.glideSlope != 0.0f || v.take != nullptr)
+            if (v.stage == idle || v.glideSlope != 0.0f)
                 continue;
             if (reference == nullptr)
             {
@@ -484,7 +508,7 @@ std::array<std::uint32_t, VoiceFronts::groups> VoiceFronts::members (
                     continue;
                 reference = &v;
             }
-            else if (v.wave != reference->wave || v.transitA != reference->transitA
+            else if (v.take != reference->take || v.wave != reference->wave || v.transitA != reference->transitA
                      || v.transitB != reference->transitB || v.transitMix != reference->transitMix
                      || v.envRate != reference->envRate || v.sampleRate != reference->sampleRate)
             {

@@ -11,9 +11,9 @@ namespace sorvane::engine
 /** The fronts of the voices (envelope, wander, cutoff, pitch, oscillators, noise, mix and meters: Voice::source) for
     a stretch of samples, eight voices side by side in each vector. Every lane does what source() does for its
     sample, with the same operations in the same order, so the filter lanes receive the same inputs and the voices
-    keep the same state. A group is eight consecutive voices; only voices that sound, have no glide and no take, and
-    read the same tables at the same rates as the group's first member, go in (the others run source() sample by
-    sample). Audio thread; allocation-free. */
+    keep the same state. A group is eight consecutive voices; only voices that sound, have no glide, and read the same
+    take and tables at the same rates as the group's first member, go in (the others run source() sample by sample).
+    Audio thread; allocation-free. */
 class VoiceFronts
 {
 public:

@@ -3,6 +3,7 @@
 #include "engine/CpuPaths.h"
 #include "engine/Synth.h"
 #include "engine/VoiceFronts.h"
+#include "engine/VoiceSample.h"
 #include "support/Bits.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -31,7 +32,19 @@ struct Scene
     float takeLevel = 0.0f; ///< with no take loaded: the reads give 0 but the fade and gate move
     int notes = 8;
     bool mpe = false; ///< each note on its own channel, with its own moving bend
+    int takeChannels = 0; ///< a take of one or two channels (0: none)
 };
+
+std::shared_ptr<ostvel::VoiceSample> makeTake (int channels)
+{
+    if (channels < 1)
+        return {};
+    juce::AudioBuffer<float> audio (channels, 24000);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < channels; ++c)
+            audio.setSample (c, i, 0.5f * std::sin (0.031f * (float) i * (float) (c + 1)) * std::cos (0.0007f * (float) i));
+    return ostvel::VoiceSample::create (audio, 44100.0, "fronts");
+}
 
 Voicing sceneVoicing (int block, const Scene& scene)
 {
@@ -65,7 +78,7 @@ Voicing sceneVoicing (int block, const Scene& scene)
     return v;
 }
 
-void prepareSynth (Synth& s, const Scene& scene, bool fronts)
+void prepareSynth (Synth& s, const Scene& scene, bool fronts, const ostvel::VoiceSample* take)
 {
     s.prepare (48000.0, &sharedWaves()[3]);
     s.mono = false;
@@ -90,6 +103,7 @@ void prepareSynth (Synth& s, const Scene& scene, bool fronts)
     }
     for (auto& v : s.voices)
         v.velocityToTone = scene.velocityToTone;
+    s.setTake (take);
 }
 
 /** Every field of a voice that the front moves, compared bit for bit. */
@@ -118,8 +132,9 @@ int compareScene (const Scene& scene)
     const juce::ScopedNoDenormals noDenormals;
     auto wide = std::make_unique<Synth>();
     auto single = std::make_unique<Synth>();
-    prepareSynth (*wide, scene, true);
-    prepareSynth (*single, scene, false);
+    const auto take = makeTake (scene.takeChannels);
+    prepareSynth (*wide, scene, true, take.get());
+    prepareSynth (*single, scene, false, take.get());
 
     juce::AudioBuffer<float> wideOut (2, 300), singleOut (2, 300);
     auto differing = 0, blocksWithGroups = 0;
@@ -181,6 +196,8 @@ const Scene scenes[] {
     { "Scala, a take level with no take, every voice", false, false, true, 0.3f, 0.0f, 0.0f, 0.6f, 24 },
     { "glide: voices join once their glide ends", true, false, false, 0.0f, 0.5f, 0.02f, 0.0f, 12 },
     { "MPE: every voice with a bend of its own", true, false, false, 0.4f, 0.0f, 0.0f, 0.0f, 20, true },
+    { "a stereo take, MPE", false, false, false, 0.0f, 0.0f, 0.0f, 0.7f, 16, true, 2 },
+    { "a mono take, temperament, glide", true, true, false, 0.2f, 0.3f, 0.01f, 0.5f, 10, false, 1 },
 };
 
 TEST (VoiceFronts, SideBySideGivesTheBitsAndStatesOfOneByOne)
@@ -221,9 +238,9 @@ TEST (VoiceFronts, GroupsTakeOnlyVoicesTheyCanRun)
     EXPECT_EQ (members[1], 0xffu);
     EXPECT_EQ (members[2], 0u);
 
-    // A glide or a take keeps a voice out; one voice alone runs on its own.
+    // A glide, or another take than the group's first voice has, keeps a voice out; one voice alone runs on its own.
     s.voices[9].glideSlope = 0.01f;
-    s.voices[12].take = reinterpret_cast<const ostvel::VoiceSample*> (&s); // never read here
+    s.voices[12].take = reinterpret_cast<const ostvel::VoiceSample*> (&s); // only compared here
     members = VoiceFronts::members (s.voices);
     EXPECT_EQ (members[1], 0xffu & ~(1u << 1) & ~(1u << 4));
     for (int k = 9; k < 16; ++k)
