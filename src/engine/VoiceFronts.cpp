@@ -306,7 +306,7 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         }
 
         // 15. Cutoff.
-        auto octaves = v.driftCutoff * c.driftLfo * 4.0f + v.filterEnv * 6.0f * level + c.swellLfo * v.swellCutoff * 3.0f;
+        auto octaves = voiceSteps::cutoffOctaves (v, c, level);
         octaves = pick (toneOn, octaves + toneOffset, octaves);
         const auto cutoffArg = noteOffset * v.keyTrack / 12.0f + octaves;
         const auto cutoffExp = exp2Lanes (cutoffArg);
@@ -388,14 +388,11 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         noiseState = (Bits8) pick (sounding, (Ints8) nextNoise, (Ints8) noiseState);
 
         // 13. Mix.
-        const auto a = v.waveLevel, p = v.pairLevel;
-        const auto both = a > 0.0f && p > 0.0f ? 1.0f : 0.0f;
-        const auto any = a > 0.0f || p > 0.0f ? 1.0f : 0.0f;
-        const auto mix = noise * v.noiseLevel * any + p * pair + a * main + pair * main * v.ringLevel * 1.6f * both;
+        const auto mix = voiceSteps::mixSources (v, noise, main, pair);
 
         // 16.-17. Amplitude and meters.
-        const auto swell = 1.0f - v.swellLevel * 0.5f * (1.0f - c.swellLfo);
-        const auto amplitude = level * velocity * swell * v.gain;
+        const auto a = v.waveLevel, p = v.pairLevel;
+        const auto amplitude = voiceSteps::voiceAmplitude (v, c, level, velocity);
         const auto meter = [sounding] (Double4 (&energy)[2], Float8 x)
         {
             x = pick (sounding, x, same (0.0f));

@@ -35,6 +35,34 @@ SORVANE_INLINE int chooseMip (double sampleRate, float f) noexcept
             return m;
     return WaveTable::mipLevels - 1;
 }
+
+// The steps below run for one voice (V = float) or for several side by side (V a vector of floats, lane by lane),
+// with the same operations in the same order, so every form gives the same bits.
+
+/** The cutoff's modulation in octaves, before velocity to tone and key tracking. */
+template <typename V>
+SORVANE_INLINE V cutoffOctaves (const Voicing& v, const VoiceContext& c, V level) noexcept
+{
+    return v.driftCutoff * c.driftLfo * 4.0f + v.filterEnv * 6.0f * level + c.swellLfo * v.swellCutoff * 3.0f;
+}
+
+/** The two oscillators, their ring product and the noise, mixed. */
+template <typename V>
+SORVANE_INLINE V mixSources (const Voicing& v, V noise, V main, V pair) noexcept
+{
+    const auto a = v.waveLevel, p = v.pairLevel;
+    const auto both = a > 0.0f && p > 0.0f ? 1.0f : 0.0f;
+    const auto any = a > 0.0f || p > 0.0f ? 1.0f : 0.0f;
+    return noise * v.noiseLevel * any + p * pair + a * main + pair * main * v.ringLevel * 1.6f * both;
+}
+
+/** Envelope, velocity, swell and gain. */
+template <typename V>
+SORVANE_INLINE V voiceAmplitude (const Voicing& v, const VoiceContext& c, V level, V velocity) noexcept
+{
+    const auto swell = 1.0f - v.swellLevel * 0.5f * (1.0f - c.swellLfo);
+    return level * velocity * swell * v.gain;
+}
 } // namespace voiceSteps
 
 SORVANE_INLINE float Voice::tuningOffset (int n, const VoiceContext& c) const noexcept
@@ -132,7 +160,7 @@ SORVANE_INLINE bool Voice::source (const Voicing& v, const VoiceContext& c, Voic
     // Cutoff and take need nothing of the pitch or the oscillators; they run first so that few values live across
     // their calls (the cutoff's exponential and the take reader).
     // 15. Cutoff, keyed to the target note rather than the gliding pitch.
-    auto octaves = v.driftCutoff * c.driftLfo * 4.0f + v.filterEnv * 6.0f * level + c.swellLfo * v.swellCutoff * 3.0f;
+    auto octaves = voiceSteps::cutoffOctaves (v, c, level);
     if (velocityToTone > 0.0f)
         octaves += (velocity - 0.4f) * velocityToTone * 3.2f;
     const auto cutoff = v.cutoff * cutoffExp2 ((float) (note - 60) * v.keyTrack / 12.0f + octaves);
@@ -190,14 +218,11 @@ SORVANE_INLINE bool Voice::source (const Voicing& v, const VoiceContext& c, Voic
     const auto noise = voiceSteps::nextNoise (noiseState);
 
     // 13. Mix.
-    const auto a = v.waveLevel, p = v.pairLevel;
-    const auto both = a > 0.0f && p > 0.0f ? 1.0f : 0.0f;
-    const auto any = a > 0.0f || p > 0.0f ? 1.0f : 0.0f;
-    const auto mix = noise * v.noiseLevel * any + p * pair + a * main + pair * main * v.ringLevel * 1.6f * both;
+    const auto mix = voiceSteps::mixSources (v, noise, main, pair);
 
     // 16.-17. Amplitude and meters.
-    const auto swell = 1.0f - v.swellLevel * 0.5f * (1.0f - c.swellLfo);
-    const auto amplitude = level * velocity * swell * v.gain;
+    const auto a = v.waveLevel, p = v.pairLevel;
+    const auto amplitude = voiceSteps::voiceAmplitude (v, c, level, velocity);
     waveEnergy += (double) (a * main * amplitude) * (double) (a * main * amplitude);
     pairEnergy += (double) (p * pair * amplitude) * (double) (p * pair * amplitude);
     takeEnergy += (double) (amplitude * takeLeft) * (double) (amplitude * takeLeft);
