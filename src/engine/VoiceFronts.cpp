@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <immintrin.h>
+
+#if SORVANE_AVX2_PATHS
+ #include <immintrin.h>
+#endif
 
 namespace sorvane::engine
 {
+#if SORVANE_AVX2_PATHS
 namespace
 {
 using Ints8 = IntsOf<Float8>;
@@ -461,27 +465,23 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
     }
 }
 
-#if SORVANE_AVX2_PATHS
 SORVANE_AVX2 void runGroupAvx2 (std::array<Voice, FilterLanes::voices>& voices, int g, std::uint32_t memberBits,
                                 const Voicing* voicings, const VoiceContext* contexts, int length, FilterLanes& lanes,
                                 std::uint64_t* entered, const VoiceFronts::OwnBends* ownBends) noexcept
 {
     runGroup (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
 }
-#endif
-
-void runGroupPlain (std::array<Voice, FilterLanes::voices>& voices, int g, std::uint32_t memberBits,
-                    const Voicing* voicings, const VoiceContext* contexts, int length, FilterLanes& lanes,
-                    std::uint64_t* entered, const VoiceFronts::OwnBends* ownBends) noexcept
-{
-    runGroup (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
-}
 } // namespace
+#endif
 
 std::array<std::uint32_t, VoiceFronts::groups> VoiceFronts::members (
     const std::array<Voice, FilterLanes::voices>& voices) noexcept
 {
     std::array<std::uint32_t, groups> bits {};
+    // Side by side pays only in the AVX2 build: in the baseline one the lane-by-lane loads and picks cost more than
+    // the vectors save (the 8-voice scene took a fifth longer than sample by sample), so every voice runs alone.
+    if (! useAvx2Paths())
+        return bits;
 
     const auto readsTables = [] (const Voice& v)
     {
@@ -530,11 +530,9 @@ void VoiceFronts::run (std::array<Voice, FilterLanes::voices>& voices, int g, st
     length = std::clamp (length, 0, FilterLanes::stretch);
 #if SORVANE_AVX2_PATHS
     if (useAvx2Paths())
-    {
         runGroupAvx2 (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
-        return;
-    }
+#else
+    (void) voices, (void) voicings, (void) contexts, (void) lanes, (void) entered, (void) ownBends;
 #endif
-    runGroupPlain (voices, g, memberBits, voicings, contexts, length, lanes, entered, ownBends);
 }
 } // namespace sorvane::engine

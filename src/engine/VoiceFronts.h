@@ -13,7 +13,8 @@ namespace sorvane::engine
     sample, with the same operations in the same order, so the filter lanes receive the same inputs and the voices
     keep the same state. A group is eight consecutive voices; only voices that sound, have no glide, and read the same
     take and tables at the same rates as the group's first member, go in (the others run source() sample by sample).
-    Audio thread; allocation-free. */
+    Only the AVX2 build runs groups: in the baseline one the lane-by-lane loads cost more than the vectors save, so
+    without AVX2 every voice runs alone. Audio thread; allocation-free. */
 class VoiceFronts
 {
 public:

@@ -202,6 +202,9 @@ const Scene scenes[] {
 
 TEST (VoiceFronts, SideBySideGivesTheBitsAndStatesOfOneByOne)
 {
+    if (! useAvx2Paths())
+        GTEST_SKIP() << "this processor has no AVX2: every voice runs alone";
+
     for (const auto& scene : scenes)
     {
         SCOPED_TRACE (scene.name);
@@ -210,23 +213,24 @@ TEST (VoiceFronts, SideBySideGivesTheBitsAndStatesOfOneByOne)
     }
 }
 
-TEST (VoiceFronts, TheAvx2BuildGivesTheSameBits)
+TEST (VoiceFronts, WithoutAvx2EveryVoiceRunsAlone)
 {
-    if (! useAvx2Paths())
-        GTEST_SKIP() << "this processor has no AVX2";
-
-    // The plain build side by side against sample by sample: with the AVX2 test above, all three agree.
+    Synth s;
+    s.prepare (48000.0, &sharedWaves()[3]);
+    s.mono = false;
+    for (int n = 0; n < 24; ++n)
+        s.noteOn (30 + n, 0.8f);
     allowAvx2Paths (false);
-    for (const auto& scene : scenes)
-    {
-        SCOPED_TRACE (scene.name);
-        EXPECT_GT (compareScene (scene), 20);
-    }
+    for (const auto m : VoiceFronts::members (s.voices))
+        EXPECT_EQ (m, 0u);
     allowAvx2Paths (true);
 }
 
 TEST (VoiceFronts, GroupsTakeOnlyVoicesTheyCanRun)
 {
+    if (! useAvx2Paths())
+        GTEST_SKIP() << "this processor has no AVX2: every voice runs alone";
+
     Synth s;
     s.prepare (48000.0, &sharedWaves()[3]);
     s.mono = false;
