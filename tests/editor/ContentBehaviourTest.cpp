@@ -254,6 +254,13 @@ std::vector<std::pair<juce::Component*, juce::Colour>> screenTexts (SorvaneConte
                     found.emplace_back (box, box->findColour (juce::ComboBox::textColourId));
                 continue;
             }
+            // A text button draws its text from the screen roles only when it knows it is on a screen (or when it
+            // carries an ink of its own, as the LFO tabs do).
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                if (screen.contains (area) && button->getButtonText().trim().isNotEmpty()
+                    && ! (bool) button->getProperties().getWithDefault ("onScreen", false)
+                    && ! button->getProperties().contains ("ink"))
+                    ADD_FAILURE() << "\"" << button->getButtonText() << "\" is on a screen but not drawn as on one";
             if (auto* label = dynamic_cast<juce::Label*> (child))
                 if (screen.contains (area) && label->getText().trim().isNotEmpty())
                     found.emplace_back (label, label->findColour (juce::Label::textColourId));
@@ -275,11 +282,13 @@ TEST_F (ContentBehaviour, EveryTextOnTheScreensStandsOutInBothSkins)
         content.applySkin();
         const auto screenMiddle = mirrow::skin::current().screenMid.getPerceivedBrightness();
         for (const auto page : { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::texture,
-                                 SorvaneContent::midi })
+                                 SorvaneContent::patches, SorvaneContent::midi })
         {
             content.showSection (page);
             const auto texts = screenTexts (content);
-            EXPECT_GT (texts.size(), 8u) << name << ", page " << page;
+            // PATCHES shows its texts in its own grid and buttons: only its buttons are checked above.
+            if (page != SorvaneContent::patches)
+                EXPECT_GT (texts.size(), 8u) << name << ", page " << page;
             for (const auto& [component, colour] : texts)
                 EXPECT_GE (colour.getPerceivedBrightness() - screenMiddle, 0.3f)
                     << name << ", page " << page << ": \"" << component->getName() << "\" "
