@@ -107,7 +107,7 @@ void SorvaneProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) n
             if (numBytes < 3)
                 break;
             if (second > 0)
-                handleNoteOn (first, second, member);
+                handleNoteOn (first, second, member, channel);
             else
                 handleNoteOff (first, member);
             break;
@@ -159,7 +159,7 @@ void SorvaneProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) n
     }
 }
 
-void SorvaneProcessor::handleNoteOn (int note, int velocity, int member) noexcept
+void SorvaneProcessor::handleNoteOn (int note, int velocity, int member, int channel) noexcept
 {
     // A new chord under hold replaces the latched one.
     const auto newChord = holdOn && notesDown.empty();
@@ -186,7 +186,9 @@ void SorvaneProcessor::handleNoteOn (int note, int velocity, int member) noexcep
     if (synth.velocityExponent != 1.0f)
         v = std::pow (std::clamp (v, 0.0f, 1.0f), synth.velocityExponent);
     synth.currentChannel = member;
-    synth.noteOn (note, v);
+    const auto voice = synth.noteOn (note, v);
+    if (voice >= 0 && voice < engine::numVoices)
+        voiceMidiChannels[(size_t) voice] = channel;
 }
 
 void SorvaneProcessor::handleNoteOff (int note, int member) noexcept
@@ -213,10 +215,13 @@ void SorvaneProcessor::releaseNote (int note, int member) noexcept
         return;
     }
 
-    // An MPE member channel releases only its own notes.
+    // An MPE member channel releases only its own notes: those it started as a member, and those it started while
+    // MPE was off (they carry no member channel, but their note-off arrives as a member's once MPE is on).
     for (int k = 0; k < engine::numVoices; ++k)
     {
-        if (synth.voiceNotes[(size_t) k] != note || synth.voiceChannels[(size_t) k] != member)
+        const auto own = synth.voiceChannels[(size_t) k] == member
+                         || (synth.voiceChannels[(size_t) k] == 0 && voiceMidiChannels[(size_t) k] == member);
+        if (synth.voiceNotes[(size_t) k] != note || ! own)
             continue;
         auto& voice = synth.voices[(size_t) k];
         if (voice.stage != engine::idle)

@@ -507,6 +507,9 @@ public:
         without MPE or in mono, use sustainedNotes). A repeated note on a new channel must not take the pedal's hold
         off the voice the old channel left sounding. */
     std::array<engine::NoteSet, 17> memberSustained {};
+    /** The MIDI channel (1..16) each voice's note came on, whether MPE was on or not: a note started before MPE was
+        switched on is released by its own channel's note-off after it. */
+    std::array<int, engine::numVoices> voiceMidiChannels {};
     bool holdOn = false;
     bool sustainPedal = false;
 
@@ -580,10 +583,10 @@ private:
     void clearNoteSets() noexcept;
     void publishHeldNotes() noexcept;
     void releaseLatchedNotes() noexcept;
-    void handleNoteOn (int note, int velocity, int member) noexcept;
+    void handleNoteOn (int note, int velocity, int member, int channel) noexcept;
     void handleNoteOff (int note, int member) noexcept;
     /** Releases note n: every voice of it on channel 1, without MPE or in mono; on an MPE member channel only that
-        channel's voices. */
+        channel's voices, and the voices of the note that channel started while MPE was off. */
     void releaseNote (int note, int member) noexcept;
     /** The set a note released under the pedal on this member channel waits in. */
     engine::NoteSet& sustainedSet (int member) noexcept;

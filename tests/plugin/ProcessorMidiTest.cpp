@@ -414,6 +414,47 @@ TEST (ProcessorMidi, MpeNotesOnTwoChannelsReleaseSeparately)
     EXPECT_EQ (p.synth.channelBends[4], 0.0f);
 }
 
+TEST (ProcessorMidi, ANoteStartedBeforeMpeWasSwitchedOnIsReleasedByItsOwnChannel)
+{
+    struct Case
+    {
+        const char* name;
+        bool pedal;
+    };
+    for (const auto& c : { Case { "note-off", false }, Case { "note-off under the pedal, then the pedal up", true } })
+    {
+        SCOPED_TRACE (c.name);
+        Prepared prepared;
+        auto& p = prepared.p;
+        // An MPE controller plays on channel 2 while MPE is still off; MPE is switched on before the key comes up.
+        send (p, { MidiMessage::noteOn (2, 60, 1.0f) });
+        setSwitch (p, "mpe", 1.0f);
+        ASSERT_EQ (heldVoices (p, 60), 1);
+        if (c.pedal)
+        {
+            send (p, { MidiMessage::controllerEvent (1, 64, 127), MidiMessage::noteOff (2, 60) });
+            EXPECT_EQ (heldVoices (p, 60), 1) << "the pedal holds it";
+            send (p, { MidiMessage::controllerEvent (1, 64, 0) });
+        }
+        else
+        {
+            send (p, { MidiMessage::noteOff (2, 60) });
+        }
+        EXPECT_EQ (heldVoices (p, 60), 0) << "no hanging note";
+    }
+
+    // Still only its own: with MPE on, the same note on channel 1 and on a member channel release apart.
+    Prepared prepared;
+    auto& p = prepared.p;
+    setSwitch (p, "mpe", 1.0f);
+    send (p, { MidiMessage::noteOn (1, 60, 1.0f), MidiMessage::noteOn (3, 60, 1.0f) });
+    ASSERT_EQ (heldVoices (p, 60), 2);
+    send (p, { MidiMessage::noteOff (3, 60) });
+    EXPECT_EQ (heldVoices (p, 60), 1);
+    send (p, { MidiMessage::noteOff (1, 60) });
+    EXPECT_EQ (heldVoices (p, 60), 0);
+}
+
 TEST (ProcessorMidi, MonoGlidesLegatoAndReturnsToTheHeldNote)
 {
     Prepared prepared;
