@@ -153,8 +153,10 @@ struct Voice
     /** Whether the envelope is not idle. */
     bool isSounding() const noexcept { return stage != idle; }
 
-private:
+    /** The tuning of note n in semitones from equal temperament: the Scala table's, else the temperament's, else 0. */
     float tuningOffset (int n, const VoiceContext& c) const noexcept;
+
+private:
     float oscillator (float frame, float phase, int mip) const noexcept;
     float channel (float x, float drive, float gain, float feedback, float body, float amplitude,
                    LadderFilter& ladder, BodyResonator& bodyResonator) noexcept;

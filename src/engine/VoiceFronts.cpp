@@ -200,11 +200,7 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         toneOffset[k] = (v.velocity - 0.4f) * v.velocityToTone * 3.2f;
         noteOffset[k] = (float) (v.note - 60);
         pitchOffset[k] = v.pitch - 69.0f;
-        tuning[k] = contexts[0].scala != nullptr
-                        ? contexts[0].scala[std::clamp (v.note, 0, 127)]
-                        : (contexts[0].temperament != nullptr
-                               ? contexts[0].temperament[((v.note - contexts[0].temperamentRoot) % 12 + 12) % 12]
-                               : 0.0f);
+        tuning[k] = v.tuningOffset (v.note, contexts[0]); // every context of a render carries the same tables
         seed[k] = v.seed;
         wanderState[k] = v.wanderState;
         wanderCoef[k] = v.wanderCoef;
