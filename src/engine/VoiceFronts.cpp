@@ -73,22 +73,6 @@ SORVANE_INLINE Float8 minLanes (Float8 a, Float8 b) noexcept
     return pick (b < a, b, a);
 }
 
-/** The frame part of WaveTable::locate, which every lane of a group shares. */
-struct FramePart
-{
-    int first = 0, second = 0;
-    float fraction = 0.0f;
-};
-
-SORVANE_INLINE FramePart framePart (const WaveTable& table, float frame) noexcept
-{
-    const auto fr = frame >= 0.0f ? std::min (frame, 1.0f) : 0.0f;
-    const auto f = (float) (table.frameCount - 1) * fr;
-    const auto f0 = (int) f;
-    const auto f1 = std::min (f0 + 1, table.frameCount - 1);
-    return { f0 * WaveTable::mipLevels, f1 * WaveTable::mipLevels, f - (float) f0 };
-}
-
 /** The phase part of WaveTable::locate: the sample index and its fraction of each lane. */
 struct PhasePart
 {
@@ -102,13 +86,7 @@ SORVANE_INLINE PhasePart phasePart (Float8 phase) noexcept
     const auto inside = phase > 0.0f && phase < 1.0f;
     if (bitsOf (inside) != 0xffu)
         for (int k = 0; k < width; ++k)
-            if (! inside[k])
-            {
-                auto w = phase[k] - std::floor (phase[k]);
-                if (! (w >= 0.0f && w < 1.0f))
-                    w = 0.0f;
-                wrapped[k] = w;
-            }
+            wrapped[k] = WaveTable::wrapForRead (phase[k]);
     const auto s = wrapped * (float) WaveTable::cycleLength;
     auto i = __builtin_convertvector (s, Ints8);
     const Ints8 last = Ints8 {} + (WaveTable::cycleLength - 1);
@@ -117,7 +95,7 @@ SORVANE_INLINE PhasePart phasePart (Float8 phase) noexcept
 }
 
 /** WaveTable::fetch lane by lane, each lane at its own mip level. */
-SORVANE_INLINE Float8 fetchLanes (const WaveTable& table, const FramePart& f, const PhasePart& p,
+SORVANE_INLINE Float8 fetchLanes (const WaveTable& table, const WaveTable::FramePosition& f, const PhasePart& p,
                                   const int (&mips)[width]) noexcept
 {
     Float8 a0 {}, a1 {}, b0 {}, b1 {};
@@ -144,11 +122,11 @@ SORVANE_INLINE Float8 oscillatorLanes (const Voice& reference, float frame, Floa
     const auto p = phasePart (phase);
     if (reference.transitA != nullptr && reference.transitB != nullptr)
     {
-        const auto f = framePart (*reference.transitA, frame);
+        const auto f = reference.transitA->locateFrame (frame);
         const auto x = fetchLanes (*reference.transitA, f, p, mips);
         return x + (fetchLanes (*reference.transitB, f, p, mips) - x) * reference.transitMix;
     }
-    return fetchLanes (*reference.wave, framePart (*reference.wave, frame), p, mips);
+    return fetchLanes (*reference.wave, reference.wave->locateFrame (frame), p, mips);
 }
 
 /** voiceSteps::wrapPhase lane by lane. */

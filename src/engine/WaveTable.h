@@ -38,6 +38,19 @@ struct WaveTable
         float sampleFraction = 0.0f, frameFraction = 0.0f;
     };
 
+    /** The frame part of a position: the two frames' first cycles (mip level 0) and the fraction between them. */
+    struct FramePosition
+    {
+        int first = 0, second = 0;
+        float fraction = 0.0f;
+    };
+
+    /** Where frame (0..1, clamped; NaN reads frame 0) lands (frameCount > 0). */
+    inline FramePosition locateFrame (float frame) const noexcept;
+
+    /** A phase wrapped into 0..1 whatever its value (NaN and infinities read 0). */
+    static inline float wrapForRead (float phase) noexcept;
+
     /** The position of a read (frameCount > 0). */
     inline Position locate (float frame, float phase, int mip) const noexcept;
 
@@ -46,27 +59,33 @@ struct WaveTable
 };
 
 // The reads run twice per oscillator sample in every voice: they live here so that the voice inlines them.
-SORVANE_INLINE WaveTable::Position WaveTable::locate (float frame, float phase, int mip) const noexcept
+SORVANE_INLINE WaveTable::FramePosition WaveTable::locateFrame (float frame) const noexcept
 {
     const auto fr = frame >= 0.0f ? std::min (frame, 1.0f) : 0.0f; // NaN reads frame 0
     const auto f = (float) (frameCount - 1) * fr;
     const auto f0 = (int) f;
     const auto f1 = std::min (f0 + 1, frameCount - 1);
+    return { f0 * mipLevels, f1 * mipLevels, f - (float) f0 };
+}
 
+SORVANE_INLINE float WaveTable::wrapForRead (float phase) noexcept
+{
     // Wrap the phase completely, so that no note, interval or bend can index past the cycle. A phase already inside
     // (0, 1), as the voices keep theirs, is its own wrap (its floor is 0).
-    auto wrapped = phase;
-    if (! (phase > 0.0f && phase < 1.0f))
-    {
-        wrapped = phase - std::floor (phase);
-        if (! (wrapped >= 0.0f && wrapped < 1.0f))
-            wrapped = 0.0f;
-    }
-    const auto s = wrapped * (float) cycleLength;
+    if (phase > 0.0f && phase < 1.0f)
+        return phase;
+    const auto wrapped = phase - std::floor (phase);
+    return wrapped >= 0.0f && wrapped < 1.0f ? wrapped : 0.0f;
+}
+
+SORVANE_INLINE WaveTable::Position WaveTable::locate (float frame, float phase, int mip) const noexcept
+{
+    const auto f = locateFrame (frame);
+    const auto s = wrapForRead (phase) * (float) cycleLength;
     const auto i = std::min ((int) s, cycleLength - 1);
     const auto m = std::clamp (mip, 0, mipLevels - 1);
 
-    return { f0 * mipLevels + m, f1 * mipLevels + m, i, s - (float) i, f - (float) f0 };
+    return { f.first + m, f.second + m, i, s - (float) i, f.fraction };
 }
 
 SORVANE_INLINE float WaveTable::fetch (const Position& p) const noexcept
