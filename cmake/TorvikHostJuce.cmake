@@ -1,0 +1,29 @@
+# The framework's plug-in hosting, compiled once for the programs that load the built TORVIK.vst3 as a host would
+# (the host tests and the host benchmark): their own copy of the modules, apart from the plug-in's, with VST3 and
+# LV2 hosting and the audio formats.
+function(torvik_host_juce)
+    if(TARGET torvik_host_juce)
+        return()
+    endif()
+    add_library(torvik_host_juce STATIC)
+    target_link_libraries(torvik_host_juce
+        PRIVATE
+            juce::juce_audio_processors
+            juce::juce_audio_formats
+        PUBLIC
+            PkgConfig::TORVIK_CODECS
+            juce::juce_recommended_config_flags)
+    target_compile_definitions(torvik_host_juce PUBLIC
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_MODULE_AVAILABLE_juce_audio_processors=1
+        JUCE_MODULE_AVAILABLE_juce_audio_formats=1
+        $<IF:$<CONFIG:DEBUG>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+    target_include_directories(torvik_host_juce PUBLIC "${TORVIK_JUCE_MODULES_DIR}")
+    target_compile_features(torvik_host_juce PUBLIC cxx_std_20)
+endfunction()
