@@ -21,6 +21,20 @@ inline constexpr std::array<std::uint64_t, 32> exp2Steps {
     0x3fefa4afa2a490da, 0x3fefd0765b6e4540
 };
 
+/** Adding this to a double rounds it to a multiple of 1/32, whose 32nds then stand in the low bits. */
+inline constexpr double exp2Shift = 0x1.8p+52 / 32.0;
+
+/** 2^r for |r| <= 1/64 by the cubic, times s: for one double or four side by side, with the same operations. */
+template <typename D>
+SORVANE_INLINE D exp2Scaled (D r, D s) noexcept
+{
+    const auto z = 0x1.c6af84b912394p-5 * r + 0x1.ebfce50fac4f3p-3;
+    const auto r2 = r * r;
+    auto y = 0x1.62e42ff0c52d6p-1 * r + 1.0;
+    y = z * r2 + y;
+    return y * s;
+}
+
 /** 2^x for a float, inlined where the voices call it every sample. x = k / 32 + r with |r| <= 1 / 64; 2^(k / 32) comes
     from the table, 2^r from a cubic in double precision, and the product is rounded once to float: the scheme of
     the C library's exp2f (glibc's, Szabolcs Nagy's), with its table and coefficients, so it gives the library's
@@ -30,18 +44,12 @@ inline float exp2Float (float x) noexcept
     if (! (x > -125.0f && x < 126.0f))
         return std::exp2 (x);
 
-    constexpr double shift = 0x1.8p+52 / 32.0;
     const auto xd = static_cast<double> (x);
-    auto kd = xd + shift;
+    auto kd = xd + exp2Shift;
     const auto ki = std::bit_cast<std::uint64_t> (kd);
-    kd -= shift;
-    const auto r = xd - kd;
+    kd -= exp2Shift;
     const auto s = std::bit_cast<double> (exp2Steps[ki % 32] + (ki << 47));
-    const auto z = 0x1.c6af84b912394p-5 * r + 0x1.ebfce50fac4f3p-3;
-    const auto r2 = r * r;
-    auto y = 0x1.62e42ff0c52d6p-1 * r + 1.0;
-    y = z * r2 + y;
-    return static_cast<float> (y * s);
+    return static_cast<float> (exp2Scaled (xd - kd, s));
 }
 
 /** exp2Float for four floats at once, with the same operations (the table's four entries loaded one by one), so
@@ -49,19 +57,12 @@ inline float exp2Float (float x) noexcept
 SORVANE_INLINE Float4 exp2Float4 (Float4 x) noexcept
 {
     using Bits4 = std::uint64_t __attribute__ ((vector_size (32)));
-    constexpr double shift = 0x1.8p+52 / 32.0;
     const auto xd = __builtin_convertvector (x, Double4);
-    auto kd = xd + shift;
+    auto kd = xd + exp2Shift;
     const auto ki = (Bits4) kd;
-    kd -= shift;
-    const auto r = xd - kd;
+    kd -= exp2Shift;
     const Bits4 steps { exp2Steps[ki[0] % 32], exp2Steps[ki[1] % 32], exp2Steps[ki[2] % 32], exp2Steps[ki[3] % 32] };
-    const auto s = (Double4) (steps + (ki << 47));
-    const auto z = 0x1.c6af84b912394p-5 * r + 0x1.ebfce50fac4f3p-3;
-    const auto r2 = r * r;
-    auto y = 0x1.62e42ff0c52d6p-1 * r + 1.0;
-    y = z * r2 + y;
-    auto out = __builtin_convertvector (y * s, Float4);
+    auto out = __builtin_convertvector (exp2Scaled (xd - kd, (Double4) (steps + (ki << 47))), Float4);
     const auto inside = x > -125.0f && x < 126.0f;
     for (int k = 0; k < 4; ++k)
         if (! inside[k])

@@ -37,12 +37,6 @@ SORVANE_INLINE void storeFloat4 (float* p, Float4 v) noexcept
     std::memcpy (p, &v, sizeof v);
 }
 
-/** Per lane: a where the mask is true (-1), else b. */
-SORVANE_INLINE Float4 select (Int4 mask, Float4 a, Float4 b) noexcept
-{
-    return (Float4) ((mask & (Int4) a) | (~mask & (Int4) b));
-}
-
 /** The same value in all four lanes. */
 SORVANE_INLINE Float4 splat (float x) noexcept
 {
@@ -52,6 +46,13 @@ SORVANE_INLINE Float4 splat (float x) noexcept
 /** The integer lanes a comparison of V gives: -1 (true) or 0 per lane. */
 template <typename V>
 using IntsOf = decltype (V {} < V {});
+
+/** Per lane: a where the mask is true (-1), else b; for vectors of floats or of integers. */
+template <typename V>
+SORVANE_INLINE V select (IntsOf<V> mask, V a, V b) noexcept
+{
+    return (V) ((mask & (IntsOf<V>) a) | (~mask & (IntsOf<V>) b));
+}
 
 /** Loads a whole vector of V from p (any alignment). */
 template <typename V>

@@ -63,13 +63,11 @@ public:
         after a sound ends in exact zeros. Audio thread. */
     void settle() noexcept
     {
-        constexpr auto tiny = 1.0e-30f; // 600 dB below full scale
-        const auto small = [] (float x) { return std::abs (x) < tiny; };
-        if (small (s1[0]) && small (s1[1]) && small (s2[0]) && small (s2[1]))
+        if (wouldSettle())
             reset();
     }
 
-    /** True when settle() would clear the states (all four below 1e-30 in size). */
+    /** True when settle() would clear the states (all four below 1e-30 in size, 600 dB below full scale). */
     bool wouldSettle() const noexcept
     {
         constexpr auto tiny = 1.0e-30f;

@@ -128,6 +128,17 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
     for (size_t f = 0; f < voicingFields.size(); ++f)
         step[(size_t) fieldSlots[f]] = increments[f];
 
+    // With MPE each voice's own bend target, as the sample-by-sample path works it out (the channels' bends hold
+    // through a render).
+    std::array<float, numVoices> ownBendTargets {};
+    if (mpe)
+        for (int k = 0; k < numVoices; ++k)
+        {
+            const auto c = voiceChannels[(size_t) k];
+            ownBendTargets[(size_t) k] = c < 1 ? 0.0f : channelBends[(size_t) c] * mpeBendRange;
+        }
+    const VoiceFronts::OwnBends ownBends { voiceMpeBend.data(), ownBendTargets.data(), bendCoef };
+
     // The render goes in stretches: the shared modulation of every sample first, then each voice through the
     // stretch up to its filters, then the filters of all voices side by side, then the mix in voice order.
     for (int done = 0; done < count; done += stretch)
@@ -224,15 +235,6 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             }
         }
 
-        // With MPE each voice's own bend target, as the sample-by-sample path works it out.
-        std::array<float, numVoices> ownBendTargets {};
-        if (mpe)
-            for (int k = 0; k < numVoices; ++k)
-            {
-                const auto c = voiceChannels[(size_t) k];
-                ownBendTargets[(size_t) k] = c < 1 ? 0.0f : channelBends[(size_t) c] * mpeBendRange;
-            }
-        const VoiceFronts::OwnBends ownBends { voiceMpeBend.data(), ownBendTargets.data(), bendCoef };
         for (int g = 0; g < VoiceFronts::groups; ++g)
             VoiceFronts::run (voices, g, groupMembers[(size_t) g], stretchVoicings.data(), stretchContexts.data(),
                               length, lanes, voiceEntered.data(), mpe ? &ownBends : nullptr);

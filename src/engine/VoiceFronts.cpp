@@ -21,22 +21,6 @@ using Ints8 = IntsOf<Float8>;
 using Bits8 = std::uint32_t __attribute__ ((vector_size (32)));
 constexpr auto width = VoiceFronts::width;
 
-/** Per lane: a where the mask is true (-1), else b. */
-SORVANE_INLINE Float8 pick (Ints8 mask, Float8 a, Float8 b) noexcept
-{
-    return (Float8) ((mask & (Ints8) a) | (~mask & (Ints8) b));
-}
-
-SORVANE_INLINE Ints8 pick (Ints8 mask, Ints8 a, Ints8 b) noexcept
-{
-    return (mask & a) | (~mask & b);
-}
-
-SORVANE_INLINE Float8 same (float x) noexcept
-{
-    return Float8 {} + x;
-}
-
 /** Bit k set where lane k of the mask is true. */
 SORVANE_INLINE unsigned bitsOf (Ints8 mask) noexcept
 {
@@ -65,12 +49,12 @@ SORVANE_INLINE Float8 nextNoiseLanes (Bits8& state) noexcept
 /** std::max and std::min lane by lane, with their answers for NaN. */
 SORVANE_INLINE Float8 maxLanes (Float8 a, Float8 b) noexcept
 {
-    return pick (a < b, b, a);
+    return select (a < b, b, a);
 }
 
 SORVANE_INLINE Float8 minLanes (Float8 a, Float8 b) noexcept
 {
-    return pick (b < a, b, a);
+    return select (b < a, b, a);
 }
 
 /** The phase part of WaveTable::locate: the sample index and its fraction of each lane. */
@@ -90,7 +74,7 @@ SORVANE_INLINE PhasePart phasePart (Float8 phase) noexcept
     const auto s = wrapped * (float) WaveTable::cycleLength;
     auto i = __builtin_convertvector (s, Ints8);
     const Ints8 last = Ints8 {} + (WaveTable::cycleLength - 1);
-    i = pick (last < i, last, i);
+    i = select (last < i, last, i);
     return { i, s - __builtin_convertvector (i, Float8) };
 }
 
@@ -137,12 +121,12 @@ SORVANE_INLINE Float8 wrapLanes (Float8 phase) noexcept
         for (int k = 0; k < width; ++k)
             if (over[k])
                 phase[k] -= std::floor (phase[k]);
-    return pick (phase >= 0.0f && phase < 1.0f, phase, same (0.0f));
+    return select (phase >= 0.0f && phase < 1.0f, phase, splatLanes<Float8> (0.0f));
 }
 
 SORVANE_INLINE void blendRow (float* row, Ints8 mask, Float8 values) noexcept
 {
-    storeLanes (row, pick (mask, values, loadLanes<Float8> (row)));
+    storeLanes (row, select (mask, values, loadLanes<Float8> (row)));
 }
 
 SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, int g, std::uint32_t memberBits,
@@ -156,10 +140,10 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
     Ints8 stage {}, waveMip {}, pairMip {}, toneOn {};
     Float8 level {}, velocity {}, toneOffset {}, noteOffset {}, pitchOffset {}, tuning {};
     Float8 wanderState {}, wanderCoef {}, wanderScale {};
-    Float8 fadeGain = same (1.0f), fadeTarget = same (1.0f), fadeStep {};
-    Float8 gate = same (1.0f), gateStep {};
+    Float8 fadeGain = splatLanes<Float8> (1.0f), fadeTarget = splatLanes<Float8> (1.0f), fadeStep {};
+    Float8 gate = splatLanes<Float8> (1.0f), gateStep {};
     Ints8 gateClosing {};
-    Float8 waveFreq {}, pairFreq {}, wavePhase = same (0.5f), pairPhase = same (0.5f);
+    Float8 waveFreq {}, pairFreq {}, wavePhase = splatLanes<Float8> (0.5f), pairPhase = splatLanes<Float8> (0.5f);
     Bits8 seed {}, noiseState {};
     Double4 waveEnergy[2] {}, pairEnergy[2] {}, takeEnergy[2] {};
     Float8 ownBend {}, ownBendTarget {};
@@ -225,7 +209,7 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         enteredCount -= alive;
         // A voice's own bend moves in every sample it enters, the one it falls idle in too.
         if (ownBends != nullptr)
-            ownBend = pick (alive, ownBend + (ownBendTarget - ownBend) * ownBends->coefficient, ownBend);
+            ownBend = select (alive, ownBend + (ownBendTarget - ownBend) * ownBends->coefficient, ownBend);
 
         const auto& v = voicings[j];
         const auto& c = contexts[j];
@@ -245,25 +229,25 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         {
             auto l = level + (1.0f - coefficient (attack, v.attack)) * (1.3f - level);
             const auto done = l >= 0.999f;
-            l = pick (done, same (1.0f), l);
-            nextLevel = pick (inAttack, l, nextLevel);
-            nextStage = pick (inAttack & done, Ints8 {} + (int) decay, nextStage);
+            l = select (done, splatLanes<Float8> (1.0f), l);
+            nextLevel = select (inAttack, l, nextLevel);
+            nextStage = select (inAttack & done, Ints8 {} + (int) decay, nextStage);
         }
         if (bitsOf (inDecay) != 0)
         {
             const auto l = level + (1.0f - coefficient (decay, v.decay)) * (v.sustain - level);
             const auto distance = (Float8) ((Ints8) (l - v.sustain) & 0x7fffffff);
-            nextLevel = pick (inDecay, l, nextLevel);
-            nextStage = pick (inDecay & (distance <= 0.001f), Ints8 {} + (int) sustain, nextStage);
+            nextLevel = select (inDecay, l, nextLevel);
+            nextStage = select (inDecay & (distance <= 0.001f), Ints8 {} + (int) sustain, nextStage);
         }
         if (bitsOf (inSustain) != 0)
-            nextLevel = pick (inSustain, level + (v.sustain - level) * 0.001f, nextLevel);
+            nextLevel = select (inSustain, level + (v.sustain - level) * 0.001f, nextLevel);
         if (bitsOf (inRelease) != 0)
         {
             const auto l = level * coefficient (release, v.release);
             const auto off = inRelease & (l < 0.0002f);
-            nextLevel = pick (inRelease, pick (off, same (0.0f), l), nextLevel);
-            nextStage = pick (off, Ints8 {} + (int) idle, nextStage);
+            nextLevel = select (inRelease, select (off, splatLanes<Float8> (0.0f), l), nextLevel);
+            nextStage = select (off, Ints8 {} + (int) idle, nextStage);
             sounding &= ~off;
         }
         level = nextLevel;
@@ -273,30 +257,31 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
             continue;
 
         // 3. Wander.
-        auto wanderOffset = same (0.0f);
+        auto wanderOffset = splatLanes<Float8> (0.0f);
         if (c.wander > 0.0f)
         {
             auto nextSeed = seed;
             const auto u = nextNoiseLanes (nextSeed);
-            seed = (Bits8) pick (sounding, (Ints8) nextSeed, (Ints8) seed);
-            wanderState = pick (sounding, wanderState + (u - wanderState) * wanderCoef, wanderState);
+            seed = (Bits8) select (sounding, (Ints8) nextSeed, (Ints8) seed);
+            wanderState = select (sounding, wanderState + (u - wanderState) * wanderCoef, wanderState);
             wanderOffset = wanderState * c.wander * wanderScale;
         }
 
         // 15. Cutoff.
         auto octaves = voiceSteps::cutoffOctaves (v, c, level);
-        octaves = pick (toneOn, octaves + toneOffset, octaves);
+        octaves = select (toneOn, octaves + toneOffset, octaves);
         const auto cutoffArg = noteOffset * v.keyTrack / 12.0f + octaves;
         const auto cutoffExp = exp2Lanes (cutoffArg);
-        cutoffArgument = pick (sounding, cutoffArg, cutoffArgument);
-        cutoffValue = pick (sounding, cutoffExp, cutoffValue);
+        cutoffArgument = select (sounding, cutoffArg, cutoffArgument);
+        cutoffValue = select (sounding, cutoffExp, cutoffValue);
         const auto cutoff = v.cutoff * cutoffExp;
 
         // 10.-12. The take's fade and gate, and the take: each lane's reader reads for it.
-        fadeGain = pick (sounding & (fadeTarget < fadeGain), maxLanes (fadeGain - fadeStep, fadeTarget), fadeGain);
-        gate = pick (sounding, pick (gateClosing, maxLanes (gate - gateStep, same (0.0f)), minLanes (gate + gateStep, same (1.0f))),
-                     gate);
-        auto takeLeft = same (0.0f);
+        fadeGain = select (sounding & (fadeTarget < fadeGain), maxLanes (fadeGain - fadeStep, fadeTarget), fadeGain);
+        const auto gateDown = maxLanes (gate - gateStep, splatLanes<Float8> (0.0f));
+        const auto gateUp = minLanes (gate + gateStep, splatLanes<Float8> (1.0f));
+        gate = select (sounding, select (gateClosing, gateDown, gateUp), gate);
+        auto takeLeft = splatLanes<Float8> (0.0f);
         auto takeRight = takeLeft;
         if (v.takeLevel > 0.0f)
         {
@@ -306,7 +291,7 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
             {
                 // With no take a read gives 0 and clears the reader's right sample.
                 readerCleared |= reads;
-                takeLeft = takeRight = pick (reads, 0.0f * scale, takeLeft);
+                takeLeft = takeRight = select (reads, 0.0f * scale, takeLeft);
             }
             else if (const auto bits = bitsOf (reads); bits != 0)
             {
@@ -323,12 +308,12 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         // 4.-6. Pitch.
         const auto shared = ownBends != nullptr
                                 ? exp2Lanes ((v.driftPitch * c.driftLfo + (c.bend + ownBend)) / 12.0f)
-                                : same (c.pitchRatio > 0.0f ? c.pitchRatio
+                                : splatLanes<Float8> (c.pitchRatio > 0.0f ? c.pitchRatio
                                                             : exp2Float ((v.driftPitch * c.driftLfo + c.bend) / 12.0f));
         const auto baseArg = (pitchOffset + wanderOffset + tuning) / 12.0f;
         const auto baseExp = exp2Lanes (baseArg);
-        baseArgument = pick (sounding, baseArg, baseArgument);
-        baseValue = pick (sounding, baseExp, baseValue);
+        baseArgument = select (sounding, baseArg, baseArgument);
+        baseValue = select (sounding, baseExp, baseValue);
         const auto base = baseExp * 440.0f * shared;
         const auto fm = (c.detuneRatio > 0.0f ? c.detuneRatio : std::exp2 (v.waveDetune / 1200.0f)) * base;
         const auto fp = (c.pairRatio > 0.0f ? c.pairRatio : std::exp2 ((v.pairDetune / 100.0f + v.pairInterval) / 12.0f))
@@ -357,13 +342,13 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         const auto frameOffset = v.driftFrame * c.driftLfo;
         const auto main = oscillatorLanes (*reference, frameOffset + v.waveFrame, wavePhase, waveMip);
         const auto pair = oscillatorLanes (*reference, frameOffset + v.pairFrame, pairPhase, pairMip);
-        wavePhase = pick (sounding, wrapLanes (wavePhase + fm / rate), wavePhase);
-        pairPhase = pick (sounding, wrapLanes (pairPhase + fp / rate), pairPhase);
+        wavePhase = select (sounding, wrapLanes (wavePhase + fm / rate), wavePhase);
+        pairPhase = select (sounding, wrapLanes (pairPhase + fp / rate), pairPhase);
 
         // 11. Noise.
         auto nextNoise = noiseState;
         const auto noise = nextNoiseLanes (nextNoise);
-        noiseState = (Bits8) pick (sounding, (Ints8) nextNoise, (Ints8) noiseState);
+        noiseState = (Bits8) select (sounding, (Ints8) nextNoise, (Ints8) noiseState);
 
         // 13. Mix.
         const auto mix = voiceSteps::mixSources (v, noise, main, pair);
@@ -373,7 +358,7 @@ SORVANE_INLINE void runGroup (std::array<Voice, FilterLanes::voices>& voices, in
         const auto amplitude = voiceSteps::voiceAmplitude (v, c, level, velocity);
         const auto meter = [sounding] (Double4 (&energy)[2], Float8 x)
         {
-            x = pick (sounding, x, same (0.0f));
+            x = select (sounding, x, splatLanes<Float8> (0.0f));
             const auto low = __builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), Double4);
             const auto high = __builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), Double4);
             energy[0] += low * low;
