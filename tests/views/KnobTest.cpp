@@ -18,6 +18,36 @@ void makeRotary (juce::Slider& slider)
     slider.setBounds (0, 0, 100, 100);
 }
 
+TEST (FineSlider, ValueTextsShowNoMinusOnAValueThatRoundsToZero)
+{
+    FineSlider fine;
+    InnerSlider inner;
+    const struct
+    {
+        juce::Slider* slider;
+        int decimals;
+        const char* suffix;
+        double value;
+        const char* expected;
+    } cases[] = {
+        { &fine, 2, "", -0.001, "0.00" },       { &fine, 2, "", -1.0e-7, "0.00" },  { &fine, 2, " st", -0.5, "-0.50 st" },
+        { &fine, 0, "", -0.3, "0" },            { &fine, 1, " c", -0.04, "0.0 c" }, { &inner, 2, "", -0.002, "0.00" },
+        { &inner, 2, "", 0.25, "0.25" },        { &inner, 2, "", -0.25, "-0.25" },
+    };
+    for (const auto& c : cases)
+    {
+        c.slider->setRange (-24.0, 24.0);
+        c.slider->setNumDecimalPlacesToDisplay (c.decimals);
+        c.slider->setTextValueSuffix (c.suffix);
+        EXPECT_EQ (c.slider->getTextFromValue (c.value), c.expected) << c.value << " at " << c.decimals;
+    }
+
+    // A slider's own text function still decides its text.
+    fine.textFromValueFunction = [] (double) { return juce::String ("own"); };
+    fine.setTextValueSuffix ({});
+    EXPECT_EQ (fine.getTextFromValue (-0.001), "own");
+}
+
 TEST (FineSlider, SnapsDraggedValuesUnlessShiftIsHeld)
 {
     struct Row
