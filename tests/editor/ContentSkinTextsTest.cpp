@@ -42,8 +42,8 @@ TEST (ContrastRatio, FollowsTheWcagDefinition)
     EXPECT_NEAR (contrast (juce::Colours::black, juce::Colours::black), 1.0, 1e-9);
 }
 
-/** Every visible slider drawn on a page's screen, with the colour of its value mark. The level faders draw their bar
-    over a dark slot of their own and are left out. */
+/** Every visible slider drawn on a page's screen, with the colour of its value mark. The level faders paint their
+    bar without their fill colour and are left out (their own test checks the bar). */
 std::vector<std::pair<juce::Slider*, juce::Colour>> screenMarks (SorvaneContent& content)
 {
     const juce::Rectangle<int> screen { 54, 118, 1292, 448 };

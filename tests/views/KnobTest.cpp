@@ -152,7 +152,8 @@ TEST_F (KnobTest, ChromeFaderLayoutValueTextAndGesture)
     EXPECT_GT (tree.real ("waveLevel"), 0.5f);
     EXPECT_EQ (undoSteps(), 1u);
 
-    // The lit bar below the cap is the accent colour, in both skins and scales; nothing is drawn when collapsed.
+    // The lit bar below the cap is the accent as it reads on a screen, a light blue in both skins and scales; nothing
+    // is drawn when collapsed.
     for (const auto* name : { "GRAPHITE", "BONE" })
     {
         torvik::testing::ScopedSkin skin (name);
@@ -160,7 +161,8 @@ TEST_F (KnobTest, ChromeFaderLayoutValueTextAndGesture)
         {
             const auto image = torvik::testing::snapshot (fader, scale);
             const auto bar = image.getPixelAt ((int) (30 * scale), (int) (180 * scale));
-            EXPECT_GT (bar.getBlue() - bar.getRed(), 80) << name << scale;
+            EXPECT_GT (bar.getBlue() - bar.getRed(), 40) << name << scale;
+            EXPECT_GT (bar.getBlue(), 160) << name << scale;
             EXPECT_GT (bar.getAlpha(), 200) << name << scale;
         }
     }
