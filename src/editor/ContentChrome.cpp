@@ -196,7 +196,7 @@ void SorvaneContent::paintTitleMarks (juce::Graphics& g)
     g.setFont (contentText::sans (11.0f, false, 0.26f));
     g.drawText ("Wendmark", juce::Rectangle<float> (1006.0f, 44.0f, 340.0f, 16.0f), juce::Justification::centredRight);
     const auto separator = juce::String::fromUTF8 ("   \xc2\xb7   ");
-    g.drawText ("v" + juce::String ("1.0.0") + separator + juce::String (processor.approachCount.load()) + " obj",
+    g.drawText ("v" + AboutPanel::version() + separator + juce::String (processor.approachCount.load()) + " obj",
                 juce::Rectangle<float> (1006.0f, 63.0f, 340.0f, 16.0f), juce::Justification::centredRight);
 
     // The "i" glyph.

@@ -3,6 +3,7 @@
 #include "editor/ContentText.h"
 #include "editor/EditorGeometry.h"
 #include "look/LabelStyles.h"
+#include "patches/UserPatches.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/BuiltInWeeks.h"
@@ -14,18 +15,25 @@ namespace sorvane
 const std::array<const char*, 6> SorvaneContent::sectionNames { "SKY", "OSC MIXER", "ENVELOPE",
                                                                  "PATCHES", "TEXTURE", "MIDI" };
 
+// "{factory}" in a hover text stands for the number of factory sounds, filled in from the banks when the text is set.
 const std::array<const char*, 6> SorvaneContent::sectionHints {
     "The week driving the sound, where its numbers were measured, and what is going past right now.",
     "The four sources and how much of each you hear: the wave, the oscillator paired to it, your own recording and "
     "the noise.",
     "The envelope the patch asked for, the resonance control, and output level.",
-    "Every slot in the instrument at once: the 64 it came with, then yours, then any packs.",
+    "Every slot in the instrument at once: the {factory} it came with, then yours, then any packs.",
     "The seven textures the sky moves between. Lean it toward or away from any of them.",
     "Which MIDI controller each control answers to.",
 };
 
 namespace
 {
+/** A hover text with "{factory}" replaced by the number of factory sounds in the embedded banks. */
+juce::String withCounts (const char* text)
+{
+    return juce::String (text).replace ("{factory}", juce::String (UserPatches::factoryPatches().patches.size()));
+}
+
 /** One bottom-row knob as constructed: caption, parameter, decimals, hover text. */
 struct BottomRowEntry
 {
@@ -148,7 +156,7 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     // The patch bar, shown on every page.
     patchList.setJustificationType (juce::Justification::centred);
     patchList.getProperties().set ("textInsetLeft", 28);
-    setHint (patchList, "Every patch: the factory 64, your own, and any packs.");
+    setHint (patchList, withCounts ("Every patch: the factory {factory}, your own, and any packs."));
     addAndMakeVisible (patchList);
     setHint (starButton, "Star this patch to keep it. STARRED on the PATCHES page then shows only the ones you "
                          "starred.");
@@ -281,7 +289,7 @@ void SorvaneContent::buildChrome()
         tab.getProperties().set ("tab", true);
         tab.onClick = [this, i] { tabClicked (i); };
         addAndMakeVisible (tab);
-        setHint (tab, sectionHints[(size_t) i]);
+        setHint (tab, withCounts (sectionHints[(size_t) i]));
     }
 
     // FREEZE: the capture ring snapshots the last seconds; the timer turns the snapshot into the take.
@@ -336,6 +344,7 @@ void SorvaneContent::buildSkyPage()
         weekTitles.add (week.title != nullptr ? juce::String::fromUTF8 (week.title) : juce::String());
 
     weekChooser.hasMenu = true;
+    static_assert (builtInWeeks.size() == 30, "the week chooser's hover text counts thirty weeks");
     addChooser (weekChooser, "week", "SKY MODULATOR", sky, weekTitles,
                 "Which week of real close approaches is moving the patch. Thirty are built in.");
 

@@ -11,6 +11,7 @@
 #include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
+#include "plugin/ValueTexts.h"
 
 #include <cmath>
 
@@ -32,11 +33,12 @@ const std::array<SourceEntry, 4> sourceEntries { {
     { "SOLAR WIND", "crackle", "muteNoise" },
 } };
 
-/** Index into the frames array (construction order CAPTURE, SOLAR WIND, WAVES, BINARY STAR) of source s. */
+/** Index into the frames array (construction order CAPTURE, SOLAR WIND, WAVES, BINARY STAR) of source s: sources 1
+    to 3 have their own frame; any other value gives the fourth's. */
 size_t frameSlot (int source) noexcept
 {
     static constexpr size_t slots[] = { 2, 3, 0, 1 };
-    return slots[(size_t) juce::jlimit (1, 4, source) - 1];
+    return slots[(size_t) (source >= 1 && source <= 3 ? source : 4) - 1];
 }
 
 /** Column knob: caption on top, a 58-pixel knob centred under it, the value label below. */
@@ -380,8 +382,8 @@ void SorvaneContent::buildMixerPage()
     retrogradeKnob.addMouseListener (this, false);
     addChildComponent (retrogradeKnob);
     retrogradeAttachment = SliderAttachment::make (processor.parameters, "retrograde", retrogradeKnob);
-    setHint (retrogradeKnob, "The sources played backwards, a whole capture late. Click the knob to hear only the "
-                             "reverse.");
+    setHint (retrogradeKnob, "RETROGRADE - the four sources backwards to a degree you can select - i.e. number of "
+                             "bars. Click it to hear ONLY the reverse");
 
     styleCaption (retrogradeCaption, "RETROGRADE");
     retrogradeCaption.setJustificationType (juce::Justification::centred);
@@ -747,8 +749,8 @@ void SorvaneContent::layOutMixerPage()
         }
         else
         {
-            const auto font = mirrow::theme::sans (10.0f * juce::jlimit (1.0f, 1.45f, (H - 1.0f) / 64.0f), true)
-                                  .withExtraKerningFactor (0.15f);
+            const auto font
+                = mirrow::theme::sansTracked (10.0f * juce::jlimit (1.0f, 1.45f, (H - 1.0f) / 64.0f), true, 0.15f);
             const auto cw = font.getStringWidthFloat (f.caption);
             const auto g = f.meter >= 0.0f ? 52.0f : 0.0f;
             const auto start = f.captionRight ? std::max (W - 0.5f - 12.0f - (cw + 14.0f + g), 4.5f) + 5.0f + g
@@ -850,7 +852,7 @@ void SorvaneContent::updateRetrogradeCaption()
     if (ghostRim.isVisible() != rim)
         ghostRim.setVisible (rim);
 
-    const auto fill = solo ? skin.hazard : skin.accent;
+    const auto fill = solo ? skin.hazard : accentInk();
     if (retrogradeKnob.findColour (juce::Slider::rotarySliderFillColourId) != fill)
     {
         retrogradeKnob.setColour (juce::Slider::rotarySliderFillColourId, fill);
@@ -858,7 +860,7 @@ void SorvaneContent::updateRetrogradeCaption()
     }
     retrogradeValue.setColour (juce::Label::textColourId, solo ? skin.hazard : skin.screenText);
     setTextIfDifferent (retrogradeValue, solo ? juce::String ("only")
-                                              : v > 0.0005f ? juce::String (v, 2) : juce::String ("off"));
+                                              : v > 0.0005f ? params::displayFixed (v, 2) : juce::String ("off"));
 }
 
 void SorvaneContent::layOutGroupFrames()

@@ -9,13 +9,16 @@ namespace sorvane
 {
 namespace
 {
-/** Recolours a component's children by kind, then theirs: lists, text buttons, sliders and styled labels. */
-void recolourChildren (juce::Component& parent)
+/** Recolours a component's children by kind, then theirs: lists, text buttons, sliders and styled labels. The
+    component `skip` and everything in it keep their colours (the About panel colours its own). */
+void recolourChildren (juce::Component& parent, const juce::Component& skip)
 {
     const auto& skin = mirrow::skin::current();
 
     for (auto* child : parent.getChildren())
     {
+        if (child == &skip)
+            continue;
         if (auto* box = dynamic_cast<juce::ComboBox*> (child))
             styleComboBox (*box);
         else if (auto* button = dynamic_cast<juce::TextButton*> (child))
@@ -42,7 +45,7 @@ void recolourChildren (juce::Component& parent)
             }
         }
 
-        recolourChildren (*child);
+        recolourChildren (*child, skip);
     }
 }
 
@@ -89,7 +92,7 @@ void SorvaneContent::applySkin()
     for (auto* tab : { &lfoTabs[0], &lfoTabs[1], &lfoTabs[2], &lfoTabs[3], &envTab })
         tab->getProperties().remove ("ink");
 
-    recolourChildren (*this);
+    recolourChildren (*this, aboutPanel);
 
     statusLine.setColour (juce::Label::textColourId, skin.accent.withAlpha (0.9f));
 
@@ -131,6 +134,9 @@ void SorvaneContent::applySkin()
     keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonArrowColourId, skin.textDim);
     keyboardButton.repaint();
 
+    // The About card: its links and Close button, which the pass above leaves alone.
+    aboutPanel.refreshColours();
+
     showSection (currentPage);
     updateLearnCaptions();
     repaint();
@@ -167,7 +173,15 @@ void SorvaneContent::applySkinColours()
         buttons.push_back (b);
     for (auto* button : buttons)
         screenButton (*button, skin.screenText, skin.screenMid);
-    skyChooser.gravitySlider.setColour (juce::Slider::rotarySliderFillColourId, skin.accent);
+
+    // Knobs on the screens: their marks in the screen's inks, their arcs in the accent that reads on a screen.
+    for (juce::Slider* slider : { &skyChooser.gravitySlider, static_cast<juce::Slider*> (&temperatureKnob),
+                                  static_cast<juce::Slider*> (&resonanceKnob),
+                                  static_cast<juce::Slider*> (&retrogradeKnob) })
+    {
+        slider->getProperties().set ("onScreen", true);
+        slider->setColour (juce::Slider::rotarySliderFillColourId, accentInk());
+    }
 
     // Captions and headings on the screens.
     for (auto* label : { &weekChooser.caption, &waveSelector.caption, &intervalSelector.caption,
@@ -186,6 +200,9 @@ void SorvaneContent::applySkinColours()
     for (auto* knob : learnableControls)
     {
         const auto onPanel = hasFlag (*knob, onPagePanel);
+        knob->slider.getProperties().set ("onScreen", onPanel);
+        if (onPanel)
+            knob->slider.setColour (juce::Slider::rotarySliderFillColourId, accentInk());
         knob->caption.setColour (juce::Label::textColourId, onPanel ? skin.screenDim : skin.caption);
         knob->value.setColour (juce::Label::textColourId, onPanel ? skin.screenText : skin.text);
     }

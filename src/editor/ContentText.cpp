@@ -7,10 +7,8 @@ namespace sorvane::contentText
 {
 juce::Font sans (float height, bool semibold, float kerning)
 {
-    auto font = mirrow::theme::sans (height, semibold);
-    if (kerning != 0.0f)
-        font = font.withExtraKerningFactor (kerning * mirrow::skin::current().letterSpacing);
-    return font;
+    return kerning != 0.0f ? mirrow::theme::sansTracked (height, semibold, kerning)
+                           : mirrow::theme::sans (height, semibold);
 }
 
 juce::Font mono (float height, float kerning)

@@ -5,6 +5,7 @@
 #include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
+#include "plugin/ValueTexts.h"
 
 namespace sorvane
 {
@@ -36,9 +37,9 @@ int buttonWidth (const juce::TextButton& button, float size)
 juce::String temperatureText (float value)
 {
     if (value > 0.005f)
-        return juce::String (value, 2) + " hot";
+        return params::displayFixed (value, 2) + " hot";
     if (value < -0.005f)
-        return juce::String (value, 2) + " cool";
+        return params::displayFixed (value, 2) + " cool";
     return "flat";
 }
 } // namespace
@@ -281,7 +282,7 @@ void SorvaneContent::updateTextureAndMidi()
     {
         temperatureReadout.setText (temperatureText (value), juce::dontSendNotification);
         const auto r = raw ("resonance");
-        resonanceReadout.setText (r < 0.005f ? juce::String ("off") : "Q " + juce::String (r * 3.293f + 0.707f, 1),
+        resonanceReadout.setText (r < 0.005f ? juce::String ("off") : "Q " + params::displayFixed (r * 3.293f + 0.707f, 1),
                                   juce::dontSendNotification);
     }
 }

@@ -9,6 +9,8 @@
 #include "plugin/ChoiceLists.h"
 #include "plugin/Destinations.h"
 #include "plugin/SorvaneProcessor.h"
+#include "plugin/ValueTexts.h"
+#include "sky/BuiltInWeeks.h"
 
 #include <utility>
 
@@ -181,8 +183,8 @@ void SorvaneContent::updateDestinationCaptions()
     for (size_t j = 0; j < syncIds.size(); ++j)
         if (raw (processor, syncIds[j]) > 0.5f)
             parts.add (juce::String ((int) j + 1) + ": sky letting through "
-                       + juce::String (processor.readout.lfoDepths[j].load(), 2) + " of "
-                       + juce::String (raw (processor, depthIds[j]), 2));
+                       + params::displayFixed (processor.readout.lfoDepths[j].load(), 2) + " of "
+                       + params::displayFixed (raw (processor, depthIds[j]), 2));
     setTextIfDifferent (lfoDestinationCaption, parts.isEmpty() ? juce::String ("free running")
                                                                : parts.joinIntoString ("    "));
 }
@@ -196,9 +198,12 @@ void SorvaneContent::updateWeekStatus()
     }
 
     if (line.isEmpty())
+    {
+        const auto builtIn = juce::String ((int) builtInWeeks.size());
         line = installedWeeks.empty()
-                   ? juce::String ("30 real weeks are built in. Install more from a file.")
-                   : "30 weeks built in, " + juce::String ((int) installedWeeks.size()) + " installed.";
+                   ? builtIn + " real weeks are built in. Install more from a file."
+                   : builtIn + " weeks built in, " + juce::String ((int) installedWeeks.size()) + " installed.";
+    }
 
     if (weekStatus.getText() == line)
         return;
@@ -231,10 +236,12 @@ void SorvaneContent::updateLearnCaptions()
         if (parameter == nullptr)
             continue;
 
-        // The knob's arc glows with its value; a bipolar value glows with its distance from the centre.
+        // The knob's arc glows with its value; a bipolar value glows with its distance from the centre. On a page's
+        // screen it glows in the accent that reads on the screen.
         const auto bipolar = parameter->getNormalisableRange().start < -0.001f;
+        const auto lamp = hasFlag (*knob, onPagePanel) ? accentInk() : skin.accent;
         knob->slider.setColour (juce::Slider::rotarySliderFillColourId,
-                                mirrow::skin::lampColour (skin.accent, parameter->getValue(), bipolar));
+                                mirrow::skin::lampColour (lamp, parameter->getValue(), bipolar));
 
         // The caption, marked while it waits for a controller or when one is bound and the mark fits.
         const auto index = processor.parameterIndexOf (knob->paramId);
@@ -265,7 +272,15 @@ void SorvaneContent::updateLearnCaptions()
         auto valueText = knob->slider.getTextFromValue (knob->slider.getValue());
         for (size_t j = 0; j < lfoRows.size(); ++j)
             if (knob == &lfoRows[j].intensity && raw (processor, syncIds[j]) > 0.5f)
-                valueText = juce::String (processor.readout.lfoDepths[j].load(), 2) + " of " + valueText;
+                valueText = params::displayFixed (processor.readout.lfoDepths[j].load(), 2) + " of " + valueText;
+        // DENSITY synced to the sky shows the grain rate the sky gives it.
+        if (knob == &windDensityKnob && raw (processor, "whispSync") > 0.5f)
+        {
+            const auto rate = processor.readout.noiseRate.load();
+            if (rate > 0.0f)
+                valueText = (rate < 10.0f ? params::displayFixed (rate, 1) : juce::String (juce::roundToInt (rate)))
+                            + " /s";
+        }
 
         setTextIfDifferent (knob->value, valueText);
     }

@@ -249,7 +249,8 @@ void ConsoleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     position = juce::jlimit (0.0f, 1.0f, position);
 
     const auto& s = current();
-    const auto light = isLight (s);
+    // The screens are dark in every skin: a knob on one takes the dark skin's ticks and track.
+    const auto light = isLight (s) && ! property (slider, "onScreen");
     const juce::Point<float> centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f);
     const auto m = (float) std::min (width, height);
     const auto capR = positiveOr (slider, "capRadius", 0.3223f * m);

@@ -71,4 +71,9 @@ juce::Font monoTracked (float height, float factor)
 {
     return mono (height).withExtraKerningFactor (factor * skin::current().letterSpacing);
 }
+
+juce::Font sansTracked (float height, bool semibold, float factor)
+{
+    return sans (height, semibold).withExtraKerningFactor (factor * skin::current().letterSpacing);
+}
 } // namespace mirrow::theme

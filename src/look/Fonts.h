@@ -38,4 +38,8 @@ juce::Font mono (float height);
 
 /** `mono` with an extra kerning of factor times the current skin's letter spacing. Message thread. */
 juce::Font monoTracked (float height, float factor);
+
+/** `sans` with an extra kerning of factor times the current skin's letter spacing: every tracked sans text takes its
+    font here. Message thread. */
+juce::Font sansTracked (float height, bool semibold, float factor);
 } // namespace mirrow::theme

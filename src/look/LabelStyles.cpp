@@ -23,7 +23,7 @@ void styleHeading (juce::Label& label, const juce::String& text)
 {
     styleCaption (label, text);
     label.getProperties().set ("heading", true);
-    label.setFont (mirrow::theme::sans (10.0f, true).withExtraKerningFactor (0.15f));
+    label.setFont (mirrow::theme::sansTracked (10.0f, true, 0.15f));
 }
 
 void styleCaptionSize (juce::Label& label, float height)

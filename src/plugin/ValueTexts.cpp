@@ -12,6 +12,15 @@ juce::String fixed (double x, int decimals)
     return text;
 }
 
+juce::String displayFixed (double x, int decimals)
+{
+    auto text = fixed (x, decimals);
+    // The sign goes when every digit printed is a zero: what rounds to zero is shown as zero.
+    if (text.startsWithChar ('-') && text.substring (1).containsOnly ("0."))
+        text = text.substring (1);
+    return text;
+}
+
 juce::String general (double x)
 {
     char text[64];

@@ -46,6 +46,9 @@ juce::String frameText (float v, int);
 
 /** x with exactly `decimals` decimals and a leading "-" for negative values (even when it rounds to zero). */
 juce::String fixed (double x, int decimals);
+/** x as the editor shows it: `fixed`, but a value that rounds to zero never carries a minus sign ("0.00", not
+    "-0.00"). Every number the editor writes goes through this. */
+juce::String displayFixed (double x, int decimals);
 /** x with up to six significant digits and no trailing zeros: 12.5, 100, 0.05. */
 juce::String general (double x);
 /** x rounded to the nearest integer, ties to even, as a decimal integer. */

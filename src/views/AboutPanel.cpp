@@ -19,7 +19,6 @@ namespace sorvane
 namespace
 {
 const juce::String productName (JucePlugin_Name);
-const juce::String productVersion (JucePlugin_VersionString);
 
 void setUpLink (juce::HyperlinkButton& link, const juce::String& text, const juce::URL& url)
 {
@@ -37,9 +36,13 @@ juce::String AboutPanel::webDomain()
 {
     return juce::String::fromUTF8 (TORVIK_WEB_DOMAIN);
 }
+juce::String AboutPanel::version()
+{
+    return JucePlugin_VersionString;
+}
 juce::String AboutPanel::tagLine()
 {
-    return "Wendmark synthesiser   version " + productVersion;
+    return "Wendmark synthesiser   version " + version();
 }
 juce::String AboutPanel::rightsNotice()
 {
@@ -63,7 +66,7 @@ AboutPanel::AboutPanel()
 {
     // Screen readers get what the card paints: the panel itself carries the texts.
     setTitle ("About " + productName);
-    setDescription (productName + ", Wendmark synthesiser, version " + productVersion + ". " + description() + " " +
+    setDescription (productName + ", Wendmark synthesiser, version " + version() + ". " + description() + " " +
                     dataCredit() + " " + rightsNotice());
     // Focus lands on the panel when the editor brings it to the front, so Escape reaches it.
     setWantsKeyboardFocus (true);
@@ -158,7 +161,7 @@ void AboutPanel::paint (juce::Graphics& g)
     g.strokePath (ring, juce::PathStrokeType (s.lineWidth));
 
     g.setColour (s.text);
-    g.setFont (sans (18.0f, true).withExtraKerningFactor (0.2f));
+    g.setFont (mirrow::theme::sansTracked (18.0f, true, 0.2f));
     g.drawText (productName, box (84.0f, 67.0f, 364.0f, 26.0f), juce::Justification::bottomLeft, false);
     g.setColour (s.caption);
     g.setFont (sans (11.5f));

@@ -45,6 +45,8 @@ public:
     static juce::String supportAddress();
     /** The maker's web domain, the web link's text; the link opens "https://" and the domain. */
     static juce::String webDomain();
+    /** The plug-in's version, "1.0.0": the one source of every version text the editor shows. */
+    static juce::String version();
     /** "Wendmark synthesiser   version " and the version. */
     static juce::String tagLine();
     /** What the instrument does, in one paragraph. */

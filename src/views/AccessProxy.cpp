@@ -1,5 +1,7 @@
 #include "views/AccessProxy.h"
 
+#include "plugin/ValueTexts.h"
+
 namespace sorvane::access
 {
 Proxy::Proxy()
@@ -38,7 +40,7 @@ std::unique_ptr<juce::AccessibilityHandler> Proxy::createAccessibilityHandler()
         {
             if (proxy.valueText)
                 return proxy.valueText();
-            return juce::String (getCurrentValue(), 2);
+            return params::displayFixed (getCurrentValue(), 2);
         }
         void setValueAsString (const juce::String& text) override { setValue (text.getDoubleValue()); }
         AccessibleValueRange getRange() const override

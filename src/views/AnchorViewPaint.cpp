@@ -7,6 +7,7 @@
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
+#include "plugin/ValueTexts.h"
 
 #include <array>
 #include <cmath>
@@ -221,7 +222,7 @@ void AnchorView::paintRowStill (juce::Graphics& g, int i)
     {
         g.setFont (mirrow::theme::mono (8.4f * k));
         g.setColour (accentInk());
-        g.drawText ((bias > 0.0f ? "+" : "") + juce::String (bias, 2), names.withY (ym).withHeight (y0 + r - ym),
+        g.drawText ((bias > 0.0f ? "+" : "") + params::displayFixed (bias, 2), names.withY (ym).withHeight (y0 + r - ym),
                     juce::Justification::centredLeft, true);
     }
 }
@@ -250,7 +251,7 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
     const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
     g.setFont (mirrow::theme::mono (8.8f * k));
     g.setColour (withShare (b, 0.4f + 0.6f * strength));
-    g.drawText (juce::String (weights[(size_t) i], 2), juce::Rectangle<float> (right - 44.0f * k, y0, 44.0f * k, r),
+    g.drawText (params::displayFixed (weights[(size_t) i], 2), juce::Rectangle<float> (right - 44.0f * k, y0, 44.0f * k, r),
                 juce::Justification::centredRight, true);
 }
 

@@ -1,6 +1,7 @@
 #include "views/ChromeFader.h"
 
 #include "look/Fonts.h"
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 
 #include <cmath>
@@ -77,7 +78,8 @@ void ChromeFader::Look::drawLinearSlider (juce::Graphics& g, int x, int y, int w
         g.setColour (white.withAlpha ((juce::uint8) 26));
         g.drawRoundedRectangle (cx - 3.5f, top - 4.5f, 7.0f, fh + 9.0f, 3.5f, 0.8f);
 
-        g.setColour (s.accent.withAlpha ((juce::uint8) 217));
+        // The lit bar sits on the mixer's screen: the accent as it reads there.
+        g.setColour (accentInk().withAlpha ((juce::uint8) 217));
         g.fillRoundedRectangle (cx - 1.5f, position, 3.0f, std::max (0.0f, bottom + 2.0f - position), 1.5f);
 
         const auto left = cx - 17.0f;

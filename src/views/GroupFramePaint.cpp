@@ -1,6 +1,7 @@
 // The group frame's painting: the outline with the caption's gap in its top edge, the caption and the meter.
 
 #include "look/Fonts.h"
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "views/Frames.h"
 
@@ -20,7 +21,7 @@ constexpr float meterRoom = 52.0f;
 juce::Font GroupFrame::captionFont() const
 {
     const auto size = 10.0f * juce::jlimit (1.0f, 1.45f, (float) (getHeight() - 1) / 64.0f);
-    return mirrow::theme::sans (size, true).withExtraKerningFactor (0.15f);
+    return mirrow::theme::sansTracked (size, true, 0.15f);
 }
 
 float GroupFrame::gapStart (float captionWidth) const
@@ -122,7 +123,7 @@ void GroupFrame::paint (juce::Graphics& g)
         const auto level = juce::jlimit (0.0f, 1.0f, meter);
         if (level > 0.004f)
         {
-            g.setColour (skin.accent);
+            g.setColour (accentInk());
             g.fillRoundedRectangle (area.withWidth (juce::jmax (44.0f * level, 2.0f)), 2.0f);
         }
     }

@@ -1,9 +1,29 @@
 #include "views/Knob.h"
 
+#include "plugin/ValueTexts.h"
+
 #include <cmath>
 
 namespace sorvane
 {
+juce::String shownValueText (const juce::Slider& slider, double value)
+{
+    const auto text = slider.textFromValueFunction != nullptr
+                          ? slider.textFromValueFunction (value)
+                          : params::displayFixed (value, slider.getNumDecimalPlacesToDisplay());
+    return text + slider.getTextValueSuffix();
+}
+
+juce::String FineSlider::getTextFromValue (double value)
+{
+    return shownValueText (*this, value);
+}
+
+juce::String InnerSlider::getTextFromValue (double value)
+{
+    return shownValueText (*this, value);
+}
+
 void FineSlider::applySensitivity()
 {
     setMouseDragSensitivity (fine ? 5000 : 250);

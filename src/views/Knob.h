@@ -6,6 +6,10 @@
 
 namespace sorvane
 {
+/** A slider's value as the editor shows it: the slider's own text function when it has one, else the value with the
+    slider's decimals and no minus on a value that rounds to zero; then the slider's suffix. Message thread. */
+juce::String shownValueText (const juce::Slider& slider, double value);
+
 /** A slider with a fine mode: while shift is held a drag covers the range in 5000 px instead of 250 and the value is
     not snapped to `step`. Pressing or releasing shift mid-drag restarts the drag where the mouse is, so the value
     never jumps. Message thread. */
@@ -24,6 +28,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     double snapValue (double attemptedValue, DragMode dragMode) override;
+    /** `shownValueText`. */
+    juce::String getTextFromValue (double value) override;
 
 private:
     void applySensitivity();
@@ -40,6 +46,8 @@ public:
     float hitRadius = 0.0f;
 
     bool hitTest (int x, int y) override;
+    /** `shownValueText`. */
+    juce::String getTextFromValue (double value) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InnerSlider)

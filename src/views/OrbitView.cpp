@@ -316,7 +316,7 @@ void OrbitView::drawTitle (juce::Graphics& g)
 {
     const auto& skin = mirrow::skin::current();
     const auto cx = centre().x;
-    g.setFont (mirrow::theme::sans (27.0f).withExtraKerningFactor (0.3f));
+    g.setFont (mirrow::theme::sansTracked (27.0f, false, 0.3f));
     g.setColour (skin.screenText.brighter (0.2f));
     g.drawText (anchorNames[(size_t) leadingAnchor()], juce::Rectangle<float> (cx - 210.0f, 154.0f, 420.0f, 32.0f),
                 juce::Justification::centred, false);
@@ -355,7 +355,7 @@ void OrbitView::drawWeekStrip (juce::Graphics& g)
     g.drawLine (head, y - 15.0f, head, y + 5.0f, 1.4f);
 
     static const char* const days[] = { "M", "T", "W", "T", "F", "S", "S" };
-    g.setFont (mirrow::theme::sans (9.5f).withExtraKerningFactor (0.2f));
+    g.setFont (mirrow::theme::sansTracked (9.5f, false, 0.2f));
     g.setColour (skin.screenDim.darker (0.18f));
     for (int i = 0; i < 7; ++i)
         g.drawText (days[i],
@@ -368,7 +368,7 @@ void OrbitView::drawReadout (juce::Graphics& g)
     const auto& skin = mirrow::skin::current();
     const auto values = readoutValues();
     static const char* const labels[] = { "OBJECT", "MISS", "VELOCITY", "DIAMETER", "SKY", "EPOCH", "ORBIT", "WAVE" };
-    const auto labelFont = mirrow::theme::sans (10.0f).withExtraKerningFactor (0.26f);
+    const auto labelFont = mirrow::theme::sansTracked (10.0f, false, 0.26f);
     const auto valueFont = mirrow::theme::sans (17.0f);
     const auto right = getWidth() - 334;
 

@@ -82,7 +82,7 @@ void PatchSearchField::paint (juce::Graphics& g)
     if (! focused && empty)
     {
         g.setColour (s.screenDim);
-        g.setFont (mirrow::theme::sans (10.0f).withExtraKerningFactor (0.26f));
+        g.setFont (mirrow::theme::sansTracked (10.0f, false, 0.26f));
         g.drawText ("SEARCH ALL PATCHES",
                     juce::Rectangle<float> (26.5f, 0.5f, juce::jmax (w - 27.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f)),
                     juce::Justification::centredLeft, false);

@@ -36,6 +36,10 @@ public:
         float activity = 0.0f; ///< the source's meter level, 0..1; drives the halos
     };
 
+    /** The colour an arm is drawn in: its role's (the accent as it reads on a screen, the hint glow or the screen
+        text), or the dim screen colour while it is silent. */
+    static juce::Colour armInk (const Arm& arm);
+
     /** The ring geometry of the current bounds. */
     struct Geometry
     {

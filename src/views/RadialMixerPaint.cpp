@@ -2,6 +2,7 @@
 // arcs, the lensed scope, the ring and its button, the level shape and the four arms.
 
 #include "look/Fonts.h"
+#include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
@@ -66,14 +67,6 @@ void drawInBox (juce::Graphics& g, juce::Rectangle<float> box, Draw&& draw)
         draw();
 }
 
-/** An arm's colour: its role's, or the dim screen colour while it is silent. */
-juce::Colour inkOf (const RadialMixer::Arm& arm, const mirrow::skin::Skin& skin)
-{
-    if (arm.silent)
-        return skin.screenDim;
-    return arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : skin.accent;
-}
-
 /** The star field's generator: 48-bit linear congruential, one value in [0, 1) per draw. */
 struct StarDice
 {
@@ -89,11 +82,19 @@ struct StarDice
 
 juce::Font armFont (float kerning)
 {
-    return mirrow::theme::sans (9.5f, true).withExtraKerningFactor (kerning);
+    return mirrow::theme::sansTracked (9.5f, true, kerning);
 }
 } // namespace
 
 //======================================================================================================================
+juce::Colour RadialMixer::armInk (const Arm& arm)
+{
+    const auto& skin = mirrow::skin::current();
+    if (arm.silent)
+        return skin.screenDim;
+    return arm.colourRole == 1 ? skin.hint : arm.colourRole == 2 ? skin.screenText : accentInk();
+}
+
 void RadialMixer::drawRingArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float level, bool front)
 {
     const auto& skin = mirrow::skin::current();
@@ -318,7 +319,7 @@ void RadialMixer::paintFront (juce::Graphics& g) const
     for (size_t i = 0; i < arms.size(); ++i)
     {
         const auto& arm = arms[i];
-        const auto ink = inkOf (arm, skin);
+        const auto ink = armInk (arm);
         const auto tip = tipOf ((int) i);
         const auto lit = arm.level > 0.001f && ! arm.silent;
 
@@ -457,7 +458,7 @@ void RadialMixer::paint (juce::Graphics& g)
     for (size_t i = 0; i < arms.size(); ++i)
     {
         const auto& arm = arms[i];
-        const auto ink = inkOf (arm, skin);
+        const auto ink = armInk (arm);
         const auto tip = tipOf ((int) i);
         const auto lit = arm.level > 0.001f && ! arm.silent;
 

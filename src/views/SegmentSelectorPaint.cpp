@@ -1,6 +1,7 @@
 #include "views/SegmentSelector.h"
 
 #include "look/Fonts.h"
+#include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
 
@@ -95,6 +96,8 @@ void SegmentSelector::paintTrack (juce::Graphics& g)
 
 void SegmentSelector::paintBound (juce::Graphics& g)
 {
+    // The selectors sit on the screens: their lit glyphs and cells take the accent that reads on a screen.
+    const auto ink = accentInk();
     const auto& s = mirrow::skin::current();
     const auto n = labels.size();
     const auto selected = selectedIndex();
@@ -110,9 +113,9 @@ void SegmentSelector::paintBound (juce::Graphics& g)
         const auto isSelected = i == selected;
 
         if (marked && isSelected)
-            drawCell (g, cell, s.accent.withAlpha ((juce::uint8) 76), s.accent.withAlpha ((juce::uint8) 140), 0.07f);
+            drawCell (g, cell, ink.withAlpha ((juce::uint8) 76), ink.withAlpha ((juce::uint8) 140), 0.07f);
         else if (marked)
-            drawCell (g, cell, s.accent.withAlpha ((juce::uint8) 41), s.accent.withAlpha ((juce::uint8) 82), 0.05f);
+            drawCell (g, cell, ink.withAlpha ((juce::uint8) 41), ink.withAlpha ((juce::uint8) 82), 0.05f);
         else if (isSelected)
             drawCell (g, cell, white.withAlpha ((juce::uint8) 14), white.withAlpha ((juce::uint8) 23), 0.06f);
         else if (i == hoverIndex && cell.getWidth() > 0.0f)
@@ -126,9 +129,9 @@ void SegmentSelector::paintBound (juce::Graphics& g)
 
         juce::Colour colour;
         if (isSelected)
-            colour = s.accent;
+            colour = ink;
         else if (marked)
-            colour = s.accent.interpolatedWith (s.trackHigh, 0.35f);
+            colour = ink.interpolatedWith (s.trackHigh, 0.35f);
         else if (i == hoverIndex)
             colour = s.textDim;
         else
@@ -138,17 +141,17 @@ void SegmentSelector::paintBound (juce::Graphics& g)
         if (level > 0.001f)
         {
             strokeWidth = 8.0f;
-            g.setColour (mirrow::skin::withAlpha (s.accent, 0.14f * level));
+            g.setColour (mirrow::skin::withAlpha (ink, 0.14f * level));
             glyphPainter (g, i, glyph);
             strokeWidth = 4.0f;
-            g.setColour (mirrow::skin::withAlpha (s.accent, 0.36f * level));
+            g.setColour (mirrow::skin::withAlpha (ink, 0.36f * level));
             glyphPainter (g, i, glyph);
-            g.setColour (mirrow::skin::withAlpha (s.accent, 0.8f * level));
+            g.setColour (mirrow::skin::withAlpha (ink, 0.8f * level));
             if (cell.getWidth() > 1.0f)
                 g.drawRoundedRectangle (cell.reduced (0.5f), 10.0f, 1.0f);
         }
         strokeWidth = 1.4f + 0.2f * level;
-        g.setColour (colour.interpolatedWith (s.accent.brighter (0.9f), level));
+        g.setColour (colour.interpolatedWith (ink.brighter (0.9f), level));
         glyphPainter (g, i, glyph);
         strokeWidth = 1.0f;
     }

@@ -4,6 +4,7 @@
 
 #include "look/Fonts.h"
 #include "platform/Skin.h"
+#include "plugin/ValueTexts.h"
 
 namespace sorvane
 {
@@ -36,7 +37,7 @@ void SkyChooser::resized()
 
 juce::String SkyChooser::valueText() const
 {
-    return juce::String (gravitySlider.getValue(), 2);
+    return sorvane::params::displayFixed (gravitySlider.getValue(), 2);
 }
 
 void SkyChooser::paint (juce::Graphics& g)
@@ -45,7 +46,7 @@ void SkyChooser::paint (juce::Graphics& g)
     const auto cx = (float) (getWidth() / 2);
     const auto cy = (float) (getHeight() / 2);
 
-    const auto small = mirrow::theme::sans (10.0f).withExtraKerningFactor (0.26f);
+    const auto small = mirrow::theme::sansTracked (10.0f, false, 0.26f);
     const auto large = mirrow::theme::sans (13.0f);
     g.setFont (small);
     g.setColour (skin.screenDim);

@@ -1,6 +1,7 @@
 #include "views/SkyReadout.h"
 
 #include "look/Fonts.h"
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/PassingApproach.h"
@@ -129,7 +130,7 @@ void SkyReadout::paint (juce::Graphics& g)
 
         g.setColour (skin.screenLine.brighter (0.3f));
         fill (track);
-        g.setColour ((meters[k].hazard ? skin.hazard : skin.accent).withAlpha ((juce::uint8) 217));
+        g.setColour ((meters[k].hazard ? skin.hazard : accentInk()).withAlpha ((juce::uint8) 217));
         fill (bar);
 
         y += r;

@@ -2,6 +2,7 @@
 // and the caption.
 
 #include "look/Fonts.h"
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "views/TakeStrip.h"
 
@@ -40,7 +41,7 @@ void TakeStrip::paint (juce::Graphics& g)
     const auto xe = xForSample ((double) spanStart + spanLength);
 
     // Waveform: one 1 px column per peak, lit inside the span.
-    const auto lit = skin.accent;
+    const auto lit = accentInk();
     const auto dim = skin.screenDim.withAlpha ((juce::uint8) 115);
     for (size_t i = 0; i < peaks.size(); ++i)
     {
@@ -71,7 +72,7 @@ void TakeStrip::paint (juce::Graphics& g)
         }
     }
 
-    g.setColour (skin.accent);
+    g.setColour (lit);
     for (const auto edge : { xs, xe })
         if (edge >= -1.0f && edge <= wf + 1.0f)
             g.fillRoundedRectangle (edge - 1.5f, top, 3.0f, waveHeight, 1.5f);
@@ -83,13 +84,13 @@ void TakeStrip::paint (juce::Graphics& g)
     g.setColour (skin.screenLine);
     g.fillRect (left, line - 0.5f, 96.0f, 1.0f);
 
-    auto windowColour = skin.accent.withAlpha ((juce::uint8) 97);
+    auto windowColour = lit.withAlpha ((juce::uint8) 97);
     if (isZoomed())
     {
-        g.setColour (skin.accent.withAlpha ((juce::uint8) 115));
+        g.setColour (lit.withAlpha ((juce::uint8) 115));
         g.fillRect (left + (float) spanStart / whole * 96.0f, m - 0.5f,
                     juce::jmax ((float) spanLength / whole * 96.0f, 2.0f), 1.0f);
-        windowColour = skin.accent;
+        windowColour = lit;
     }
     g.setColour (windowColour);
     g.fillRoundedRectangle (left + (float) visibleStart() / whole * 96.0f, m - 1.75f,

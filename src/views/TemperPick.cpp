@@ -3,6 +3,7 @@
 #include "views/TemperPick.h"
 
 #include "look/Fonts.h"
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/SorvaneProcessor.h"
@@ -160,7 +161,7 @@ void TemperPick::paint (juce::Graphics& g)
     const auto cy = (float) (getHeight() / 2);
     const auto root = juce::jlimit (0, 11, currentChoice ("temperRoot"));
 
-    const auto small = mirrow::theme::sans (10.0f).withExtraKerningFactor (0.26f * skin.letterSpacing);
+    const auto small = mirrow::theme::sansTracked (10.0f, false, 0.26f);
     g.setFont (small);
     g.setColour (skin.screenDim);
     g.drawText (processor->scaleName.isNotEmpty() ? "SCALA FILE" : "TEMPERAMENT",
@@ -187,7 +188,7 @@ void TemperPick::paint (juce::Graphics& g)
         const auto x = cx - 55.0f + 10.0f * (float) i;
         const auto d = deviation (i, root);
         const auto e = juce::jmax (1.0f, juce::jmin (std::abs (d) / 2.0f, 13.0f));
-        g.setColour (i == root ? skin.accent : skin.screenDim.brighter (0.2f));
+        g.setColour (i == root ? accentInk() : skin.screenDim.brighter (0.2f));
         g.fillRoundedRectangle (x - 2.0f, d >= 0.0f ? baseline - e : baseline, 4.0f, e, 1.0f);
     }
 }

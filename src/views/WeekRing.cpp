@@ -1,6 +1,7 @@
 #include "views/WeekRing.h"
 
 #include "look/Geometry.h"
+#include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
@@ -218,7 +219,7 @@ void WeekRing::drawContents (juce::Graphics& g, bool withPictures)
     {
         const auto theta = toRadians (shownPosition * 360.0f - 90.0f);
         const juce::Point<float> direction (std::cos (theta), std::sin (theta));
-        g.setColour (skin.accent.withAlpha ((juce::uint8) 115));
+        g.setColour (accentInk().withAlpha ((juce::uint8) 115));
         g.drawLine ({ c + direction * innerRadius, c + direction * r }, 1.0f);
     }
 

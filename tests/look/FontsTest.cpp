@@ -37,8 +37,10 @@ TEST (Fonts, TrackingScalesWithTheSkinsLetterSpacing)
 {
     torvik::testing::ScopedSkin skin ("BONE");
     EXPECT_NEAR (monoTracked (10.0f, 0.16f).getExtraKerningFactor(), 0.272f, 1e-5f);
+    EXPECT_NEAR (sansTracked (10.0f, true, 0.15f).getExtraKerningFactor(), 0.255f, 1e-5f);
     skin::current().letterSpacing = 0.0f;
     EXPECT_FLOAT_EQ (monoTracked (10.0f, 0.16f).getExtraKerningFactor(), 0.0f);
+    EXPECT_FLOAT_EQ (sansTracked (10.0f, false, 0.26f).getExtraKerningFactor(), 0.0f);
 }
 } // namespace
 } // namespace mirrow::theme

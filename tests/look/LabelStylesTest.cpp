@@ -24,19 +24,19 @@ TEST (LabelStyles, CaptionsAndHeadingsMarkTheirLabels)
     EXPECT_EQ (heading.findColour (juce::Label::textColourId), mirrow::skin::current().caption);
     EXPECT_EQ (heading.getJustificationType(), juce::Justification::centredLeft);
     EXPECT_FLOAT_EQ (heading.getFont().getHeight(), 10.0f);
-    EXPECT_FLOAT_EQ (heading.getFont().getExtraKerningFactor(), 0.15f);
+    EXPECT_NEAR (heading.getFont().getExtraKerningFactor(), 0.15f * 1.7f, 1e-5f);
     bool self = true, children = true;
     caption.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self || children);
     EXPECT_FLOAT_EQ (caption.getFont().getHeight(), 8.5f);
     EXPECT_NEAR (caption.getFont().getExtraKerningFactor(), 0.16f * 1.7f, 1e-5f);
 
-    // Without letter spacing captions lose their tracking while headings keep theirs.
+    // Without letter spacing captions and headings lose their tracking alike.
     mirrow::skin::current().letterSpacing = 0.0f;
     styleHeading (heading, "WAVES");
     styleCaption (caption, "RATE");
     EXPECT_FLOAT_EQ (caption.getFont().getExtraKerningFactor(), 0.0f);
-    EXPECT_FLOAT_EQ (heading.getFont().getExtraKerningFactor(), 0.15f);
+    EXPECT_FLOAT_EQ (heading.getFont().getExtraKerningFactor(), 0.0f);
 
     styleCaptionSize (caption, 11.0f);
     EXPECT_DOUBLE_EQ ((double) caption.getProperties()["captionSize"], 11.0);

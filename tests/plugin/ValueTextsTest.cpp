@@ -106,6 +106,22 @@ TEST (ValueTexts, NoteNamesUseSharpsAndOctaveMinusTwo)
     EXPECT_EQ (noteNameText (128, 0), "");
 }
 
+TEST (ValueTexts, DisplayedNumbersNeverShowAMinusOnZero)
+{
+    const struct
+    {
+        double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        { -0.0, 2, "0.00" },     { -0.001, 2, "0.00" }, { -0.004999, 2, "0.00" }, { -0.005001, 2, "-0.01" },
+        { -0.4, 0, "0" },        { -0.04, 1, "0.0" },   { -1e-9, 3, "0.000" },    { -2.5, 1, "-2.5" },
+        { 0.004, 2, "0.00" },    { 12.345, 1, "12.3" }, { -12.0, 2, "-12.00" },   { -10.0, 0, "-10" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (displayFixed (c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
+}
+
 TEST (ValueTexts, WholeRoundsTiesToEven)
 {
     EXPECT_EQ (whole (2.5), "2");

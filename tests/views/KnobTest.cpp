@@ -18,6 +18,36 @@ void makeRotary (juce::Slider& slider)
     slider.setBounds (0, 0, 100, 100);
 }
 
+TEST (FineSlider, ValueTextsShowNoMinusOnAValueThatRoundsToZero)
+{
+    FineSlider fine;
+    InnerSlider inner;
+    const struct
+    {
+        juce::Slider* slider;
+        int decimals;
+        const char* suffix;
+        double value;
+        const char* expected;
+    } cases[] = {
+        { &fine, 2, "", -0.001, "0.00" },       { &fine, 2, "", -1.0e-7, "0.00" },  { &fine, 2, " st", -0.5, "-0.50 st" },
+        { &fine, 0, "", -0.3, "0" },            { &fine, 1, " c", -0.04, "0.0 c" }, { &inner, 2, "", -0.002, "0.00" },
+        { &inner, 2, "", 0.25, "0.25" },        { &inner, 2, "", -0.25, "-0.25" },
+    };
+    for (const auto& c : cases)
+    {
+        c.slider->setRange (-24.0, 24.0);
+        c.slider->setNumDecimalPlacesToDisplay (c.decimals);
+        c.slider->setTextValueSuffix (c.suffix);
+        EXPECT_EQ (c.slider->getTextFromValue (c.value), c.expected) << c.value << " at " << c.decimals;
+    }
+
+    // A slider's own text function still decides its text.
+    fine.textFromValueFunction = [] (double) { return juce::String ("own"); };
+    fine.setTextValueSuffix ({});
+    EXPECT_EQ (fine.getTextFromValue (-0.001), "own");
+}
+
 TEST (FineSlider, SnapsDraggedValuesUnlessShiftIsHeld)
 {
     struct Row
@@ -122,7 +152,8 @@ TEST_F (KnobTest, ChromeFaderLayoutValueTextAndGesture)
     EXPECT_GT (tree.real ("waveLevel"), 0.5f);
     EXPECT_EQ (undoSteps(), 1u);
 
-    // The lit bar below the cap is the accent colour, in both skins and scales; nothing is drawn when collapsed.
+    // The lit bar below the cap is the accent as it reads on a screen, a light blue in both skins and scales; nothing
+    // is drawn when collapsed.
     for (const auto* name : { "GRAPHITE", "BONE" })
     {
         torvik::testing::ScopedSkin skin (name);
@@ -130,7 +161,8 @@ TEST_F (KnobTest, ChromeFaderLayoutValueTextAndGesture)
         {
             const auto image = torvik::testing::snapshot (fader, scale);
             const auto bar = image.getPixelAt ((int) (30 * scale), (int) (180 * scale));
-            EXPECT_GT (bar.getBlue() - bar.getRed(), 80) << name << scale;
+            EXPECT_GT (bar.getBlue() - bar.getRed(), 40) << name << scale;
+            EXPECT_GT (bar.getBlue(), 160) << name << scale;
             EXPECT_GT (bar.getAlpha(), 200) << name << scale;
         }
     }

@@ -1,3 +1,4 @@
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "support/ControlDriving.h"
 #include "views/ClickTargets.h"
@@ -116,7 +117,7 @@ TEST (GroupFrame, OutlineWithTheCaptionsGapAndTheMeter)
         SCOPED_TRACE (name);
         ScopedSkin skin (name);
         const auto line = mirrow::skin::current().screenLine.brighter (0.28f);
-        const auto accent = mirrow::skin::current().accent;
+        const auto accent = sorvane::accentInk(); // the accent as it reads on a screen
 
         frame.meter = 0.01f;
         const auto area = frame.meterArea();

@@ -1,3 +1,4 @@
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "views/MixerFixture.h"
 
@@ -216,14 +217,14 @@ TEST_F (Mixer, ASilentArmIsDrawnHollowWithoutAShaft)
         mixer->arms[2].activity = 1.0f; // a silent source shows no halo even with a meter
 
         const auto image = snapshot (*mixer);
-        EXPECT_LT (colourDistance (pixel (image, mixer->tipOf (0)), s.accent), 12);
+        EXPECT_LT (colourDistance (pixel (image, mixer->tipOf (0)), sorvane::accentInk()), 12);
         EXPECT_LT (colourDistance (pixel (image, mixer->tipOf (2)), s.panel), 12);
 
         // Half-way along the shafts: the lit arm in its colour, the silent one only its faint guide.
         const auto middle = [&] (int arm) {
             return at (mixer->arms[(size_t) arm].angle, distanceFor (levels[arm] * 0.5f));
         };
-        EXPECT_LT (colourDistance (pixel (image, middle (0)), s.accent), 30);
+        EXPECT_LT (colourDistance (pixel (image, middle (0)), sorvane::accentInk()), 30);
         EXPECT_GT (colourDistance (pixel (image, middle (2)), s.hint), 60);
         EXPECT_GT (colourDistance (pixel (image, middle (2)), s.screenDim), 20);
 
@@ -235,9 +236,9 @@ TEST_F (Mixer, ASilentArmIsDrawnHollowWithoutAShaft)
             arm.level = 0.0f;
         mixer->arms[2].silent = false;
         const auto down = snapshot (*mixer);
-        EXPECT_LT (colourDistance (pixel (down, mixer->tipOf (0)), s.accent), 12);
+        EXPECT_LT (colourDistance (pixel (down, mixer->tipOf (0)), sorvane::accentInk()), 12);
         EXPECT_NEAR (mixer->tipOf (0).getDistanceFrom (mixer->geometry().centre), mixer->geometry().hub, 1.0e-3f);
-        EXPECT_GT (colourDistance (pixel (down, middle (0)), s.accent), 60);
+        EXPECT_GT (colourDistance (pixel (down, middle (0)), sorvane::accentInk()), 60);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "views/SkyReadout.h"
 
+#include "look/LabelStyles.h"
 #include "views/SkyFixtures.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST (SkyReadout, PaintsItsMetersInBothSkins)
         const auto image = paintedImage (rig.view, s.screenMid);
         const auto track = s.screenLine.brighter (0.3f);
         const auto pull = rig.view.hotZones[0].getCentre();
-        EXPECT_TRUE (near (image.getPixelAt (250, pull.y), s.accent, 40)); // a full PULL bar
+        EXPECT_TRUE (near (image.getPixelAt (250, pull.y), accentInk(), 40)); // a full PULL bar
         const auto speed = rig.view.hotZones[1].getCentre();
         EXPECT_TRUE (near (image.getPixelAt (250, speed.y), track, 6)); // an empty SPEED track
         const auto corona = rig.view.hotZones[3].getCentre();

@@ -1,3 +1,4 @@
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/ControlDriving.h"
@@ -343,11 +344,11 @@ TEST_F (Strip, PaintsTheSpanLitOnTheScreen)
 
         const auto image = snapshot (strip);
         const auto middle = 13 + (80 - 13) / 2;
-        EXPECT_LT (colourDistance (image.getPixelAt (480, middle), s.accent), 8);     // inside the span
+        EXPECT_LT (colourDistance (image.getPixelAt (480, middle), sorvane::accentInk()), 8);     // inside the span
         EXPECT_LT (colourDistance (image.getPixelAt (100, middle), s.screenDim), 90); // outside: dimmed
-        EXPECT_GT (colourDistance (image.getPixelAt (100, middle), s.accent), 60);
+        EXPECT_GT (colourDistance (image.getPixelAt (100, middle), sorvane::accentInk()), 60);
         EXPECT_LT (colourDistance (image.getPixelAt (480, 77), s.screenBottom), 8);   // above the loudest peak
-        EXPECT_LT (colourDistance (image.getPixelAt (240, 30), s.accent), 8);         // the start handle
+        EXPECT_LT (colourDistance (image.getPixelAt (240, 30), sorvane::accentInk()), 8);         // the start handle
 
         strip.setTake (nullptr);
         const auto empty = snapshot (strip);

@@ -1,3 +1,4 @@
+#include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/Temperament.h"
@@ -211,7 +212,7 @@ TEST_F (Picker, TheBarsLeanWithTheDeviationAndTheRootIsLitInEachSkin)
         const int baseline = 132 + 43;
         auto at = [&] (int pitchClass, int y) { return image.getPixelAt (132 - 55 + 10 * pitchClass, y); };
 
-        EXPECT_LT (colourDistance (at (0, baseline - 1), s.accent), 24);                       // the root, 1 px
+        EXPECT_LT (colourDistance (at (0, baseline - 1), sorvane::accentInk()), 24);                       // the root, 1 px
         EXPECT_LT (colourDistance (at (3, baseline - 4), s.screenDim.brighter (0.2f)), 24);     // 5 px up
         EXPECT_EQ (at (3, baseline - 8).getAlpha(), 0);
         EXPECT_LT (colourDistance (at (8, baseline + 11), s.screenDim.brighter (0.2f)), 24);    // 13 px down
