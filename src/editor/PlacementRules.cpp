@@ -54,6 +54,14 @@ void centredTwin (juce::Component& knob, juce::Component& valueLabel, const juce
     valueLabel.setBounds (centre.x - w / 2, referenceLabel.getY(), w, referenceLabel.getHeight());
 }
 
+void smallKnob (juce::Component& knob, juce::Component& caption, juce::Component& valueLabel, int x, int y)
+{
+    caption.setBounds (x, y, 76, 13);
+    knob.setBounds (x + 21, y + 13, 34, 34);
+    setRadii (knob, 12, 13, 17);
+    valueLabel.setBounds (x, y + 47, 76, 18);
+}
+
 int labelWidth (const juce::Label& label, int margin)
 {
     return juce::roundToInt (label.getFont().getStringWidthFloat (label.getText())) + margin;

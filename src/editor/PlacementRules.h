@@ -22,6 +22,10 @@ void slotKnob (juce::Component& knob, juce::Component& valueLabel, juce::Rectang
 void centredTwin (juce::Component& knob, juce::Component& valueLabel, const juce::Component& reference,
                   const juce::Component& referenceLabel, juce::Point<int> centre);
 
+/** A small knob under its caption at (x, y): the caption 76 by 13, the 34-pixel knob centred under it, the value
+    label 18 high below the knob. Sets the knob's radii to the small knobs' 12, 13 and 17. */
+void smallKnob (juce::Component& knob, juce::Component& caption, juce::Component& valueLabel, int x, int y);
+
 /** A label's text width in its own font, rounded, plus a margin. */
 int labelWidth (const juce::Label& label, int margin);
 
