@@ -7,6 +7,7 @@
 #include "editor/ContentValues.h"
 #include "editor/EditorGeometry.h"
 #include "editor/MeterLevels.h"
+#include "editor/PlacementRules.h"
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
 #include "platform/Skin.h"
@@ -500,11 +501,9 @@ void SorvaneContent::layOutMixerPage()
         line = {};
     if (line.getStart() != linkLine.getStart() || line.getEnd() != linkLine.getEnd())
     {
-        const auto box = juce::Rectangle<float> (linkLine.getStart(), linkLine.getEnd())
-                             .getUnion ({ line.getStart(), line.getEnd() })
-                             .expanded (3.0f);
+        const auto area = placement::linesArea (linkLine, line, 3.0f);
         linkLine = line;
-        repaint (box.getSmallestIntegerContainer());
+        repaint (area);
     }
 
     // 6-9: the mixer, RETROGRADE in its hub, the ghost rim and the Horizon.

@@ -24,6 +24,20 @@ ChooserParts chooserParts (juce::Rectangle<int> area) noexcept
     return parts;
 }
 
+juce::Rectangle<int> linesArea (juce::Line<float> before, juce::Line<float> after, float margin) noexcept
+{
+    // Grown before they are joined: a rectangle with no width counts as empty, and a union would drop it.
+    juce::Rectangle<float> area;
+    for (const auto& line : { before, after })
+    {
+        if (line.getLength() <= 0.0f)
+            continue;
+        const auto box = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (margin);
+        area = area.isEmpty() ? box : area.getUnion (box);
+    }
+    return area.getSmallestIntegerContainer();
+}
+
 void setRadii (juce::Component& knob, int cap, int collar, int arc)
 {
     knob.getProperties().set ("capRadius", cap);

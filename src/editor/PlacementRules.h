@@ -29,6 +29,11 @@ void smallKnob (juce::Component& knob, juce::Component& caption, juce::Component
 /** A label's text width in its own font, rounded, plus a margin. */
 int labelWidth (const juce::Label& label, int margin);
 
+/** The area to repaint when one line is drawn in place of another: the box around both lines (a line of no length
+    adds nothing) grown by margin on every side; empty when neither line has a length. A vertical or horizontal
+    line counts although its own box has no width or height. */
+juce::Rectangle<int> linesArea (juce::Line<float> before, juce::Line<float> after, float margin) noexcept;
+
 /** Copies the three knob radius properties. */
 void setRadii (juce::Component& knob, int cap, int collar, int arc);
 } // namespace sorvane::placement
