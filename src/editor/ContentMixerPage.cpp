@@ -495,8 +495,14 @@ void SorvaneContent::layOutMixerPage()
     focusVeil.repaint();
     radialMixer.repaint();
 
+    // RETROGRADE's caption, value and capture length stand under the mixer, below the frames' bottom edge so that
+    // no text sits on a frame's border; the link line starts under them.
+    const auto framesBottom = std::max (groupFrame (3).getBottom(), groupFrame (4).getBottom());
+    const auto retrogradeTop = std::max (cy + 136, framesBottom + 2);
+    const auto barsTop = retrogradeTop + 33;
+
     // 5: the link line under the mixer.
-    auto line = juce::Line<float> ((float) cx, (float) (cy + 195), (float) cx, 582.0f);
+    auto line = juce::Line<float> ((float) cx, (float) std::max (cy + 195, barsTop + 22), (float) cx, 582.0f);
     if (line.getLength() < 8.0f || m > 0.0f)
         line = {};
     if (line.getStart() != linkLine.getStart() || line.getEnd() != linkLine.getEnd())
@@ -535,14 +541,14 @@ void SorvaneContent::layOutMixerPage()
     glow (7).setBounds (juce::Rectangle<int> (g7, g7).withCentre ({ cx, cy }));
     glow (7).toFront (false);
 
-    retrogradeCaption.setBounds (674, cy + 136, 140, 13);
-    retrogradeValue.setBounds (674, cy + 149, 140, 18);
+    retrogradeCaption.setBounds (674, retrogradeTop, 140, 13);
+    retrogradeValue.setBounds (674, retrogradeTop + 13, 140, 18);
     for (auto* c : std::initializer_list<juce::Component*> { &barsShorter, &barsLonger, &barsValue })
         c->setAlpha (1.0f - m);
     updateRetrogradeCaption();
-    barsShorter.setBounds (692, cy + 169, 18, 18);
-    barsLonger.setBounds (778, cy + 169, 18, 18);
-    barsValue.setBounds (710, cy + 169, 68, 18);
+    barsShorter.setBounds (692, barsTop, 18, 18);
+    barsLonger.setBounds (778, barsTop, 18, 18);
+    barsValue.setBounds (710, barsTop, 68, 18);
 
     // 13-14.
     layOutGroupFrames();
