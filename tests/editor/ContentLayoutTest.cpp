@@ -123,7 +123,8 @@ TEST_F (ContentLayout, TheSkyPagePlacesTheWeekBlockAndTheLfoPanel)
         { "INTENSITY caption", content.lfoCaptions[0], { 85, 370, 112, 14 } },
         { "RATE caption", content.lfoCaptions[1], { 183, 370, 112, 14 } },
         { "PHASE caption", content.lfoCaptions[2], { 281, 370, 112, 14 } },
-        { "shape name", content.shapeName, { 379, 370, 112, 14 } },
+        { "shape name", content.shapeName, { 379, 471, 112, 14 } },
+        { "shape rail", content.shapeRail, { 380, 486, 110, 18 } },
         { "env INTENSITY", content.envKnobs[0].slider, { 94, 386, 94, 94 } },
         { "env SUSTAIN", content.envKnobs[3].slider, { 388, 386, 94, 94 } },
         { "env SUSTAIN value", content.envKnobs[3].value, { 386, 482, 98, 26 } },
@@ -153,6 +154,36 @@ TEST_F (ContentLayout, TheSkyPagePlacesTheWeekBlockAndTheLfoPanel)
     EXPECT_EQ (content.lfoRows[3].intensity.slider.getBounds(), Rect (94, 386, 94, 94));
     content.showModulator (4);
     EXPECT_EQ (content.lfoRows[3].destination.getBounds(), Rect (123, 316, 330, 36));
+    // The envelope's fourth column caption, SUSTAIN, stands in the caption row over its knob.
+    EXPECT_EQ (content.shapeName.getText(), "SUSTAIN");
+    EXPECT_EQ (content.shapeName.getBounds(), Rect (379, 370, 112, 14));
+}
+
+TEST_F (ContentLayout, TheShapesNameCaptionsTheShapeRailNotTheSyncButton)
+{
+    content.showSection (SorvaneContent::sky);
+    for (int slot : { 0, 3 })
+    {
+        SCOPED_TRACE (slot);
+        content.showModulator (slot);
+        content.timerCallback();
+        const auto& row = content.lfoRows[(size_t) slot];
+        const auto name = content.shapeName.getBounds();
+        const auto rail = content.shapeRail.getBounds();
+        const auto sync = row.sync.getBounds();
+        ASSERT_TRUE (content.shapeName.getText().isNotEmpty());
+
+        // Its text lies over the rail's span, clear of SYNC, and nearer the rail than SYNC.
+        const auto textWidth =
+            juce::roundToInt (content.shapeName.getFont().getStringWidthFloat (content.shapeName.getText()));
+        const auto text = name.withSizeKeepingCentre (textWidth, name.getHeight());
+        EXPECT_FALSE (text.intersects (sync));
+        EXPECT_FALSE (name.intersects (rail));
+        EXPECT_GE (name.getY(), sync.getBottom());
+        EXPECT_LT (rail.getY() - name.getBottom(), name.getY() - sync.getBottom());
+        EXPECT_GE (text.getX(), rail.getX());
+        EXPECT_LE (text.getRight(), rail.getRight());
+    }
 }
 
 /** Every page shows exactly its own controls; the bottom row shows everywhere. */
