@@ -203,6 +203,8 @@ void SorvaneContent::buildMixerPage()
 
     styleCaption (transitCaption, "TRANSIT");
     styleCaptionSize (transitCaption, 10.5f);
+    // The caption's slot is as wide as its tracked text: no side borders, or the text would be squeezed.
+    transitCaption.setBorderSize ({ 1, 0, 1, 0 });
     addChildComponent (transitCaption);
 
     waveSelector.bind ([this] (int i)
@@ -344,6 +346,7 @@ void SorvaneContent::buildMixerPage()
 
     loopLength.setJustificationType (juce::Justification::centred);
     loopLength.setFont (contentText::mono (11.0f));
+    loopLength.setBorderSize ({ 1, 0, 1, 0 });
     loopLength.setInterceptsMouseClicks (false, false);
     addChildComponent (loopLength);
 
@@ -682,6 +685,7 @@ void SorvaneContent::layOutMixerPage()
         fileShorter.setBounds (row.removeFromLeft (std::min (row.getWidth(), 18)));
         fileLonger.setBounds (row.removeFromRight (std::min (row.getWidth(), 18)));
         loopLength.setBounds (row);
+        fitLoopLengthFont();
 
         takeStatus.setBounds ({});
         takeStrip.setBounds (x, F3.getY() + a + 27, std::max (w, 0), std::max (0, b - 2));
@@ -807,6 +811,24 @@ void SorvaneContent::layOutMixerPage()
 }
 
 //======================================================================================================================
+void SorvaneContent::fitLoopLengthFont()
+{
+    // The slot between the loop steppers is narrow: the longest loop length ("16 bars") sets a font that fits it.
+    auto font = contentText::mono (11.0f);
+    if (auto* bars = processor.parameters.getParameter ("fileBars"))
+    {
+        const auto steps = std::max (bars->getNumSteps(), 2);
+        auto widest = 0.0f;
+        for (int i = 0; i < steps; ++i)
+            widest = std::max (widest, font.getStringWidthFloat (bars->getText ((float) i / (float) (steps - 1), 32)));
+        const auto room = (float) loopLength.getWidth();
+        if (widest > room && room > 0.0f)
+            font = font.withHeight (font.getHeight() * room / widest);
+    }
+    if (loopLength.getFont() != font)
+        loopLength.setFont (font);
+}
+
 void SorvaneContent::placeWaveCaption()
 {
     auto& label = waveName();

@@ -76,8 +76,12 @@ void smallKnob (juce::Component& knob, juce::Component& caption, juce::Component
     valueLabel.setBounds (x, y + 47, 76, 18);
 }
 
-int labelWidth (const juce::Label& label, int margin)
+int labelWidth (juce::Label& label, int margin)
 {
+    const auto border = label.getBorderSize();
+    const juce::BorderSize<int> sides (border.getTop(), margin / 2, border.getBottom(), margin - margin / 2);
+    if (border != sides)
+        label.setBorderSize (sides);
     return juce::roundToInt (label.getFont().getStringWidthFloat (label.getText())) + margin;
 }
 } // namespace sorvane::placement

@@ -26,8 +26,9 @@ void centredTwin (juce::Component& knob, juce::Component& valueLabel, const juce
     label 18 high below the knob. Sets the knob's radii to the small knobs' 12, 13 and 17. */
 void smallKnob (juce::Component& knob, juce::Component& caption, juce::Component& valueLabel, int x, int y);
 
-/** A label's text width in its own font, rounded, plus a margin. */
-int labelWidth (const juce::Label& label, int margin);
+/** A label's text width in its own font, rounded, plus a margin. The label's side borders become the two halves of
+    the margin, so that a label given this width draws its text at full width rather than squeezed. */
+int labelWidth (juce::Label& label, int margin);
 
 /** The area to repaint when one line is drawn in place of another: the box around both lines (a line of no length
     adds nothing) grown by margin on every side; empty when neither line has a length. A vertical or horizontal

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "platform/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,75 @@ TEST_F (ContentLayout, TheShapesNameCaptionsTheShapeRailNotTheSyncButton)
         EXPECT_GE (text.getX(), rail.getX());
         EXPECT_LE (text.getRight(), rail.getRight());
     }
+}
+
+/** Where a label's text lands: its lines' measured width and height placed in its text area by its justification,
+    and whether the text is wider than the area (squeezed or cut). */
+struct TextExtent
+{
+    juce::Rectangle<float> box;
+    bool cut = false;
+};
+
+TextExtent textExtentOf (const juce::Label& label)
+{
+    const auto font = label.getFont();
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    const auto lines = juce::StringArray::fromLines (label.getText());
+    auto width = 0.0f;
+    for (const auto& line : lines)
+        width = std::max (width, font.getStringWidthFloat (line));
+    const auto height = std::min (font.getHeight() * (float) lines.size(), area.getHeight());
+    const auto text = juce::Rectangle<float> (std::min (width, area.getWidth()), height);
+    const auto placed = label.getJustificationType().appliedToRectangle (text, area);
+    return { placed + label.getPosition().toFloat(), width > area.getWidth() + 0.5f };
+}
+
+/** Checks on each page with its own controls that no label's text is squeezed or cut, and that no two texts meet. */
+void expectEveryPagesTextsClear (SorvaneContent& content)
+{
+    for (auto page : { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::texture, SorvaneContent::midi })
+    {
+        SCOPED_TRACE ("page " + juce::String (page));
+        content.showSection (page);
+        content.timerCallback();
+
+        std::vector<const juce::Label*> labels;
+        for (auto* child : content.getChildren())
+            if (auto* label = dynamic_cast<const juce::Label*> (child))
+                if (label->isVisible() && label->getText().trim().isNotEmpty() && ! label->getBounds().isEmpty()
+                    && label->getAlpha() > 0.0f)
+                    labels.push_back (label);
+
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            const auto a = textExtentOf (*labels[i]);
+            EXPECT_FALSE (a.cut) << labels[i]->getText() << " in " << labels[i]->getBounds().toString() << " needs "
+                                 << labels[i]->getFont().getStringWidthFloat (labels[i]->getText());
+            for (size_t j = i + 1; j < labels.size(); ++j)
+            {
+                const auto b = textExtentOf (*labels[j]);
+                EXPECT_FALSE (a.box.reduced (0.5f).intersects (b.box.reduced (0.5f)))
+                    << "\"" << labels[i]->getText() << "\" " << a.box.toString() << " and \"" << labels[j]->getText()
+                    << "\" " << b.box.toString();
+            }
+        }
+    }
+}
+
+TEST_F (ContentLayout, NoPagesTextRunsIntoAnotherOrIsCut)
+{
+    // The skins track their captions differently, so each lays its texts out again.
+    const auto original = mirrow::skin::current().name;
+    for (const auto* skin : { "GRAPHITE", "BONE" })
+    {
+        SCOPED_TRACE (skin);
+        mirrow::skin::setCurrent (skin);
+        content.applySkin();
+        expectEveryPagesTextsClear (content);
+    }
+    mirrow::skin::setCurrent (original);
+    content.applySkin();
 }
 
 /** Every page shows exactly its own controls; the bottom row shows everywhere. */
