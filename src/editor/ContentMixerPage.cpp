@@ -505,8 +505,9 @@ void SorvaneContent::layOutMixerPage()
     const auto barsTop = retrogradeTop + 33;
 
     // 5: the link line under the mixer.
+    // It goes while anything is forward: under a source panel's veil its lower end would stick out alone.
     auto line = juce::Line<float> ((float) cx, (float) std::max (cy + 195, barsTop + 22), (float) cx, 582.0f);
-    if (line.getLength() < 8.0f || m > 0.0f)
+    if (line.getLength() < 8.0f || amount > 0.0f)
         line = {};
     if (line.getStart() != linkLine.getStart() || line.getEnd() != linkLine.getEnd())
     {

@@ -93,6 +93,15 @@ TEST_F (ContentMixerPage, RetrogradesTextsStandClearOfTheFramesAndTheLinkLineRun
     finishAnimation();
     EXPECT_EQ (content.linkLine.getStart(), line.getStart());
     EXPECT_EQ (content.linkLine.getEnd(), line.getEnd());
+
+    // Under a source panel's veil the line goes too, and comes back with the panel.
+    content.setQuadFocus (3, true);
+    finishAnimation();
+    EXPECT_EQ (content.linkLine.getLength(), 0.0f);
+    content.setQuadFocus (0, true);
+    finishAnimation();
+    EXPECT_EQ (content.linkLine.getStart(), line.getStart());
+    EXPECT_EQ (content.linkLine.getEnd(), line.getEnd());
 }
 
 TEST_F (ContentMixerPage, ItsControlsShowOnlyOnItsPageAndTheArmsStandInForThreeKnobs)
