@@ -209,34 +209,30 @@ TextExtent textExtentOf (const juce::Label& label)
     return { placed + label.getPosition().toFloat(), width > area.getWidth() + 0.5f };
 }
 
-/** Checks on each page with its own controls that no label's text is squeezed or cut, and that no two texts meet. */
-void expectEveryPagesTextsClear (SorvaneContent& content)
+/** Checks on a page with its own controls that no label's text is squeezed or cut, and that no two texts meet. */
+void expectTextsClear (SorvaneContent& content, int page)
 {
-    for (auto page : { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::texture, SorvaneContent::midi })
+    content.showSection (page);
+    content.timerCallback();
+
+    std::vector<const juce::Label*> labels;
+    for (auto* child : content.getChildren())
+        if (auto* label = dynamic_cast<const juce::Label*> (child))
+            if (label->isVisible() && label->getText().trim().isNotEmpty() && ! label->getBounds().isEmpty()
+                && label->getAlpha() > 0.0f)
+                labels.push_back (label);
+
+    for (size_t i = 0; i < labels.size(); ++i)
     {
-        SCOPED_TRACE ("page " + juce::String (page));
-        content.showSection (page);
-        content.timerCallback();
-
-        std::vector<const juce::Label*> labels;
-        for (auto* child : content.getChildren())
-            if (auto* label = dynamic_cast<const juce::Label*> (child))
-                if (label->isVisible() && label->getText().trim().isNotEmpty() && ! label->getBounds().isEmpty()
-                    && label->getAlpha() > 0.0f)
-                    labels.push_back (label);
-
-        for (size_t i = 0; i < labels.size(); ++i)
+        const auto a = textExtentOf (*labels[i]);
+        EXPECT_FALSE (a.cut) << labels[i]->getText() << " in " << labels[i]->getBounds().toString() << " needs "
+                             << labels[i]->getFont().getStringWidthFloat (labels[i]->getText());
+        for (size_t j = i + 1; j < labels.size(); ++j)
         {
-            const auto a = textExtentOf (*labels[i]);
-            EXPECT_FALSE (a.cut) << labels[i]->getText() << " in " << labels[i]->getBounds().toString() << " needs "
-                                 << labels[i]->getFont().getStringWidthFloat (labels[i]->getText());
-            for (size_t j = i + 1; j < labels.size(); ++j)
-            {
-                const auto b = textExtentOf (*labels[j]);
-                EXPECT_FALSE (a.box.reduced (0.5f).intersects (b.box.reduced (0.5f)))
-                    << "\"" << labels[i]->getText() << "\" " << a.box.toString() << " and \"" << labels[j]->getText()
-                    << "\" " << b.box.toString();
-            }
+            const auto b = textExtentOf (*labels[j]);
+            EXPECT_FALSE (a.box.reduced (0.5f).intersects (b.box.reduced (0.5f)))
+                << "\"" << labels[i]->getText() << "\" " << a.box.toString() << " and \"" << labels[j]->getText()
+                << "\" " << b.box.toString();
         }
     }
 }
@@ -250,7 +246,20 @@ TEST_F (ContentLayout, NoPagesTextRunsIntoAnotherOrIsCut)
         SCOPED_TRACE (skin);
         mirrow::skin::setCurrent (skin);
         content.applySkin();
-        expectEveryPagesTextsClear (content);
+        for (auto page : { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::texture,
+                           SorvaneContent::midi })
+        {
+            SCOPED_TRACE ("page " + juce::String (page));
+            expectTextsClear (content, page);
+        }
+
+        // The SKY page with a synced LFO (its intensity reads "... of ...") and with the envelope shown.
+        setPlain ("lfoSync", 1.0f);
+        expectTextsClear (content, SorvaneContent::sky);
+        setPlain ("lfoSync", 0.0f);
+        content.showModulator (4);
+        expectTextsClear (content, SorvaneContent::sky);
+        content.showModulator (0);
     }
     mirrow::skin::setCurrent (original);
     content.applySkin();
