@@ -2,6 +2,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/EditorGeometry.h"
+#include "editor/PlacementRules.h"
 #include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/ControllerProfiles.h"
@@ -347,11 +348,7 @@ void SorvaneContent::layOutMidiPage()
     const auto w = u.withTop (g.getBottom() + 22).withHeight (96);
     const auto gap = (w.getWidth() - 956) / 3;
     auto smallKnob = [] (Knob& knob, int x, int top)
-    {
-        knob.caption.setBounds (x, top, 76, 13);
-        knob.slider.setBounds (x + 21, top + 13, 34, 34);
-        knob.value.setBounds (x, top + 47, 76, 18);
-    };
+    { placement::smallKnob (knob.slider, knob.caption, knob.value, x, top); };
     auto destinationRow = [] (MidiList& list, int x, int middle)
     {
         list.previous.setBounds (x, middle - 13, 24, 26);

@@ -7,6 +7,7 @@
 #include "editor/ContentValues.h"
 #include "editor/EditorGeometry.h"
 #include "editor/MeterLevels.h"
+#include "editor/PlacementRules.h"
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
 #include "platform/Skin.h"
@@ -204,6 +205,8 @@ void SorvaneContent::buildMixerPage()
 
     styleCaption (transitCaption, "TRANSIT");
     styleCaptionSize (transitCaption, 10.5f);
+    // The caption's slot is as wide as its tracked text: no side borders, or the text would be squeezed.
+    transitCaption.setBorderSize ({ 1, 0, 1, 0 });
     addChildComponent (transitCaption);
 
     waveSelector.bind ([this] (int i)
@@ -345,6 +348,7 @@ void SorvaneContent::buildMixerPage()
 
     loopLength.setJustificationType (juce::Justification::centred);
     loopLength.setFont (contentText::mono (11.0f));
+    loopLength.setBorderSize ({ 1, 0, 1, 0 });
     loopLength.setInterceptsMouseClicks (false, false);
     addChildComponent (loopLength);
 
@@ -496,17 +500,22 @@ void SorvaneContent::layOutMixerPage()
     focusVeil.repaint();
     radialMixer.repaint();
 
+    // RETROGRADE's caption, value and capture length stand under the mixer, below the frames' bottom edge so that
+    // no text sits on a frame's border; the link line starts under them.
+    const auto framesBottom = std::max (groupFrame (3).getBottom(), groupFrame (4).getBottom());
+    const auto retrogradeTop = std::max (cy + 136, framesBottom + 2);
+    const auto barsTop = retrogradeTop + 33;
+
     // 5: the link line under the mixer.
-    auto line = juce::Line<float> ((float) cx, (float) (cy + 195), (float) cx, 582.0f);
-    if (line.getLength() < 8.0f || m > 0.0f)
+    // It goes while anything is forward: under a source panel's veil its lower end would stick out alone.
+    auto line = juce::Line<float> ((float) cx, (float) std::max (cy + 195, barsTop + 22), (float) cx, 582.0f);
+    if (line.getLength() < 8.0f || amount > 0.0f)
         line = {};
     if (line.getStart() != linkLine.getStart() || line.getEnd() != linkLine.getEnd())
     {
-        const auto box = juce::Rectangle<float> (linkLine.getStart(), linkLine.getEnd())
-                             .getUnion ({ line.getStart(), line.getEnd() })
-                             .expanded (3.0f);
+        const auto area = placement::linesArea (linkLine, line, 3.0f);
         linkLine = line;
-        repaint (box.getSmallestIntegerContainer());
+        repaint (area);
     }
 
     // 6-9: the mixer, RETROGRADE in its hub, the ghost rim and the Horizon.
@@ -538,14 +547,14 @@ void SorvaneContent::layOutMixerPage()
     glow (7).setBounds (juce::Rectangle<int> (g7, g7).withCentre ({ cx, cy }));
     glow (7).toFront (false);
 
-    retrogradeCaption.setBounds (674, cy + 136, 140, 13);
-    retrogradeValue.setBounds (674, cy + 149, 140, 18);
+    retrogradeCaption.setBounds (674, retrogradeTop, 140, 13);
+    retrogradeValue.setBounds (674, retrogradeTop + 13, 140, 18);
     for (auto* c : std::initializer_list<juce::Component*> { &barsShorter, &barsLonger, &barsValue })
         c->setAlpha (1.0f - m);
     updateRetrogradeCaption();
-    barsShorter.setBounds (692, cy + 169, 18, 18);
-    barsLonger.setBounds (778, cy + 169, 18, 18);
-    barsValue.setBounds (710, cy + 169, 68, 18);
+    barsShorter.setBounds (692, barsTop, 18, 18);
+    barsLonger.setBounds (778, barsTop, 18, 18);
+    barsValue.setBounds (710, barsTop, 68, 18);
 
     // 13-14.
     layOutGroupFrames();
@@ -679,6 +688,7 @@ void SorvaneContent::layOutMixerPage()
         fileShorter.setBounds (row.removeFromLeft (std::min (row.getWidth(), 18)));
         fileLonger.setBounds (row.removeFromRight (std::min (row.getWidth(), 18)));
         loopLength.setBounds (row);
+        fitLoopLengthFont();
 
         takeStatus.setBounds ({});
         takeStrip.setBounds (x, F3.getY() + a + 27, std::max (w, 0), std::max (0, b - 2));
@@ -804,6 +814,24 @@ void SorvaneContent::layOutMixerPage()
 }
 
 //======================================================================================================================
+void SorvaneContent::fitLoopLengthFont()
+{
+    // The slot between the loop steppers is narrow: the longest loop length ("16 bars") sets a font that fits it.
+    auto font = contentText::mono (11.0f);
+    if (auto* bars = processor.parameters.getParameter ("fileBars"))
+    {
+        const auto steps = std::max (bars->getNumSteps(), 2);
+        auto widest = 0.0f;
+        for (int i = 0; i < steps; ++i)
+            widest = std::max (widest, font.getStringWidthFloat (bars->getText ((float) i / (float) (steps - 1), 32)));
+        const auto room = (float) loopLength.getWidth();
+        if (widest > room && room > 0.0f)
+            font = font.withHeight (font.getHeight() * room / widest);
+    }
+    if (loopLength.getFont() != font)
+        loopLength.setFont (font);
+}
+
 void SorvaneContent::placeWaveCaption()
 {
     auto& label = waveName();

@@ -127,14 +127,18 @@ void SorvaneContent::layOutSkyPage()
     for (size_t i = 0; i < lfoCaptions.size(); ++i)
         lfoCaptions[i].setBounds (juce::Rectangle<int> (112, 14).withCentre (
             { captionCentres[i]->getBounds().getCentreX(), captionRow.getCentreY() }));
-    shapeName.setBounds (juce::Rectangle<int> (112, 14).withCentre ({ row.sync.getBounds().getCentreX(),
-                                                                         captionRow.getCentreY() }));
     for (size_t i = 0; i < lfoCaptions.size(); ++i)
         lfoCaptions[i].setTopLeftPosition (lfoCaptions[i].getX(), captionRow.getY());
-    shapeName.setTopLeftPosition (shapeName.getX(), captionRow.getY());
 
     shapeRail.setBounds (juce::Rectangle<int> (110, 18).withCentre ({ row.sync.getBounds().getCentreX(),
                                                                        row.intensity.value.getBounds().getCentreY() }));
+
+    // The fourth column's caption names SUSTAIN over the envelope's fourth knob. Over SYNC a shape's name would read
+    // as the button's label, so for an LFO it names the shape just above the rail it was chosen on.
+    const auto shapeCaption = juce::Rectangle<int> (112, 14).withCentre ({ row.sync.getBounds().getCentreX(),
+                                                                           captionRow.getCentreY() });
+    shapeName.setBounds (shownModulator == 4 ? shapeCaption.withY (captionRow.getY())
+                                             : shapeCaption.withY (shapeRail.getY() - shapeCaption.getHeight() - 1));
 
     for (size_t i = 0; i < envKnobs.size(); ++i)
     {

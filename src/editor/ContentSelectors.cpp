@@ -131,6 +131,9 @@ void SorvaneContent::updateSelectorCaptions()
     {
         waveCaptionIndex = w >= 0 ? w : waveSelector.selectedIndex();
         waveName().setText (name, juce::dontSendNotification);
+        // The name sits under its wave's cell, so it moves with the wave.
+        if (currentPage == oscMixer)
+            placeWaveCaption();
     }
 
     for (auto [selector, label] : { std::pair { &intervalSelector, &octaveValue() },
@@ -140,5 +143,10 @@ void SorvaneContent::updateSelectorCaptions()
         if (label->getText() != text)
             label->setText (text, juce::dontSendNotification);
     }
+
+    // The PAIR readout holds the PAIR slider's own text for its value.
+    const auto pairText = pairKnob.slider.getTextFromValue (pairKnob.slider.getValue());
+    if (pairReadout().getText() != pairText)
+        pairReadout().setText (pairText, juce::dontSendNotification);
 }
 } // namespace sorvane

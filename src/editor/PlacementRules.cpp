@@ -24,6 +24,20 @@ ChooserParts chooserParts (juce::Rectangle<int> area) noexcept
     return parts;
 }
 
+juce::Rectangle<int> linesArea (juce::Line<float> before, juce::Line<float> after, float margin) noexcept
+{
+    // Grown before they are joined: a rectangle with no width counts as empty, and a union would drop it.
+    juce::Rectangle<float> area;
+    for (const auto& line : { before, after })
+    {
+        if (line.getLength() <= 0.0f)
+            continue;
+        const auto box = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (margin);
+        area = area.isEmpty() ? box : area.getUnion (box);
+    }
+    return area.getSmallestIntegerContainer();
+}
+
 void setRadii (juce::Component& knob, int cap, int collar, int arc)
 {
     knob.getProperties().set ("capRadius", cap);
@@ -54,8 +68,20 @@ void centredTwin (juce::Component& knob, juce::Component& valueLabel, const juce
     valueLabel.setBounds (centre.x - w / 2, referenceLabel.getY(), w, referenceLabel.getHeight());
 }
 
-int labelWidth (const juce::Label& label, int margin)
+void smallKnob (juce::Component& knob, juce::Component& caption, juce::Component& valueLabel, int x, int y)
 {
+    caption.setBounds (x, y, 76, 13);
+    knob.setBounds (x + 21, y + 13, 34, 34);
+    setRadii (knob, 12, 13, 17);
+    valueLabel.setBounds (x, y + 47, 76, 18);
+}
+
+int labelWidth (juce::Label& label, int margin)
+{
+    const auto border = label.getBorderSize();
+    const juce::BorderSize<int> sides (border.getTop(), margin / 2, border.getBottom(), margin - margin / 2);
+    if (border != sides)
+        label.setBorderSize (sides);
     return juce::roundToInt (label.getFont().getStringWidthFloat (label.getText())) + margin;
 }
 } // namespace sorvane::placement

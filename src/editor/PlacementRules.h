@@ -22,8 +22,18 @@ void slotKnob (juce::Component& knob, juce::Component& valueLabel, juce::Rectang
 void centredTwin (juce::Component& knob, juce::Component& valueLabel, const juce::Component& reference,
                   const juce::Component& referenceLabel, juce::Point<int> centre);
 
-/** A label's text width in its own font, rounded, plus a margin. */
-int labelWidth (const juce::Label& label, int margin);
+/** A small knob under its caption at (x, y): the caption 76 by 13, the 34-pixel knob centred under it, the value
+    label 18 high below the knob. Sets the knob's radii to the small knobs' 12, 13 and 17. */
+void smallKnob (juce::Component& knob, juce::Component& caption, juce::Component& valueLabel, int x, int y);
+
+/** A label's text width in its own font, rounded, plus a margin. The label's side borders become the two halves of
+    the margin, so that a label given this width draws its text at full width rather than squeezed. */
+int labelWidth (juce::Label& label, int margin);
+
+/** The area to repaint when one line is drawn in place of another: the box around both lines (a line of no length
+    adds nothing) grown by margin on every side; empty when neither line has a length. A vertical or horizontal
+    line counts although its own box has no width or height. */
+juce::Rectangle<int> linesArea (juce::Line<float> before, juce::Line<float> after, float margin) noexcept;
 
 /** Copies the three knob radius properties. */
 void setRadii (juce::Component& knob, int cap, int collar, int arc);

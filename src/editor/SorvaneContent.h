@@ -693,6 +693,8 @@ public:
     void showMixerPage (int section);
     /** The wave name label under the wave that sounds. */
     void placeWaveCaption();
+    /** Sizes the take loop length's font so that its longest value fits between its steppers. */
+    void fitLoopLengthFont();
     /** The RETROGRADE knob's and caption's dimming, the value text and the ghost rim. */
     void updateRetrogradeCaption();
     /** The mute buttons beside the frames' meters. */

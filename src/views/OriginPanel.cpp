@@ -176,6 +176,23 @@ OriginPanel::RowTexts OriginPanel::radarRow (const ostvel::Approach* approach)
     return { "RANGED", stationName (first.dish), sub, true };
 }
 
+juce::Font OriginPanel::cardLabelFont (float q)
+{
+    return mirrow::theme::monoTracked (8.0f * q, 0.14f);
+}
+
+int OriginPanel::cardLabelWidth (int textAreaWidth, float q)
+{
+    const auto usual = juce::roundToInt ((textAreaWidth > 439 ? 86.0f : 66.0f) * q);
+
+    // The mono face's widths differ between font engines, so the longest label is measured rather than assumed.
+    const auto font = cardLabelFont (q);
+    float widest = 0.0f;
+    for (const auto* label : { "OBSERVATORY", "SPACECRAFT", "FIRST SEEN", "RANGED", "THIS WEEK" })
+        widest = std::max (widest, font.getStringWidthFloat (label));
+    return std::max (usual, (int) std::ceil (widest) + juce::roundToInt (6.0f * q));
+}
+
 juce::String OriginPanel::weekSites (const std::vector<ostvel::Approach>& approaches)
 {
     juce::StringArray sites;
@@ -330,7 +347,7 @@ void OriginPanel::paintCard (juce::Graphics& g, const ostvel::Approach* approach
         area.removeFromTop (std::min (7, area.getHeight()));
     }
 
-    const auto labelWidth = area.getWidth() > 439 ? scaled (86.0f) : scaled (66.0f);
+    const auto labelWidth = cardLabelWidth (area.getWidth(), q);
     bool rowsStopped = false;
     auto drawRow = [&] (const RowTexts& row)
     {
@@ -341,7 +358,7 @@ void OriginPanel::paintCard (juce::Graphics& g, const ostvel::Approach* approach
             return;
         }
         auto box = area.removeFromTop (height);
-        g.setFont (mirrow::theme::monoTracked (8.0f * q, 0.14f));
+        g.setFont (cardLabelFont (q));
         g.setColour (dim);
         g.drawText (row.label, box.getX(), box.getY(), std::min (box.getWidth(), labelWidth),
                     std::min (height, scaled (13.0f)), juce::Justification::topLeft, true);
@@ -373,7 +390,7 @@ void OriginPanel::paintCard (juce::Graphics& g, const ostvel::Approach* approach
         g.fillRect (area.removeFromTop (1));
         area.removeFromTop (std::min (7, area.getHeight()));
 
-        g.setFont (mirrow::theme::monoTracked (8.0f * q, 0.14f));
+        g.setFont (cardLabelFont (q));
         g.setColour (dim);
         g.drawText ("THIS WEEK", area.getX(), area.getY(), labelWidth, std::min (area.getHeight(), scaled (13.0f)),
                     juce::Justification::topLeft, true);

@@ -53,6 +53,14 @@ public:
     static RowTexts discoveryRow (const ostvel::Approach* approach);
     static RowTexts radarRow (const ostvel::Approach* approach);
 
+    /** The width of the card's label column for a text area of the given width at text scale q: the card's usual
+        column (86 or 66 pixels, scaled), widened when the longest row label in the current skin's font would
+        otherwise run into the values beside it. */
+    static int cardLabelWidth (int textAreaWidth, float q);
+
+    /** The font of the card's row labels at text scale q. */
+    static juce::Font cardLabelFont (float q);
+
     /** The distinct discovery sites of a week's approaches in approach order, or "no attributable object". */
     static juce::String weekSites (const std::vector<ostvel::Approach>& approaches);
 

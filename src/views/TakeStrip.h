@@ -70,6 +70,12 @@ public:
     /** How many times the peak columns were computed from the samples (they are cached between paints). */
     int peakScans = 0;
 
+    /** What the strip says while it holds no take. */
+    static juce::String noTakeText();
+    /** The no-take text as the strip draws it in a line room wide in the given font: one line when it fits, else
+        two lines broken between words where the longer of them is shortest. */
+    static juce::StringArray noTakeLines (const juce::Font& font, float room);
+
     //==================================================================================================================
     bool isActive() const noexcept;
     /** Samples of the take (0 without one). */

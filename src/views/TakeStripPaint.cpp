@@ -7,9 +7,41 @@
 #include "views/TakeStrip.h"
 
 #include <cmath>
+#include <limits>
 
 namespace sorvane
 {
+juce::String TakeStrip::noTakeText()
+{
+    return "no take  -  drop an audio file here, press LOAD, or FREEZE the last sixteen seconds you played";
+}
+
+juce::StringArray TakeStrip::noTakeLines (const juce::Font& font, float room)
+{
+    const auto text = noTakeText();
+    if (font.getStringWidthFloat (text) <= room)
+        return { text };
+
+    // Every single space is a place to break; the break whose longer line is shortest wins.
+    auto best = -1;
+    auto bestWidth = std::numeric_limits<float>::max();
+    for (auto i = text.indexOfChar (' '); i > 0; i = text.indexOfChar (i + 1, ' '))
+    {
+        if (text[i - 1] == ' ' || text[i + 1] == ' ')
+            continue;
+        const auto longer = std::max (font.getStringWidthFloat (text.substring (0, i)),
+                                      font.getStringWidthFloat (text.substring (i + 1)));
+        if (longer < bestWidth)
+        {
+            bestWidth = longer;
+            best = i;
+        }
+    }
+    if (best < 0)
+        return { text };
+    return { text.substring (0, best), text.substring (best + 1) };
+}
+
 void TakeStrip::paint (juce::Graphics& g)
 {
     const auto& skin = mirrow::skin::current();
@@ -22,11 +54,20 @@ void TakeStrip::paint (juce::Graphics& g)
 
     if (! isActive())
     {
+        // The sentence is longer than the strip is wide: it goes on two lines rather than losing its end.
+        const auto font = mirrow::theme::mono (11.0f);
+        const auto room = w < 17 ? 0.0f : wf - 16.0f;
+        const auto lines = noTakeLines (font, room);
+        const auto lineHeight = std::ceil (font.getHeight()) + 2.0f;
+        auto y = (hf - lineHeight * (float) lines.size()) * 0.5f;
         g.setColour (skin.screenDim);
-        g.setFont (mirrow::theme::mono (11.0f));
-        g.drawText ("no take  -  drop an audio file here, press LOAD, or FREEZE the last sixteen seconds you played",
-                    juce::Rectangle<float> (8.0f, 0.0f, w < 17 ? 0.0f : wf - 16.0f, hf),
-                    juce::Justification::centredLeft, true);
+        g.setFont (font);
+        for (const auto& line : lines)
+        {
+            g.drawText (line, juce::Rectangle<float> (8.0f, y, room, lineHeight), juce::Justification::centredLeft,
+                        true);
+            y += lineHeight;
+        }
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "platform/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,8 @@ TEST_F (ContentLayout, TheSkyPagePlacesTheWeekBlockAndTheLfoPanel)
         { "INTENSITY caption", content.lfoCaptions[0], { 85, 370, 112, 14 } },
         { "RATE caption", content.lfoCaptions[1], { 183, 370, 112, 14 } },
         { "PHASE caption", content.lfoCaptions[2], { 281, 370, 112, 14 } },
-        { "shape name", content.shapeName, { 379, 370, 112, 14 } },
+        { "shape name", content.shapeName, { 379, 471, 112, 14 } },
+        { "shape rail", content.shapeRail, { 380, 486, 110, 18 } },
         { "env INTENSITY", content.envKnobs[0].slider, { 94, 386, 94, 94 } },
         { "env SUSTAIN", content.envKnobs[3].slider, { 388, 386, 94, 94 } },
         { "env SUSTAIN value", content.envKnobs[3].value, { 386, 482, 98, 26 } },
@@ -153,6 +155,114 @@ TEST_F (ContentLayout, TheSkyPagePlacesTheWeekBlockAndTheLfoPanel)
     EXPECT_EQ (content.lfoRows[3].intensity.slider.getBounds(), Rect (94, 386, 94, 94));
     content.showModulator (4);
     EXPECT_EQ (content.lfoRows[3].destination.getBounds(), Rect (123, 316, 330, 36));
+    // The envelope's fourth column caption, SUSTAIN, stands in the caption row over its knob.
+    EXPECT_EQ (content.shapeName.getText(), "SUSTAIN");
+    EXPECT_EQ (content.shapeName.getBounds(), Rect (379, 370, 112, 14));
+}
+
+TEST_F (ContentLayout, TheShapesNameCaptionsTheShapeRailNotTheSyncButton)
+{
+    content.showSection (SorvaneContent::sky);
+    for (int slot : { 0, 3 })
+    {
+        SCOPED_TRACE (slot);
+        content.showModulator (slot);
+        content.timerCallback();
+        const auto& row = content.lfoRows[(size_t) slot];
+        const auto name = content.shapeName.getBounds();
+        const auto rail = content.shapeRail.getBounds();
+        const auto sync = row.sync.getBounds();
+        ASSERT_TRUE (content.shapeName.getText().isNotEmpty());
+
+        // Its text lies over the rail's span, clear of SYNC, and nearer the rail than SYNC.
+        const auto textWidth =
+            juce::roundToInt (content.shapeName.getFont().getStringWidthFloat (content.shapeName.getText()));
+        const auto text = name.withSizeKeepingCentre (textWidth, name.getHeight());
+        EXPECT_FALSE (text.intersects (sync));
+        EXPECT_FALSE (name.intersects (rail));
+        EXPECT_GE (name.getY(), sync.getBottom());
+        EXPECT_LT (rail.getY() - name.getBottom(), name.getY() - sync.getBottom());
+        EXPECT_GE (text.getX(), rail.getX());
+        EXPECT_LE (text.getRight(), rail.getRight());
+    }
+}
+
+/** Where a label's text lands: its lines' measured width and height placed in its text area by its justification,
+    and whether the text is wider than the area (squeezed or cut). */
+struct TextExtent
+{
+    juce::Rectangle<float> box;
+    bool cut = false;
+};
+
+TextExtent textExtentOf (const juce::Label& label)
+{
+    const auto font = label.getFont();
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    const auto lines = juce::StringArray::fromLines (label.getText());
+    auto width = 0.0f;
+    for (const auto& line : lines)
+        width = std::max (width, font.getStringWidthFloat (line));
+    const auto height = std::min (font.getHeight() * (float) lines.size(), area.getHeight());
+    const auto text = juce::Rectangle<float> (std::min (width, area.getWidth()), height);
+    const auto placed = label.getJustificationType().appliedToRectangle (text, area);
+    return { placed + label.getPosition().toFloat(), width > area.getWidth() + 0.5f };
+}
+
+/** Checks on a page with its own controls that no label's text is squeezed or cut, and that no two texts meet. */
+void expectTextsClear (SorvaneContent& content, int page)
+{
+    content.showSection (page);
+    content.timerCallback();
+
+    std::vector<const juce::Label*> labels;
+    for (auto* child : content.getChildren())
+        if (auto* label = dynamic_cast<const juce::Label*> (child))
+            if (label->isVisible() && label->getText().trim().isNotEmpty() && ! label->getBounds().isEmpty()
+                && label->getAlpha() > 0.0f)
+                labels.push_back (label);
+
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        const auto a = textExtentOf (*labels[i]);
+        EXPECT_FALSE (a.cut) << labels[i]->getText() << " in " << labels[i]->getBounds().toString() << " needs "
+                             << labels[i]->getFont().getStringWidthFloat (labels[i]->getText());
+        for (size_t j = i + 1; j < labels.size(); ++j)
+        {
+            const auto b = textExtentOf (*labels[j]);
+            EXPECT_FALSE (a.box.reduced (0.5f).intersects (b.box.reduced (0.5f)))
+                << "\"" << labels[i]->getText() << "\" " << a.box.toString() << " and \"" << labels[j]->getText()
+                << "\" " << b.box.toString();
+        }
+    }
+}
+
+TEST_F (ContentLayout, NoPagesTextRunsIntoAnotherOrIsCut)
+{
+    // The skins track their captions differently, so each lays its texts out again.
+    const auto original = mirrow::skin::current().name;
+    for (const auto* skin : { "GRAPHITE", "BONE" })
+    {
+        SCOPED_TRACE (skin);
+        mirrow::skin::setCurrent (skin);
+        content.applySkin();
+        for (auto page : { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::texture,
+                           SorvaneContent::midi })
+        {
+            SCOPED_TRACE ("page " + juce::String (page));
+            expectTextsClear (content, page);
+        }
+
+        // The SKY page with a synced LFO (its intensity reads "... of ...") and with the envelope shown.
+        setPlain ("lfoSync", 1.0f);
+        expectTextsClear (content, SorvaneContent::sky);
+        setPlain ("lfoSync", 0.0f);
+        content.showModulator (4);
+        expectTextsClear (content, SorvaneContent::sky);
+        content.showModulator (0);
+    }
+    mirrow::skin::setCurrent (original);
+    content.applySkin();
 }
 
 /** Every page shows exactly its own controls; the bottom row shows everywhere. */

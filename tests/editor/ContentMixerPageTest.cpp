@@ -63,6 +63,47 @@ TEST_F (ContentMixerPage, ThePageAtRestSitsWhereItsLayoutSays)
     EXPECT_FALSE (content.focusVeil.isVisible());
 }
 
+TEST_F (ContentMixerPage, RetrogradesTextsStandClearOfTheFramesAndTheLinkLineRunsBelowThem)
+{
+    const auto framesBottom = std::max (content.groupFrame (3).getBottom(), content.groupFrame (4).getBottom());
+    const auto caption = content.retrogradeCaption.getBounds();
+    const auto value = content.retrogradeValue.getBounds();
+    const auto bars = content.barsValue.getBounds().getUnion (content.barsShorter.getBounds())
+                          .getUnion (content.barsLonger.getBounds());
+
+    // No text on a frame's border: caption, value and capture length all start below the frames.
+    EXPECT_GT (caption.getY(), framesBottom);
+    EXPECT_GE (value.getY(), caption.getBottom());
+    EXPECT_GE (bars.getY(), value.getBottom());
+    EXPECT_EQ (caption.getCentreX(), 744);
+    for (int quad = 1; quad <= 4; ++quad)
+        for (const auto& r : { caption, value, bars })
+            EXPECT_FALSE (r.intersects (content.groupFrame (quad).getBounds())) << quad;
+    EXPECT_LE (bars.getBottom(), 558); // inside the screen
+
+    // The link line runs from under them to the bottom row, the same after the mixer went forward and back.
+    const auto line = content.linkLine;
+    EXPECT_GT (line.getStartY(), (float) bars.getBottom());
+    EXPECT_EQ (line.getEndY(), 582.0f);
+    EXPECT_GT (line.getLength(), 8.0f);
+    content.radialMixer.onRingButton();
+    finishAnimation();
+    EXPECT_EQ (content.linkLine.getLength(), 0.0f);
+    content.radialMixer.onRingButton();
+    finishAnimation();
+    EXPECT_EQ (content.linkLine.getStart(), line.getStart());
+    EXPECT_EQ (content.linkLine.getEnd(), line.getEnd());
+
+    // Under a source panel's veil the line goes too, and comes back with the panel.
+    content.setQuadFocus (3, true);
+    finishAnimation();
+    EXPECT_EQ (content.linkLine.getLength(), 0.0f);
+    content.setQuadFocus (0, true);
+    finishAnimation();
+    EXPECT_EQ (content.linkLine.getStart(), line.getStart());
+    EXPECT_EQ (content.linkLine.getEnd(), line.getEnd());
+}
+
 TEST_F (ContentMixerPage, ItsControlsShowOnlyOnItsPageAndTheArmsStandInForThreeKnobs)
 {
     std::vector<juce::Component*> page { &content.radialMixer, &content.horizon, &content.takeStrip,

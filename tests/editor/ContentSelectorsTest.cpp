@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "plugin/ChoiceLists.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,39 @@ TEST_F (ContentSelectors, SelectorsWriteTheirParametersAndTheirLabelsFollow)
     content.timerCallback();
     EXPECT_EQ (content.waveName().getText(), "PHASE");
     EXPECT_EQ (content.waveCaptionIndex, 4);
+}
+
+TEST_F (ContentSelectors, TheWaveNameMovesUnderItsWaveOnTheMixerPage)
+{
+    content.showSection (SorvaneContent::oscMixer);
+    const auto centreUnder = [this] (int cell)
+    { return juce::roundToInt (content.waveSelector.segmentCentre (cell)) + content.waveSelector.getX(); };
+
+    // A wave chosen from outside (a host, a patch) moves the name at the next tick, EVA's walk too.
+    for (auto [wave, position, cell] : { std::tuple { 1.0f, -1.0f, 1 }, { 6.0f, -1.0f, 6 }, { 6.0f, 1.75f, 4 } })
+    {
+        SCOPED_TRACE (cell);
+        torvik::testing::setParameter (*f.processor, "wave", wave);
+        torvik::testing::setParameter (*f.processor, "transitSet", position < 0.0f ? 0.0f
+                                                                                     : (float) ((1 << 1) | (1 << 4)));
+        f.processor->readout.transitPosition = position;
+        content.timerCallback();
+        EXPECT_EQ (content.waveName().getText(), params::waveName (cell));
+        EXPECT_EQ (content.waveName().getBounds().getCentreX(), centreUnder (cell));
+    }
+}
+
+TEST_F (ContentSelectors, ThePairReadoutHoldsThePairSlidersText)
+{
+    for (auto pair : { 0.0f, 0.37f, 1.0f })
+    {
+        torvik::testing::setParameter (*f.processor, "pair", pair);
+        content.timerCallback();
+        EXPECT_EQ (content.pairReadout().getText(),
+                   content.pairKnob.slider.getTextFromValue (content.pairKnob.slider.getValue()));
+        EXPECT_TRUE (content.pairReadout().getText().isNotEmpty());
+    }
+    EXPECT_EQ (content.pairReadout().getText(), content.pairKnob.slider.getTextFromValue (1.0));
 }
 
 TEST_F (ContentSelectors, TheWaveNameFadesWhileThePointerIsOverTheSelector)

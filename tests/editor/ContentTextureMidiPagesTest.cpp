@@ -116,6 +116,28 @@ TEST_F (TextureMidiPages, TheMidiPageStandsWhereItsTableSays)
     EXPECT_TRUE (content.bendRangeSelector.getBounds().isEmpty());
 }
 
+TEST_F (TextureMidiPages, TheMidiPagesSixSmallKnobsAreDrawnAtTheSmallKnobRadii)
+{
+    content.showSection (Content::midi);
+    const std::vector<std::pair<Content::Knob*, int>> knobs { { &content.pressureAmountKnob, 300 },
+                                                              { &content.wheelAmountKnob, 670 },
+                                                              { &content.tremoloRateKnob, 746 },
+                                                              { &content.velocityCurveKnob, 908 },
+                                                              { &content.velocityToToneKnob, 984 },
+                                                              { &content.glideKnob, 1146 } };
+    for (const auto& [knob, x] : knobs)
+    {
+        SCOPED_TRACE (knob->paramId);
+        EXPECT_EQ (knob->caption.getBounds(), Rect (x, 423, 76, 13));
+        EXPECT_EQ (knob->slider.getBounds(), Rect (x + 21, 436, 34, 34));
+        EXPECT_EQ (knob->value.getBounds(), Rect (x, 470, 76, 18));
+        const auto& properties = knob->slider.getProperties();
+        EXPECT_EQ ((int) properties["capRadius"], 12);
+        EXPECT_EQ ((int) properties["collarRadius"], 13);
+        EXPECT_EQ ((int) properties["arcRadius"], 17);
+    }
+}
+
 TEST_F (TextureMidiPages, EachPageShowsItsOwnControlsOnly)
 {
     for (int section = -1; section <= 5; ++section)

@@ -84,6 +84,18 @@ TEST (EditorGeometry, ChooserPartsShrinkWithTheirArea)
     EXPECT_EQ (narrow.middle.getWidth(), 0);
 }
 
+TEST (EditorGeometry, ALinesRepaintAreaHoldsTheLineItReplacesAndTheOneThatReplacesIt)
+{
+    using R = juce::Rectangle<int>;
+    const juce::Line<float> none, under (744.0f, 501.0f, 744.0f, 582.0f), moved (700.0f, 520.0f, 700.0f, 582.0f);
+
+    // A vertical line has no width: it must still count, coming back as well as going away.
+    EXPECT_EQ (placement::linesArea (none, under, 3.0f), R (741, 498, 6, 87));
+    EXPECT_EQ (placement::linesArea (under, none, 3.0f), R (741, 498, 6, 87));
+    EXPECT_EQ (placement::linesArea (under, moved, 3.0f), R (697, 498, 50, 87));
+    EXPECT_TRUE (placement::linesArea (none, none, 3.0f).isEmpty());
+}
+
 TEST (EditorGeometry, MetersShowSixtyDecibelsAndFallGently)
 {
     EXPECT_FLOAT_EQ (meterLevel (0.0f), 0.0f);

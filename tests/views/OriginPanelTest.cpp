@@ -167,4 +167,23 @@ TEST (OriginPanel, TheCardMarksTheDiscoverySiteOnItsMapInBothSkins)
         EXPECT_GT (pixelsNear (flashing, s.screenText, 40), pixelsNear (still, s.screenText, 40));
     }
 }
+
+TEST (OriginPanel, TheCardsRowLabelsEndBeforeTheirValuesBegin)
+{
+    SorvaneProcessor p; // loads the embedded faces
+    for (const auto* name : { "GRAPHITE", "BONE" })
+    {
+        SkinScope skin (name);
+        for (auto q : { 1.0f, 1.2f, 1.45f })
+            for (auto textWidth : { 169, 300, 500 })
+            {
+                SCOPED_TRACE (juce::String (name) + " q " + juce::String (q) + " width " + juce::String (textWidth));
+                const auto column = OriginPanel::cardLabelWidth (textWidth, q);
+                EXPECT_GE (column, juce::roundToInt ((textWidth > 439 ? 86.0f : 66.0f) * q));
+                for (const auto* label : { "OBSERVATORY", "SPACECRAFT", "FIRST SEEN", "RANGED", "THIS WEEK" })
+                    EXPECT_LE (OriginPanel::cardLabelFont (q).getStringWidthFloat (label) + 4.0f, (float) column)
+                        << label;
+            }
+    }
+}
 } // namespace sorvane

@@ -1,3 +1,4 @@
+#include "look/Fonts.h"
 #include "look/LabelStyles.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
@@ -355,6 +356,29 @@ TEST_F (Strip, PaintsTheSpanLitOnTheScreen)
         EXPECT_LT (colourDistance (empty.getPixelAt (480, 72), s.screenBottom), 8);
         EXPECT_LT (colourDistance (empty.getPixelAt (950, 6), s.screenBottom), 8);
         strip.setTake (makeTake (192000, 48000, 96000));
+    }
+}
+
+TEST (StripWithoutTake, SaysItsWholeSentenceOnOneOrTwoLinesThatFit)
+{
+    ASSERT_TRUE (mirrow::theme::loadTypefaces());
+    const auto font = mirrow::theme::mono (11.0f);
+    const auto whole = sorvane::TakeStrip::noTakeText();
+
+    // The strip's width at rest, with its panel forward, and a wide one; the text area is 16 pixels narrower.
+    for (auto width : { 494, 548, 2000 })
+    {
+        SCOPED_TRACE (width);
+        const auto room = (float) width - 16.0f;
+        const auto lines = sorvane::TakeStrip::noTakeLines (font, room);
+        ASSERT_GE (lines.size(), 1);
+        EXPECT_LE (lines.size(), 2);
+        EXPECT_EQ (lines.size() == 1, font.getStringWidthFloat (whole) <= room);
+        EXPECT_EQ (lines.joinIntoString (" "), whole);
+        for (const auto& line : lines)
+            EXPECT_LE (font.getStringWidthFloat (line), room) << line;
+        // Two lines of the 11-pixel face fit the strip's 48 pixels.
+        EXPECT_LE ((float) lines.size() * (std::ceil (font.getHeight()) + 2.0f), 48.0f);
     }
 }
 } // namespace

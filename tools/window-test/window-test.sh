@@ -83,6 +83,31 @@ for i in "${!WL_TAB_NAMES[@]}"; do
 done
 rm -f "$shots/tab-before.png" "$shots/tab-after.png"
 
+# --- The link line under the mixer is drawn whole again after the mixer went forward and back ------------------------
+# Its lower end, between the screen's edge and the bottom row, is the part a repaint could miss. A double click on
+# the mixer's rim brings it forward (rim at 0.78 of the mixer's radius below its centre, at rest and forward).
+double_click_design() {
+    local wx wy
+    read -r wx wy < <(wl_to_window "$1" "$2")
+    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click --repeat 2 --delay 80 1
+    sleep 1.5
+    xdotool mousemove --window "$WL_WINDOW" 2 2
+    sleep 0.3
+}
+wl_click_tab 0
+wl_shot "$shots/link-first.png"
+convert "$shots/link-first.png" -crop "$(wl_design_rect 742 562 4 18)" +repage "$shots/link-first-end.png"
+convert "$shots/link-first.png" -crop "$(wl_design_rect 752 562 4 18)" +repage "$shots/link-beside.png"
+double_click_design 744 410
+double_click_design 700 450
+wl_shot "$shots/link-again.png"
+convert "$shots/link-again.png" -crop "$(wl_design_rect 742 562 4 18)" +repage "$shots/link-again-end.png"
+check "the link line's lower end is drawn at first" \
+    "$(wl_rmse "$shots/link-first-end.png" "$shots/link-beside.png") > 0.02"
+check "the link line's lower end is drawn the same after the mixer went forward and back" \
+    "$(wl_rmse "$shots/link-first-end.png" "$shots/link-again-end.png") < 0.01"
+rm -f "$shots/link-first-end.png" "$shots/link-beside.png" "$shots/link-again-end.png"
+
 # The plate beside the screen shows the skin's base colour.
 graphite_base=${WL_SKIN_BASES[0]}
 bone_base=${WL_SKIN_BASES[1]}
