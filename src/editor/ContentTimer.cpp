@@ -9,6 +9,7 @@
 #include "plugin/ChoiceLists.h"
 #include "plugin/Destinations.h"
 #include "plugin/SorvaneProcessor.h"
+#include "views/CloseKey.h"
 
 #include <utility>
 
@@ -90,6 +91,10 @@ void SorvaneContent::timerCallback()
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)
 {
+    // Escape closes what is open over the page wherever the keyboard focus went since it opened.
+    if (isCloseKey (key) && closeOverlayOnTop())
+        return true;
+
     const auto code = key.getKeyCode();
     if (key.getModifiers().isCommandDown() && (code == 'Z' || code == 'z'))
     {
