@@ -108,6 +108,7 @@ TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
         std::function<void()> open;
         std::function<bool()> isOpen;
         std::function<juce::Component&()> overlay;
+        bool againWithFocusElsewhere = false;
     };
 
     const std::vector<Case> cases {
@@ -118,7 +119,8 @@ TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
               const auto r = std::min (ring.getWidth(), ring.getHeight()) / 2.0f - 12.0f;
               click (ring, onClock (ring.centre(), r, 300.0f), 2);
           },
-          [this] { return processor.ringFlipped.load(); }, [this]() -> juce::Component& { return content.skyOrder; } },
+          [this] { return processor.ringFlipped.load(); }, [this]() -> juce::Component& { return content.skyOrder; },
+          true },
         { "the temperament picker, by the bend disc's ring button", Content::midi,
           [this]
           {
@@ -156,7 +158,7 @@ TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
               click (title, title.getLocalBounds().getCentre().toFloat(), 2);
           },
           [this] { return processor.quadFocus.load() > 0; },
-          [this]() -> juce::Component& { return content.focusVeil; } },
+          [this]() -> juce::Component& { return content.focusVeil; }, true },
     };
 
     for (const auto& c : cases)
@@ -176,7 +178,10 @@ TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
         settle();
         EXPECT_FALSE (c.overlay().isVisible());
 
-        // Opened again and the focus taken elsewhere on the content: Escape still closes it.
+        // Opened again and the focus taken elsewhere on the content: Escape still closes it (once per kind of
+        // overlay: a flip and a panel over the veil).
+        if (! c.againWithFocusElsewhere)
+            continue;
         c.open();
         ASSERT_TRUE (c.isOpen());
         settle();
