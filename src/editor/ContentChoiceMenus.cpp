@@ -56,7 +56,12 @@ void SorvaneContent::wireChoiceMenus()
 void SorvaneContent::showMenuAt (juce::PopupMenu menu, juce::Component& target,
                                  std::function<void (SorvaneContent&, int)> handler)
 {
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), menuAnswer (std::move (handler)));
+    // Drawn in the content's look, like the combo boxes' lists, and opened at the control. It takes the content's
+    // scale rather than the control's: a control carried by a flip's zoom would otherwise give a larger menu.
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
+                            target.getScreenBounds()),
+                        menuAnswer (std::move (handler)));
 }
 
 std::function<void (int)> SorvaneContent::menuAnswer (std::function<void (SorvaneContent&, int)> handler)

@@ -531,7 +531,7 @@ void SorvaneContent::mouseEnter (const juce::MouseEvent& event)
         return;
 
     const auto found = hintMap.find (c);
-    if (found != hintMap.end())
+    if (found != hintMap.end() && ! retellRingButtonHint())
         showHint (found->second);
 
     const std::array<juce::Component*, 4> inner { &innerTemperature, &innerShimmer, &innerDecay, &innerSustain };

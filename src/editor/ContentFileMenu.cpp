@@ -57,12 +57,7 @@ juce::PopupMenu SorvaneContent::fileMenu() const
 
 void SorvaneContent::showFileMenu()
 {
-    fileMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&fileMenuButton),
-                              [safe = juce::Component::SafePointer<SorvaneContent> (this)] (int id)
-                              {
-                                  if (safe != nullptr)
-                                      safe->handleFileMenu (id);
-                              });
+    showMenuAt (fileMenu(), fileMenuButton, [] (SorvaneContent& content, int id) { content.handleFileMenu (id); });
 }
 
 void SorvaneContent::handleFileMenu (int id)

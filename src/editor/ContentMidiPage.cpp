@@ -68,8 +68,7 @@ void SorvaneContent::buildMidiPage()
                        : processor.discFlipped.load() ? juce::String ("Click to go back to BEND RANGE.")
                                                       : juce::String ("Click to choose a temperament."));
     };
-    setHint (bendDisc, "How far the pitch wheel bends: click a number on the arc. Inside, the needle is your pitch "
-                       "wheel and the arc along the foot your mod wheel.");
+    setHint (bendDisc, bendDiscHoverText());
     addChildComponent (bendDisc);
 
     temperPick.processor = &processor;
@@ -91,9 +90,8 @@ void SorvaneContent::buildMidiPage()
     {
         if (! processor.discFlipped.load())
             return;
-        const auto* raw = processor.parameters.getRawParameterValue ("temperament");
-        const auto& t = temperaments[(size_t) juce::jlimit (0, 5, raw != nullptr ? (int) raw->load() : 0)];
-        showHint (juce::String (t.name) + ": " + t.description + ".");
+        setHint (bendDisc, bendDiscHoverText());
+        showHint (bendDiscHoverText());
     };
     addChildComponent (temperPick);
 
@@ -227,6 +225,7 @@ void SorvaneContent::buildMidiPage()
     {
         stepTowards (discFlipProgress, processor.discFlipped.load(), 1.0f / 66.0f, discFlipTween);
         updateDiscFlip();
+        overlayTicked (discFlipTween);
     };
 }
 
@@ -253,6 +252,19 @@ void SorvaneContent::showTextureAndMidiControls (int section)
     updateDiscFlip();
 }
 
+juce::String SorvaneContent::bendDiscHoverText() const
+{
+    // Turned over, the disc lies under the temperament picker, which passes the pointer through to it.
+    if (processor.discFlipped.load())
+    {
+        const auto* raw = processor.parameters.getRawParameterValue ("temperament");
+        const auto& t = temperaments[(size_t) juce::jlimit (0, 5, raw != nullptr ? (int) raw->load() : 0)];
+        return juce::String (t.name) + ": " + t.description + ".";
+    }
+    return "How far the pitch wheel bends: click a number on the arc. Inside, the needle is your pitch wheel and the "
+           "arc along the foot your mod wheel.";
+}
+
 void SorvaneContent::flipBendDisc (bool flipped)
 {
     if (flipped && discFlipProgress <= 0.0f)
@@ -263,7 +275,8 @@ void SorvaneContent::flipBendDisc (bool flipped)
     }
 
     processor.discFlipped.exchange (flipped);
-    animateOrSnap (discFlipTween, discFlipProgress, flipped, currentPage == midi, temperPick,
+    setHint (bendDisc, bendDiscHoverText());
+    animateOrSnap (discFlipTween, discFlipProgress, processor.discFlipped, currentPage == midi, temperPick,
                    [this] { updateDiscFlip(); });
 }
 

@@ -19,12 +19,14 @@ void SorvaneContent::tickMixerFocus()
 {
     stepTowards (mixerFocusProgress, processor.mixerFocus.load(), focusStep, mixerFocusTween);
     layOutSection();
+    overlayTicked (mixerFocusTween);
 }
 
 void SorvaneContent::tickQuadFocus()
 {
     stepTowards (quadFocusProgress, processor.quadFocus.load() > 0, focusStep, quadFocusTween);
     layOutSection();
+    overlayTicked (quadFocusTween);
 }
 
 void SorvaneContent::toggleQuadFocus (int quad)
@@ -51,7 +53,7 @@ void SorvaneContent::setMixerFocus (bool on, bool animate)
         if (on)
         {
             focusVeil.setVisible (true);
-            focusVeil.grabKeyboardFocus();
+            focusWhenShown (focusVeil, [this] { return processor.mixerFocus.load(); });
         }
     }
     else
@@ -60,6 +62,7 @@ void SorvaneContent::setMixerFocus (bool on, bool animate)
         mixerFocusProgress = on ? 1.0f : 0.0f;
         layOutSection();
     }
+    refreshHint();
 }
 
 void SorvaneContent::setQuadFocus (int quad, bool animate)
@@ -91,7 +94,7 @@ void SorvaneContent::setQuadFocus (int quad, bool animate)
         if (quad > 0)
         {
             focusVeil.setVisible (true);
-            focusVeil.grabKeyboardFocus();
+            focusWhenShown (focusVeil, [this] { return processor.quadFocus.load() > 0; });
         }
     }
     else
@@ -100,6 +103,7 @@ void SorvaneContent::setQuadFocus (int quad, bool animate)
         quadFocusProgress = quad > 0 ? 1.0f : 0.0f;
         layOutSection();
     }
+    refreshHint();
 }
 
 void SorvaneContent::layOutQuadFocus (juce::Rectangle<int> area)
@@ -219,6 +223,8 @@ void SorvaneContent::captureBackdrop()
     if (capturing || currentPage != oscMixer || getWidth() <= 0)
         return;
 
+    // Hidden for the picture, the veil would hand the keyboard focus to the content for good: it takes it back.
+    const auto veilHadFocus = focusVeil.hasKeyboardFocus (true);
     capturing = true;
     const auto mixerWas = mixerFocusProgress;
     const auto quadWas = quadFocusProgress;
@@ -234,6 +240,8 @@ void SorvaneContent::captureBackdrop()
     quadFocusProgress = quadWas;
     layOutSection();
     capturing = false;
+    if (veilHadFocus && focusVeil.isShowing() && ! focusVeil.hasKeyboardFocus (true))
+        focusVeil.grabKeyboardFocus();
 }
 
 void SorvaneContent::sendBack()

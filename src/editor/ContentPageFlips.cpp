@@ -8,14 +8,16 @@
 
 namespace sorvane
 {
-void SorvaneContent::animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
-                                    const std::function<void()>& update)
+void SorvaneContent::animateOrSnap (Tween& tween, float& progress, const std::atomic<bool>& flag, bool onItsPage,
+                                    juce::Component& secondFace, const std::function<void()>& update)
 {
+    const auto on = flag.load();
+    refreshHint();
     if (onItsPage)
     {
         tween.startTimer (16);
         if (on)
-            secondFace.grabKeyboardFocus();
+            focusWhenShown (secondFace, [&flag] { return flag.load(); });
         return;
     }
 
@@ -66,7 +68,9 @@ void SorvaneContent::zoomFlip (float& progress, bool onPage, float zoom, juce::C
     {
         if (focusVeil.snapshot.isNull() && !capturing && getLocalBounds().intersects (target))
         {
-            // The page at rest, without the view forward, is what the veil blurs.
+            // The page at rest, without the view forward, is what the veil blurs. The second face is hidden for
+            // the picture and takes back the keyboard focus it had.
+            const auto faceHadFocus = secondFace.hasKeyboardFocus (true);
             capturing = true;
             progress = 0.0f;
             update();
@@ -75,6 +79,8 @@ void SorvaneContent::zoomFlip (float& progress, bool onPage, float zoom, juce::C
             capturing = false;
             focusVeil.snapshot = picture;
             update();
+            if (faceHadFocus && secondFace.isShowing() && ! secondFace.hasKeyboardFocus (true))
+                secondFace.grabKeyboardFocus();
             return;
         }
 

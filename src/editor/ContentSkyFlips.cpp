@@ -14,7 +14,7 @@ void SorvaneContent::flipWeekRing (bool flipped)
     }
 
     processor.ringFlipped.exchange (flipped);
-    animateOrSnap (ringFlipTween, ringFlipProgress, flipped, currentPage == sky, skyOrder,
+    animateOrSnap (ringFlipTween, ringFlipProgress, processor.ringFlipped, currentPage == sky, skyOrder,
                    [this] { updateRingFlip(); });
 }
 
@@ -63,7 +63,7 @@ void SorvaneContent::updateRingFlip()
 void SorvaneContent::setSkyChooserOpen (bool open)
 {
     processor.skyChooserOpen.exchange (open);
-    animateOrSnap (skyChooserTween, skyChooserProgress, open, currentPage == noSection, skyChooser,
+    animateOrSnap (skyChooserTween, skyChooserProgress, processor.skyChooserOpen, currentPage == noSection, skyChooser,
                    [this] { animateSkyChooser(); });
 }
 

@@ -83,12 +83,9 @@ void SorvaneContent::showSkyMenu (juce::Component* target)
     if (processor.parameters.getParameter ("week") == nullptr)
         return;
 
-    skyMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target != nullptr ? target : this),
-                             [safe = juce::Component::SafePointer<SorvaneContent> (this)] (int result)
-                             {
-                                 if (safe != nullptr)
-                                     safe->skyMenuResult (result);
-                             });
+    // Without an anchor the list opens at the week's name, the control that shows what it chooses.
+    showMenuAt (skyMenu(), target != nullptr ? *target : weekChooser.menu,
+                [] (SorvaneContent& content, int result) { content.skyMenuResult (result); });
 }
 
 void SorvaneContent::skyMenuResult (int result)

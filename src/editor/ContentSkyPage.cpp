@@ -55,7 +55,7 @@ void SorvaneContent::buildSkyViews()
     };
 
     // The week chooser's menu button and INSTALL A WEEK.
-    weekChooser.menu.onClick = [this] { showSkyMenu (nullptr); };
+    weekChooser.menu.onClick = [this] { showSkyMenu (&weekChooser.menu); };
     installWeekButton.onClick = [this] { importDataset(); };
 
     // The animations, each at its flag's end value (set by the constructor) until a flag changes.
@@ -63,11 +63,13 @@ void SorvaneContent::buildSkyViews()
     {
         stepTowards (ringFlipProgress, processor.ringFlipped.load(), 1.0f / 66.0f, ringFlipTween);
         updateRingFlip();
+        overlayTicked (ringFlipTween);
     };
     skyChooserTween.onTick = [this]
     {
         stepTowards (skyChooserProgress, processor.skyChooserOpen.load(), 1.0f / 66.0f, skyChooserTween);
         animateSkyChooser();
+        overlayTicked (skyChooserTween);
     };
 
     rescanDatasets();

@@ -11,6 +11,7 @@
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/ValueTexts.h"
 #include "sky/BuiltInWeeks.h"
+#include "views/CloseKey.h"
 
 #include <utility>
 
@@ -92,6 +93,10 @@ void SorvaneContent::timerCallback()
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)
 {
+    // Escape closes what is open over the page wherever the keyboard focus went since it opened.
+    if (isCloseKey (key) && closeOverlayOnTop())
+        return true;
+
     const auto code = key.getKeyCode();
     if (key.getModifiers().isCommandDown() && (code == 'Z' || code == 'z'))
     {

@@ -513,6 +513,8 @@ public:
     /** Turns the bend disc over to the temperament picker (true) or back, animated while MIDI is shown. Starting from
         rest it takes the pictures of the bend-range labels the disc carries and drops the veil's picture. */
     void flipBendDisc (bool flipped);
+    /** The bend disc's hover text: its own, or the temperament's sentence while it lies under the picker. */
+    juce::String bendDiscHoverText() const;
     /** Shows the disc flip at `discFlipProgress`: the disc zooms towards `discFlipTarget` and fades into a blurred
         copy of itself, the temperament picker fades in on top, the labels fade and the veil darkens the page. */
     void updateDiscFlip();
@@ -716,6 +718,21 @@ public:
     juce::Image snapshotForFlip (juce::Rectangle<int> area);
     /** The veil's dismiss: unflips what is flipped on the shown page, else sends a forward source or mixer back. */
     void sendBack();
+    /** Gives an overlay the keyboard focus (so that Escape reaches it) as soon as it is on screen, unless
+        `stillWanted` says it closed before. */
+    void focusWhenShown (juce::Component& overlay, std::function<bool()> stillWanted);
+    void takeOverlayFocus();
+    /** After each tick of an overlay's tween: the focus it waits for, and once the tween ends, the status line. */
+    void overlayTicked (const Tween& tween);
+    /** Closes what is open over the shown page (sky chooser, flipped view, source panel, mixer), as Escape on it
+        would; false when nothing is open. */
+    bool closeOverlayOnTop();
+    /** The status line says what lies under the pointer now that an overlay opened or closed. */
+    void refreshHint();
+    /** Tells the text of the ring button the pointer is on, if any (a view entered again may still be on it). */
+    bool retellRingButtonHint();
+    juce::Component::SafePointer<juce::Component> overlayToFocus;
+    std::function<bool()> overlayFocusWanted;
     /** One 16 ms step of the mixer-focus or quad-focus animation. */
     void tickMixerFocus();
     void tickQuadFocus();
@@ -884,8 +901,8 @@ private:
     static void stepTowards (float& progress, bool forward, float step, Tween& tween);
     /** After an overlay's flag changed: on its own page the tween animates it (and the face that opens takes the
         keyboard focus); elsewhere the progress snaps to the flag and the update runs once. */
-    static void animateOrSnap (Tween& tween, float& progress, bool on, bool onItsPage, juce::Component& secondFace,
-                               const std::function<void()>& update);
+    void animateOrSnap (Tween& tween, float& progress, const std::atomic<bool>& flag, bool onItsPage,
+                        juce::Component& secondFace, const std::function<void()>& update);
     /** Pictures of neighbours a flipping view carries, each with its place relative to the view. */
     using NeighbourPictures = std::vector<std::pair<juce::Image, juce::Point<int>>>;
     /** Fills `pictures` with snapshots of the visible, non-empty neighbours of a view about to flip; with `opaque`

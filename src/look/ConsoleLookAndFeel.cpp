@@ -3,6 +3,7 @@
 #include "look/Fonts.h"
 #include "look/Geometry.h"
 #include "look/Painters.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 
 #include <cmath>
@@ -53,7 +54,9 @@ void ConsoleLookAndFeel::applyMenuColours()
     setColour (juce::PopupMenu::backgroundColourId, s.panel);
     setColour (juce::PopupMenu::textColourId, s.text);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, s.accentDim);
-    setColour (juce::PopupMenu::highlightedTextColourId, s.base);
+    // The hovered row's text is the skin's base or its text colour, whichever reads better on the highlight: the
+    // base is dark in a dark skin, where it all but vanishes into the blue.
+    setColour (juce::PopupMenu::highlightedTextColourId, moreLegibleOn (s.accentDim, s.base, s.text));
     setColour (juce::PopupMenu::headerTextColourId, s.caption);
 }
 

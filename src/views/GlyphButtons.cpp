@@ -53,8 +53,10 @@ HistoryButton::HistoryButton (bool isRedo) : redo (isRedo)
 juce::Colour HistoryButton::arrowColour (bool highlighted) const
 {
     const auto& s = mirrow::skin::current();
+    // Available, the arrow stands out from the plate as a mark should (the dim text colour falls short of that in the
+    // dark skin); unavailable, it fades well below that, so the two states read apart at a glance.
     if (available)
-        return highlighted ? s.text : s.textDim;
+        return highlighted ? s.text : s.caption;
     return s.textDim.withAlpha ((juce::uint8) 102);
 }
 

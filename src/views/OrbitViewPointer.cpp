@@ -185,12 +185,15 @@ void OrbitView::mouseDown (const juce::MouseEvent& event)
         if (isArc (pressedPart) && arcParameter (pressedPart) != nullptr)
         {
             const auto arc = pressedPart;
-            learnMenu (arc).showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                                           [safe = juce::Component::SafePointer<OrbitView> (this), arc] (int result)
-                                           {
-                                               if (safe != nullptr)
-                                                   safe->learnMenuResult (arc, result);
-                                           });
+            // At the pointer, in the look and at the scale of the editor around the view.
+            auto menu = learnMenu (arc);
+            menu.setLookAndFeel (&getLookAndFeel());
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                [safe = juce::Component::SafePointer<OrbitView> (this), arc] (int result)
+                                {
+                                    if (safe != nullptr)
+                                        safe->learnMenuResult (arc, result);
+                                });
         }
         pressedPart = noPart;
         return;

@@ -1,4 +1,5 @@
 #include "look/HaverinLookAndFeel.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 #include "views/GlyphButtons.h"
 #include "views/HeldKeyboard.h"
@@ -41,7 +42,7 @@ TEST (GlyphButtons, HistoryArrowDimsWhenUnavailable)
     EXPECT_EQ (undo.arrowColour (false), s.textDim.withAlpha ((juce::uint8) 102));
     undo.available = true;
     EXPECT_EQ (undo.arrowColour (true), s.text);
-    EXPECT_EQ (undo.arrowColour (false), s.textDim);
+    EXPECT_EQ (undo.arrowColour (false), s.caption);
 
     // Undo and redo are mirror images.
     HaverinLookAndFeel look;
@@ -64,6 +65,47 @@ TEST (GlyphButtons, HistoryArrowDimsWhenUnavailable)
     EXPECT_GT (differences, 10);
     undo.setLookAndFeel (nullptr);
     redo.setLookAndFeel (nullptr);
+}
+
+TEST (GlyphButtons, HistoryArrowsReadAsOnOrOffOnThePlateInBothSkins)
+{
+    // The arrows sit on the top of the plate, whose colour runs from plateTop down to the base there. The arrow's
+    // strongest pixel is compared with the plate: a mark's 3:1 while a step is available, well below it while not.
+    for (const auto* skinName : { "GRAPHITE", "BONE" })
+    {
+        ScopedSkin skin (skinName);
+        const auto& s = mirrow::skin::current();
+        HaverinLookAndFeel look;
+        HistoryButton undo (false);
+        undo.setLookAndFeel (&look);
+        undo.setBounds (0, 0, 30, 32);
+
+        for (const auto plate : { s.plateTop, s.base })
+        {
+            float strongest[2] {};
+            for (const auto available : { false, true })
+            {
+                undo.available = available;
+                juce::Image picture (juce::Image::RGB, 30, 32, true);
+                {
+                    juce::Graphics g (picture);
+                    g.fillAll (plate);
+                    undo.paintEntireComponent (g, false);
+                }
+                // The glyph's rows, clear of the button's own edge lines.
+                for (int y = 6; y < 26; ++y)
+                    for (int x = 4; x < 26; ++x)
+                        strongest[available ? 1 : 0] = std::max (strongest[available ? 1 : 0],
+                                                                 mirrow::skin::contrastRatio (picture.getPixelAt (x, y),
+                                                                                              plate));
+            }
+            SCOPED_TRACE (juce::String (skinName) + " on " + plate.toDisplayString (false));
+            EXPECT_GE (strongest[1], 3.0f);
+            EXPECT_LT (strongest[0], 2.0f);
+            EXPECT_GT (strongest[1], 2.0f * strongest[0]);
+        }
+        undo.setLookAndFeel (nullptr);
+    }
 }
 
 TEST (GlyphButtons, PadlockShackleDropsAndClosesWhenOn)

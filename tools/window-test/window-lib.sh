@@ -245,3 +245,44 @@ wl_cleanup() {
     [ -n "$WL_HOME" ] && rm -rf "$WL_HOME"
     WL_APP_PID="" WL_XVFB_PID="" WL_HOME=""
 }
+
+# Double-clicks the window at a design coordinate, then moves the pointer off the controls and lets the page settle.
+wl_double_click_design() {
+    local wx wy
+    read -r wx wy < <(wl_to_window "$1" "$2")
+    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click --repeat 2 --delay 120 1
+    sleep "${3:-1.5}"
+    xdotool mousemove --window "$WL_WINDOW" 2 2
+    sleep 0.3
+}
+
+# The ids of the screen's top-level windows that are shown, one a line, sorted.
+wl_shown_windows() {
+    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | while read -r id; do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+        fi
+    done | sort
+}
+
+# The screen place of a window: "x y w h".
+wl_window_area() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# The screen rectangle "x y w h" of a design rectangle x y w h in the window.
+wl_design_to_screen() {
+    local ax ay
+    read -r ax ay _ _ < <(wl_window_area "$WL_WINDOW")
+    awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" -v s="$WL_SCALE" -v ox="$((ax + WL_CX))" -v oy="$((ay + WL_CY))" \
+        'BEGIN { printf "%d %d %d %d\n", ox + x * s + 0.5, oy + y * s + 0.5, w * s + 0.5, h * s + 0.5 }'
+}
+
+# The gap in pixels between two rectangles "x y w h" (0 when they touch or overlap).
+wl_gap() {
+    awk -v a="$1" -v b="$2" 'BEGIN { split(a, p, " "); split(b, q, " ");
+        dx = q[1] - (p[1] + p[3]); if (p[1] - (q[1] + q[3]) > dx) dx = p[1] - (q[1] + q[3]); if (dx < 0) dx = 0;
+        dy = q[2] - (p[2] + p[4]); if (p[2] - (q[2] + q[4]) > dy) dy = p[2] - (q[2] + q[4]); if (dy < 0) dy = 0;
+        print (dx > dy ? dx : dy) }'
+}

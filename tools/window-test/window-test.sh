@@ -2,8 +2,9 @@
 # Drives the built Standalone in a real window, as a person would, on a virtual screen of its own (1920x1080):
 # clicks each of the five page tabs at its place on screen and checks from screenshots that the tab lit, the page
 # area changed and the window is not blank; chooses the other skin from the file menu and checks the plate's colour
-# against each skin's base colour; closes the window with its close button and checks the Standalone ends at once
-# with exit code 0; starts again and checks the chosen skin was remembered, and goes back to the first one. Usage: window-test.sh <Standalone executable> <folder for the screenshots>
+# against each skin's base colour; turns the week ring over with a double click and back with Escape; closes the window
+# with its close button and checks the Standalone ends at once with exit code 0; starts again, checks the chosen skin
+# was remembered and that the sky menu opens at the week's name in that skin's colours, and goes back to the first one. Usage: window-test.sh <Standalone executable> <folder for the screenshots>
 set -euo pipefail
 
 app=${1:?usage: window-test.sh <Standalone executable> <screenshot folder>}
@@ -86,20 +87,12 @@ rm -f "$shots/tab-before.png" "$shots/tab-after.png"
 # --- The link line under the mixer is drawn whole again after the mixer went forward and back ------------------------
 # Its lower end, between the screen's edge and the bottom row, is the part a repaint could miss. A double click on
 # the mixer's rim brings it forward (rim at 0.78 of the mixer's radius below its centre, at rest and forward).
-double_click_design() {
-    local wx wy
-    read -r wx wy < <(wl_to_window "$1" "$2")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click --repeat 2 --delay 80 1
-    sleep 1.5
-    xdotool mousemove --window "$WL_WINDOW" 2 2
-    sleep 0.3
-}
 wl_click_tab 0
 wl_shot "$shots/link-first.png"
 convert "$shots/link-first.png" -crop "$(wl_design_rect 742 562 4 18)" +repage "$shots/link-first-end.png"
 convert "$shots/link-first.png" -crop "$(wl_design_rect 752 562 4 18)" +repage "$shots/link-beside.png"
-double_click_design 744 410
-double_click_design 700 450
+wl_double_click_design 744 410
+wl_double_click_design 700 450
 wl_shot "$shots/link-again.png"
 convert "$shots/link-again.png" -crop "$(wl_design_rect 742 562 4 18)" +repage "$shots/link-again-end.png"
 check "the link line's lower end is drawn at first" \
@@ -107,6 +100,29 @@ check "the link line's lower end is drawn at first" \
 check "the link line's lower end is drawn the same after the mixer went forward and back" \
     "$(wl_rmse "$shots/link-first-end.png" "$shots/link-again-end.png") < 0.01"
 rm -f "$shots/link-first-end.png" "$shots/link-beside.png" "$shots/link-again-end.png"
+
+# --- An overlay opened with the pointer closes with Escape ----------------------------------------------------------
+# On SKY a double click on the week ring's rim (centre (700, 329), radius 153 in design pixels) turns the ring over to
+# REVERSE and RANDOMISE over a darkened page; Escape from the keyboard turns it back. The first visit's hint glows
+# have had their turn by the time the page is shown again.
+ring_area=(535 164 330 330)
+wl_click_tab 1
+sleep 2
+wl_shot "$shots/ring-at-rest.png"
+wl_double_click_design 568 253
+wl_shot "$shots/ring-flipped.png"
+xdotool key Escape
+sleep 1.5
+wl_shot "$shots/ring-after-escape.png"
+for state in at-rest flipped after-escape; do
+    convert "$shots/ring-$state.png" -crop "$(wl_design_rect "${ring_area[@]}")" +repage "$shots/ring-area-$state.png"
+done
+flip_change=$(wl_rmse "$shots/ring-area-at-rest.png" "$shots/ring-area-flipped.png")
+left_change=$(wl_rmse "$shots/ring-area-at-rest.png" "$shots/ring-area-after-escape.png")
+wl_log "week ring: turned over by the pointer it changed by $flip_change; after Escape $left_change remains"
+check "a double click on the week ring's rim turned it over" "$flip_change > 0.04"
+check "Escape turned the week ring back" "$left_change < $flip_change / 3"
+rm -f "$shots"/ring-area-*.png
 
 # The plate beside the screen shows the skin's base colour.
 graphite_base=${WL_SKIN_BASES[0]}
@@ -137,6 +153,34 @@ wl_start_app "$app" "$shots/standalone-2.log"
 wl_shot "$shots/bone-start.png"
 wl_find_content "$shots/bone-start.png"
 check_plate "$shots/bone-start.png" "$bone_base" "the next start, in the skin chosen before"
+
+# --- The sky menu opens at the week's name, drawn in the skin's menu colours ----------------------------------------
+# A click on the week's name (design (123, 162, 330, 36) on SKY) opens the list of weeks as a window of its own: it
+# must touch the name's place on the screen and show the skin's panel colour as its background.
+wl_click_tab 1
+windows_before=$(wl_shown_windows)
+read -r nx ny < <(wl_to_window 288 180)
+xdotool mousemove --window "$WL_WINDOW" "$nx" "$ny" click 1
+sleep 1
+menu_window=$(comm -13 <(echo "$windows_before") <(wl_shown_windows) | head -n 1)
+import -window root "$shots/sky-menu.png"
+if [ -z "$menu_window" ]; then
+    check "a click on the week's name opened the sky menu" "0"
+else
+    menu_area=$(wl_window_area "$menu_window")
+    name_area=$(wl_design_to_screen 123 162 330 36)
+    read -r mx my mw mh <<< "$menu_area"
+    menu_background=$(convert "$shots/sky-menu.png" -crop "${mw}x${mh}+${mx}+${my}" +repage -depth 8 \
+        -format %c histogram:info:- | sort -rn | head -n 1 |
+        sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }')
+    wl_log "sky menu at ($menu_area) on a ${mw}x$mh window; the week's name at ($name_area); background $menu_background"
+    check "the sky menu opens at the week's name" "$(wl_gap "$menu_area" "$name_area") <= 8"
+    check "the sky menu's background ($menu_background) is BONE's panel colour" \
+        "$(wl_colour_distance "$menu_background" "205 203 196") <= 12"
+fi
+xdotool key Escape
+sleep 0.5
+xdotool mousemove --window "$WL_WINDOW" 2 2
 
 wl_choose_skin_from_menu 0
 wl_shot "$shots/graphite-again.png"

@@ -1,0 +1,251 @@
+// The overlays as a person meets them in a window: opened by the pointer, closed by Escape, with the status line
+// following them. The editor sits on the desktop; clicks, moves and keys go in through its window's peer, the way
+// the system delivers them, so the framework's own focus and key routing decide where they land.
+
+#include "EditorFixture.h"
+
+#include "look/Geometry.h"
+
+#include <cmath>
+#include <functional>
+
+namespace torvik::testing
+{
+namespace
+{
+using Content = sorvane::SorvaneContent;
+
+class Overlays : public ContentTest
+{
+protected:
+    juce::ComponentPeer* peer = nullptr;
+    juce::int64 clock = juce::Time::currentTimeMillis();
+
+    void SetUp() override
+    {
+        f.editor->addToDesktop (0);
+        f.editor->setVisible (true);
+        f.editor->toFront (true);
+        pumpMessages (200);
+        peer = f.editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        if (f.editor != nullptr)
+            f.editor->removeFromDesktop();
+    }
+
+    /** Sends the pointer to a point of a component, with the left button held or not. */
+    void pointer (juce::Component& c, juce::Point<float> local, bool held)
+    {
+        // Event times follow the clock, so presses far apart in time never count as one multiple click.
+        clock = std::max (clock + 20, juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, f.editor->getLocalPoint (&c, local),
+                                held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                     : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                clock);
+    }
+
+    /** Moves there, then presses and lets go `clicks` times in quick succession. */
+    void click (juce::Component& c, juce::Point<float> local, int clicks = 1)
+    {
+        pointer (c, local, false);
+        for (int i = 0; i < clicks; ++i)
+        {
+            pointer (c, local, true);
+            pointer (c, local, false);
+        }
+    }
+
+    /** Escape as the window hands a key to the editor. */
+    bool pressEscape() { return peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); }
+
+    /** Lets the overlays' tweens run to their end (a busy machine may slow their timers). */
+    void settle()
+    {
+        pumpMessages (100);
+        for (int i = 0; i < 60; ++i)
+        {
+            const auto running = content.mixerFocusTween.isTimerRunning() || content.quadFocusTween.isTimerRunning()
+                                 || content.skyChooserTween.isTimerRunning() || content.ringFlipTween.isTimerRunning()
+                                 || content.discFlipTween.isTimerRunning();
+            if (! running)
+                break;
+            pumpMessages (50);
+        }
+        pumpMessages (50);
+    }
+};
+
+/** The point of a ring at a clock angle (degrees, 0 at twelve, clockwise) and radius. */
+juce::Point<float> onClock (juce::Point<float> centre, float radius, float degrees)
+{
+    const auto a = juce::degreesToRadians (degrees);
+    return centre + juce::Point<float> (std::sin (a), -std::cos (a)) * radius;
+}
+
+/** The first point of a component's area (scanned in 2 px steps) for which `hits` holds. */
+juce::Point<float> firstPoint (const juce::Component& c, const std::function<bool (juce::Point<float>)>& hits)
+{
+    for (int y = 0; y < c.getHeight(); y += 2)
+        for (int x = 0; x < c.getWidth(); x += 2)
+            if (hits ({ (float) x, (float) y }))
+                return { (float) x, (float) y };
+    ADD_FAILURE() << "no such point on " << c.getName();
+    return {};
+}
+
+TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
+{
+    struct Case
+    {
+        const char* name;
+        int page;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        std::function<juce::Component&()> overlay;
+        bool againWithFocusElsewhere = false;
+    };
+
+    const std::vector<Case> cases {
+        { "the week ring's flip, by a double click on its rim", Content::sky,
+          [this]
+          {
+              auto& ring = content.weekRing;
+              const auto r = std::min (ring.getWidth(), ring.getHeight()) / 2.0f - 12.0f;
+              click (ring, onClock (ring.centre(), r, 300.0f), 2);
+          },
+          [this] { return processor.ringFlipped.load(); }, [this]() -> juce::Component& { return content.skyOrder; },
+          true },
+        { "the temperament picker, by the bend disc's ring button", Content::midi,
+          [this]
+          {
+              auto& disc = content.bendDisc;
+              click (disc, onClock (disc.centre(), disc.radius() + 5.0f, 120.0f));
+          },
+          [this] { return processor.discFlipped.load(); },
+          [this]() -> juce::Component& { return content.temperPick; } },
+        { "the sky chooser, by the orbit view's sky button", Content::noSection,
+          [this]
+          {
+              auto& orbit = content.orbitView;
+              click (orbit, firstPoint (orbit, [&orbit] (auto p) { return orbit.hitsSkyButton (p); }));
+          },
+          [this] { return processor.skyChooserOpen.load(); },
+          [this]() -> juce::Component& { return content.skyChooser; } },
+        { "the mixer, by a double click on its rim", Content::oscMixer,
+          [this]
+          {
+              auto& mixer = content.radialMixer;
+              click (mixer, firstPoint (mixer, [&mixer] (auto p) { return mixer.hitsRim (p); }), 2);
+          },
+          [this] { return processor.mixerFocus.load(); }, [this]() -> juce::Component& { return content.focusVeil; } },
+        { "the mixer, by its ring button", Content::oscMixer,
+          [this]
+          {
+              auto& mixer = content.radialMixer;
+              click (mixer, firstPoint (mixer, [&mixer] (auto p) { return mixer.hitsButton (p); }));
+          },
+          [this] { return processor.mixerFocus.load(); }, [this]() -> juce::Component& { return content.focusVeil; } },
+        { "a source panel, by a double click on its title", Content::oscMixer,
+          [this]
+          {
+              auto& title = content.titleTargets[1];
+              click (title, title.getLocalBounds().getCentre().toFloat(), 2);
+          },
+          [this] { return processor.quadFocus.load() > 0; },
+          [this]() -> juce::Component& { return content.focusVeil; }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        content.showSection (c.page);
+        pumpMessages (100);
+
+        c.open();
+        ASSERT_TRUE (c.isOpen());
+        settle();
+        EXPECT_TRUE (c.overlay().isShowing());
+        EXPECT_TRUE (c.overlay().hasKeyboardFocus (true));
+
+        EXPECT_TRUE (pressEscape());
+        EXPECT_FALSE (c.isOpen());
+        settle();
+        EXPECT_FALSE (c.overlay().isVisible());
+
+        // Opened again and the focus taken elsewhere on the content: Escape still closes it (once per kind of
+        // overlay: a flip and a panel over the veil).
+        if (! c.againWithFocusElsewhere)
+            continue;
+        c.open();
+        ASSERT_TRUE (c.isOpen());
+        settle();
+        content.grabKeyboardFocus();
+        EXPECT_TRUE (pressEscape());
+        EXPECT_FALSE (c.isOpen());
+        settle();
+    }
+
+    // With nothing open, Escape is left to others.
+    content.grabKeyboardFocus();
+    EXPECT_FALSE (pressEscape());
+}
+
+TEST_F (Overlays, TheStatusLineFollowsAnOverlayOpeningUnderThePointer)
+{
+    // The mixer's ring button: the text turns with the click.
+    content.showSection (Content::oscMixer);
+    pumpMessages (100);
+    auto& mixer = content.radialMixer;
+    const auto button = firstPoint (mixer, [&mixer] (auto p) { return mixer.hitsButton (p); });
+    pointer (mixer, button, false);
+    EXPECT_EQ (content.statusLine.getText(), "Click to bring the mixer forward.");
+    click (mixer, button);
+    EXPECT_EQ (content.statusLine.getText(), "Click to send the mixer back.");
+    settle();
+    // Sent back from the keyboard: whatever the pointer is over now, the line no longer offers to send it back.
+    EXPECT_TRUE (pressEscape());
+    settle();
+    EXPECT_NE (content.statusLine.getText(), "Click to send the mixer back.");
+
+    // The bend disc: its ring button, then the picker in its place says what the picker shows.
+    content.showSection (Content::midi);
+    pumpMessages (100);
+    setPlain ("temperament", 1.0f);
+    auto& disc = content.bendDisc;
+    const auto discButton = onClock (disc.centre(), disc.radius() + 5.0f, 120.0f);
+    pointer (disc, discButton, false);
+    EXPECT_EQ (content.statusLine.getText(), "Click to choose a temperament.");
+    click (disc, discButton);
+    EXPECT_EQ (content.statusLine.getText(), "Click to go back to BEND RANGE.");
+    settle();
+    auto& pick = content.temperPick;
+    pointer (pick, { pick.getWidth() / 2.0f, pick.getHeight() / 2.0f + 30.0f }, false);
+    pumpMessages (50);
+    EXPECT_EQ (content.statusLine.getText(), "Just: Pure thirds, sweet in one key.");
+    EXPECT_TRUE (pressEscape());
+    settle();
+    pointer (disc, disc.centre(), false);
+    pumpMessages (50);
+    EXPECT_EQ (content.statusLine.getText(), content.hintFor (disc));
+    EXPECT_TRUE (content.hintFor (disc).startsWith ("How far the pitch wheel bends"));
+
+    // The sky button: once the chooser is up, it says how to go back.
+    content.showSection (Content::noSection);
+    pumpMessages (100);
+    auto& orbit = content.orbitView;
+    const auto skyButton = firstPoint (orbit, [&orbit] (auto p) { return orbit.hitsSkyButton (p); });
+    pointer (orbit, skyButton, false);
+    EXPECT_EQ (content.statusLine.getText(), "Click to choose your sky.");
+    click (orbit, skyButton);
+    settle();
+    pumpMessages (50);
+    EXPECT_EQ (content.statusLine.getText(), "Click to go back to the sky.");
+}
+} // namespace
+} // namespace torvik::testing
