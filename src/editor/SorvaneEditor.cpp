@@ -155,7 +155,11 @@ void SorvaneEditor::keepWindowOnScreen()
     const auto outer = native.addedTo (window->getBounds());
     const auto inside = outer.constrainedWithin (display->userArea);
     if (inside.getPosition() != outer.getPosition())
+    {
         window->setTopLeftPosition (window->getPosition() + (inside.getPosition() - outer.getPosition()));
+        // What lay off the screen before the move is drawn afresh, whether or not the system reports it uncovered.
+        window->repaint();
+    }
 }
 
 void SorvaneEditor::timerCallback()
