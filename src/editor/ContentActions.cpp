@@ -20,6 +20,8 @@ void SorvaneContent::initPatch()
         const History::Transaction step (processor.history);
         UserPatches::resetPatchParameters (processor.parameters);
         processor.clearTake();
+        // The strip, the CAPTURE arm, CLEAR and the take status follow the cleared take.
+        updateTakeStatus();
         processor.patchChanged();
     }
     processor.initPatch = true;

@@ -104,6 +104,16 @@ void SorvaneContent::showSkyViews (int previous, int section)
 
 void SorvaneContent::refreshSkyViews()
 {
+    // A new week (chosen, reordered, restored) redraws what shows it: the playhead that otherwise moves them stands
+    // still while no audio runs.
+    if (const auto shown = processor.currentWeek(); shown != nullptr && shown->serial != shownWeekSerial)
+    {
+        shownWeekSerial = shown->serial;
+        orbitView.repaint();
+        weekRing.repaint();
+        repaint (1006, 63, 340, 16); // the title strip's object count
+    }
+
     // The readout repaints itself only when what it shows moved beyond its threshold.
     if (currentPage == sky)
         skyReadout.refresh();

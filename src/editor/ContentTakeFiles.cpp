@@ -92,6 +92,10 @@ void SorvaneContent::loadTake (const juce::File& file)
     {
         updateTakeStatus();
         showSection (oscMixer);
+
+        // A file cut short still gives a take of what it holds, and the status line says so.
+        if (const auto cutShort = take::cutShortText (file); cutShort.isNotEmpty())
+            showHint (cutShort);
         return;
     }
 

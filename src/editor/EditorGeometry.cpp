@@ -1,5 +1,6 @@
 #include "editor/EditorGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvane::geometry
@@ -26,5 +27,24 @@ int openingWidth (double storedScale, juce::Rectangle<int> workArea, bool deckSh
             juce::jlimit ((double) smallestWidth, (double) largestWidth, storedScale * designWidth));
 
     return firstWidth (workArea, deckShown);
+}
+
+int widestFitting (const WindowRoom& room, bool deckShown) noexcept
+{
+    if (room.workArea.isEmpty())
+        return largestWidth;
+
+    const auto roomWide = room.workArea.getWidth() - room.frame.getLeftAndRight();
+    const auto roomHigh = room.workArea.getHeight() - room.frame.getTopAndBottom();
+    // Truncated, so that the height the constrainer rounds from this width never passes the room's height.
+    const auto widthForHeight = (int) std::floor ((double) roomHigh * aspect (deckShown));
+    return juce::jlimit (smallestWidth, largestWidth, std::min (roomWide, widthForHeight));
+}
+
+SizeLimits sizeLimits (const WindowRoom* room, bool deckShown) noexcept
+{
+    const auto a = aspect (deckShown);
+    const auto widest = room != nullptr ? widestFitting (*room, deckShown) : largestWidth;
+    return { smallestWidth, juce::roundToInt (smallestWidth / a), widest, juce::roundToInt (widest / a) };
 }
 } // namespace sorvane::geometry

@@ -36,6 +36,29 @@ int firstWidth (juce::Rectangle<int> workArea, bool deckShown) noexcept;
     usable number above 0.01. */
 int openingWidth (double storedScale, juce::Rectangle<int> workArea, bool deckShown) noexcept;
 
+/** Where a shown window may be: the work area of the display it is on, and the frame its window adds around the
+    editor (a title bar above it, borders at its sides and below it; nothing in a host that frames it itself). */
+struct WindowRoom
+{
+    juce::Rectangle<int> workArea;
+    juce::BorderSize<int> frame;
+};
+
+/** The size limits of the window's editor, in pixels. */
+struct SizeLimits
+{
+    int minWidth, minHeight, maxWidth, maxHeight;
+};
+
+/** The widest editor whose window fits inside the room at the design's aspect: the room's width, or the width its
+    height allows when the height is the limit; held within 868..2240 (a display too small for the smallest window
+    gets the smallest window). An empty work area limits nothing: 2240. */
+int widestFitting (const WindowRoom& room, bool deckShown) noexcept;
+
+/** The editor's size limits: 868 wide at least, at most 2240 and no wider than the room allows; the heights follow
+    at the design's aspect, rounded. Without a room (a window not on screen) the largest width is 2240. */
+SizeLimits sizeLimits (const WindowRoom* room, bool deckShown) noexcept;
+
 /** One bottom-row knob: its centre x, its size and the cap, collar and value-arc radii, in design pixels. */
 struct BottomRowKnob
 {

@@ -615,6 +615,8 @@ public:
     /** The passing index and week the provenance cards were last repainted for. */
     int cardPassingIndex = -2;
     const void* cardWeek = nullptr;
+    /** The serial of the week the ring, the orbit and the title strip's count were last redrawn for. */
+    std::int64_t shownWeekSerial = 0;
 
     // OSC MIXER page (ContentMixerPage.cpp: controls, layout, meters; ContentMixerFocus.cpp: the mixer and source
     // panels brought forward; ContentTakeFiles.cpp: the take, its files and drops, the mixer's and EVA's callbacks)

@@ -3,6 +3,9 @@
 #include "editor/EditorGeometry.h"
 #include "plugin/SorvaneProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sorvane
 {
 namespace
@@ -30,6 +33,7 @@ SorvaneEditor::SorvaneEditor (SorvaneProcessor& owner)
     addAndMakeVisible (content);
 
     content.onDeckChanged = [this] { applySizeLimits(); };
+    constrainer.room = [this] { return windowRoom(); };
 
     setResizable (true, true);
     applySizeLimits();
@@ -43,6 +47,10 @@ void SorvaneEditor::resized()
     content.setTransform (juce::AffineTransform::scale (scale));
     content.setBounds (0, 0, geometry::designWidth, content.designHeight());
     processor.parameters.state.setProperty (scaleProperty, (double) scale, nullptr);
+
+    // The Standalone's window follows the editor's size after this returns: it is looked at once the size settled.
+    if (dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()) != nullptr)
+        startTimer (200);
 }
 
 void SorvaneEditor::paint (juce::Graphics& g)
@@ -74,13 +82,93 @@ void SorvaneEditor::applySizeLimits()
     const auto deck = content.isDeckShown();
     const auto aspect = geometry::aspect (deck);
 
-    constrainer.setFixedAspectRatio (aspect);
-    constrainer.setSizeLimits (geometry::smallestWidth, juce::roundToInt (geometry::smallestWidth / aspect),
-                               geometry::largestWidth, juce::roundToInt (geometry::largestWidth / aspect));
+    constrainer.update (deck);
     setConstrainer (&constrainer);
 
     const auto stored = (double) processor.parameters.state.getProperty (scaleProperty, 0.0);
-    const auto width = geometry::openingWidth (stored, mainWorkArea(), deck);
+    const auto width = std::min (geometry::openingWidth (stored, mainWorkArea(), deck), constrainer.getMaximumWidth());
     setSize (width, juce::roundToInt (width / aspect));
+}
+
+void SorvaneEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    // Opened at a stored size on a display too small for it, or moved into a window on one.
+    constrainer.update (content.isDeckShown());
+    if (getWidth() > constrainer.getMaximumWidth())
+        setSize (constrainer.getMaximumWidth(), constrainer.getMaximumHeight());
+}
+
+std::optional<geometry::WindowRoom> SorvaneEditor::windowRoom() const
+{
+    auto* top = getTopLevelComponent();
+    if (top == nullptr || ! top->isOnDesktop())
+        return std::nullopt;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
+    if (display == nullptr)
+        return std::nullopt;
+
+    geometry::WindowRoom room { display->userArea, {} };
+    if (top != this)
+    {
+        // What the window adds around the editor: a title bar above it, and borders at its sides and below that
+        // match the one on its left.
+        const auto inside = top->getLocalArea (this, getLocalBounds());
+        room.frame = { inside.getY(), inside.getX(), inside.getX(), inside.getX() };
+    }
+    if (auto* peer = top->getPeer())
+        if (const auto native = peer->getFrameSizeIfPresent())
+            room.frame = room.frame.addedTo (*native);
+
+    // In the editor's own pixels: a host may scale the editor.
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (scale > 0.0f && std::abs (scale - 1.0f) > 1.0e-4f)
+    {
+        const auto shrink = [scale] (int v) { return (int) std::floor ((float) v / scale); };
+        room.workArea = { room.workArea.getX(), room.workArea.getY(), shrink (room.workArea.getWidth()),
+                          shrink (room.workArea.getHeight()) };
+        room.frame = { (int) std::ceil ((float) room.frame.getTop() / scale),
+                       (int) std::ceil ((float) room.frame.getLeft() / scale),
+                       (int) std::ceil ((float) room.frame.getBottom() / scale),
+                       (int) std::ceil ((float) room.frame.getRight() / scale) };
+    }
+    return room;
+}
+
+void SorvaneEditor::keepWindowOnScreen()
+{
+    auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+    if (window == nullptr || ! window->isOnDesktop() || window->isFullScreen() || window->isMinimised())
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr)
+        return;
+
+    juce::BorderSize<int> native;
+    if (auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            native = *frame;
+
+    const auto outer = native.addedTo (window->getBounds());
+    const auto inside = outer.constrainedWithin (display->userArea);
+    if (inside.getPosition() != outer.getPosition())
+    {
+        window->setTopLeftPosition (window->getPosition() + (inside.getPosition() - outer.getPosition()));
+        // What lay off the screen before the move is drawn afresh, whether or not the system reports it uncovered.
+        window->repaint();
+    }
+}
+
+void SorvaneEditor::timerCallback()
+{
+    // A window being dragged bigger by its border is moved only once it is let go.
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+
+    stopTimer();
+    keepWindowOnScreen();
 }
 } // namespace sorvane

@@ -8,9 +8,6 @@ namespace ostvel
 {
 namespace
 {
-/** About -45 dBFS: anything quieter at the ends of a recording counts as silence. */
-constexpr float silenceThreshold = 0.0056f;
-
 /** The mean of all channels at sample i. */
 inline float monoAt (const juce::AudioBuffer<float>& buffer, int i) noexcept
 {
@@ -199,7 +196,7 @@ std::shared_ptr<VoiceSample> VoiceSample::create (const juce::AudioBuffer<float>
     const int end = std::min (last + margin, n - 1);
     const int start = first - margin < 1 ? 0 : first - margin;
 
-    if (end - start + 1 < 256)
+    if (end - start + 1 < shortestSound)
         return {};
 
     auto take = std::make_shared<VoiceSample>();
@@ -225,7 +222,7 @@ std::shared_ptr<VoiceSample> VoiceSample::restore (const juce::AudioBuffer<float
 {
     const int n = source.getNumSamples();
 
-    if (n < 256 || source.getNumChannels() <= 0 || ! isUsableRate (rate))
+    if (n < shortestSound || source.getNumChannels() <= 0 || ! isUsableRate (rate))
         return {};
 
     auto take = std::make_shared<VoiceSample>();

@@ -15,6 +15,12 @@ namespace ostvel
 */
 struct VoiceSample
 {
+    /** About -45 dBFS: anything quieter at the ends of a recording counts as silence. */
+    static constexpr float silenceThreshold = 0.0056f;
+
+    /** The fewest samples a take's sound may last, its trim margins included. */
+    static constexpr int shortestSound = 256;
+
     /** The audio, 1 or 2 channels of floats, at `sampleRate`. */
     juce::AudioBuffer<float> audio;
 

@@ -68,6 +68,7 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 {
     // Saves the floating-point mode, flushes denormals for the call and restores the mode on return.
     juce::ScopedNoDenormals noDenormals;
+    audioActivity.blockStarted();
 
     const auto numSamples = buffer.getNumSamples();
     buffer.clear();
@@ -116,16 +117,21 @@ double SorvaneProcessor::getTailLengthSeconds() const
 
 void SorvaneProcessor::requestWeek()
 {
-    const auto value = blockParameters.rawValue (renderParameterIndices().week);
-    if (! std::isfinite (value))
-        return;
-
-    const auto week = (int) value;
-    if (week != loadedWeekIndex && week != pendingWeekIndex.load())
-    {
-        pendingWeekIndex.exchange (week);
+    if (askForWeek (blockParameters.rawValue (renderParameterIndices().week)))
         triggerAsyncUpdate();
-    }
+}
+
+bool SorvaneProcessor::askForWeek (float weekValue) noexcept
+{
+    if (! std::isfinite (weekValue))
+        return false;
+
+    const auto week = (int) weekValue;
+    if (week == loadedWeekIndex.load() || week == pendingWeekIndex.load())
+        return false;
+
+    pendingWeekIndex.exchange (week);
+    return true;
 }
 
 void SorvaneProcessor::readPlayHead (int numSamples) noexcept

@@ -43,6 +43,7 @@ void SorvaneProcessor::handleAsyncUpdate()
     // A request replaces a live week only when it is for the week the "week" parameter names now: one that no longer
     // matches it is stale (a block that read the parameter before a restore brought a live week back, say). Should
     // the parameter have moved on, the render path asks again for its new value.
+    askForWeekWhileQuiet();
     const auto requestedWeek = pendingWeekIndex.exchange (-1);
     if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex && ! isStaleForLiveWeek (requestedWeek))
     {

@@ -31,6 +31,7 @@ void SorvaneProcessor::installWeek (std::vector<ostvel::Approach> approaches)
 
     ostvel::applyWeekOrder (approaches, { skyReverse.load(), skyRandom.load(), skySeed.load() });
     publishedWeeks.publish (ostvel::makeWeek (std::move (approaches)));
+    showWeekWhileQuiet();
 }
 
 void SorvaneProcessor::rebuildWeek()
@@ -179,6 +180,7 @@ void SorvaneProcessor::setWeekOffset (float position)
     weekOffset.store (offset);
     readout.shownPosition = fractionOf (position);
     parameters.state.setProperty ("weekOffset", (double) offset, nullptr);
+    showWeekWhileQuiet();
 }
 
 // The asynchronous update's week steps: load the built-in week the audio thread asked for, then let go of the weeks
@@ -192,5 +194,37 @@ void SorvaneProcessor::releaseUnusedWeeks()
 {
     const std::lock_guard<std::mutex> lock (publishedWeeks.mutex);
     publishedWeeks.prune();
+}
+
+// No block has run for a while (a Standalone without an output device, a host that stopped calling the plug-in): no
+// block will notice a new "week" value, so the update asks for it the way a block would, on the same atomics. A block
+// starting meanwhile asks at most once more for the same week, which the update then drops as loaded. Blocks that ran
+// a moment ago may have stopped for good: the week is looked at again once that would count as quiet.
+void SorvaneProcessor::askForWeekWhileQuiet()
+{
+    const auto week = parameters.getRawParameterValue ("week")->load();
+    const auto now = AudioActivity::now();
+
+    if (audioActivity.isQuietAt (now))
+        askForWeek (week);
+    else if (std::isfinite (week) && (int) week != loadedWeekIndex.load() && pendingWeekIndex.load() < 0)
+        weekWatch.lookAgainAfter ((int) audioActivity.msUntilQuiet (now) + 20);
+}
+
+// What the views read of the played week comes from the blocks; while none runs, they would show the passing approach
+// and the meters of the week before. They are derived here from the newest week at the shown position instead, as a
+// block would at once; a block that starts meanwhile writes its own, from the same week from its next block on.
+void SorvaneProcessor::showWeekWhileQuiet()
+{
+    if (! audioActivity.isQuietAt (AudioActivity::now()))
+        return;
+
+    const auto week = currentWeek();
+    const auto display = engine::measureDisplay (week.get(), (double) readout.shownPosition.load());
+    readout.passingIndex = display.passingIndex;
+    readout.shownPull = display.pull;
+    readout.shownSpeed = display.speed;
+    readout.shownMass = display.mass;
+    readout.shownCorona = display.corona;
 }
 } // namespace sorvane

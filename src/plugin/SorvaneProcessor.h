@@ -25,6 +25,8 @@
 #include "plugin/Readout.h"
 #include "plugin/CcMap.h"
 #include "plugin/Scala.h"
+#include "plugin/AudioActivity.h"
+#include "plugin/WeekWatch.h"
 #include "sky/Dataset.h"
 #include "sky/PublishedWeeks.h"
 
@@ -335,6 +337,16 @@ public:
     /** The built-in week last loaded, -1 to force a reload; read by the audio thread. */
     std::atomic<int> loadedWeekIndex { 0 };
 
+    /** When the audio thread last started a block. While none runs, the message thread serves the week the "week"
+        parameter names itself and shows the views what a block would have (see askForWeek). */
+    AudioActivity audioActivity;
+
+    /** Asks the asynchronous update for built-in week (int) weekValue when that week is neither loaded nor asked for
+        already; true when it asked (the caller then triggers the update). What the audio thread does with the
+        "week" parameter at the start of every block, and the message thread while no block runs. Any thread;
+        lock-free. */
+    bool askForWeek (float weekValue) noexcept;
+
     //== The take (ProcessorTake.cpp) =================================================================================
     /** Guards the take slot; the audio thread holds it only to copy the pointer once a block. */
     mutable std::mutex takeMutex;
@@ -600,6 +612,12 @@ private:
     // thread no longer plays (ProcessorSky.cpp).
     void loadRequestedWeek (int index);
     void releaseUnusedWeeks();
+
+    // While no audio block runs, the message thread asks for the week itself and derives the passing approach and
+    // the sky meters of the week it published (ProcessorSky.cpp).
+    void askForWeekWhileQuiet();
+    void showWeekWhileQuiet();
+    WeekWatch weekWatch { parameters, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)
 };

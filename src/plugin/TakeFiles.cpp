@@ -1,6 +1,7 @@
 #include "plugin/TakeFiles.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorvane::take
 {
@@ -16,6 +17,64 @@ constexpr unsigned int mostChannels = 1024;
 /** Wider samples than any format writes: a header claiming more is damaged, and some readers would stall on it. */
 constexpr unsigned int widestSampleBits = 64;
 
+
+/** The frames of the first `wanted` the file really holds. A format that keeps its samples uncompressed in the file
+    maps them straight from it, and the map ends where the file does; the others decode what their header promises
+    and are taken at their word. */
+juce::int64 framesHeld (const juce::File& file, juce::AudioFormatManager& formats,
+                        const juce::AudioFormatReader& reader, juce::int64 wanted)
+{
+    for (auto* format : formats)
+    {
+        if (format->getFormatName() != reader.getFormatName())
+            continue;
+
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+        if (mapped == nullptr)
+            return wanted;
+
+        if (mapped->mapSectionOfFile ({ 0, wanted }))
+            return std::clamp<juce::int64> (mapped->getMappedSection().getEnd(), 0, wanted);
+
+        // Nothing to map: the file ends where its samples would begin.
+        const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+        return file.getSize() < wanted * bytesPerFrame ? 0 : wanted;
+    }
+
+    return wanted;
+}
+
+/** How many samples lie from the first to the last one the take would hear as sound (above the silence threshold, in
+    the mean of the channels); 0 for none. */
+juce::int64 audibleSamples (const juce::AudioBuffer<float>& audio)
+{
+    const int n = audio.getNumSamples();
+    const int channels = audio.getNumChannels();
+    int first = -1, last = -1;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            sum += audio.getSample (c, i);
+
+        if (std::abs (sum / (float) channels) > ostvel::VoiceSample::silenceThreshold)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+
+    return first < 0 ? 0 : last - first + 1;
+}
+
+/** "4 ms of 3.0 s": what a file cut short holds of what its header promises. */
+juce::String heldOfPromised (const FileAudio& read)
+{
+    return durationText ((double) read.heldFrames / read.sampleRate) + " of "
+           + durationText ((double) read.promisedFrames / read.sampleRate);
+}
 
 /** Frames decoded at a time; the decode never holds more than this many frames of every channel at once. */
 constexpr int chunkFloats = 1 << 20;
@@ -65,25 +124,41 @@ juce::AudioBuffer<float> readMixed (juce::AudioFormatReader& reader, int frames)
 }
 } // namespace
 
-std::shared_ptr<ostvel::VoiceSample> readAudioFile (const juce::File& file, juce::AudioFormatManager& formats)
+FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& formats)
 {
+    FileAudio result;
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (! isReadable (reader.get()))
-        return {};
+        return result;
 
     const double rate = reader->sampleRate;
 
     if (! (rate > 0.0 && rate <= highestSampleRate))
+        return result;
+
+    result.readable = true;
+    result.sampleRate = rate;
+    result.promisedFrames = reader->lengthInSamples;
+    const auto wanted = std::min (reader->lengthInSamples, (juce::int64) (maximumFileSeconds * rate));
+    const auto held = framesHeld (file, formats, *reader, wanted);
+    // Only what lies beyond the first thirty seconds can be unread and whole: anything short of that was cut off.
+    result.heldFrames = held < wanted ? held : result.promisedFrames;
+
+    if (held > 0)
+        result.audio = readMixed (*reader, (int) held);
+
+    return result;
+}
+
+std::shared_ptr<ostvel::VoiceSample> readAudioFile (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    const auto read = readFileAudio (file, formats);
+
+    if (read.audio.getNumSamples() <= 0)
         return {};
 
-    const auto frames = std::min (reader->lengthInSamples, (juce::int64) (maximumFileSeconds * rate));
-
-    if (frames <= 0)
-        return {};
-
-    const auto audio = readMixed (*reader, (int) frames);
-    return ostvel::VoiceSample::create (audio, rate, file.getFileNameWithoutExtension());
+    return ostvel::VoiceSample::create (read.audio, read.sampleRate, file.getFileNameWithoutExtension());
 }
 
 bool isReadable (const juce::AudioFormatReader* reader)
@@ -102,7 +177,55 @@ bool canRead (const juce::File& file)
 
 juce::String loadFailureText (const juce::File& file)
 {
-    return (canRead (file) ? "nothing audible in " : "could not read ") + file.getFileName();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto read = readFileAudio (file, formats);
+    const auto name = file.getFileName();
+
+    if (! read.readable)
+        return "could not read " + name;
+
+    const auto sound = audibleSamples (read.audio);
+
+    if (read.isCutShort())
+    {
+        if (read.heldFrames <= 0)
+            return name + " holds no audio, though its header promises "
+                   + durationText ((double) read.promisedFrames / read.sampleRate) + ".";
+
+        return name + " holds less audio than its header promises (" + heldOfPromised (read) + ")"
+               + (sound > 0 ? ", too little to play." : ", and nothing audible.");
+    }
+
+    if (sound > 0)
+        return name + " is too short to play: its sound lasts only " + durationText ((double) sound / read.sampleRate)
+               + ".";
+
+    return "nothing audible in " + name;
+}
+
+juce::String cutShortText (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto read = readFileAudio (file, formats);
+
+    if (! read.readable || ! read.isCutShort())
+        return {};
+
+    return file.getFileName() + " holds less audio than its header promises (" + heldOfPromised (read)
+           + "); the take is what it holds.";
+}
+
+juce::String durationText (double seconds)
+{
+    if (! std::isfinite (seconds) || seconds <= 0.0)
+        return "0 ms";
+
+    if (seconds < 0.9995)
+        return juce::String (std::max (1, juce::roundToInt (seconds * 1000.0))) + " ms";
+
+    return juce::String (std::round (seconds * 10.0) / 10.0, 1, false) + " s";
 }
 
 juce::String audioWildcard()

@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 #include "platform/Skin.h"
 #include "platform/Settings.h"
+#include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,27 @@ TEST_F (ContentActions, InitResetsTheSoundInOneStepAndLeavesTheSky)
     EXPECT_EQ (undoSteps(), steps + 1);
     EXPECT_TRUE (processor.initPatch);
     EXPECT_EQ (processor.currentTake(), nullptr);
+}
+
+TEST_F (ContentActions, InitClearsTheTakeWhereverItShows)
+{
+    const auto folder = torvik::test::makeScratchFolder ("ContentActionsInit");
+    const auto file = folder.getChildFile ("sung.wav");
+    ASSERT_TRUE (torvik::test::writeAudioFile (file, torvik::test::makeSine (440.0, 1.0, 48000.0), 48000.0));
+    content.takeFileChosen (file);
+    ASSERT_NE (processor.currentTake(), nullptr);
+    ASSERT_NE (content.takeStrip.take, nullptr);
+    ASSERT_TRUE (content.clearButton.isVisible());
+
+    content.initButton.triggerClick();
+    torvik::testing::pumpMessages();
+
+    EXPECT_EQ (processor.currentTake(), nullptr);
+    EXPECT_EQ (content.takeStrip.take, nullptr);
+    EXPECT_TRUE (content.takeStatus.getText().startsWith ("no take  -  drop an audio file here"));
+    EXPECT_TRUE (content.radialMixer.arms[2].silent);
+    EXPECT_FALSE (content.clearButton.isVisible());
+    folder.deleteRecursively();
 }
 
 TEST_F (ContentActions, ShowHintsFlipsTheSettingAndToursThePageShown)

@@ -2,6 +2,7 @@
 
 #include "sky/BuiltInWeeks.h"
 #include "sky/Dataset.h"
+#include "views/PassingApproach.h"
 #include "support/WeekFixtures.h"
 
 #include <map>
@@ -334,6 +335,31 @@ TEST_F (SkyMenuTest, TheWeekStatusFollowsTheInstalledCount)
     content.rescanDatasets();
     content.updateWeekStatus();
     EXPECT_EQ (status(), "30 weeks built in, 2 installed.");
+}
+
+TEST_F (SkyMenuTest, AWeekChosenWhileNoAudioRunsIsTheWeekShown)
+{
+    // No block has run on this processor (a Standalone without an output device). Row 4 has 77 approaches, row 0 43.
+    content.skyMenuResult (5);
+    for (int i = 0; i < 100 && processor.currentWeek()->approaches.size() != 77u; ++i)
+        pumpMessages (20);
+
+    // The ring's dots, the object count and the provenance card's approach are the new week's.
+    const auto week = processor.currentWeek();
+    ASSERT_EQ (week->approaches.size(), 77u);
+    EXPECT_EQ (processor.approachCount.load(), 77);
+    const auto passing = sorvane::passingApproach (processor);
+    EXPECT_EQ (passing.week, week);
+    EXPECT_EQ (passing.index,
+               sorvane::engine::measureDisplay (week.get(), processor.readout.shownPosition.load()).passingIndex);
+
+    // REVERSE mirrors the new week.
+    content.skyOrder.onOrderChanged (true, false);
+    const auto reversed = processor.currentWeek();
+    ASSERT_EQ (reversed->approaches.size(), 77u);
+    EXPECT_DOUBLE_EQ (reversed->approaches[1].time,
+                      week->approaches.front().time + week->approaches.back().time - week->approaches[75].time);
+    content.skyOrder.onOrderChanged (false, false);
 }
 
 TEST (SkyMenuClosing, ClosingTheEditorWithTheMenuOrTheDialogOpenIsSafe)

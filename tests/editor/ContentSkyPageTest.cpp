@@ -75,6 +75,9 @@ TEST_F (SkyPageTest, TheSkyViewsShowOnTheSkyPageOnlyAndTheOrbitViewWithNoPage)
 
 TEST_F (SkyPageTest, TheTimerRepaintsTheSkyViewsOnlyWhenWhatTheyShowMoves)
 {
+    // The readout as blocks that have seen no approach yet leave it (a processor with no block derives it from its
+    // week at once, and the first passing approach would start the diagram's flash).
+    processor.readout.passingIndex = -1;
     content.showSection (Section::sky);
     content.timerCallback(); // the first tick draws what is there
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace sorvane
 {
 namespace
@@ -164,6 +166,30 @@ TEST_F (ContentTakeFiles, BadInputKeepsThePreviousTakeAndSaysSoInTheHazardColour
     content.takeFileChosen (juce::File());
     EXPECT_EQ (content.statusLine.getText(), "");
     EXPECT_EQ (processor.currentTake(), previous);
+}
+
+TEST_F (ContentTakeFiles, AFileCutShortGivesATakeOfWhatItHoldsAndSaysSo)
+{
+    // A tone file of 2.2 s whose audio ends after 1 s (mono 16-bit: two bytes a frame), as a copy cut short.
+    const auto file = toneFile ("cut-short.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* data = static_cast<const char*> (bytes.getData());
+    size_t at = 0;
+    while (at + 4 <= bytes.getSize() && std::memcmp (data + at, "data", 4) != 0)
+        ++at;
+    ASSERT_LT (at + 4, bytes.getSize());
+    ASSERT_TRUE (file.replaceWithData (data, at + 8 + 48000 * 2));
+
+    content.showSection (SorvaneContent::sky);
+    content.takeFileChosen (file);
+
+    const auto take = processor.currentTake();
+    ASSERT_NE (take, nullptr);
+    EXPECT_EQ (take->audio.getNumSamples(), 48000);
+    EXPECT_TRUE (content.takeStatus.getText().endsWith (" s held of 1.0 s")) << content.takeStatus.getText();
+    EXPECT_EQ (content.statusLine.getText(),
+               "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.");
 }
 
 TEST_F (ContentTakeFiles, DropsTakeTheEarliestUsableFileOfEitherKind)

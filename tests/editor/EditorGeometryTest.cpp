@@ -62,6 +62,50 @@ TEST (EditorGeometry, StoredScaleIsClampedAndUnusableScalesCountAsAbsent)
     }
 }
 
+TEST (EditorGeometry, TheWidestWindowFitsItsDisplaysWorkArea)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> workArea;
+        juce::BorderSize<int> frame;
+        bool deck;
+        int width;
+    };
+
+    const Case cases[] = {
+        { "a host's window on a 1920x1080 screen: the height is the limit", { 0, 0, 1920, 1080 }, {}, false, 1758 },
+        { "a title bar of 30 and borders of 4 pixels", { 0, 0, 1920, 1080 }, { 30, 4, 4, 4 }, false, 1702 },
+        { "the deck shown", { 0, 0, 1920, 1080 }, {}, true, 1546 },
+        { "a narrow, tall display: the width is the limit", { 0, 0, 1200, 1900 }, {}, false, 1200 },
+        { "a 4K display keeps the largest width", { 0, 0, 3840, 2160 }, {}, false, 2240 },
+        { "a display too small for the smallest window", { 0, 0, 800, 600 }, {}, false, 868 },
+        { "no work area", {}, {}, false, 2240 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const geometry::WindowRoom room { c.workArea, c.frame };
+        const auto width = geometry::widestFitting (room, c.deck);
+        EXPECT_EQ (width, c.width);
+
+        // The height the constrainer gives that width fits under the frame, unless the smallest window is too big.
+        const auto limits = geometry::sizeLimits (&room, c.deck);
+        EXPECT_EQ (limits.maxWidth, c.width);
+        EXPECT_EQ (limits.maxHeight, juce::roundToInt (c.width / geometry::aspect (c.deck)));
+        if (c.width > geometry::smallestWidth && ! c.workArea.isEmpty())
+            EXPECT_LE (limits.maxHeight + c.frame.getTopAndBottom(), c.workArea.getHeight());
+    }
+
+    // A window not on screen keeps the fixed limits.
+    const auto unshown = geometry::sizeLimits (nullptr, false);
+    EXPECT_EQ (unshown.minWidth, 868);
+    EXPECT_EQ (unshown.minHeight, 533);
+    EXPECT_EQ (unshown.maxWidth, 2240);
+    EXPECT_EQ (unshown.maxHeight, 1376);
+}
+
 TEST (EditorGeometry, ChooserPartsShrinkWithTheirArea)
 {
     const auto roomy = placement::chooserParts ({ 92, 146, 392, 54 });

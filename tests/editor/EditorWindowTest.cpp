@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/EditorGeometry.h"
 #include "platform/Skin.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,48 @@ TEST (EditorWindow, TheDeckAddsItsHeightTimesTheScale)
         EXPECT_EQ (f.editor->getHeight(), height);
         EXPECT_EQ (content.getHeight(), 860);
     }
+}
+
+TEST (EditorWindow, AShownWindowStaysInsideItsDisplaysWorkArea)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+        GTEST_SKIP() << "no display";
+    const auto area = display->userArea;
+
+    // Stored at a scale the display cannot hold: until it is shown, the editor keeps the stored width.
+    EditorFixture f;
+    f.open (2.0);
+    ASSERT_EQ (f.editor->getWidth(), 2240);
+
+    // A window of its own with a title bar, as the Standalone gives it.
+    juce::DocumentWindow window ("TORVIK", juce::Colours::black, 0, true);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (30);
+    window.setContentNonOwned (f.editor.get(), true);
+    window.setVisible (true);
+
+    const auto fitsTheDisplay = [&]
+    {
+        EXPECT_LE (window.getWidth(), area.getWidth());
+        EXPECT_LE (window.getHeight(), area.getHeight());
+        EXPECT_NEAR (f.editor->getHeight(), f.editor->getWidth() / geometry::aspect (false), 1.0);
+        // What a host reads of the limits keeps the window on the display too.
+        EXPECT_LE (f.editor->getConstrainer()->getMaximumHeight() + window.getHeight() - f.editor->getHeight(),
+                   area.getHeight());
+    };
+    fitsTheDisplay();
+    EXPECT_GT (window.getHeight(), area.getHeight() - 4); // as large as the display holds
+
+    // Asked for the screen's whole width (what the Standalone asks of its editor when its window is made that wide):
+    // the height is the limit and the width follows it; the window, placed so that it sticks out, comes back inside.
+    f.editor->setSize (1260, 774);
+    window.setTopLeftPosition (area.getX() + 330, area.getY() + 100);
+    f.editor->setBoundsConstrained ({ f.editor->getX(), f.editor->getY(), area.getWidth(), 1179 });
+    fitsTheDisplay();
+    for (int i = 0; i < 50 && ! area.contains (window.getBounds()); ++i)
+        torvik::testing::pumpMessages (20);
+    EXPECT_TRUE (area.contains (window.getBounds())) << window.getBounds().toString();
 }
 
 TEST (EditorWindow, AProjectSavedWithTheDeckOpensWithIt)

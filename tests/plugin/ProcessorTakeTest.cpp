@@ -230,7 +230,7 @@ TEST_F (ProcessorTake, BadFilesKeepTheCurrentTakeAndSayWhy)
         { text, "could not read notes.wav" },
         { headerOnly, "could not read header-only.wav" },
         { silent, "nothing audible in silent.wav" },
-        { blip, "nothing audible in blip.wav" },
+        { blip, "blip.wav is too short to play: its sound lasts only 1 ms." },
         { whisper, "nothing audible in whisper.flac" },
     };
 
@@ -242,10 +242,90 @@ TEST_F (ProcessorTake, BadFilesKeepTheCurrentTakeAndSayWhy)
         EXPECT_EQ (sorvane::take::loadFailureText (c.file), c.status);
     }
 
-    // A header claiming gigabytes of audio: only the first thirty seconds are decoded, and the few real samples
-    // still make a take.
+    // A header claiming gigabytes of audio: only what the file holds is decoded, and its few real samples still
+    // make a take, which is said to be what the file holds.
     ASSERT_TRUE (processor.loadTakeFile (lying));
-    EXPECT_EQ (processor.currentTake()->audio.getNumSamples(), 30 * 48000);
+    EXPECT_EQ (processor.currentTake()->audio.getNumSamples(), 1000);
+    EXPECT_EQ (sorvane::take::cutShortText (lying),
+               "enormous.wav holds less audio than its header promises (21 ms of 11184.8 s); the take is what it "
+               "holds.");
+}
+
+/** Keeps the header of a WAV file and only its first `frames` frames of audio, as a copy cut short would. */
+void cutAfterFrames (const juce::File& file, int frames, int bytesPerFrame)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    int at = -1;
+    for (size_t i = 0; i + 4 <= bytes.getSize() && at < 0; ++i)
+        if (std::memcmp (static_cast<const char*> (bytes.getData()) + i, "data", 4) == 0)
+            at = (int) i;
+    ASSERT_GE (at, 0);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), (size_t) (at + 8 + frames * bytesPerFrame)));
+}
+
+TEST_F (ProcessorTake, TheTextsSayWhatAFileHoldsAndWhyItGivesNoTake)
+{
+    // Three seconds promised at 48 kHz, mono 16-bit (2 bytes a frame), and how much of it each file holds.
+    const auto cut = [this] (const char* name, const juce::AudioBuffer<float>& audio, int frames)
+    {
+        const auto file = write (name, audio, 48000.0);
+        cutAfterFrames (file, frames, 2);
+        return file;
+    };
+    const auto sine3s = makeSine (440.0, 3.0, 48000.0);
+    juce::AudioBuffer<float> silence3s (1, 3 * 48000);
+    silence3s.clear();
+
+    struct Case
+    {
+        juce::File file;
+        bool loads;
+        const char* failure; ///< the text when it gives no take
+        const char* cutShort; ///< the text after it gave a take
+        int samples;          ///< the take's length when it loads
+    };
+    const Case cases[] = {
+        { cut ("few.wav", sine3s, 200), false,
+          "few.wav holds less audio than its header promises (4 ms of 3.0 s), too little to play.", "", 0 },
+        { cut ("quiet-cut.wav", silence3s, 24000), false,
+          "quiet-cut.wav holds less audio than its header promises (500 ms of 3.0 s), and nothing audible.", "", 0 },
+        { cut ("none.wav", sine3s, 0), false, "none.wav holds no audio, though its header promises 3.0 s.", "", 0 },
+        { cut ("half.wav", sine3s, 72000), true, "",
+          "half.wav holds less audio than its header promises (1.5 s of 3.0 s); the take is what it holds.", 72000 },
+        { write ("tick.wav", makeSine (440.0, 0.01, 22050.0), 22050.0), false,
+          "tick.wav is too short to play: its sound lasts only 10 ms.", "", 0 },
+        { write ("whole.wav", sine3s, 48000.0), true, "", "", 3 * 48000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        processor.clearTake();
+        EXPECT_EQ (processor.loadTakeFile (c.file), c.loads);
+
+        if (c.loads)
+        {
+            EXPECT_EQ (sorvane::take::cutShortText (c.file), c.cutShort);
+            ASSERT_NE (processor.currentTake(), nullptr);
+            EXPECT_EQ (processor.currentTake()->audio.getNumSamples(), c.samples);
+        }
+        else
+        {
+            EXPECT_EQ (processor.currentTake(), nullptr);
+            EXPECT_EQ (sorvane::take::loadFailureText (c.file), c.failure);
+        }
+    }
+}
+
+TEST (TakeTexts, DurationsReadAsAPersonWouldSayThem)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 0.0, "0 ms" }, { 0.0004, "1 ms" }, { 0.0042, "4 ms" }, { 0.5, "500 ms" }, { 0.9994, "999 ms" },
+        { 0.9996, "1.0 s" }, { 3.0, "3.0 s" }, { 11184.81, "11184.8 s" }, { -1.0, "0 ms" },
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ (sorvane::take::durationText (seconds), text) << seconds;
 }
 
 TEST_F (ProcessorTake, TakeRoundTripsThroughTheStateTextBitExactly)

@@ -2,6 +2,7 @@
 
 #include "plugin/SorvaneProcessor.h"
 
+#include "support/ProcessorHarness.h"
 #include "support/SettingsFiles.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,110 @@ TEST_F (RequestsTest, RequestsAreIdleAfterConstruction)
     EXPECT_FALSE (processor.levelGlide.load());
     EXPECT_TRUE (processor.reverbSizeFollow.load());
     EXPECT_EQ (processor.learnTarget.load(), -1);
+}
+/** A week chosen while blocks run, while none ever ran, and after the host stopped calling: in each case the week
+    shown (the newest published) becomes the week the parameter names, and nothing else loads it twice. */
+class WeekWhileQuiet : public RequestsTest
+{
+protected:
+    void chooseWeek (int row)
+    {
+        auto& week = parameter ("week");
+        week.beginChangeGesture();
+        week.setValueNotifyingHost (week.convertTo0to1 ((float) row));
+        week.endChangeGesture();
+    }
+
+    size_t shownApproaches() { return processor.currentWeek()->approaches.size(); }
+
+    /** Lets the message loop run until the shown week has `count` approaches, for at most two seconds. */
+    bool pumpUntilShown (size_t count)
+    {
+        for (int i = 0; i < 100 && shownApproaches() != count; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return shownApproaches() == count;
+    }
+};
+
+TEST_F (WeekWhileQuiet, WithoutAudioTheMessageThreadLoadsTheChosenWeek)
+{
+    // Built-in row 4 has 77 approaches, row 7 has 44; row 0, loaded at construction, 43.
+    chooseWeek (4);
+    ASSERT_TRUE (pumpUntilShown (77));
+    EXPECT_EQ (processor.loadedWeekIndex.load(), 4);
+    EXPECT_EQ (processor.approachCount.load(), 77);
+    EXPECT_EQ (processor.pendingWeekIndex.load(), -1);
+
+    // What the views read of the passing approach comes from the new week at the shown position.
+    processor.setWeekOffset (0.4f);
+    const auto week = processor.currentWeek();
+    const auto expected = engine::measureDisplay (week.get(), (double) processor.readout.shownPosition.load());
+    EXPECT_EQ (processor.readout.passingIndex.load(), expected.passingIndex);
+    EXPECT_FLOAT_EQ (processor.readout.shownPull.load(), expected.pull);
+
+    // The order acts on the week loaded: reversed, it is the same 77 approaches mirrored in time.
+    const auto first = week->approaches.front().time, last = week->approaches.back().time;
+    processor.setWeekOrder (true, false);
+    const auto reversed = processor.currentWeek();
+    ASSERT_EQ (reversed->approaches.size(), 77u);
+    EXPECT_DOUBLE_EQ (reversed->approaches.front().time, first);
+    EXPECT_DOUBLE_EQ (reversed->approaches.back().time, last);
+    EXPECT_DOUBLE_EQ (reversed->approaches[1].time, first + last - week->approaches[75].time);
+}
+
+TEST_F (WeekWhileQuiet, WhileBlocksRunTheAudioThreadStillAsksForTheWeek)
+{
+    torvik::testing::preparePlainSine (processor, 48000.0);
+    torvik::testing::render (processor, {}, 512);
+
+    chooseWeek (4);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (shownApproaches(), 43u); // the message thread left it to the next block
+    EXPECT_EQ (processor.loadedWeekIndex.load(), 0);
+
+    torvik::testing::render (processor, {}, 512);
+    EXPECT_EQ (processor.pendingWeekIndex.load(), 4);
+    ASSERT_TRUE (pumpUntilShown (77));
+    EXPECT_EQ (processor.loadedWeekIndex.load(), 4);
+
+    // The next block plays the new week and shows its own passing approach.
+    torvik::testing::render (processor, {}, 512);
+    EXPECT_EQ (processor.publishedWeeks.adopted.load(), processor.currentWeek()->serial);
+}
+
+TEST_F (WeekWhileQuiet, AfterTheHostStopsTheWeekIsLoadedOnceTheQuietCounts)
+{
+    torvik::testing::preparePlainSine (processor, 48000.0);
+    torvik::testing::render (processor, {}, 512);
+
+    // The last block started a second ago: the host has stopped calling.
+    processor.audioActivity.noteBlockAt (AudioActivity::now() - 1000);
+    chooseWeek (7);
+    ASSERT_TRUE (pumpUntilShown (44));
+    EXPECT_EQ (processor.loadedWeekIndex.load(), 7);
+
+    // The last block started a moment ago and no other follows: the week is looked at again once that counts as quiet.
+    processor.audioActivity.noteBlockAt (AudioActivity::now() - AudioActivity::quietAfterMs + 60);
+    chooseWeek (4);
+    ASSERT_TRUE (pumpUntilShown (77));
+    EXPECT_EQ (processor.loadedWeekIndex.load(), 4);
+}
+
+TEST (AudioActivity, QuietOnlyOnceNoBlockStartedForAWhile)
+{
+    AudioActivity activity;
+    const auto t = AudioActivity::now();
+    EXPECT_TRUE (activity.isQuietAt (t)); // no block ever
+
+    activity.noteBlockAt (t);
+    EXPECT_FALSE (activity.isQuietAt (t));
+    EXPECT_EQ (activity.msUntilQuiet (t), AudioActivity::quietAfterMs);
+    EXPECT_EQ (activity.msUntilQuiet (t + 100), AudioActivity::quietAfterMs - 100);
+    EXPECT_FALSE (activity.isQuietAt (t + AudioActivity::quietAfterMs - 1));
+    EXPECT_TRUE (activity.isQuietAt (t + AudioActivity::quietAfterMs));
+
+    activity.blockStarted();
+    EXPECT_FALSE (activity.isQuietAt (AudioActivity::now()));
 }
 } // namespace
 } // namespace sorvane

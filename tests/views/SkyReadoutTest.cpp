@@ -96,8 +96,13 @@ TEST (SkyReadout, MetersAreHoverZonesThatExplainThemselves)
 
 TEST (SkyReadout, RepaintsOnlyWhenWhatItShowsMoves)
 {
+    // The readout as blocks that have heard nothing yet leave it (a processor with no block derives it from its
+    // first week at once).
     ReadoutRig rig;
     rig.p.readout.passingIndex = -1;
+    for (auto* meter : { &rig.p.readout.shownPull, &rig.p.readout.shownSpeed, &rig.p.readout.shownMass,
+                         &rig.p.readout.shownCorona })
+        *meter = 0.0f;
     EXPECT_TRUE (rig.view.refresh()); // the first look
     EXPECT_FALSE (rig.view.refresh());
 
@@ -108,7 +113,9 @@ TEST (SkyReadout, RepaintsOnlyWhenWhatItShowsMoves)
 
     rig.p.readout.passingIndex = 0;
     EXPECT_TRUE (rig.view.refresh());
-    rig.p.loadBuiltInWeek (3); // a new week at the same index
+    // A new week at the same index, on a processor whose blocks run: they, not the week's loader, write the readout.
+    rig.p.audioActivity.noteBlockAt (AudioActivity::now());
+    rig.p.loadBuiltInWeek (3);
     EXPECT_TRUE (rig.view.refresh());
     EXPECT_FALSE (rig.view.refresh());
 }

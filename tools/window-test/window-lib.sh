@@ -112,6 +112,12 @@ wl_start_app() {
     sleep 2
 }
 
+# The window's place and size on the screen: "x y width height".
+wl_window_geometry() {
+    xwininfo -id "$WL_WINDOW" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
 # Screenshot of the window into $1.
 wl_shot() {
     import -window "$WL_WINDOW" "$1"

@@ -2,9 +2,12 @@
 # Drives the built Standalone in a real window, as a person would, on a virtual screen of its own (1920x1080):
 # clicks each of the five page tabs at its place on screen and checks from screenshots that the tab lit, the page
 # area changed and the window is not blank; chooses the other skin from the file menu and checks the plate's colour
-# against each skin's base colour; turns the week ring over with a double click and back with Escape; closes the window
-# with its close button and checks the Standalone ends at once with exit code 0; starts again, checks the chosen skin
-# was remembered and that the sky menu opens at the week's name in that skin's colours, and goes back to the first one. Usage: window-test.sh <Standalone executable> <folder for the screenshots>
+# against each skin's base colour; brings the mixer forward and back and checks the link line under it; turns the week
+# ring over with a double click and back with Escape; closes the window with its close button and checks the
+# Standalone ends at once with exit code 0; starts again, checks the chosen skin was remembered and that the sky menu
+# opens at the week's name in that skin's colours, and goes back to the first one; starts once more, sizes the window
+# to the screen's whole width and checks it stays on the screen at the design's shape.
+# Usage: window-test.sh <Standalone executable> <folder for the screenshots>
 set -euo pipefail
 
 app=${1:?usage: window-test.sh <Standalone executable> <screenshot folder>}
@@ -188,6 +191,40 @@ check_plate "$shots/graphite-again.png" "$graphite_base" "GRAPHITE chosen again 
 
 wl_close_app 10
 check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (second start)" "$WL_EXIT_CODE == 0"
+
+# --- The window stays on the screen: asked for the screen's whole width, it keeps the design's shape --------------
+# The screen is 1920x1080; a window 1920 wide would be about 1209 high with the Standalone's title bar.
+wl_start_app "$app" "$shots/standalone-3.log"
+read -r _ _ _ asked_height < <(wl_window_geometry)
+xdotool windowsize "$WL_WINDOW" 1920 "$asked_height"
+sleep 2
+read -r win_x win_y win_w win_h < <(wl_window_geometry)
+wl_log "asked for 1920 wide: the window is ${win_w}x$win_h at ($win_x, $win_y)"
+check "the window (${win_w}x$win_h at $win_x, $win_y) lies inside the 1920x1080 screen" \
+    "$win_x >= 0 && $win_y >= 0 && $win_x + $win_w <= 1920 && $win_y + $win_h <= 1080"
+check "the window grew to the largest the screen holds (height $win_h)" "$win_h >= 1060"
+# A window this large takes a while to paint on a busy machine: look again until its content is found.
+for attempt in 1 2 3 4 5; do
+    wl_shot "$shots/widest.png"
+    wl_find_content "$shots/widest.png" 2>/dev/null && break
+    [ "$attempt" -lt 5 ] || wl_find_content "$shots/widest.png"
+    sleep 2
+done
+check "the widest window's content keeps the design's shape (${WL_CW}x$WL_CH)" \
+    "($WL_CH - $WL_SCALE * 860) ^ 2 < 9 || ($WL_CH - $WL_SCALE * 978) ^ 2 < 9"
+check "the whole content, tabs included, is inside the window" \
+    "$WL_CX >= 0 && $WL_CX + $WL_CW <= $win_w && $WL_CY + $WL_CH <= $win_h"
+# A tab still answers where it is drawn.
+wl_click_tab 2
+wl_shot "$shots/widest-texture.png"
+tab_rect=$(wl_design_rect $((54 + 260 * 2)) 778 250 42)
+convert "$shots/widest.png" -crop "$tab_rect" +repage "$shots/tab-before.png"
+convert "$shots/widest-texture.png" -crop "$tab_rect" +repage "$shots/tab-after.png"
+check "a tab of the widest window lit where it is drawn" \
+    "$(wl_rmse "$shots/tab-before.png" "$shots/tab-after.png") > 0.05"
+rm -f "$shots/tab-before.png" "$shots/tab-after.png"
+wl_close_app 10
+check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (third start)" "$WL_EXIT_CODE == 0"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; screenshots in $shots" >&2

@@ -1,0 +1,32 @@
+#include "plugin/WeekWatch.h"
+
+namespace sorvane
+{
+WeekWatch::WeekWatch (juce::AudioProcessorValueTreeState& s, juce::AsyncUpdater& u)
+    : state (s),
+      update (u)
+{
+    state.addParameterListener ("week", this);
+}
+
+WeekWatch::~WeekWatch()
+{
+    state.removeParameterListener ("week", this);
+}
+
+void WeekWatch::lookAgainAfter (int milliseconds)
+{
+    startTimer (juce::jmax (1, milliseconds));
+}
+
+void WeekWatch::parameterChanged (const juce::String&, float)
+{
+    update.triggerAsyncUpdate();
+}
+
+void WeekWatch::timerCallback()
+{
+    stopTimer();
+    update.triggerAsyncUpdate();
+}
+} // namespace sorvane
