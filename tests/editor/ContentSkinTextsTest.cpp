@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "look/LabelStyles.h"
+#include "look/WcagContrast.h"
 #include "patches/UserPatches.h"
 #include "platform/Skin.h"
 #include "support/ControlDriving.h"
@@ -16,30 +17,10 @@ namespace
 {
 using ContentSkinTexts = torvik::testing::ContentTest;
 
-/** WCAG 2 relative luminance of a colour's red, green and blue (alpha ignored). */
-double relativeLuminance (juce::Colour c)
-{
-    const auto linear = [] (juce::uint8 channel)
-    {
-        const auto v = channel / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
-}
-
-/** WCAG 2 contrast ratio of an ink (composited over the background when translucent) against the background. */
+/** The contrast of an ink (composited over the background when translucent) against the background. */
 double contrast (juce::Colour ink, juce::Colour background)
 {
-    const auto a = relativeLuminance (background.overlaidWith (ink));
-    const auto b = relativeLuminance (background);
-    return (std::max (a, b) + 0.05) / (std::min (a, b) + 0.05);
-}
-
-TEST (ContrastRatio, FollowsTheWcagDefinition)
-{
-    EXPECT_NEAR (contrast (juce::Colours::white, juce::Colours::black), 21.0, 1e-9);
-    EXPECT_NEAR (contrast (juce::Colour (0xff777777), juce::Colours::white), 4.48, 0.01);
-    EXPECT_NEAR (contrast (juce::Colours::black, juce::Colours::black), 1.0, 1e-9);
+    return mirrow::skin::contrastRatio (background.overlaidWith (ink), background);
 }
 
 /** Every visible slider drawn on a page's screen, with the colour of its value mark. The level faders paint their
