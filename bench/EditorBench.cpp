@@ -240,8 +240,91 @@ void editorOpen (benchmark::State& state)
     const auto what = page == SorvaneContent::oscMixer ? std::string ("OSC MIXER, 8 notes and a take")
                                                        : std::string (pageName (page)) + ", 8 notes";
     const auto where = what + ", " + skinName.toStdString();
-    recordFigure ("editor open on " + where + " (share of a core" + (onDesktop ? ")" : ", no display)"), share, 0.08,
+    recordFigure ("editor open on " + where + " (share of a core" + (onDesktop ? ")" : ", no display)"), share, 0.05,
                   "");
+}
+
+/** The message thread's CPU time per second of wall time while the editor is open on a page (range(0): SKY, OSC
+    MIXER, PATCHES, TEXTURE or MIDI) in a skin (range(1): 0 GRAPHITE, 1 BONE) and nothing plays: no audio runs (a
+    Standalone without an output device, a host that has stopped calling the plug-in), every page has been shown once
+    before, and the message loop runs as a host's does. What is left is the 8 Hz timer, the views' own clocks and
+    what the pages animate while nothing sounds (the mixer's stars, the anchor view's waveforms). */
+void editorAtRest (benchmark::State& state)
+{
+    const auto page = (int) state.range (0);
+    const auto skinName = mirrow::skin::names()[(int) state.range (1)];
+    const auto previousSkin = mirrow::skin::current().name;
+    mirrow::skin::setCurrent (skinName);
+    ScenePlayer player (Scene::idle);
+    player.renderBlock();
+
+    auto open = std::make_unique<BenchEditor> (player.processor());
+    auto& content = open->editor->getContent();
+    content.applySkin();
+    const auto onDesktop = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    if (onDesktop)
+    {
+        open->editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        open->editor->setVisible (true);
+    }
+    for (const auto shown : { SorvaneContent::oscMixer, SorvaneContent::sky, SorvaneContent::texture,
+                              SorvaneContent::patches, SorvaneContent::midi })
+    {
+        content.showSection (shown);
+        runEventLoopFor (200);
+    }
+    content.showSection (page);
+    // Settle: the page's first paints, and the window's repaint clock, which runs on for a while after a repaint.
+    runEventLoopFor (3500);
+
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        const auto cpu = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        runEventLoopFor (4000);
+        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        share = (threadCpuSeconds() - cpu) / wall;
+    }
+
+    open.reset();
+    mirrow::skin::setCurrent (previousSkin);
+
+    state.counters["core share"] = share;
+    state.SetLabel (skinName.toStdString() + (onDesktop ? ", on the desktop" : ", no display: timers only"));
+    // The mixer's stars and the anchor view's waveforms move while nothing plays; the other pages hold still.
+    const auto moving = page == SorvaneContent::oscMixer || page == SorvaneContent::texture;
+    recordFigure ("editor at rest on " + std::string (pageName (page)) + ", " + skinName.toStdString()
+                      + " (share of a core" + (onDesktop ? ")" : ", no display)"),
+                  share, moving ? 0.01 : 0.005, "");
+}
+
+/** What an empty window of the editor's size costs the message thread while nothing happens: the framework's own
+    clocks (on Linux, the window's 100 Hz display-refresh timer), the floor under every editorAtRest figure. */
+void emptyWindowAtRest (benchmark::State& state)
+{
+    juce::Component window;
+    window.setSize (editorWidth, editorHeight);
+    const auto onDesktop = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    if (onDesktop)
+    {
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+    }
+    runEventLoopFor (3500);
+
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        const auto cpu = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        runEventLoopFor (4000);
+        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        share = (threadCpuSeconds() - cpu) / wall;
+    }
+    state.counters["core share"] = share;
+    recordFigure (std::string ("empty window at rest (share of a core") + (onDesktop ? ")" : ", no display)"), share,
+                  -1.0, "");
 }
 } // namespace
 
@@ -251,6 +334,13 @@ BENCHMARK (paintEditor)
     ->MinTime (0.5);
 BENCHMARK (paintMixerTick)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (editorOpen)
+    ->ArgsProduct ({ { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::patches, SorvaneContent::texture,
+                       SorvaneContent::midi },
+                     { 0, 1 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
+BENCHMARK (emptyWindowAtRest)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (editorAtRest)
     ->ArgsProduct ({ { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::patches, SorvaneContent::texture,
                        SorvaneContent::midi },
                      { 0, 1 } })

@@ -540,6 +540,11 @@ void SorvaneContent::layOutMixerPage()
     horizon.setBounds (juce::Rectangle<int> (juce::roundToInt (6.0f * e), juce::roundToInt (3.0f * e))
                            .withCentre ({ cx, cy }));
     horizon.toFront (false);
+    // The hub lies over the mixer: each tick repaints it where the tick repainted the mixer, and nowhere else.
+    radialMixer.onTick = [this] {
+        for (const auto& area : radialMixer.lastTickRepaint())
+            horizon.repaint (horizon.getLocalArea (&radialMixer, area).getIntersection (horizon.getLocalBounds()));
+    };
 
     // 10-12: the mixer's glows, RETROGRADE's labels and the capture length steppers.
     placeGlow (glow (6), retrogradeKnob, 4);
@@ -946,7 +951,8 @@ void SorvaneContent::updateSourceMeters()
         if (std::abs (shown - arm.activity) > 0.01f)
         {
             arm.activity = shown;
-            mixerDue = true;
+            // The halos around the tip are all the activity shows.
+            radialMixer.repaintHalo (source - 1);
         }
         sourceMeters[(size_t) source - 1] = f.meter;
     }
@@ -958,6 +964,10 @@ void SorvaneContent::updateSourceMeters()
 void SorvaneContent::tickMixerPage()
 {
     updateSourceMeters();
+
+    // The wave selector's clock stops while its highlight stands still; the wave EVA walks to moves it.
+    if (waveSelector.bound && ! waveSelector.isTimerRunning() && waveSelector.wouldAdvance())
+        waveSelector.startTimer (16);
 
     // The take strip's playhead and bar lines.
     static constexpr int barChoices[] = { 2, 4, 6, 8, 12, 16 };

@@ -129,6 +129,8 @@ void SorvaneContent::refreshSkyViews()
         const auto corona = processor.readout.shownCorona.load();
         originDiagram.flashStart = juce::Time::getMillisecondCounter();
         originDiagram.flashLevel = juce::jlimit (0.22f, 1.0f, std::max (pull, corona) * gravity * 2.2f);
+        // The TEXTURE page's sky body glows with it.
+        anchorView.raiseFlash (originDiagram.flashLevel);
     }
 
     // The cards: redrawn when the passing approach or the week changes, the diagram also while it flashes.

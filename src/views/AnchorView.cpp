@@ -150,25 +150,65 @@ void AnchorView::timerCallback()
             phases[k] -= 1.0f;
     }
 
+    // A hidden view only keeps its clock and its smoothing; it is repainted whole when it shows again.
+    if (! isVisible())
+    {
+        tickedStillKey.clear();
+        return;
+    }
+
     // Only the waveforms and the body move: the rest is repainted when it has changed.
     const auto still = stillKey() + "/" + juce::String (waveCentre) + "/" + getLocalBounds().toString() + "/"
                        + mirrow::skin::current().name;
     if (still != tickedStillKey)
     {
         tickedStillKey = still;
+        tickedWeights = weights;
         for (int i = 0; i < numRows; ++i)
             tickedTextKeys[(size_t) i] = textKey (i);
+        tickedBands.clear();
+        addWaveBands (tickedBands);
+        tickedBodyKey = bodyKey (waveArea());
+        tickedBodyArea = bodyArea (waveArea());
         repaint();
         return;
     }
-    repaint (tickArea());
-    for (int i = 0; i < numRows; ++i)
+
+    // The waveforms scroll on every tick and are repainted on every other one, fifteen frames a second (as the
+    // orbit view's wander): one rectangle around the bands their shapes can reach, now and at the last repaint
+    // (the bands move only with the gravity, the weights and the size). One rectangle, because the renderer works
+    // through a clip of many small ones far more slowly than through their bounds.
+    if (++tickCount % 2 == 0)
     {
-        auto text = textKey (i);
-        if (text != tickedTextKeys[(size_t) i])
+        juce::RectangleList<int> bands;
+        addWaveBands (bands);
+        const auto area = bands.getBounds().getUnion (tickedBands.getBounds());
+        tickedBands.swapWith (bands);
+        repaint (area);
+    }
+
+    // The body changes with the gravity and the flash.
+    const auto area = waveArea();
+    auto body = bodyKey (area);
+    if (body != tickedBodyKey)
+    {
+        tickedBodyKey = std::move (body);
+        const auto box = bodyArea (area);
+        repaint (box.getUnion (tickedBodyArea));
+        tickedBodyArea = box;
+    }
+
+    if (weights != tickedWeights)
+    {
+        tickedWeights = weights;
+        for (int i = 0; i < numRows; ++i)
         {
-            tickedTextKeys[(size_t) i] = std::move (text);
-            repaint (textArea (i));
+            auto text = textKey (i);
+            if (text != tickedTextKeys[(size_t) i])
+            {
+                tickedTextKeys[(size_t) i] = std::move (text);
+                repaint (textArea (i));
+            }
         }
     }
 }

@@ -19,8 +19,9 @@ class SorvaneProcessor;
 
     Dragging a row up or down sets that anchor's bias in one host gesture (80 px up adds 1); a double click puts it
     back to 0. A row whose bias parameter is missing draws its bias as 0 and ignores the pointer. The view's 33 ms
-    timer runs from construction to destruction. A tick repaints the band the waveforms and the body can reach, and
-    a row's name and weight figure when they have changed, and the whole view only when a bias has changed. The
+    timer runs from construction to destruction; a hidden view only keeps its clock and smoothing. Every other tick
+    repaints the bands the waveforms can reach; a tick repaints the body when its inks or size changed, a row's name
+    and weight figure when they changed, and the whole view only when a bias changed. The
     dials, needles and bias figures are a cached picture, drawn again when a bias changes, and so is the body
     while it holds still. Message thread only. */
 class AnchorView : public juce::Component, public juce::Timer
@@ -91,9 +92,9 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
-    /** The area a tick repaints when the still parts have not changed: the band the waveforms, their strokes and
-        the body can reach, over the view's whole height. */
-    juce::Rectangle<int> tickArea() const;
+    /** The most a tick repaints when the still parts have not changed: the bands the waveforms could reach at the
+        last tick and can reach now, whatever their phase, and the body's box. */
+    juce::RectangleList<int> tickArea() const;
 
     /** Draws the whole view in place, row by row and then the body, without the cached pictures: what `paint`
         shows, for checking the pictures against. */
@@ -130,10 +131,23 @@ private:
     void paintRowWave (juce::Graphics& g, int row, const WaveArea& area);
     void paintBody (juce::Graphics& g, const WaveArea& area);
 
+    /** Adds, for each row, the boxes its waveform can reach whatever its phase (the shape's swing around the line
+        gravity and the body bend it along, and the stroke's edges), a few columns at a time. */
+    void addWaveBands (juce::RectangleList<int>& into) const;
+
     /** The still key the last tick saw, so that a tick repaints the whole view only when it has changed, and the
         rows' text keys, so that it repaints a row's texts only when they have changed. */
     juce::String tickedStillKey;
     std::array<juce::String, numRows> tickedTextKeys;
+    /** The weights the text keys were made for: while they hold, the keys do too. */
+    std::array<float, numRows> tickedWeights {};
+    /** Ticks counted: the waveforms are repainted on every other one. */
+    int tickCount = 0;
+    /** The bands the last repaint of the waveforms covered, so that the next repaints where they were as well as
+        where they are; the body's key and box likewise. */
+    juce::RectangleList<int> tickedBands;
+    juce::String tickedBodyKey;
+    juce::Rectangle<int> tickedBodyArea;
     /** The body's key in the last frame: the body is copied from its picture only while the key holds. */
     juce::String paintedBodyKey;
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace sorvane
 {
@@ -42,12 +43,19 @@ juce::Colour rowColour (const mirrow::skin::Skin& skin, int row)
     return skin.screenText;
 }
 
-/** The band-limited saw of eight harmonics at phase theta, -1..1 roughly. */
-float saw (float theta)
+/** The band-limited saw of eight harmonics at phase theta, -1..1 roughly, given sin and cos of theta: the higher
+    harmonics follow from the first by the angle-sum recurrence, so a point costs one sine and one cosine. */
+float saw (float sine, float cosine)
 {
-    float sum = 0.0f;
-    for (int k = 1; k <= 8; ++k)
-        sum += std::sin ((float) k * theta) / (float) k;
+    float sum = sine;
+    float previous = 0.0f, current = sine;
+    for (int k = 2; k <= 8; ++k)
+    {
+        const auto next = 2.0f * cosine * current - previous;
+        previous = current;
+        current = next;
+        sum += current / (float) k;
+    }
     return 2.0f / juce::MathConstants<float>::pi * sum;
 }
 
@@ -143,16 +151,70 @@ juce::Rectangle<int> AnchorView::bodyArea (const WaveArea& area) const
         .getIntersection (getLocalBounds());
 }
 
-juce::Rectangle<int> AnchorView::tickArea() const
+juce::RectangleList<int> AnchorView::tickArea() const
+{
+    juce::RectangleList<int> area (tickedBands);
+    addWaveBands (area);
+    area.add (bodyArea (waveArea()));
+    return area;
+}
+
+void AnchorView::addWaveBands (juce::RectangleList<int>& into) const
 {
     const auto area = waveArea();
-    const auto names = 8.0f + dialSize (rowHeight(), scale()) + 11.0f + 72.0f * scale();
-    const auto start = juce::jmax (area.left, names + 10.0f);
-    // A stroke reaches past its end points by at most its mitre (3 x 1.5 px) and half its width.
-    auto band = juce::Rectangle<float>::leftTopRightBottom (start - 8.0f, 0.0f, juce::jmax (area.right, start) + 8.0f,
-                                                            (float) getHeight())
-                    .getSmallestIntegerContainer();
-    return band.getUnion (bodyArea (area)).getIntersection (getLocalBounds());
+    const auto r = rowHeight();
+    const auto k = scale();
+    const auto h = (float) getHeight();
+    const auto namesRight = 8.0f + dialSize (r, k) + 11.0f + 72.0f * k;
+    const auto start = juce::jmax (area.left, namesRight + 10.0f);
+    const auto length = juce::jmax (area.right - start, 0.0f);
+    if (length < 24.0f || ! std::isfinite (length))
+        return;
+
+    const auto bodyRadius = juce::jmin (0.46f * h, 2.35f * 0.82f * r);
+    const auto pull = juce::jmax (r * 0.62f * gravity, bodyRadius + 6.0f);
+    const auto falloff = juce::jmax ((area.right - area.left) * 0.34f, 120.0f);
+    const auto centreY = h / 2.0f;
+    const auto n = juce::jlimit (24, 180, (int) (length / 4.0f));
+    // The band-limited saw overshoots its ends by less than a fifth; the stroke's mitres reach at most 3 widths
+    // and a half past a point, and anti-aliasing a pixel more.
+    constexpr float swing = 1.25f, edge = 6.0f;
+    constexpr int pointsPerBox = 12;
+
+    for (int i = 0; i < numRows; ++i)
+    {
+        const auto ym = (float) i * r + r / 2.0f;
+        const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
+        const auto amplitude = (juce::jmin (2.2f * w, 1.0f) * 0.86f + 0.14f) * (juce::jmax (r - 6.0f, 0.0f) / 2.0f - 1.0f);
+        const auto reach = swing * std::abs (amplitude) + edge;
+
+        for (int first = 0; first < n; first += pointsPerBox)
+        {
+            const auto last = juce::jmin (first + pointsPerBox, n);
+            auto low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+            for (int j = first; j <= last; ++j)
+            {
+                // The line the shape swings around: the row's middle, pulled toward the centre and pushed around
+                // the body as the paint does.
+                const auto x = start + (float) j * length / (float) n;
+                const auto d = std::abs (x - area.centre);
+                const auto u = juce::jmax (1.0f - d / falloff, 0.0f);
+                const auto yb = ym + 0.42f * gravity * (3.0f - 2.0f * u) * u * u * (centreY - ym);
+                const auto v = juce::jlimit (0.0f, 1.0f, d / (2.2f * pull));
+                const auto q = yb - centreY;
+                const auto sign = (q < 0.0f || (q == 0.0f && ym <= centreY)) ? -1.0f : 1.0f;
+                const auto push = (1.0f - (3.0f - 2.0f * v) * v * v) * pull * sign
+                                  * juce::jmax (1.0f - std::abs (q) / (1.8f * pull), 0.0f);
+                low = juce::jmin (low, yb + push);
+                high = juce::jmax (high, yb + push);
+            }
+            const auto left = start + (float) first * length / (float) n - edge;
+            const auto right = start + (float) last * length / (float) n + edge;
+            const auto box = juce::Rectangle<float>::leftTopRightBottom (left, low - reach, right, high + reach);
+            if (box.isFinite())
+                into.add (box.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+        }
+    }
 }
 
 void AnchorView::paint (juce::Graphics& g)
@@ -299,7 +361,8 @@ void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
         const auto sign = (q < 0.0f || (q == 0.0f && ym <= centreY)) ? -1.0f : 1.0f;
         const auto push = (1.0f - (3.0f - 2.0f * v) * v * v) * pull * sign
                           * juce::jmax (1.0f - std::abs (q) / (1.8f * pull), 0.0f);
-        const auto y = yb + push - (shape * saw (theta) + (1.0f - shape) * std::sin (theta)) * amplitude;
+        const auto sine = std::sin (theta);
+        const auto y = yb + push - (shape * saw (sine, std::cos (theta)) + (1.0f - shape) * sine) * amplitude;
         if (j == 0)
             wave.startNewSubPath (x, y);
         else

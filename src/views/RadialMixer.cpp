@@ -280,6 +280,7 @@ void RadialMixer::parentHierarchyChanged()
 void RadialMixer::timerCallback()
 {
     phase += 1.0f / 30.0f;
+    tickRepaint.clear();
     // A mixer inside a hidden page keeps its clock but draws nothing until it shows again.
     // Whether the window is minimised is a question to the display server: ask it only every eighth tick.
     if (--showingCheckCountdown <= 0)
@@ -288,7 +289,77 @@ void RadialMixer::timerCallback()
         showingCheckCountdown = 8;
     }
     if (showingAtLastCheck && isVisible())
-        repaint (tickArea().getBounds());
+    {
+        collectTickRepaint();
+        for (const auto& area : tickRepaint)
+            repaint (area);
+    }
+    if (onTick)
+        onTick();
+}
+
+void RadialMixer::collectTickRepaint()
+{
+    const auto glow = glowLevel();
+    const auto scopeOn = processor != nullptr && processor->scopeOn.load();
+
+    // Anything else the picture shows changed (the size, a level, a hover, the focus, the glow, the scope switched):
+    // everything is drawn afresh, at the clock's time.
+    auto key = frontKey();
+    key << "/" << glow << (scopeOn ? "/s" : "/-");
+    if (key != tickedKey)
+    {
+        tickedKey = key;
+        drawnFrame = frameTime (phase);
+        tickRepaint.add (getLocalBounds());
+        return;
+    }
+
+    // The stars and the streaks step ten times a second, all at once: one repaint of the part of the disc they
+    // move in (one rectangle: the renderer works through a clip of many small ones far more slowly).
+    const auto frame = frameTime (phase);
+    const auto moving = tickArea().getRectangle (0);
+    if (frame != drawnFrame)
+    {
+        drawnFrame = frame;
+        tickRepaint.add (moving);
+    }
+
+    // The scope's trace changes only with new samples.
+    if (scopeOn)
+    {
+        const auto write = processor->readout.scopeWrite.load();
+        const auto fundamental = processor->readout.fundamental.load();
+        if (write != tickedScopeWrite || ! (fundamental == tickedFundamental))
+        {
+            tickedScopeWrite = write;
+            tickedFundamental = fundamental;
+            tickRepaint.add (moving);
+        }
+    }
+}
+
+void RadialMixer::repaintHalo (int arm)
+{
+    if (arm >= 0 && arm < (int) arms.size())
+        repaint (juce::Rectangle<float> (30.0f, 30.0f).withCentre (tipOf (arm)).getSmallestIntegerContainer());
+}
+
+float RadialMixer::streakLength (int arm, float atPhase, float glow) const noexcept
+{
+    const auto& a = arms[(size_t) arm];
+    if (a.level <= 0.001f || a.silent || a.follower)
+        return 0.0f;
+    const auto geo = geometry();
+    const auto distance = tipOf (arm).getDistanceFrom (geo.centre);
+    const auto wobble = 0.5f + 0.5f * std::sin (a.angle * 0.05f + frameTime (atPhase) * 0.9f);
+    const auto length = juce::jmin (distance - geo.hub - 6.0f, 2.0f * (glow * 22.0f * wobble + 12.0f));
+    return length > 4.0f ? length : 0.0f;
+}
+
+float RadialMixer::frameTime (float clock) noexcept
+{
+    return std::floor (clock * 10.0f) / 10.0f;
 }
 
 juce::RectangleList<int> RadialMixer::tickArea() const

@@ -87,6 +87,8 @@ public:
     /** Right click on an arm's quadrant. */
     std::function<void (int)> onArmLearn;
     int grabbedArm = -1;
+    /** Called on every tick of the animation clock, after the tick's repaint; `lastTickRepaint` says where that was. */
+    std::function<void()> onTick;
 
     //==================================================================================================================
     Geometry geometry() const noexcept;
@@ -110,9 +112,22 @@ public:
     /** The back (front = false) or front half of three tilted elliptic arcs around centre, scaled from radius and
         lit by level. The horizon draws the front half over the hub. */
     static void drawRingArcs (juce::Graphics& g, juce::Point<float> centre, float radius, float level, bool front);
-    /** What a tick of the animation clock repaints (as one rectangle, its bounds): the part of the disc's square
-        where everything that moves lies. */
+    /** Where anything that moves from tick to tick can lie: the part of the disc's square the stars and the scope
+        reach, and a square around each arm's tip for its halos. */
     juce::RectangleList<int> tickArea() const;
+    /** What the last tick repainted, in the mixer's coordinates: the part of the disc the stars, the streaks and
+        the scope move in, when the stars and streaks stepped or the scope's samples changed; the whole mixer when
+        what it shows changed otherwise; empty on the ticks between. */
+    const juce::RectangleList<int>& lastTickRepaint() const noexcept { return tickRepaint; }
+    /** Repaints the halos around an arm's tip (for a change of the arm's activity alone). */
+    void repaintHalo (int arm);
+    /** Stars in the field. */
+    static constexpr int numStars = 46;
+    /** Where a star's dot is drawn at a time of the clock (taken in `frameTime` steps). */
+    juce::Rectangle<float> starBox (int star, float atPhase) const noexcept;
+    /** The clock's time the stars and streaks are drawn at: rounded down to a tenth of a second. They move a tenth
+        to four tenths of a pixel a tick, so ten steps a second show the same motion for a third of the repaints. */
+    static float frameTime (float clock) noexcept;
     /** The output's waveform seen past a point lens, clipped to window (see `scopeWindow`). Only with a processor
         whose "scopeOn" is set. */
     void drawLensedScope (juce::Graphics& g, juce::Point<float> centre, float ringRadius, const juce::Path& window);
@@ -133,6 +148,26 @@ public:
     void timerCallback() override;
 
 private:
+    /** A star's four draws from the field's generator: orbit, start angle, speed and dot size. */
+    struct StarSeed
+    {
+        float orbit = 0.0f, start = 0.0f, speed = 0.0f, dot = 0.0f;
+    };
+    static const std::array<StarSeed, numStars>& starSeeds();
+    /** The length of an arm's streak at a time of the clock (taken in `frameTime` steps); 0 when none is drawn. */
+    float streakLength (int arm, float atPhase, float glow) const noexcept;
+    /** Notes in tickRepaint what moved since it was last drawn. */
+    void collectTickRepaint();
+
+    /** The `frameTime` the stars and streaks were last repainted for. */
+    float drawnFrame = -1.0f;
+    /** What the last tick saw of everything else the paint shows, so that a change repaints the whole mixer. */
+    juce::String tickedKey;
+    /** The scope's newest sample and frequency the last tick saw: the trace is repainted when they change. */
+    int tickedScopeWrite = -1;
+    float tickedFundamental = -1.0f;
+    juce::RectangleList<int> tickRepaint;
+
     void updateClock();
     void setRimHover (bool on);
     void setButtonHover (bool on);

@@ -255,6 +255,38 @@ void RadialMixer::drawLensedScope (juce::Graphics& g, juce::Point<float> centre,
 }
 
 //======================================================================================================================
+const std::array<RadialMixer::StarSeed, RadialMixer::numStars>& RadialMixer::starSeeds()
+{
+    static const auto seeds = [] {
+        std::array<StarSeed, numStars> table;
+        StarDice dice;
+        for (auto& seed : table)
+        {
+            seed.orbit = dice.next();
+            seed.start = dice.next();
+            seed.speed = dice.next();
+            seed.dot = dice.next();
+        }
+        return table;
+    }();
+    return seeds;
+}
+
+juce::Rectangle<float> RadialMixer::starBox (int star, float atPhase) const noexcept
+{
+    const auto geo = geometry();
+    const auto o = geo.hub, r = geo.ring;
+    const auto& seed = starSeeds()[(size_t) star];
+    const auto orbit = 1.6f * o + seed.orbit * (0.85f * r - 1.6f * o);
+    const auto speed = 0.05f + 0.12f * seed.speed;
+    const auto dot = 0.6f + 1.4f * seed.dot;
+    const auto time = frameTime (atPhase);
+    const auto angle = orbit > 0.0f ? speed * time * (3.0f * o / orbit) + twoPi * seed.start : twoPi * seed.start;
+    const auto x = geo.centre.x + std::cos (angle) * orbit;
+    const auto y = geo.centre.y + std::sin (angle) * orbit * 0.92f;
+    return { x - dot, y - dot, 2.0f * dot, 2.0f * dot };
+}
+
 juce::Path RadialMixer::scopeWindow() const
 {
     const auto geo = geometry();
@@ -409,18 +441,11 @@ void RadialMixer::paint (juce::Graphics& g)
         if (clipField)
             g.reduceClipRegion (circle (c, r - 2.0f));
 
-        StarDice dice;
-        for (int star = 0; star < 46; ++star)
+        for (int star = 0; star < numStars; ++star)
         {
-            const auto u1 = dice.next(), u2 = dice.next(), u3 = dice.next(), u4 = dice.next();
-            const auto orbit = 1.6f * o + u1 * (0.85f * r - 1.6f * o);
-            const auto speed = 0.05f + 0.12f * u3;
-            const auto dot = 0.6f + 1.4f * u4;
-            const auto angle = speed * phase * (3.0f * o / orbit) + twoPi * u2;
-            const auto x = c.x + std::cos (angle) * orbit;
-            const auto y = c.y + std::sin (angle) * orbit * 0.92f;
+            const auto orbit = 1.6f * o + starSeeds()[(size_t) star].orbit * (0.85f * r - 1.6f * o);
             g.setColour (mirrow::skin::withAlpha (skin.accentAlt, (1.0f - orbit / r) * 0.22f + 0.16f));
-            const juce::Rectangle<float> box (x - dot, y - dot, 2.0f * dot, 2.0f * dot);
+            const auto box = starBox (star, phase);
             if (clipField)
             {
                 g.fillEllipse (box);
@@ -465,8 +490,7 @@ void RadialMixer::paint (juce::Graphics& g)
         if (lit && ! arm.follower)
         {
             const auto distance = tip.getDistanceFrom (c);
-            const auto wobble = 0.5f + 0.5f * std::sin (arm.angle * 0.05f + phase * 0.9f);
-            const auto length = juce::jmin (distance - o - 6.0f, 2.0f * (glow * 22.0f * wobble + 12.0f));
+            const auto length = streakLength ((int) i, phase, glow);
             if (length > 4.0f)
             {
                 const auto end = along (c, arm.angle, distance - length);

@@ -4,6 +4,16 @@
 
 namespace sorvane
 {
+namespace
+{
+/** Starts the bound selector's animation clock when it stands still: something it shows may have to move. */
+void wakeUp (SegmentSelector& selector)
+{
+    if (selector.bound && ! selector.isTimerRunning())
+        selector.startTimer (16);
+}
+} // namespace
+
 SegmentSelector::~SegmentSelector()
 {
     stopTimer();
@@ -36,7 +46,10 @@ bool SegmentSelector::attach (juce::AudioProcessorValueTreeState& tree, const ju
     parameter = tree.getParameter (id);
     labels = names;
     if (parameter != nullptr)
-        listener = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float) { repaint(); });
+        listener = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float) {
+            repaint();
+            wakeUp (*this);
+        });
     repaint();
     return parameter != nullptr;
 }
@@ -144,6 +157,7 @@ void SegmentSelector::mouseMove (const juce::MouseEvent& e)
     {
         hoverIndex = i;
         repaint();
+        wakeUp (*this);
     }
 }
 
@@ -153,6 +167,7 @@ void SegmentSelector::mouseExit (const juce::MouseEvent&)
     {
         hoverIndex = -1;
         repaint();
+        wakeUp (*this);
     }
 }
 
@@ -171,7 +186,14 @@ void SegmentSelector::mouseDoubleClick (const juce::MouseEvent& e)
 
 void SegmentSelector::timerCallback()
 {
-    if (bound && isVisible() && wouldAdvance() && isShowing())
+    // With nothing to move (or hidden) the clock stops; a hover, a new value and the owner's look at the current
+    // cell (see `wouldAdvance`) start it again.
+    if (! bound || ! isVisible() || ! wouldAdvance())
+    {
+        stopTimer();
+        return;
+    }
+    if (isShowing())
         advance();
 }
 

@@ -354,11 +354,15 @@ TEST_F (ContentBehaviour, ANewApproachPassingFlashesTheProvenanceDiagram)
     setPlain ("gravity", 0.004f);
     pass (1, 1.0f);
     EXPECT_EQ (content.originDiagram.flashStart, 0u);
+    EXPECT_EQ (content.anchorView.flash, 0.0f);
 
+    // The anchor view's sky body flashes with the diagram, to the same level, on any page.
+    content.showSection (SorvaneContent::patches);
     setPlain ("gravity", 1.0f);
     pass (2, 0.3f);
     EXPECT_NE (content.originDiagram.flashStart, 0u);
     EXPECT_NEAR (content.originDiagram.flashLevel, 0.66f, 1.0e-4f);
+    EXPECT_NEAR (content.anchorView.flash, 0.66f, 1.0e-4f);
 
     // A second approach within 1800 ms flashes nothing.
     const auto first = content.originDiagram.flashStart;

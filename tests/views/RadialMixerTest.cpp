@@ -192,8 +192,14 @@ TEST_F (Mixer, TheClockRunsOnlyWhileVisibleAndBound)
     mixer->bind (nullptr);
     EXPECT_FALSE (mixer->isTimerRunning());
 
+    // Every tick calls onTick, after its repaint, whether or not anything moved.
+    int ticks = 0;
+    mixer->onTick = [&] { ++ticks; };
     mixer->timerCallback();
     EXPECT_NEAR (mixer->phase, 1.0f / 30.0f, 1.0e-7f);
+    EXPECT_EQ (ticks, 1);
+    mixer->timerCallback();
+    EXPECT_EQ (ticks, 2);
 }
 
 //======================================================================================================================
