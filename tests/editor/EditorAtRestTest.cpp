@@ -124,6 +124,10 @@ TEST_P (EditorAtRest, PaintsOnlyWhatMoves)
     }
     content.showSection (page);
     pumpMessages (700);
+    // The approach passing when the editor opens flashes the provenance card once; rest begins after the flash.
+    for (int i = 0; i < 40 && content.originDiagram.recentlyFlashed(); ++i)
+        pumpMessages (100);
+    pumpMessages (200);
 
     auto log = std::make_shared<PaintLog>();
     log->top = f.editor.get();
