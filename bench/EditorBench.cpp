@@ -31,6 +31,22 @@ void runEventLoopFor (double milliseconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
+/** Runs the message loop for ms milliseconds in each of the benchmark's iterations, as a host's loop runs, and
+    gives the message thread's CPU time over the wall time of the last one: its share of a core. */
+double messageThreadShare (benchmark::State& state, int ms)
+{
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        const auto cpu = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        runEventLoopFor (ms);
+        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        share = (threadCpuSeconds() - cpu) / wall;
+    }
+    return share;
+}
+
 using sorvane::SorvaneContent;
 
 constexpr int editorWidth = 1260; ///< the first width on a 1920 by 1080 screen
@@ -220,15 +236,7 @@ void editorOpen (benchmark::State& state)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle: first paints, meters switched on
 
-    double share = 0.0;
-    for (auto _ : state)
-    {
-        const auto cpu = threadCpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        runEventLoopFor (3000);
-        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        share = (threadCpuSeconds() - cpu) / wall;
-    }
+    const auto share = messageThreadShare (state, 3000);
 
     running.store (false);
     audio.join();
@@ -277,15 +285,7 @@ void editorAtRest (benchmark::State& state)
     // Settle: the page's first paints, and the window's repaint clock, which runs on for a while after a repaint.
     runEventLoopFor (3500);
 
-    double share = 0.0;
-    for (auto _ : state)
-    {
-        const auto cpu = threadCpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        runEventLoopFor (4000);
-        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        share = (threadCpuSeconds() - cpu) / wall;
-    }
+    const auto share = messageThreadShare (state, 4000);
 
     open.reset();
     mirrow::skin::setCurrent (previousSkin);
@@ -313,15 +313,7 @@ void emptyWindowAtRest (benchmark::State& state)
     }
     runEventLoopFor (3500);
 
-    double share = 0.0;
-    for (auto _ : state)
-    {
-        const auto cpu = threadCpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        runEventLoopFor (4000);
-        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        share = (threadCpuSeconds() - cpu) / wall;
-    }
+    const auto share = messageThreadShare (state, 4000);
     state.counters["core share"] = share;
     recordFigure (std::string ("empty window at rest (share of a core") + (onDesktop ? ")" : ", no display)"), share,
                   -1.0, "");

@@ -91,6 +91,21 @@ float dialSize (float r, float k)
 {
     return juce::jmin (30.0f * k, r - 8.0f);
 }
+
+/** The line a row's waveform swings around at x: the row's middle ym, pulled toward the centre line by gravity and
+    pushed around the body. */
+float waveBaseline (float x, float ym, float centreX, float centreY, float falloff, float pull, float gravity)
+{
+    const auto d = std::abs (x - centreX);
+    const auto u = juce::jmax (1.0f - d / falloff, 0.0f);
+    const auto yb = ym + 0.42f * gravity * (3.0f - 2.0f * u) * u * u * (centreY - ym);
+    const auto v = juce::jlimit (0.0f, 1.0f, d / (2.2f * pull));
+    const auto q = yb - centreY;
+    const auto sign = (q < 0.0f || (q == 0.0f && ym <= centreY)) ? -1.0f : 1.0f;
+    const auto push = (1.0f - (3.0f - 2.0f * v) * v * v) * pull * sign
+                      * juce::jmax (1.0f - std::abs (q) / (1.8f * pull), 0.0f);
+    return yb + push;
+}
 } // namespace
 
 juce::String AnchorView::stillKey() const
@@ -197,16 +212,9 @@ void AnchorView::addWaveBands (juce::RectangleList<int>& into) const
                 // The line the shape swings around: the row's middle, pulled toward the centre and pushed around
                 // the body as the paint does.
                 const auto x = start + (float) j * length / (float) n;
-                const auto d = std::abs (x - area.centre);
-                const auto u = juce::jmax (1.0f - d / falloff, 0.0f);
-                const auto yb = ym + 0.42f * gravity * (3.0f - 2.0f * u) * u * u * (centreY - ym);
-                const auto v = juce::jlimit (0.0f, 1.0f, d / (2.2f * pull));
-                const auto q = yb - centreY;
-                const auto sign = (q < 0.0f || (q == 0.0f && ym <= centreY)) ? -1.0f : 1.0f;
-                const auto push = (1.0f - (3.0f - 2.0f * v) * v * v) * pull * sign
-                                  * juce::jmax (1.0f - std::abs (q) / (1.8f * pull), 0.0f);
-                low = juce::jmin (low, yb + push);
-                high = juce::jmax (high, yb + push);
+                const auto y = waveBaseline (x, ym, area.centre, centreY, falloff, pull, gravity);
+                low = juce::jmin (low, y);
+                high = juce::jmax (high, y);
             }
             const auto left = start + (float) first * length / (float) n - edge;
             const auto right = start + (float) last * length / (float) n + edge;
@@ -353,16 +361,9 @@ void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
     {
         const auto x = start + (float) j * length / (float) n;
         const auto theta = (2.0f * (float) j / (float) n - phases[(size_t) i]) * juce::MathConstants<float>::twoPi;
-        const auto d = std::abs (x - area.centre);
-        const auto u = juce::jmax (1.0f - d / falloff, 0.0f);
-        const auto yb = ym + 0.42f * gravity * (3.0f - 2.0f * u) * u * u * (centreY - ym);
-        const auto v = juce::jlimit (0.0f, 1.0f, d / (2.2f * pull));
-        const auto q = yb - centreY;
-        const auto sign = (q < 0.0f || (q == 0.0f && ym <= centreY)) ? -1.0f : 1.0f;
-        const auto push = (1.0f - (3.0f - 2.0f * v) * v * v) * pull * sign
-                          * juce::jmax (1.0f - std::abs (q) / (1.8f * pull), 0.0f);
         const auto sine = std::sin (theta);
-        const auto y = yb + push - (shape * saw (sine, std::cos (theta)) + (1.0f - shape) * sine) * amplitude;
+        const auto y = waveBaseline (x, ym, area.centre, centreY, falloff, pull, gravity)
+                       - (shape * saw (sine, std::cos (theta)) + (1.0f - shape) * sine) * amplitude;
         if (j == 0)
             wave.startNewSubPath (x, y);
         else
