@@ -86,7 +86,7 @@ Skin graphite()
     s.screenMid = argb (0xff0d1319);
     s.screenBottom = argb (0xff080c11);
     s.screenText = argb (0xffdce8ef);
-    s.screenDim = argb (0xff5d7383);
+    s.screenDim = argb (0xff748d9f); // 4.7:1 on the screen's lightest stop: small captions stay readable
     s.screenLine = argb (0xff1c2832);
     s.collarTop = argb (0xff8d9299);
     s.collarMid = argb (0xff5c6168);

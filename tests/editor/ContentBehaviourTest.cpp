@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "look/LabelStyles.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 #include "plugin/Destinations.h"
 #include "support/ProcessorHarness.h"
@@ -281,6 +282,7 @@ TEST_F (ContentBehaviour, EveryTextOnTheScreensStandsOutInBothSkins)
         mirrow::skin::setCurrent (name);
         content.applySkin();
         const auto screenMiddle = mirrow::skin::current().screenMid.getPerceivedBrightness();
+        const auto screenTop = mirrow::skin::current().screenTop;
         for (const auto page : { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::texture,
                                  SorvaneContent::patches, SorvaneContent::midi })
         {
@@ -290,12 +292,19 @@ TEST_F (ContentBehaviour, EveryTextOnTheScreensStandsOutInBothSkins)
             if (page != SorvaneContent::patches)
                 EXPECT_GT (texts.size(), 8u) << name << ", page " << page;
             for (const auto& [component, colour] : texts)
-                EXPECT_GE (colour.getPerceivedBrightness() - screenMiddle, 0.3f)
-                    << name << ", page " << page << ": \"" << component->getName() << "\" "
-                    << (dynamic_cast<juce::Label*> (component) != nullptr
-                            ? static_cast<juce::Label*> (component)->getText()
-                            : static_cast<juce::ComboBox*> (component)->getText())
-                    << " in " << colour.toDisplayString (true);
+            {
+                const auto what = name + juce::String (", page ") + juce::String (page) + ": \""
+                                  + component->getName() + "\" "
+                                  + (dynamic_cast<juce::Label*> (component) != nullptr
+                                         ? static_cast<juce::Label*> (component)->getText()
+                                         : static_cast<juce::ComboBox*> (component)->getText())
+                                  + " in " + colour.toDisplayString (true);
+                EXPECT_GE (colour.getPerceivedBrightness() - screenMiddle, 0.3f) << what;
+                // Readable text (WCAG AA, 4.5:1) on the screen's lightest stop; a disabled control may stay dim.
+                if (component->isEnabled())
+                    EXPECT_GE (mirrow::skin::contrastRatio (screenTop.overlaidWith (colour), screenTop), 4.5f)
+                        << what;
+            }
         }
     }
     mirrow::skin::setCurrent (original);
