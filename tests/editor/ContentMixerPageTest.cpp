@@ -15,7 +15,7 @@ protected:
     void SetUp() override { content.showSection (SorvaneContent::oscMixer); }
 
     /** Lets a running 16 ms focus animation (18 steps) finish. */
-    static void finishAnimation() { pumpMessages (700); }
+    void finishAnimation() { settleAnimations (700); }
 
     /** The project state's root attributes after a save. */
     std::unique_ptr<juce::XmlElement> savedState()

@@ -64,19 +64,10 @@ protected:
     /** Escape as the window hands a key to the editor. */
     bool pressEscape() { return peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); }
 
-    /** Lets the overlays' tweens run to their end (a busy machine may slow their timers). */
+    /** Lets the overlays' tweens run to their end, and the status line follow. */
     void settle()
     {
-        pumpMessages (100);
-        for (int i = 0; i < 60; ++i)
-        {
-            const auto running = content.mixerFocusTween.isTimerRunning() || content.quadFocusTween.isTimerRunning()
-                                 || content.skyChooserTween.isTimerRunning() || content.ringFlipTween.isTimerRunning()
-                                 || content.discFlipTween.isTimerRunning();
-            if (! running)
-                break;
-            pumpMessages (50);
-        }
+        settleAnimations (100);
         pumpMessages (50);
     }
 };

@@ -24,13 +24,10 @@ struct RepaintCounter : juce::CachedComponentImage
 };
 
 /** Lets a tween run its course. */
-void runTweens()
-{
-    pumpMessages (1400);
-}
-
 class SkyPageTest : public ContentTest
 {
+protected:
+    void runTweens() { settleAnimations (1400); }
 };
 } // namespace
 

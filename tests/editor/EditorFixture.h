@@ -51,6 +51,23 @@ protected:
     float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
     /** Sets a parameter in its own units, as a host would. */
     void setPlain (const char* id, float value) { setParameter (processor, id, value); }
+
+    /** Runs the message loop for at least `milliseconds`, then until the focus and flip animations have ended (at
+        most ten seconds more: a loaded machine or an instrumented build gives their clocks fewer ticks). */
+    void settleAnimations (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        const auto running = [this]
+        {
+            for (const auto* tween : { &content.mixerFocusTween, &content.quadFocusTween, &content.skyChooserTween,
+                                       &content.ringFlipTween, &content.discFlipTween })
+                if (tween->isTimerRunning())
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 200 && running(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
 };
 
 /** A mouse event on a component at a point of its own, with the left button held (or no button). */
