@@ -13,7 +13,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
     cd build
     run_ctest() {
         if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-            xvfb-run -a -s "-screen 0 1920x1080x24" ctest "$@"
+            # No screen saver: a run may outlast its ten idle minutes, and the tests
+            # that count paints want the screen as it was.
+            xvfb-run -a -s "-screen 0 1920x1080x24 -s 0" ctest "$@"
         else
             ctest "$@"
         fi
