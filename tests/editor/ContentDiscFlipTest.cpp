@@ -247,9 +247,8 @@ TEST_F (DiscFlip, LeavingThePageOrClosingTheEditorMidFlipLeavesNothingBehind)
     // Closed mid-flip: the tween dies with the content and nothing fires later.
     content.showSection (Content::midi);
     content.flipBendDisc (true);
-    pumpMessages (200);
+    ASSERT_TRUE (pumpUntil ([&] { return content.discFlipProgress > 0.0f; })) << "the timer steps the flip";
     ASSERT_TRUE (content.discFlipTween.isTimerRunning());
-    ASSERT_GT (content.discFlipProgress, 0.0f);
     f.processor->editorBeingDeleted (f.editor.get());
     f.editor.reset();
     pumpMessages (200);

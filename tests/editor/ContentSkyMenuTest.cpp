@@ -341,8 +341,7 @@ TEST_F (SkyMenuTest, AWeekChosenWhileNoAudioRunsIsTheWeekShown)
 {
     // No block has run on this processor (a Standalone without an output device). Row 4 has 77 approaches, row 0 43.
     content.skyMenuResult (5);
-    for (int i = 0; i < 100 && processor.currentWeek()->approaches.size() != 77u; ++i)
-        pumpMessages (20);
+    pumpUntil ([&] { return processor.currentWeek()->approaches.size() == 77u; });
 
     // The ring's dots, the object count and the provenance card's approach are the new week's.
     const auto week = processor.currentWeek();

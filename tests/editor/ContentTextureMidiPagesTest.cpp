@@ -212,8 +212,7 @@ TEST_F (TextureMidiPages, TheDiscTurnsOverToTheTemperamentPickerAndBack)
     content.showSection (Content::midi);
     content.bendDisc.onFlip();
     EXPECT_TRUE (processor.discFlipped.load());
-    for (int i = 0; i < 100 && content.discFlipTween.isTimerRunning(); ++i)
-        pumpMessages (20);
+    ASSERT_TRUE (pumpUntil ([&] { return ! content.discFlipTween.isTimerRunning(); }));
     EXPECT_FLOAT_EQ (content.discFlipProgress, 1.0f);
     EXPECT_TRUE (content.temperPick.isVisible());
     EXPECT_FLOAT_EQ (content.temperPick.getAlpha(), 1.0f);
@@ -232,8 +231,7 @@ TEST_F (TextureMidiPages, TheDiscTurnsOverToTheTemperamentPickerAndBack)
     EXPECT_EQ (content.statusLine.getText(), "");
 
     content.temperPick.onClose();
-    for (int i = 0; i < 100 && content.discFlipTween.isTimerRunning(); ++i)
-        pumpMessages (20);
+    ASSERT_TRUE (pumpUntil ([&] { return ! content.discFlipTween.isTimerRunning(); }));
     EXPECT_FALSE (processor.discFlipped.load());
     EXPECT_TRUE (content.bendDisc.isVisible());
     EXPECT_FALSE (content.temperPick.isVisible());
