@@ -192,6 +192,9 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     updateTakeStatus();
     applySkin();
     setUpAccess();
+    // The transitions tick with the window's display refresh, as the views' clocks do.
+    for (auto* tween : { &mixerFocusTween, &quadFocusTween, &skyChooserTween, &ringFlipTween, &discFlipTween })
+        tween->follow (*this);
     startTimerHz (8);
     setSize (geometry::designWidth, designHeight());
 }

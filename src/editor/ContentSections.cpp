@@ -168,7 +168,7 @@ void SorvaneContent::showSection (int section)
 
     // The views' 33 ms clocks are started afresh together, so that they keep ticking in one batch: the message
     // thread then wakes once a tick for all of them rather than once for each.
-    for (juce::Timer* clock : std::initializer_list<juce::Timer*> { &orbitView, &anchorView, &radialMixer, &weekRing,
+    for (FrameTimer* clock : std::initializer_list<FrameTimer*> { &orbitView, &anchorView, &radialMixer, &weekRing,
                                                                     &bendDisc })
         if (clock->isTimerRunning() && clock->getTimerInterval() == 33)
             clock->startTimer (33);

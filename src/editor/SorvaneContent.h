@@ -8,6 +8,7 @@
 #include "views/ClickTargets.h"
 #include "views/EarthCap.h"
 #include "views/FocusVeil.h"
+#include "views/FrameTimer.h"
 #include "views/Frames.h"
 #include "views/GhostRim.h"
 #include "views/GlyphButtons.h"
@@ -63,7 +64,7 @@ class SorvaneProcessor;
     and the bend disc's flips share), and for the SKY page ContentSkyPage.cpp (its views' wiring and timer step, the
     sky chooser's place), ContentSkyFlips.cpp (the ring flip, the sky chooser overlay) and ContentSkyMenu.cpp (the sky
     menu, installed weeks, the week status). */
-class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
+class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public FrameTimer
 {
 public:
     /** The pages, with -1 for none. ENVELOPE has no tab on screen and no controls of its own. */

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/FrameTimer.h"
 #include "views/LayerCache.h"
 
 #include <array>
@@ -24,7 +25,7 @@ class SorvaneProcessor;
     and weight figure when they changed, and the whole view only when a bias changed. The
     dials, needles and bias figures are a cached picture, drawn again when a bias changes, and so is the body
     while it holds still. Message thread only. */
-class AnchorView : public juce::Component, public juce::Timer
+class AnchorView : public juce::Component, public FrameTimer
 {
 public:
     /** One anchor row: its bias parameter, display name, hover description and colour role. */

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/FrameTimer.h"
+
 #include <array>
 #include <functional>
 #include <utility>
@@ -19,7 +21,7 @@ class SorvaneProcessor;
 
     The disc writes nothing but "bendRange"; it reads the processor's last pitch bend and smoothed mod wheel on its
     33 ms timer, which runs only while it is visible. Message thread only. */
-class BendDisc : public juce::Component, public juce::Timer
+class BendDisc : public juce::Component, public FrameTimer
 {
 public:
     /** The semitones of the eight "bendRange" choices. */

@@ -7,10 +7,29 @@ namespace sorvane
 HeldKeyboard::HeldKeyboard (juce::MidiKeyboardState& keyboardState, Orientation keyboardOrientation)
     : juce::MidiKeyboardComponent (keyboardState, keyboardOrientation)
 {
+    frameworkClock().stopTimer();
+    keysClock.onTick = [this] { frameworkClock().timerCallback(); };
+    keysClock.follow (*this);
+}
+
+juce::Timer& HeldKeyboard::frameworkClock() noexcept
+{
+    // The keyboard's timer is a private base; the cast reaches it as the language allows for a base class.
+    return (juce::Timer&) *this;
+}
+
+void HeldKeyboard::visibilityChanged()
+{
+    juce::MidiKeyboardComponent::visibilityChanged();
+    if (isVisible())
+        keysClock.startTimer (50);
+    else
+        keysClock.stopTimer();
 }
 
 HeldKeyboard::~HeldKeyboard()
 {
+    keysClock.stopTimer();
     isHeld = nullptr;
 }
 

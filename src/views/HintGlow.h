@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/FrameTimer.h"
+
 #include <functional>
 
 namespace sorvane
@@ -9,7 +11,7 @@ namespace sorvane
 /** A glow that pulses once around a control to point the user at it: a ring or a rounded rectangle in the skin's
     hint colour. The owner sets `clock` (0, or negative to wait), shows it and starts its timer at 33 ms; it hides
     and stops itself 0.2 s after its pulse. Lets every click through. Message thread. */
-class HintGlow : public juce::Component, public juce::Timer
+class HintGlow : public juce::Component, public FrameTimer
 {
 public:
     explicit HintGlow (bool isRound);
@@ -37,8 +39,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HintGlow)
 };
 
-/** A timer that calls `onTick` on every tick; the owner starts and stops it (16 ms for transitions). */
-class Tween : public juce::Timer
+/** A timer that calls `onTick` on every tick; the owner starts and stops it (16 ms for transitions) and gives it
+    the component whose window it ticks with. */
+class Tween : public FrameTimer
 {
 public:
     Tween() = default;

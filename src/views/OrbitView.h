@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "sky/Week.h"
+#include "views/FrameTimer.h"
 
 #include <array>
 #include <functional>
@@ -19,7 +20,7 @@ class SorvaneProcessor;
 
     The view draws at design size (the editor scales the whole content); the ring centre is (width / 2, 182). It polls
     the processor from a 33 ms timer and repaints only when a polled value moved. Message thread only. */
-class OrbitView : public juce::Component, public juce::Timer
+class OrbitView : public juce::Component, public FrameTimer
 {
 public:
     /** The smoothed parameter values the drawing uses. */

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/FrameTimer.h"
 #include "views/LayerCache.h"
 
 #include <array>
@@ -20,7 +21,7 @@ class SorvaneProcessor;
 
     The mixer never writes a parameter: the content binds the callbacks that do. It reads the processor's "gravity",
     its "scopeOn" flag and the scope of its readout. Message thread only. */
-class RadialMixer : public juce::Component, public juce::Timer
+class RadialMixer : public juce::Component, public FrameTimer
 {
 public:
     /** One sound source. */

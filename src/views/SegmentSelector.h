@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/FrameTimer.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -13,7 +15,7 @@ namespace sorvane
     parameter whose normalised value maps onto the entries. Optionally draws a glyph per entry (painted by the
     owner); in bound mode it also shows marked entries, animates a highlight towards an index the owner reports and
     reports double-clicks. Every change is one change gesture. Message thread. */
-class SegmentSelector : public juce::Component, public juce::Timer
+class SegmentSelector : public juce::Component, public FrameTimer
 {
 public:
     using GlyphPainter = std::function<void (juce::Graphics&, int, juce::Rectangle<float>)>;

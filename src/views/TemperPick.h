@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "views/FrameTimer.h"
+
 #include <functional>
 
 namespace sorvane
@@ -16,7 +18,7 @@ class SorvaneProcessor;
     menu, the root steppers to `stepRoot`. Escape calls `onClose`. Its 100 ms timer, running only while it is
     visible, follows "temperament", "temperRoot" and the loaded scale. The picker takes no clicks itself, only its
     buttons do; it wants keyboard focus. Message thread only. */
-class TemperPick : public juce::Component, public juce::Timer
+class TemperPick : public juce::Component, public FrameTimer
 {
 public:
     TemperPick();

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "sky/Week.h"
+#include "views/FrameTimer.h"
 #include "views/LayerCache.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ class SorvaneProcessor;
     playing week at its moment in the week, and a playhead that lights the approaches near it. A button on the ring
     flips it over to the sky order panel. Reads the processor, writes nothing; its actions go through callbacks.
     A 33 ms timer runs while it is visible. Message thread only. */
-class WeekRing : public juce::Component, public juce::Timer
+class WeekRing : public juce::Component, public FrameTimer
 {
 public:
     /** Where one approach's dot stands and how it is drawn. */
