@@ -157,6 +157,11 @@ void AnchorView::timerCallback()
         return;
     }
 
+    // What changed is looked at and repainted on every other tick, fifteen frames a second (as the orbit view's
+    // wander), all in one pass: the smoothing above runs on every tick.
+    if (++tickCount % 2 != 0)
+        return;
+
     // Only the waveforms and the body move: the rest is repainted when it has changed.
     const auto still = stillKey() + "/" + juce::String (waveCentre) + "/" + getLocalBounds().toString() + "/"
                        + mirrow::skin::current().name;
@@ -174,11 +179,9 @@ void AnchorView::timerCallback()
         return;
     }
 
-    // The waveforms scroll on every tick and are repainted on every other one, fifteen frames a second (as the
-    // orbit view's wander): one rectangle around the bands their shapes can reach, now and at the last repaint
-    // (the bands move only with the gravity, the weights and the size). One rectangle, because the renderer works
-    // through a clip of many small ones far more slowly than through their bounds.
-    if (++tickCount % 2 == 0)
+    // The waveforms scroll on every tick: one rectangle around the bands their shapes can reach, now and at the
+    // last repaint (the bands move only with the gravity, the weights and the size). One rectangle, because the
+    // renderer works through a clip of many small ones far more slowly than through their bounds.
     {
         juce::RectangleList<int> bands;
         addWaveBands (bands);

@@ -5,6 +5,7 @@
 
 #include "look/Geometry.h"
 #include "plugin/SorvaneProcessor.h"
+#include "views/DeferredCall.h"
 
 #include <cmath>
 
@@ -256,7 +257,7 @@ void OrbitView::mouseUp (const juce::MouseEvent& event)
 void OrbitView::postRimClick (juce::Point<float> at)
 {
     // A single click waits to see whether it becomes a double click; any later press, or the view's end, cancels it.
-    juce::Timer::callAfterDelay (rimClickDelayMs,
+    callAfterAtLeast (rimClickDelayMs,
                                  [safe = juce::Component::SafePointer<OrbitView> (this), serial = clickSerial, at]
                                  {
                                      if (safe == nullptr || safe->clickSerial != serial)

@@ -4,6 +4,7 @@
 
 #include "look/Geometry.h"
 #include "plugin/SorvaneProcessor.h"
+#include "views/DeferredCall.h"
 
 #include <cmath>
 
@@ -184,7 +185,7 @@ void RadialMixer::mouseDown (const juce::MouseEvent& event)
 
             // The click acts later so that a second press can turn it into a double click; the mixer may be gone by
             // then (the editor closed), which the safe pointer tells.
-            juce::Timer::callAfterDelay (rimClickDelayMs,
+            callAfterAtLeast (rimClickDelayMs,
                                          [safe = juce::Component::SafePointer<RadialMixer> (this), serial]
                                          {
                                              auto* mixer = safe.getComponent();
@@ -325,8 +326,9 @@ void RadialMixer::collectTickRepaint()
         tickRepaint.add (moving);
     }
 
-    // The scope's trace changes only with new samples.
-    if (scopeOn)
+    // The scope's trace changes only with new samples, and is drawn afresh fifteen times a second (every other
+    // tick), as the anchor view's waveforms are.
+    if (scopeOn && (++scopeTicks % 2) == 0)
     {
         const auto write = processor->readout.scopeWrite.load();
         const auto fundamental = processor->readout.fundamental.load();

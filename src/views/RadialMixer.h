@@ -167,6 +167,8 @@ private:
     /** The scope's newest sample and frequency the last tick saw: the trace is repainted when they change. */
     int tickedScopeWrite = -1;
     float tickedFundamental = -1.0f;
+    /** Ticks counted while the scope shows: its trace is looked at on every other one. */
+    int scopeTicks = 0;
     juce::RectangleList<int> tickRepaint;
 
     void updateClock();

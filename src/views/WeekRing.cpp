@@ -84,9 +84,10 @@ void WeekRing::timerCallback()
 
         if (onlyThePlayhead)
         {
+            // One rectangle: the renderer works through a clip of many small ones far more slowly than
+            // through their bounds, which lie close around the playhead.
             addPlayheadArea (changed);
-            for (const auto& area : changed)
-                repaint (area);
+            repaint (changed.getBounds());
         }
         else
         {
