@@ -166,8 +166,8 @@ void SorvaneContent::showSection (int section)
             safe->showSectionHints (section);
     });
 
-    // The views' 33 ms clocks are started afresh together, so that they keep ticking in one batch: the message
-    // thread then wakes once a tick for all of them rather than once for each.
+    // The views' 33 ms clocks are started afresh together, so that they tick on the same display refreshes and
+    // what they repaint is painted in one pass (off screen, their timers wake the message thread once for all).
     for (FrameTimer* clock : std::initializer_list<FrameTimer*> { &orbitView, &anchorView, &radialMixer, &weekRing,
                                                                     &bendDisc })
         if (clock->isTimerRunning() && clock->getTimerInterval() == 33)

@@ -245,8 +245,10 @@ void SorvaneContent::updateLearnCaptions()
         // screen it glows in the accent that reads on the screen.
         const auto bipolar = parameter->getNormalisableRange().start < -0.001f;
         const auto lamp = hasFlag (*knob, onPagePanel) ? accentInk() : skin.accent;
-        knob->slider.setColour (juce::Slider::rotarySliderFillColourId,
-                                mirrow::skin::lampColour (lamp, parameter->getValue(), bipolar));
+        // Set only when it changes: setting a colour stores its text and tells the slider, on every tick.
+        const auto glow = mirrow::skin::lampColour (lamp, parameter->getValue(), bipolar);
+        if (knob->slider.findColour (juce::Slider::rotarySliderFillColourId) != glow)
+            knob->slider.setColour (juce::Slider::rotarySliderFillColourId, glow);
 
         // The caption, marked while it waits for a controller or when one is bound and the mark fits.
         const auto index = processor.parameterIndexOf (knob->paramId);
