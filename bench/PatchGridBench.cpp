@@ -98,7 +98,7 @@ void patchGridRefill (benchmark::State& state)
 void patchGridFilter (benchmark::State& state)
 {
     Browser browser;
-    browser.grid.searchField.editor.setText ("pad", false);
+    browser.grid.searchField.editor().setText ("pad", false);
     browser.grid.starredOnly = state.range (0) != 0;
     for (auto _ : state)
         benchmark::DoNotOptimize (browser.grid.pages().size());

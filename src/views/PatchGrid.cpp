@@ -18,13 +18,13 @@ PatchGrid::PatchGrid()
     setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (searchField);
 
-    auto& editor = searchField.editor;
-    editor.onTextChange = [this] { searchTextChanged(); };
-    editor.onEscapeKey = [&editor] {
+    searchField.onTextChange = [this] { searchTextChanged(); };
+    searchField.onEscapeKey = [this] {
+        auto& editor = searchField.editor();
         editor.setText ({}, true);
         editor.giveAwayKeyboardFocus();
     };
-    editor.onReturnKey = [this] {
+    searchField.onReturnKey = [this] {
         const auto visible = visibleItems();
         if (! visible.empty() && onPick)
             onPick (items[(size_t) visible.front()].id);
@@ -32,6 +32,12 @@ PatchGrid::PatchGrid()
 }
 
 PatchGrid::~PatchGrid() = default;
+
+void PatchGrid::visibilityChanged()
+{
+    // The search field's editor lives only while the browser shows.
+    searchField.keepEditor (isVisible());
+}
 
 //======================================================================================================================
 juce::String PatchGrid::chipLabelIn (const juce::StringArray& codes, int chip)
@@ -43,7 +49,7 @@ juce::String PatchGrid::chipLabelIn (const juce::StringArray& codes, int chip)
 
 juce::String PatchGrid::searchText() const
 {
-    return searchField.editor.getText().trim();
+    return searchField.text().trim();
 }
 
 juce::String PatchGrid::category() const
@@ -197,7 +203,7 @@ void PatchGrid::showBank (int bank)
     {
         // The editor reports a text change only later, from the message queue, and the page reset it brings would
         // undo the bank chosen here: the reset happens now instead.
-        searchField.editor.setText ({}, false);
+        searchField.setText ({});
         searchTextChanged();
     }
 
@@ -362,7 +368,7 @@ void PatchGrid::stepPage (int delta)
 void PatchGrid::mouseDown (const juce::MouseEvent& e)
 {
     if (searchField.isFocused())
-        searchField.editor.giveAwayKeyboardFocus();
+        searchField.editor().giveAwayKeyboardFocus();
 
     const auto x = e.x, y = e.y;
     const juce::Point<float> point ((float) x, (float) y);

@@ -129,6 +129,7 @@ public:
     //==================================================================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;

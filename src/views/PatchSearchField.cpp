@@ -7,38 +7,92 @@
 
 namespace sorvane
 {
-PatchSearchField::PatchSearchField()
-{
-    editor.setLookAndFeel (&clear);
-    editor.setTitle ("Search patches");
-    editor.setFont (mirrow::theme::sans (12.0f));
-    editor.applyFontToAllText (mirrow::theme::sans (12.0f));
-    editor.setJustification (juce::Justification::centredLeft);
-    editor.setIndents (0, 0);
-    editor.setBorder ({ 0, 0, 0, 0 });
-    editor.setMultiLine (false);
-    editor.setPopupMenuEnabled (false);
-    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
-                           juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId })
-        editor.setColour (id, juce::Colours::transparentBlack);
-    editor.onFocusLost = [this] { repaint(); };
-    addAndMakeVisible (editor);
-}
+PatchSearchField::PatchSearchField() = default;
 
 PatchSearchField::~PatchSearchField()
 {
-    if (&editor.getLookAndFeel() == &clear)
-        editor.setLookAndFeel (nullptr);
+    keepEditor (false);
+}
+
+juce::TextEditor& PatchSearchField::editor()
+{
+    if (textEditor != nullptr)
+        return *textEditor;
+
+    textEditor = std::make_unique<juce::TextEditor>();
+    auto& e = *textEditor;
+    e.setLookAndFeel (&clear);
+    e.setTitle ("Search patches");
+    e.setFont (mirrow::theme::sans (12.0f));
+    e.setJustification (juce::Justification::centredLeft);
+    e.setIndents (0, 0);
+    e.setBorder ({ 0, 0, 0, 0 });
+    e.setMultiLine (false);
+    e.setPopupMenuEnabled (false);
+    for (const auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                           juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId })
+        e.setColour (id, juce::Colours::transparentBlack);
+    e.setText (keptText, false);
+    e.applyFontToAllText (mirrow::theme::sans (12.0f));
+    followSkin();
+    e.onFocusLost = [this] { repaint(); };
+    e.onTextChange = [this]
+    {
+        if (onTextChange)
+            onTextChange();
+    };
+    e.onReturnKey = [this]
+    {
+        if (onReturnKey)
+            onReturnKey();
+    };
+    e.onEscapeKey = [this]
+    {
+        if (onEscapeKey)
+            onEscapeKey();
+    };
+    addAndMakeVisible (e);
+    resized();
+    return e;
+}
+
+juce::String PatchSearchField::text() const
+{
+    return textEditor != nullptr ? textEditor->getText() : keptText;
+}
+
+void PatchSearchField::setText (const juce::String& newText)
+{
+    if (textEditor != nullptr)
+        textEditor->setText (newText, false);
+    else
+        keptText = newText;
+    repaint();
+}
+
+void PatchSearchField::keepEditor (bool kept)
+{
+    if (kept)
+    {
+        editor();
+        return;
+    }
+    if (textEditor == nullptr)
+        return;
+    keptText = textEditor->getText();
+    textEditor->setLookAndFeel (nullptr);
+    textEditor.reset();
 }
 
 bool PatchSearchField::isFocused() const
 {
-    return editor.hasKeyboardFocus (true);
+    return textEditor != nullptr && textEditor->hasKeyboardFocus (true);
 }
 
 void PatchSearchField::resized()
 {
-    editor.setBounds (26, (getHeight() - 16) / 2, getWidth() - 32, 16);
+    if (textEditor != nullptr)
+        textEditor->setBounds (26, (getHeight() - 16) / 2, getWidth() - 32, 16);
 }
 
 void PatchSearchField::focusOfChildComponentChanged (FocusChangeType)
@@ -49,6 +103,9 @@ void PatchSearchField::focusOfChildComponentChanged (FocusChangeType)
 
 void PatchSearchField::followSkin()
 {
+    if (textEditor == nullptr)
+        return;
+    auto& editor = *textEditor;
     const auto& s = mirrow::skin::current();
     if (editor.findColour (juce::TextEditor::textColourId) == s.screenText)
         return;
@@ -73,7 +130,7 @@ void PatchSearchField::paint (juce::Graphics& g)
     g.setColour (focused ? s.accent.withAlpha ((juce::uint8) 204) : s.screenLine);
     g.drawRoundedRectangle (r, 3.0f, 1.0f);
 
-    const auto empty = editor.isEmpty();
+    const auto empty = text().isEmpty();
     const auto cy = (h - 1.0f) / 2.0f + 0.5f - 1.0f;
     g.setColour (empty ? s.screenDim : s.screenText);
     g.drawEllipse (9.5f, cy - 4.0f, 8.0f, 8.0f, 1.1f);

@@ -80,7 +80,7 @@ protected:
     /** Types text as the user would, then lets the editor's change message arrive. */
     void search (const juce::String& text)
     {
-        grid.searchField.editor.setText (text, true);
+        grid.searchField.editor().setText (text, true);
         pump();
     }
 

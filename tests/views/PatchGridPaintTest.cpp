@@ -139,6 +139,7 @@ TEST (PatchSearchField, PlaceholderMagnifierAndSkinColours)
     ScopedSkin skin ("GRAPHITE");
     PatchSearchField field;
     field.setSize (240, 18);
+    field.keepEditor (true); // as the browser does when it shows
     const auto placeholder = juce::Rectangle<int> (30, 3, 200, 12);
     const auto magnifier = juce::Rectangle<int> (9, 2, 12, 14);
 
@@ -146,10 +147,10 @@ TEST (PatchSearchField, PlaceholderMagnifierAndSkinColours)
     EXPECT_LE (rgbDistance (inkIn (image, magnifier), mirrow::skin::current().screenDim), 8);
     EXPECT_LE (rgbDistance (inkIn (image, placeholder), mirrow::skin::current().screenDim), 8);
     // The editor took the skin's text colour at the paint.
-    EXPECT_EQ (field.editor.findColour (juce::TextEditor::textColourId), mirrow::skin::current().screenText);
+    EXPECT_EQ (field.editor().findColour (juce::TextEditor::textColourId), mirrow::skin::current().screenText);
 
     // With text: no placeholder, the magnifier in the main screen text, the text itself too.
-    field.editor.setText ("ab", false);
+    field.editor().setText ("ab", false);
     image = snapshot (field);
     EXPECT_LE (rgbDistance (inkIn (image, magnifier), mirrow::skin::current().screenText), 8);
 
@@ -158,15 +159,15 @@ TEST (PatchSearchField, PlaceholderMagnifierAndSkinColours)
         ScopedSkin bone ("BONE");
         const auto& s = mirrow::skin::current();
         image = snapshot (field);
-        EXPECT_EQ (field.editor.findColour (juce::TextEditor::textColourId), s.screenText);
-        EXPECT_EQ (field.editor.findColour (juce::CaretComponent::caretColourId), s.screenText);
-        EXPECT_EQ (field.editor.findColour (juce::TextEditor::highlightColourId).getAlpha(), 89);
+        EXPECT_EQ (field.editor().findColour (juce::TextEditor::textColourId), s.screenText);
+        EXPECT_EQ (field.editor().findColour (juce::CaretComponent::caretColourId), s.screenText);
+        EXPECT_EQ (field.editor().findColour (juce::TextEditor::highlightColourId).getAlpha(), 89);
         EXPECT_LE (rgbDistance (inkIn (image, { 26, 1, 30, 16 }), s.screenText), 8);
     }
 
     // The box and the editor's own background: the editor paints neither background nor outline.
-    EXPECT_EQ (field.editor.findColour (juce::TextEditor::backgroundColourId).getAlpha(), 0);
-    EXPECT_EQ (&field.editor.getLookAndFeel(), &field.clear);
+    EXPECT_EQ (field.editor().findColour (juce::TextEditor::backgroundColourId).getAlpha(), 0);
+    EXPECT_EQ (&field.editor().getLookAndFeel(), &field.clear);
 }
 } // namespace
 } // namespace sorvane::testing

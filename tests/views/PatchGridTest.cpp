@@ -243,7 +243,7 @@ TEST_F (PatchGridFixture, BankTabsShowTheirBankOnlyWithoutACategory)
 
 TEST_F (PatchGridFixture, SearchFieldKeysAndPlacement)
 {
-    auto& editor = grid.searchField.editor;
+    auto& editor = grid.searchField.editor();
     grid.page = 2;
     grid.hover = 4;
     search ("dust");
@@ -280,6 +280,43 @@ TEST_F (PatchGridFixture, SearchFieldKeysAndPlacement)
     EXPECT_FALSE (editor.isMultiLine());
     EXPECT_EQ (editor.getTitle(), "Search patches");
     EXPECT_FALSE (grid.getMouseClickGrabsKeyboardFocus());
+}
+
+TEST_F (PatchGridFixture, TheSearchEditorLivesWhileTheBrowserShowsAndItsTextAndKeysOutliveIt)
+{
+    // A framework text editor keeps the framework polling the pointer for as long as it lives, so it exists only
+    // while the browser shows.
+    grid.setSize (700, 200);
+    grid.setVisible (true);
+    ASSERT_TRUE (grid.searchField.hasEditor());
+    search ("pad");
+    const auto found = visibleIds();
+
+    grid.setVisible (false);
+    EXPECT_FALSE (grid.searchField.hasEditor());
+    EXPECT_EQ (grid.searchText(), "pad");
+    EXPECT_EQ (visibleIds(), found);
+
+    // Shown again: the same text, in place, and Return and Escape still reach the browser.
+    grid.setVisible (true);
+    ASSERT_TRUE (grid.searchField.hasEditor());
+    auto& editor = grid.searchField.editor();
+    EXPECT_EQ (editor.getText(), "pad");
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (26, 1, 208, 16));
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ (picks, Ids { found.front() });
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+    EXPECT_EQ (grid.searchText(), "");
+
+    // A bank chosen while hidden empties the kept text.
+    search ("lead");
+    grid.setVisible (false);
+    grid.showBank (0);
+    EXPECT_EQ (grid.searchText(), "");
+    grid.setVisible (true);
+    EXPECT_TRUE (grid.searchField.editor().isEmpty());
 }
 } // namespace
 } // namespace sorvane::testing

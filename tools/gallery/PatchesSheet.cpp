@@ -55,10 +55,10 @@ struct PatchesSheet : juce::Component
         }
         bank.hover = 6;
         filtered.getCategory = [] { return juce::String ("PD"); };
-        filtered.searchField.editor.setText ("a", false);
+        filtered.searchField.editor().setText ("a", false);
         starredOnly.starredOnly = true;
         empty.getCategory = [] { return juce::String ("BR"); };
-        empty.searchField.editor.setText ("zz", false);
+        empty.searchField.editor().setText ("zz", false);
         setSize (940, 2 * 330 + 3 * 200 + 60);
         // Pages depend on the grid's height: turn to the user's patches once the grid has its size.
         user.showItem (items[(size_t) count].id);
