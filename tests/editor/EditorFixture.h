@@ -3,6 +3,7 @@
 #include "editor/SorvaneEditor.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/ProcessorHarness.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -99,21 +100,5 @@ inline void dragBy (juce::Component& component, float dx, float dy)
 inline void pumpMessages (int milliseconds = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Runs the message loop in short slices until `done` holds, for at most ten seconds: a loaded machine or an
-    instrumented build gives timers fewer ticks, and one slow message can fill a whole slice. Returns whether it
-    came true. */
-template <typename Condition>
-bool pumpUntil (Condition&& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000u;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        pumpMessages (10);
-    }
-    return true;
 }
 } // namespace torvik::testing

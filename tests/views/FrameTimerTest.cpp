@@ -1,6 +1,8 @@
 #include "views/FrameTimer.h"
 #include "views/HeldKeyboard.h"
 
+#include "support/PumpUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +12,8 @@ namespace sorvane
 {
 namespace
 {
+using torvik::testing::pumpUntil;
+
 /** A component with a clock that counts its ticks and runs what a test gives it on each. */
 struct Ticking : juce::Component, FrameTimer
 {
@@ -23,18 +27,6 @@ struct Ticking : juce::Component, FrameTimer
     }
 };
 
-/** Runs the message loop in short slices until `done` holds, for at most ten seconds. */
-bool pumpUntil (const std::function<bool()>& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000u;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
 
 bool haveDisplay()
 {
