@@ -41,6 +41,7 @@ const std::array<std::pair<const char*, const char*>, 50>& SorvaneContent::learn
 void SorvaneContent::orderLearnableControls()
 {
     learnableControls.clear();
+    learnShown.clear();
     for (const auto& [caption, paramId] : learnableOrder())
     {
         juce::ignoreUnused (caption);

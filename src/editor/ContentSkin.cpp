@@ -96,6 +96,7 @@ void SorvaneContent::applySkin()
 
     statusLine.setColour (juce::Label::textColourId, skin.accent.withAlpha (0.9f));
 
+    learnShown.clear(); // the captions are cleared here and worked out afresh below
     for (auto* knob : learnableControls)
     {
         knob->value.setColour (juce::Label::textColourId, skin.text);
@@ -197,6 +198,7 @@ void SorvaneContent::applySkinColours()
                            &resonanceReadout })
         readout->setColour (juce::Label::textColourId, skin.screenText);
 
+    learnShown.clear(); // the glows and captions are recoloured here; the next tick works them out afresh
     for (auto* knob : learnableControls)
     {
         const auto onPanel = hasFlag (*knob, onPagePanel);

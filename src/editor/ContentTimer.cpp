@@ -235,87 +235,144 @@ void SorvaneContent::updateLearnCaptions()
     const auto& skin = mirrow::skin::current();
     const auto learning = processor.learnTarget.load();
 
-    for (auto* knob : learnableControls)
+    if (learnShown.size() != learnableControls.size())
+        learnShown.assign (learnableControls.size(), {});
+
+    // A new bind anywhere may change any caption.
+    std::array<int, CcMap::numControllers> binds {};
+    for (size_t cc = 0; cc < binds.size(); ++cc)
+        binds[cc] = processor.ccMap.slots[cc].load (std::memory_order_relaxed);
+    const auto bindsChanged = binds != learnBindsShown;
+    learnBindsShown = binds;
+
+    // A hovered inner knob names itself and shows its value under its host knob.
+    const std::array<std::pair<juce::Slider*, Knob*>, 4> pairs { { { &innerTemperature, &bottomRow[1] },
+                                                                   { &innerShimmer, &bottomRow[2] },
+                                                                   { &innerDecay, &bottomRow[4] },
+                                                                   { &innerSustain, &bottomRow[5] } } };
+    std::array<bool, 4> lent {};
+    for (size_t i = 0; i < pairs.size(); ++i)
+        lent[i] = pairs[i].first->isVisible() && innerHover[i];
+    const auto lentTo = [&] (const Knob* knob)
     {
-        auto* parameter = processor.parameters.getParameter (knob->paramId);
-        if (parameter == nullptr)
+        for (size_t i = 0; i < pairs.size(); ++i)
+            if (lent[i] && pairs[i].second == knob)
+                return true;
+        return false;
+    };
+
+    constexpr auto noReadout = -1.0e30f;
+
+    for (size_t k = 0; k < learnableControls.size(); ++k)
+    {
+        auto* knob = learnableControls[k];
+        auto& shown = learnShown[k];
+        if (! shown.resolved)
+        {
+            shown.resolved = true;
+            shown.parameter = processor.parameters.getParameter (knob->paramId);
+            shown.index = processor.parameterIndexOf (knob->paramId);
+            if (shown.parameter != nullptr)
+                shown.bipolar = shown.parameter->getNormalisableRange().start < -0.001f;
+        }
+        if (shown.parameter == nullptr)
             continue;
 
         // The knob's arc glows with its value; a bipolar value glows with its distance from the centre. On a page's
         // screen it glows in the accent that reads on the screen.
-        const auto bipolar = parameter->getNormalisableRange().start < -0.001f;
         const auto lamp = hasFlag (*knob, onPagePanel) ? accentInk() : skin.accent;
-        // Set only when it changes: setting a colour stores its text and tells the slider, on every tick.
-        const auto glow = mirrow::skin::lampColour (lamp, parameter->getValue(), bipolar);
-        if (knob->slider.findColour (juce::Slider::rotarySliderFillColourId) != glow)
-            knob->slider.setColour (juce::Slider::rotarySliderFillColourId, glow);
+        const auto normalised = shown.parameter->getValue();
+        if (normalised != shown.glowValue || lamp != shown.glowLamp)
+        {
+            shown.glowValue = normalised;
+            shown.glowLamp = lamp;
+            const auto glow = mirrow::skin::lampColour (lamp, normalised, shown.bipolar);
+            if (knob->slider.findColour (juce::Slider::rotarySliderFillColourId) != glow)
+                knob->slider.setColour (juce::Slider::rotarySliderFillColourId, glow);
+        }
+
+        // While an inner knob is hovered its host's caption and value are the inner knob's; they are worked out
+        // again when the hover ends.
+        if (lentTo (knob))
+        {
+            shown.captionKnown = shown.valueKnown = false;
+            continue;
+        }
 
         // The caption, marked while it waits for a controller or when one is bound and the mark fits.
-        const auto index = processor.parameterIndexOf (knob->paramId);
-        const auto controller = processor.findController (index);
-        auto text = knob->name;
-        const auto waiting = index >= 0 && index == learning;
-
-        if (waiting)
-            text << "  MOVE ONE";
-        else if (controller >= 0)
+        const auto waiting = shown.index >= 0 && shown.index == learning;
+        const auto room = knob->caption.getWidth() - knob->caption.getBorderSize().getLeftAndRight() - 2;
+        if (bindsChanged || ! shown.captionKnown || waiting != shown.waiting || room != shown.room)
         {
-            const auto marked = text + "  CC" + juce::String (controller);
-            const auto room = knob->caption.getWidth() - knob->caption.getBorderSize().getLeftAndRight() - 2;
-            if (knob->caption.getFont().getStringWidthFloat (marked) <= (float) room)
-                text = marked;
-        }
+            const auto controller = processor.findController (shown.index);
+            shown.captionKnown = true;
+            shown.waiting = waiting;
+            shown.controller = controller;
+            shown.room = room;
 
-        if (knob->caption.getText() != text)
-        {
-            knob->caption.setText (text, juce::dontSendNotification);
+            auto text = knob->name;
+            if (waiting)
+                text << "  MOVE ONE";
+            else if (controller >= 0)
+            {
+                const auto marked = text + "  CC" + juce::String (controller);
+                if (knob->caption.getFont().getStringWidthFloat (marked) <= (float) room)
+                    text = marked;
+            }
+
             const auto lit = waiting || controller >= 0;
             const auto colour = hasFlag (*knob, onPagePanel) ? (lit ? skin.screenText : skin.screenDim)
-                                                  : (lit ? skin.textSoft : skin.caption);
-            knob->caption.setColour (juce::Label::textColourId, colour);
+                                                             : (lit ? skin.textSoft : skin.caption);
+            setTextIfDifferent (knob->caption, text);
+            if (knob->caption.findColour (juce::Label::textColourId) != colour)
+                knob->caption.setColour (juce::Label::textColourId, colour);
         }
 
-        // The value readout; a synced LFO's intensity shows what the sky lets through.
-        auto valueText = knob->slider.getTextFromValue (knob->slider.getValue());
+        // The value readout; a synced LFO's intensity shows what the sky lets through, DENSITY synced to the sky
+        // the grain rate the sky gives it.
+        auto readout = noReadout;
+        auto lfoRow = -1;
         for (size_t j = 0; j < lfoRows.size(); ++j)
             if (knob == &lfoRows[j].intensity && raw (processor, syncIds[j]) > 0.5f)
-                valueText = params::displayFixed (processor.readout.lfoDepths[j].load(), 2) + " of " + valueText;
-        // DENSITY synced to the sky shows the grain rate the sky gives it.
-        if (knob == &windDensityKnob && raw (processor, "whispSync") > 0.5f)
-        {
-            const auto rate = processor.readout.noiseRate.load();
-            if (rate > 0.0f)
-                valueText = (rate < 10.0f ? params::displayFixed (rate, 1) : juce::String (juce::roundToInt (rate)))
-                            + " /s";
-        }
+            {
+                lfoRow = (int) j;
+                readout = processor.readout.lfoDepths[j].load();
+            }
+        const auto densityRate = knob == &windDensityKnob && raw (processor, "whispSync") > 0.5f;
+        if (densityRate)
+            readout = processor.readout.noiseRate.load();
 
+        const auto value = knob->slider.getValue();
+        if (shown.valueKnown && value == shown.value && readout == shown.readout)
+            continue;
+        shown.valueKnown = true;
+        shown.value = value;
+        shown.readout = readout;
+
+        auto valueText = knob->slider.getTextFromValue (value);
+        if (lfoRow >= 0)
+            valueText = params::displayFixed (readout, 2) + " of " + valueText;
+        if (densityRate && readout > 0.0f)
+            valueText = (readout < 10.0f ? params::displayFixed (readout, 1) : juce::String (juce::roundToInt (readout)))
+                        + " /s";
         setTextIfDifferent (knob->value, valueText);
     }
 
-    // A hovered inner knob names itself and shows its value under its host knob.
     const auto brightness = [] (juce::Colour c)
     {
         const auto r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();
         return std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
     };
     const auto overlay = brightness (skin.caption) < 0.5f ? skin.accent : skin.accentAlt;
-    const std::array<std::pair<juce::Slider*, Knob*>, 4> pairs { { { &innerTemperature, &bottomRow[1] },
-                                                                   { &innerShimmer, &bottomRow[2] },
-                                                                   { &innerDecay, &bottomRow[4] },
-                                                                   { &innerSustain, &bottomRow[5] } } };
     for (size_t i = 0; i < pairs.size(); ++i)
     {
+        if (! lent[i])
+            continue;
         auto& [inner, host] = pairs[i];
-        if (inner->isVisible() && innerHover[i])
-        {
-            setTextIfDifferent (host->caption, inner->getName());
+        setTextIfDifferent (host->caption, inner->getName());
+        if (host->caption.findColour (juce::Label::textColourId) != overlay)
             host->caption.setColour (juce::Label::textColourId, overlay);
-            setTextIfDifferent (host->value, inner->getTextFromValue (inner->getValue()));
-        }
-        else
-        {
-            host->caption.setColour (juce::Label::textColourId, skin.caption);
-        }
+        setTextIfDifferent (host->value, inner->getTextFromValue (inner->getValue()));
     }
 }
 } // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include "look/HaverinLookAndFeel.h"
 #include "patches/Manifest.h"
+#include "plugin/CcMap.h"
 #include "views/AboutPanel.h"
 #include "views/AccessProxy.h"
 #include "views/ChromeFader.h"
@@ -448,6 +449,32 @@ public:
 
     /** The knobs that take MIDI learn, the bottom row first. */
     std::vector<Knob*> learnableControls;
+
+    /** What a learnable knob shows and what it was worked out from, so that a tick that finds nothing changed sets
+        nothing and formats nothing. */
+    struct LearnShown
+    {
+        bool resolved = false;
+        juce::RangedAudioParameter* parameter = nullptr;
+        int index = -1;
+        bool bipolar = false;
+        /** The glow: the parameter's normalised value and the lamp it was lit from. */
+        float glowValue = -1.0f;
+        juce::Colour glowLamp;
+        /** The caption: whether it waited for a controller, the controller bound and the room it had. */
+        bool captionKnown = false;
+        bool waiting = false;
+        int controller = -1;
+        int room = -1;
+        /** The value text: the slider's value and the readout shown beside it (`noReadout` for none). */
+        bool valueKnown = false;
+        double value = 0.0;
+        float readout = 0.0f;
+    };
+    /** One for each of `learnableControls`, in its order; emptied when the skin or the knobs change. */
+    std::vector<LearnShown> learnShown;
+    /** The controller map as the captions last showed it (parameter index per controller). */
+    std::array<int, CcMap::numControllers> learnBindsShown {};
 
     /** The shown fill of each source's meter, -1 until the first tick on OSC MIXER turns it on. */
     std::array<float, 4> sourceMeters { -1.0f, -1.0f, -1.0f, -1.0f };

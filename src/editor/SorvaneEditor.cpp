@@ -74,6 +74,15 @@ void SorvaneEditor::paint (juce::Graphics& g)
         backgroundKey = key;
     }
 
+    // Only the part the clip leaves: the renderer prepares a copy over the whole area it is given, however little
+    // of it the clip lets through.
+    if (width == getWidth() && height == getHeight())
+    {
+        const auto area = g.getClipBounds().getIntersection (getLocalBounds());
+        if (! area.isEmpty())
+            g.drawImageAt (background.getClippedImage (area), area.getX(), area.getY());
+        return;
+    }
     g.drawImage (background, getLocalBounds().toFloat());
 }
 

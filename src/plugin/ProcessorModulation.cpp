@@ -12,8 +12,12 @@ namespace sorvane
 {
 float SorvaneProcessor::modulatedValue (const juce::String& id) const noexcept
 {
-    const auto index = params::parameterIndex (id);
-    if (index < 0)
+    return modulatedValue (params::parameterIndex (id));
+}
+
+float SorvaneProcessor::modulatedValue (int index) const noexcept
+{
+    if (index < 0 || index >= params::numParameters)
         return 0.0f;
     const auto* source = blockParameters.sources[(size_t) index];
     return modSlots.apply (index, source != nullptr ? source->load (std::memory_order_relaxed) : 0.0f);

@@ -511,6 +511,9 @@ public:
         range of the last matching slot; the raw value when no slot matches, 0 for an unknown ID. Any thread: the
         views call it for their displays (they may see a slot in the middle of its rebuild). */
     float modulatedValue (const juce::String& id) const noexcept;
+    /** The same for the parameter at this flat index (`params::parameterIndex`), for callers that look the index up
+        once; 0 for an index out of range. */
+    float modulatedValue (int index) const noexcept;
 
     /** Keys down (or held back by the sustain pedal), notes latched by "hold", notes released under the pedal. */
     engine::NoteSet notesDown, heldNotes, sustainedNotes;

@@ -163,7 +163,7 @@ void AnchorView::timerCallback()
         return;
 
     // Only the waveforms and the body move: the rest is repainted when it has changed.
-    const auto still = stillKey() + "/" + juce::String (waveCentre) + "/" + getLocalBounds().toString() + "/"
+    const auto still = stillKey() + "/" + bitsOf (waveCentre) + "/" + getLocalBounds().toString() + "/"
                        + mirrow::skin::current().name;
     if (still != tickedStillKey)
     {

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace sorvane
@@ -76,14 +75,6 @@ BodyInks bodyInks (const mirrow::skin::Skin& skin, float gravity, float flash)
     inks.line = gravity < 0.02f ? skin.screenDim : skin.screenDim.interpolatedWith (skin.accent, e);
     inks.glyph = withShare (skin.screenText, m);
     return inks;
-}
-
-/** A float's exact bits as text, for keys that must change with the slightest change of the value. */
-juce::String bitsOf (float value)
-{
-    juce::uint32 bits = 0;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return juce::String::toHexString ((int) bits);
 }
 
 /** The dial size of a row for a row height and scale. */

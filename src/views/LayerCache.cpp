@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace sorvane
@@ -30,6 +31,13 @@ juce::Point<float> deviceFraction (juce::Graphics& g, juce::Point<float> point, 
     return { fractionOf (clip.getX()), fractionOf (clip.getY()) };
 }
 } // namespace
+
+juce::String bitsOf (float value)
+{
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return juce::String::toHexString ((int) bits);
+}
 
 void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& key,
                        const std::function<void (juce::Graphics&)>& paintLayer)
@@ -60,8 +68,8 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
         return;
 
-    const auto fullKey = key + "/" + mirrow::skin::current().name + "/" + area.toString() + "/" + juce::String (scale)
-                         + "/" + juce::String (fraction.x) + "," + juce::String (fraction.y);
+    const auto fullKey = key + "/" + mirrow::skin::current().name + "/" + area.toString() + "/" + bitsOf (scale) + "/"
+                         + bitsOf (fraction.x) + "," + bitsOf (fraction.y);
     if (image.isNull() || fullKey != imageKey)
     {
         image = juce::Image (juce::Image::ARGB, width, height, true);
@@ -78,8 +86,8 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
         ++redraws;
     }
 
-    // The pieces land on whole device pixels, so they are copied, not resampled; those outside the clip are left.
-    const auto clip = g.getClipBounds().toFloat();
+    // The pieces land on whole device pixels, so they are copied, not resampled; those outside the clip are left
+    // (the clip's own rectangles, not only their bounds: a repaint of a few small places has bounds far larger).
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     for (const auto& piece : pieces)
@@ -88,7 +96,7 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
         const juce::Rectangle<float> place ((float) area.getX() + at.x / scale, (float) area.getY() + at.y / scale,
                                             (float) piece.pixels.getWidth() / scale,
                                             (float) piece.pixels.getHeight() / scale);
-        if (place.intersects (clip))
+        if (g.clipRegionIntersects (place.getSmallestIntegerContainer()))
             g.drawImageTransformed (piece.pixels, juce::AffineTransform::translation (at)
                                                       .scaled (1.0f / scale)
                                                       .translated ((float) area.getX(), (float) area.getY()));

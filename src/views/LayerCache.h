@@ -7,6 +7,10 @@
 
 namespace sorvane
 {
+/** A float's exact bits as text, for keys that must change with the slightest change of the value: far cheaper to
+    write than its digits. */
+juce::String bitsOf (float value);
+
 /** A picture of the parts of a view that stay the same from frame to frame, drawn once at the pixel size of the
     graphics context it is shown in and copied from then on. It is drawn again whenever its key changes: the key
     names what the picture depends on, and the cache adds the current skin's name, the area and the context's pixel

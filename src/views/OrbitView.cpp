@@ -4,11 +4,13 @@
 #include "look/Geometry.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
+#include "plugin/ParameterLayout.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/PassingApproach.h"
 #include "views/SoftCopy.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -81,14 +83,19 @@ OrbitView::~OrbitView() = default;
 
 OrbitView::Snapshot OrbitView::readParameters() const
 {
+    // Looked up once: the view reads them on every tick.
+    static const std::array<int, 7> indices { params::parameterIndex ("gravity"), params::parameterIndex ("edge"),
+                                              params::parameterIndex ("tone"),    params::parameterIndex ("attack"),
+                                              params::parameterIndex ("release"), params::parameterIndex ("space"),
+                                              params::parameterIndex ("absorb") };
     Snapshot s;
-    s.gravity = processor.modulatedValue ("gravity");
-    s.edge = processor.modulatedValue ("edge");
-    s.tone = processor.modulatedValue ("tone");
-    s.attack = processor.modulatedValue ("attack");
-    s.release = processor.modulatedValue ("release");
-    s.space = processor.modulatedValue ("space");
-    s.absorb = processor.modulatedValue ("absorb");
+    s.gravity = processor.modulatedValue (indices[0]);
+    s.edge = processor.modulatedValue (indices[1]);
+    s.tone = processor.modulatedValue (indices[2]);
+    s.attack = processor.modulatedValue (indices[3]);
+    s.release = processor.modulatedValue (indices[4]);
+    s.space = processor.modulatedValue (indices[5]);
+    s.absorb = processor.modulatedValue (indices[6]);
     s.width = rawValue (processor, "width");
     return s;
 }

@@ -307,7 +307,7 @@ void RadialMixer::collectTickRepaint()
     // Anything else the picture shows changed (the size, a level, a hover, the focus, the glow, the scope switched):
     // everything is drawn afresh, at the clock's time.
     auto key = frontKey();
-    key << "/" << glow << (scopeOn ? "/s" : "/-");
+    key << "/" << bitsOf (glow) << (scopeOn ? "/s" : "/-");
     if (key != tickedKey)
     {
         tickedKey = key;

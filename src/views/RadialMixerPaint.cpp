@@ -314,10 +314,10 @@ juce::String RadialMixer::frontKey() const
     juce::String key;
     key.preallocateBytes (160);
     key << getWidth() << "x" << getHeight() << (rimHover ? "/r" : "/-") << (ringButtonHover ? "b" : "-")
-        << (processor != nullptr ? "p" : "-") << "/" << focus;
+        << (processor != nullptr ? "p" : "-") << "/" << bitsOf (focus);
     for (const auto& arm : arms)
-        key << "/" << arm.angle << ":" << arm.level << ":" << arm.colourRole << (arm.follower ? "f" : "-")
-            << (arm.silent ? "s" : "-") << arm.label;
+        key << "/" << bitsOf (arm.angle) << ":" << bitsOf (arm.level) << ":" << arm.colourRole
+            << (arm.follower ? "f" : "-") << (arm.silent ? "s" : "-") << arm.label;
     return key;
 }
 
@@ -414,7 +414,7 @@ void RadialMixer::paint (juce::Graphics& g)
     // and the glow: they are drawn once and copied.
     const auto discArea = juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (c)
                               .getSmallestIntegerContainer().getIntersection (getLocalBounds());
-    const auto layerKey = getPosition().toString() + "/" + juce::String (glow);
+    const auto layerKey = getPosition().toString() + "/" + bitsOf (glow);
     discLayer.draw (g, discArea, layerKey, [&] (juce::Graphics& lg) {
         if (skin.screenCombos)
         {

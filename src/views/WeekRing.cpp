@@ -4,6 +4,7 @@
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
+#include "plugin/ParameterLayout.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/SoftCopy.h"
 
@@ -65,8 +66,9 @@ void WeekRing::timerCallback()
         return;
 
     const auto position = processor->readout.shownPosition.load();
-    const auto attack = processor->modulatedValue ("attack");
-    const auto release = processor->modulatedValue ("release");
+    static const int attackIndex = params::parameterIndex ("attack"), releaseIndex = params::parameterIndex ("release");
+    const auto attack = processor->modulatedValue (attackIndex);
+    const auto release = processor->modulatedValue (releaseIndex);
     if (std::abs (position - shownPosition) > 5.0e-4f || std::abs (attack - shownAttack) > 0.005f ||
         std::abs (release - shownRelease) > 0.005f)
     {

@@ -97,6 +97,65 @@ TEST_F (MidiLearn, LearnThenAControllerThroughTheAudioPathBindsItAndTheCaptionSh
     EXPECT_EQ (processor.findController (index), -1);
 }
 
+TEST_F (MidiLearn, ATickThatFindsNothingChangedFormatsNothingAndAChangeIsShown)
+{
+    content.showSection (sorvane::SorvaneContent::texture);
+    auto* knob = knobFor (content, "moonFeedback");
+    ASSERT_NE (knob, nullptr);
+    int formatted = 0;
+    knob->slider.textFromValueFunction = [&formatted] (double value)
+    {
+        ++formatted;
+        return juce::String (value, 3);
+    };
+    auto* parameter = processor.parameters.getParameter ("moonFeedback");
+    parameter->setValueNotifyingHost (0.25f);
+    content.updateLearnCaptions();
+    EXPECT_EQ (formatted, 1);
+    const auto shown = knob->value.getText();
+    const auto glow = knob->slider.findColour (juce::Slider::rotarySliderFillColourId);
+
+    for (int tick = 0; tick < 3; ++tick)
+        content.updateLearnCaptions();
+    EXPECT_EQ (formatted, 1);
+
+    parameter->setValueNotifyingHost (0.75f);
+    content.updateLearnCaptions();
+    EXPECT_EQ (formatted, 2);
+    EXPECT_NE (knob->value.getText(), shown);
+    EXPECT_NE (knob->slider.findColour (juce::Slider::rotarySliderFillColourId), glow);
+
+    // A controller bound elsewhere (here straight into the map, as the audio thread learns one) reaches the caption.
+    knob->caption.setSize (300, knob->caption.getHeight());
+    content.updateLearnCaptions();
+    processor.bindController (21, processor.parameterIndexOf ("moonFeedback"));
+    content.updateLearnCaptions();
+    EXPECT_EQ (knob->caption.getText(), "FEEDBACK  CC21");
+}
+
+TEST_F (MidiLearn, AHoveredInnerKnobLendsItsNameToItsHostUntilThePointerLeaves)
+{
+    content.showSection (sorvane::SorvaneContent::texture);
+    auto& host = content.bottomRow[1];
+    content.innerTemperature.setVisible (true);
+    content.updateLearnCaptions();
+    const auto caption = host.caption.getText();
+    const auto value = host.value.getText();
+    const auto colour = host.caption.findColour (juce::Label::textColourId);
+
+    content.innerHover[0] = true;
+    content.updateLearnCaptions();
+    content.updateLearnCaptions();
+    EXPECT_EQ (host.caption.getText(), content.innerTemperature.getName());
+    EXPECT_NE (host.caption.findColour (juce::Label::textColourId), colour);
+
+    content.innerHover[0] = false;
+    content.updateLearnCaptions();
+    EXPECT_EQ (host.caption.getText(), caption);
+    EXPECT_EQ (host.value.getText(), value);
+    EXPECT_EQ (host.caption.findColour (juce::Label::textColourId), colour);
+}
+
 TEST_F (MidiLearn, ModWheelAndExpressionTakeTheirControllerFromAnyOtherKnob)
 {
     const auto mix = processor.parameterIndexOf ("moonMix");
