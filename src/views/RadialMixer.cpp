@@ -6,6 +6,7 @@
 #include "plugin/SorvaneProcessor.h"
 #include "views/DeferredCall.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvane
@@ -317,10 +318,13 @@ void RadialMixer::collectTickRepaint()
     }
 
     // The stars and the streaks step ten times a second, all at once: one repaint of the part of the disc they
-    // move in (one rectangle: the renderer works through a clip of many small ones far more slowly).
+    // move in (one rectangle: the renderer works through a clip of many small ones far more slowly). While no
+    // source sounds (no arm's meter is lit) they step five times a second: they drift at most two and a half
+    // pixels a step, and an open editor left alone costs half as much.
     const auto frame = frameTime (phase);
     const auto moving = tickArea().getRectangle (0);
-    if (frame != drawnFrame)
+    const auto quiet = std::none_of (arms.begin(), arms.end(), [] (const Arm& arm) { return arm.activity > 0.02f; });
+    if (frame != drawnFrame && (! quiet || frame < drawnFrame || frame - drawnFrame > 0.15f))
     {
         drawnFrame = frame;
         tickRepaint.add (moving);

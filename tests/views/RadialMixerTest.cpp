@@ -419,4 +419,33 @@ TEST_F (Mixer, ATickChangesNothingOutsideWhatItRepaints)
         EXPECT_TRUE (area.containsPoint (geo.centre.toInt() + juce::Point<int> ((int) (geo.ring - 3.0f), 0)));
     }
 }
+TEST_F (Mixer, TheStarsStepFiveTimesASecondWhileNoSourceSoundsAndTenOtherwise)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display to put the mixer on";
+    processor.scopeOn = false;
+    mixer->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    mixer->setVisible (true);
+
+    for (const auto activity : { 0.0f, 0.5f })
+    {
+        SCOPED_TRACE (activity);
+        for (auto& arm : mixer->arms)
+            arm.activity = 0.0f;
+        mixer->arms[2].activity = activity;
+        mixer->timerCallback(); // what the picture shows changed: everything is repainted
+        int steps = 0;
+        for (int tick = 0; tick < 60; ++tick) // two seconds of the 30 Hz clock
+        {
+            mixer->timerCallback();
+            if (! mixer->lastTickRepaint().isEmpty())
+            {
+                ++steps;
+                EXPECT_EQ (mixer->lastTickRepaint().getBounds(), mixer->tickArea().getRectangle (0));
+            }
+        }
+        EXPECT_NEAR (steps, activity > 0.0f ? 20 : 10, 1);
+    }
+    mixer->removeFromDesktop();
+}
 } // namespace
