@@ -13,6 +13,7 @@
 #include "sky/BuiltInWeeks.h"
 #include "views/CloseKey.h"
 
+#include <cstring>
 #include <utility>
 
 namespace sorvane
@@ -342,8 +343,10 @@ void SorvaneContent::updateLearnCaptions()
         if (densityRate)
             readout = processor.readout.noiseRate.load();
 
+        // Compared bit for bit: a readout that is not a number equals nothing, itself included.
         const auto value = knob->slider.getValue();
-        if (shown.valueKnown && value == shown.value && readout == shown.readout)
+        if (shown.valueKnown && std::memcmp (&value, &shown.value, sizeof (value)) == 0
+            && std::memcmp (&readout, &shown.readout, sizeof (readout)) == 0)
             continue;
         shown.valueKnown = true;
         shown.value = value;
