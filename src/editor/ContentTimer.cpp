@@ -308,7 +308,6 @@ void SorvaneContent::updateLearnCaptions()
             const auto controller = processor.findController (shown.index);
             shown.captionKnown = true;
             shown.waiting = waiting;
-            shown.controller = controller;
             shown.room = room;
 
             auto text = knob->name;

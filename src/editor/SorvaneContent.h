@@ -461,10 +461,10 @@ public:
         /** The glow: the parameter's normalised value and the lamp it was lit from. */
         float glowValue = -1.0f;
         juce::Colour glowLamp;
-        /** The caption: whether it waited for a controller, the controller bound and the room it had. */
+        /** The caption: whether it waited for a controller and the room it had (a change of the controller map
+            works every caption out afresh). */
         bool captionKnown = false;
         bool waiting = false;
-        int controller = -1;
         int room = -1;
         /** The value text: the slider's value and the readout shown beside it (`noReadout` for none). */
         bool valueKnown = false;
