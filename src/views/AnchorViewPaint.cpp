@@ -299,10 +299,14 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
     const auto b = rowColour (skin, i);
 
     // The name, in the top half of its column; it grows brighter with the weight.
+    // Each text is laid out only when the clip reaches it: the waveforms' repaints leave the names out.
     const juce::Rectangle<float> names (8.0f + dialSize (r, k) + 11.0f, y0, 72.0f * k, r / 2.0f);
-    g.setFont (mirrow::theme::monoTracked (8.4f * k, 0.13f));
-    g.setColour (withShare (b, 0.45f + 0.55f * strength));
-    g.drawText (rows[(size_t) i].name, names, juce::Justification::centredLeft, true);
+    if (g.clipRegionIntersects (names.getSmallestIntegerContainer().expanded (1)))
+    {
+        g.setFont (mirrow::theme::monoTracked (8.4f * k, 0.13f));
+        g.setColour (withShare (b, 0.45f + 0.55f * strength));
+        g.drawText (rows[(size_t) i].name, names, juce::Justification::centredLeft, true);
+    }
 
     // The weight, at the right end of a row long enough to show its waveform.
     const auto area = waveArea();
@@ -310,10 +314,12 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
     if (area.right - start < 24.0f)
         return;
     const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
+    const juce::Rectangle<float> figure (right - 44.0f * k, y0, 44.0f * k, r);
+    if (! g.clipRegionIntersects (figure.getSmallestIntegerContainer().expanded (1)))
+        return;
     g.setFont (mirrow::theme::mono (8.8f * k));
     g.setColour (withShare (b, 0.4f + 0.6f * strength));
-    g.drawText (params::displayFixed (weights[(size_t) i], 2), juce::Rectangle<float> (right - 44.0f * k, y0, 44.0f * k, r),
-                juce::Justification::centredRight, true);
+    g.drawText (params::displayFixed (weights[(size_t) i], 2), figure, juce::Justification::centredRight, true);
 }
 
 void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
