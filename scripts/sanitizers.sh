@@ -33,17 +33,18 @@ cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions"
-# Every test but two (and four run without the leak check, below). The listening test of all factory sounds renders minutes of audio per patch: instrumented it
+# Every test but two (and five run without the leak check, below). The listening test of all factory sounds renders minutes of audio per patch: instrumented it
 # runs past ten minutes, and its paths are those of the hostile render test, which runs here. The at-rest paint count
 # checks which components the release build repaints while nothing moves; instrumented, one of its pages once saw
 # the whole window repainted late in a long run, which says nothing about memory; its paths run in the other editor
-# tests here. The frame clock's and the keyboard's tests open bare framework windows on the virtual display, and a
-# bare window (one holding nothing of ours) leaves some 27 KB allocated inside the X libraries at exit, unloaded by
-# then and so unnamed in the report: they run here without the leak check.
+# tests here. The frame clock's and the keyboard's tests, and the mixer's test of how often its stars step, open
+# bare framework windows on the virtual display (a window that is a single view, not the editor), and such a window
+# leaves some 27 KB allocated inside the X libraries at exit, unloaded by then and so unnamed in the report:
+# they run here without the leak check.
 (cd build-asan && with_display ctest --output-on-failure -j "$jobs" \
-    -E '^FactorySounds\.EverySoundIsAudibleCleanAndItsOwn$|EditorAtRest\.PaintsOnlyWhatMoves|^FrameTimer\.|^HeldKeyboard\.')
+    -E '^FactorySounds\.EverySoundIsAudibleCleanAndItsOwn$|EditorAtRest\.PaintsOnlyWhatMoves|^FrameTimer\.|^HeldKeyboard\.|^Mixer\.TheStarsStep')
 (cd build-asan && ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1" \
-    with_display ctest --output-on-failure -j "$jobs" -R '^FrameTimer\.|^HeldKeyboard\.')
+    with_display ctest --output-on-failure -j "$jobs" -R '^FrameTimer\.|^HeldKeyboard\.|^Mixer\.TheStarsStep')
 with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
