@@ -323,7 +323,8 @@ void RadialMixer::collectTickRepaint()
     // pixels a step, and an open editor left alone costs half as much.
     const auto frame = frameTime (phase);
     const auto moving = tickArea().getRectangle (0);
-    const auto quiet = std::none_of (arms.begin(), arms.end(), [] (const Arm& arm) { return arm.activity > 0.02f; });
+    const auto quiet = std::none_of (arms.begin(), arms.end(), [] (const Arm& arm)
+                                     { return arm.activity > Arm::soundingActivity; });
     if (frame != drawnFrame && (! quiet || frame < drawnFrame || frame - drawnFrame > 0.15f))
     {
         drawnFrame = frame;

@@ -35,6 +35,9 @@ public:
         bool follower = false; ///< follows the other sources: dashed guide, no streak
         bool silent = false;   ///< nothing to play: drawn hollow with "--"
         float activity = 0.0f; ///< the source's meter level, 0..1; drives the halos
+
+        /** The meter level above which the source counts as sounding: its halos show. */
+        static constexpr float soundingActivity = 0.02f;
     };
 
     /** The colour an arm is drawn in: its role's (the accent as it reads on a screen, the hint glow or the screen

@@ -501,9 +501,10 @@ void RadialMixer::paint (juce::Graphics& g)
             }
         }
 
-        if (arm.activity > 0.02f && ! arm.silent)
+        if (arm.activity > Arm::soundingActivity && ! arm.silent)
         {
-            const auto f = juce::jlimit (0.0f, 1.0f, (arm.activity - 0.02f) / 0.98f);
+            const auto f = juce::jlimit (0.0f, 1.0f, (arm.activity - Arm::soundingActivity)
+                                                         / (1.0f - Arm::soundingActivity));
             g.setColour (mirrow::skin::withAlpha (ink, 0.1f + 0.13f * f));
             drawInBox (g, juce::Rectangle<float> (25.0f, 25.0f).withCentre (tip), [&] {
                 for (int n = 3; n >= 1; --n)
