@@ -47,6 +47,13 @@ juce::String temperatureText (float value)
 void SorvaneContent::buildTexturePage()
 {
     anchorView.onHint = [this] (const juce::String& text) { showHint (text); };
+    // The anchor view paints the screen below it itself: the waveforms' repaints, fifteen a second, then leave the
+    // window's background and the content's own paint alone.
+    anchorView.setBackdrop ([this] (juce::Graphics& g) {
+        const juce::ScopedValueSetter<bool> withScreen (staticLayersPaintedBelow, false);
+        g.addTransform (juce::AffineTransform::translation ((float) -anchorView.getX(), (float) -anchorView.getY()));
+        paintTitleStrip (g);
+    });
     addChildComponent (anchorView);
 
     // TEMPERATURE and RESONANCE nested in it: rotary, no text box, the content listens to their mouse.

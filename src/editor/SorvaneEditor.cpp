@@ -74,6 +74,22 @@ void SorvaneEditor::paint (juce::Graphics& g)
         backgroundKey = key;
     }
 
+    // A view of the content that paints every pixel of its own needs nothing below it. The framework leaves out
+    // what lies below an opaque child only within its parent, and the content is scaled: the whole pixels inside
+    // such a view are left out here.
+    for (const auto* child : content.getChildren())
+        if (child->isOpaque() && child->isVisible())
+        {
+            const auto area = getLocalArea (&content, child->getBounds().toFloat());
+            const auto inside = juce::Rectangle<int>::leftTopRightBottom (
+                (int) std::ceil (area.getX()), (int) std::ceil (area.getY()), (int) std::floor (area.getRight()),
+                (int) std::floor (area.getBottom()));
+            if (! inside.isEmpty())
+                g.excludeClipRegion (inside);
+        }
+    if (g.isClipEmpty())
+        return;
+
     // Only the part the clip leaves: the renderer prepares a copy over the whole area it is given, however little
     // of it the clip lets through.
     if (width == getWidth() && height == getHeight())

@@ -171,23 +171,22 @@ void AnchorView::timerCallback()
         tickedWeights = weights;
         for (int i = 0; i < numRows; ++i)
             tickedTextKeys[(size_t) i] = textKey (i);
-        tickedBands.clear();
-        addWaveBands (tickedBands);
+        tickedBands = waveBands();
         tickedBodyKey = bodyKey (waveArea());
         tickedBodyArea = bodyArea (waveArea());
         repaint();
         return;
     }
 
-    // The waveforms scroll on every tick: one rectangle around the bands their shapes can reach, now and at the
-    // last repaint (the bands move only with the gravity, the weights and the size). One rectangle, because the
-    // renderer works through a clip of many small ones far more slowly than through their bounds.
+    // The waveforms scroll on every tick: a row's band is what its shape can reach, now and at the last repaint
+    // (the bands move only with the gravity, the weights and the size). One rectangle a row: more, smaller ones
+    // would leave out more still pixels, but the framework's repaint and clip work grows faster with their number
+    // than the copying shrinks.
     {
-        juce::RectangleList<int> bands;
-        addWaveBands (bands);
-        const auto area = bands.getBounds().getUnion (tickedBands.getBounds());
-        tickedBands.swapWith (bands);
-        repaint (area);
+        const auto bands = waveBands();
+        for (size_t i = 0; i < bands.size(); ++i)
+            repaint (bands[i].getUnion (tickedBands[i]));
+        tickedBands = bands;
     }
 
     // The body changes with the gravity and the flash.

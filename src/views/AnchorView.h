@@ -22,9 +22,13 @@ class SorvaneProcessor;
     back to 0. A row whose bias parameter is missing draws its bias as 0 and ignores the pointer. The view's 33 ms
     timer runs from construction to destruction; a hidden view only keeps its clock and smoothing. Every other tick
     repaints the bands the waveforms can reach; a tick repaints the body when its inks or size changed, a row's name
-    and weight figure when they changed, and the whole view only when a bias changed. The
-    dials, needles and bias figures are a cached picture, drawn again when a bias changes, and so is the body
-    while it holds still. Message thread only. */
+    and weight figure when they changed, and the whole view only when a bias changed.
+
+    The view draws its frame in the device's pixels itself: a kept picture of what holds still (the dials, needles
+    and bias figures, over the backdrop when it has one) is copied, the baselines and waveforms are stroked into the
+    copy, the kept picture of the sky body goes over them, and the frame is copied to the device; the names and
+    weight figures are drawn over it. Given a backdrop, the view paints every pixel of its own and is opaque, so
+    that the waveforms' repaints leave what lies below alone. Message thread only. */
 class AnchorView : public juce::Component, public FrameTimer
 {
 public:
@@ -50,6 +54,11 @@ public:
     //==================================================================================================================
     /** View-local x on which the waveform area is centred; -1 for none. The page layout sets it. */
     float waveCentre = -1.0f;
+    /** Makes the view paint what lies below it itself, through paintBelow (in the view's coordinates), and so be
+        opaque; an empty function makes it clear again. What paintBelow draws is kept with the still picture and
+        drawn again when the skin, the view's place or its parent's size change. */
+    void setBackdrop (std::function<void (juce::Graphics&)> paintBelow);
+
     /** Hover text for the status line (empty text off the rows). */
     std::function<void (const juce::String&)> onHint;
     SorvaneProcessor& processor;
@@ -97,12 +106,22 @@ public:
         last tick and can reach now, whatever their phase, and the body's box. */
     juce::RectangleList<int> tickArea() const;
 
-    /** Draws the whole view in place, row by row and then the body, without the cached pictures: what `paint`
-        shows, for checking the pictures against. */
+    /** Draws the view as `paint` does, with every picture drawn afresh instead of the kept ones: for checking the
+        kept pictures against. */
     void paintInPlace (juce::Graphics& g);
 
-    /** The dials, needles and bias figures; the sky body. */
-    LayerCache stillLayer, bodyLayer;
+    /** A picture in the device's pixels and what it was drawn for. */
+    struct Picture
+    {
+        juce::Image image;
+        juce::String key;
+        /** How many times it was drawn; for tests and diagnostics. */
+        int redraws = 0;
+    };
+
+    /** What lies below the view (empty without a backdrop); that with the dials, needles and bias figures over it;
+        the sky body. */
+    Picture backdropLayer, stillLayer, bodyLayer;
 
 private:
     /** The waveform area of the current size: its left edge, right end and centre. */
@@ -111,11 +130,15 @@ private:
         float left = 0.0f, right = 0.0f, centre = 0.0f;
     };
 
+    static constexpr int maxWavePoints = 181;
+
     float rowHeight() const noexcept;
     WaveArea waveArea() const noexcept;
     void setBias (juce::RangedAudioParameter& parameter, float bias);
     /** What the still layer shows besides the skin and the size: the biases. */
     juce::String stillKey() const;
+    /** What the backdrop depends on besides the skin: the view's place in its parent and the parent's size. */
+    juce::String backdropKey() const;
     /** What a row's name and weight figure show: the figure and the two inks the weight gives them. */
     juce::String textKey (int row) const;
     /** Where a row's name and weight figure are drawn. */
@@ -128,13 +151,20 @@ private:
     void paintRowStill (juce::Graphics& g, int row);
     /** A row's name and weight figure, whose inks follow the weight. */
     void paintRowTexts (juce::Graphics& g, int row);
-    /** A row's baseline and waveform. */
-    void paintRowWave (juce::Graphics& g, int row, const WaveArea& area);
+    /** The line a row's waveform swings around. */
+    void paintBaseline (juce::Graphics& g, int row, const WaveArea& area);
+    /** A row's waveform, into the frame's pixels inside region, as if below the body's picture (when given, with
+        its corner at bodyCorner); toPixels takes the view's coordinates to the frame's. */
+    void paintRowWave (juce::Image::BitmapData& into, juce::Rectangle<int> region, const juce::AffineTransform& toPixels,
+                       int row, const WaveArea& area, const juce::Image::BitmapData* body, juce::Point<int> bodyCorner);
+    /** The frame where g's clip reaches, from the given pictures (drawn again when what they show has changed) and
+        through the given frame image, then the texts over it. */
+    void paintFrame (juce::Graphics& g, Picture& still, Picture& body, Picture& withBody, juce::Image& pixels);
     void paintBody (juce::Graphics& g, const WaveArea& area);
 
-    /** Adds, for each row, the boxes its waveform can reach whatever its phase (the shape's swing around the line
-        gravity and the body bend it along, and the stroke's edges), a few columns at a time. */
-    void addWaveBands (juce::RectangleList<int>& into) const;
+    /** For each row, the box its waveform can reach whatever its phase: the shape's swing around the line gravity
+        and the body bend it along, and the stroke's edges. */
+    std::array<juce::Rectangle<int>, numRows> waveBands() const;
 
     /** The still key the last tick saw, so that a tick repaints the whole view only when it has changed, and the
         rows' text keys, so that it repaints a row's texts only when they have changed. */
@@ -146,11 +176,16 @@ private:
     int tickCount = 0;
     /** The bands the last repaint of the waveforms covered, so that the next repaints where they were as well as
         where they are; the body's key and box likewise. */
-    juce::RectangleList<int> tickedBands;
+    std::array<juce::Rectangle<int>, numRows> tickedBands {};
     juce::String tickedBodyKey;
     juce::Rectangle<int> tickedBodyArea;
-    /** The body's key in the last frame: the body is copied from its picture only while the key holds. */
-    juce::String paintedBodyKey;
+    /** Draws what lies below the view; empty for none. */
+    std::function<void (juce::Graphics&)> paintBackdrop;
+    /** The still picture with the body over it. */
+    Picture withBodyLayer;
+    /** The frame's pixels, and a waveform's points in them. */
+    juce::Image frame;
+    std::array<juce::Point<float>, maxWavePoints> wavePoints {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnchorView)
 };

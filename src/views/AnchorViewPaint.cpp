@@ -8,10 +8,15 @@
 #include "look/Painters.h"
 #include "platform/Skin.h"
 #include "plugin/ValueTexts.h"
+#include "views/WaveStroke.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace sorvane
 {
@@ -56,6 +61,22 @@ float saw (float sine, float cosine)
         sum += current / (float) k;
     }
     return 2.0f / juce::MathConstants<float>::pi * sum;
+}
+
+/** Blends the premultiplied pixels of from over those of into inside area; from's corner lies at corner. */
+template <class Pixel>
+void blendOver (juce::Image::BitmapData& into, const juce::Image::BitmapData& from, juce::Rectangle<int> area,
+                juce::Point<int> corner)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* target = reinterpret_cast<Pixel*> (into.getPixelPointer (area.getX(), y));
+        const auto* source = reinterpret_cast<const juce::PixelARGB*> (
+            from.getPixelPointer (area.getX() - corner.x, y - corner.y));
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (source[x].getAlpha() != 0)
+                target[x].blend (source[x]);
+    }
 }
 
 /** The inks of the body: its five rings from the outermost in, the glyph's lines and its slit. */
@@ -159,14 +180,20 @@ juce::Rectangle<int> AnchorView::bodyArea (const WaveArea& area) const
 
 juce::RectangleList<int> AnchorView::tickArea() const
 {
-    juce::RectangleList<int> area (tickedBands);
-    addWaveBands (area);
+    juce::RectangleList<int> area;
+    const auto now = waveBands();
+    for (size_t i = 0; i < now.size(); ++i)
+    {
+        area.add (now[i]);
+        area.add (tickedBands[i]);
+    }
     area.add (bodyArea (waveArea()));
     return area;
 }
 
-void AnchorView::addWaveBands (juce::RectangleList<int>& into) const
+std::array<juce::Rectangle<int>, AnchorView::numRows> AnchorView::waveBands() const
 {
+    std::array<juce::Rectangle<int>, numRows> bands {};
     const auto area = waveArea();
     const auto r = rowHeight();
     const auto k = scale();
@@ -175,85 +202,198 @@ void AnchorView::addWaveBands (juce::RectangleList<int>& into) const
     const auto start = juce::jmax (area.left, namesRight + 10.0f);
     const auto length = juce::jmax (area.right - start, 0.0f);
     if (length < 24.0f || ! std::isfinite (length))
-        return;
+        return bands;
 
     const auto bodyRadius = juce::jmin (0.46f * h, 2.35f * 0.82f * r);
     const auto pull = juce::jmax (r * 0.62f * gravity, bodyRadius + 6.0f);
     const auto falloff = juce::jmax ((area.right - area.left) * 0.34f, 120.0f);
     const auto centreY = h / 2.0f;
-    const auto n = juce::jlimit (24, 180, (int) (length / 4.0f));
-    // The band-limited saw overshoots its ends by less than a fifth; the stroke's mitres reach at most 3 widths
-    // and a half past a point, and anti-aliasing a pixel more.
-    constexpr float swing = 1.25f, edge = 6.0f;
-    constexpr int pointsPerBox = 12;
+    const auto n = juce::jlimit (24, maxWavePoints - 1, (int) (length / 4.0f));
+    const auto step = length / (float) n;
+    // The band-limited saw overshoots its ends by less than a fifth, and it is steepest (at most 16/pi per radian)
+    // where it falls; two turns span the length. The stroke is at most 1.5 wide, and reaches half of that square
+    // to the line, which is further up and down where the line is steep; a pixel more for the edge's shading.
+    constexpr float swing = 1.25f, sawSlope = 16.0f / juce::MathConstants<float>::pi;
 
     for (int i = 0; i < numRows; ++i)
     {
         const auto ym = (float) i * r + r / 2.0f;
         const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
         const auto amplitude = (juce::jmin (2.2f * w, 1.0f) * 0.86f + 0.14f) * (juce::jmax (r - 6.0f, 0.0f) / 2.0f - 1.0f);
-        const auto reach = swing * std::abs (amplitude) + edge;
+        const auto shape = juce::jlimit (0.0f, 1.0f, (1.0f - engine::anchorVoicings[(size_t) i].waveFrame) * 1.6f);
+        const auto waveSlope = std::abs (amplitude) * (shape * sawSlope + (1.0f - shape))
+                               * 2.0f * juce::MathConstants<float>::twoPi / length;
 
-        for (int first = 0; first < n; first += pointsPerBox)
+        // The line the shape swings around: the row's middle, pulled toward the centre and pushed around the body
+        // as the paint does.
+        auto low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+        auto steepest = 0.0f, previous = 0.0f;
+        for (int j = 0; j <= n; ++j)
         {
-            const auto last = juce::jmin (first + pointsPerBox, n);
-            auto low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
-            for (int j = first; j <= last; ++j)
-            {
-                // The line the shape swings around: the row's middle, pulled toward the centre and pushed around
-                // the body as the paint does.
-                const auto x = start + (float) j * length / (float) n;
-                const auto y = waveBaseline (x, ym, area.centre, centreY, falloff, pull, gravity);
-                low = juce::jmin (low, y);
-                high = juce::jmax (high, y);
-            }
-            const auto left = start + (float) first * length / (float) n - edge;
-            const auto right = start + (float) last * length / (float) n + edge;
-            const auto box = juce::Rectangle<float>::leftTopRightBottom (left, low - reach, right, high + reach);
-            if (box.isFinite())
-                into.add (box.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+            const auto y = waveBaseline (start + (float) j * step, ym, area.centre, centreY, falloff, pull, gravity);
+            low = juce::jmin (low, y);
+            high = juce::jmax (high, y);
+            if (j > 0)
+                steepest = juce::jmax (steepest, std::abs (y - previous) / step);
+            previous = y;
         }
+        const auto slope = steepest + waveSlope;
+        const auto reach = swing * std::abs (amplitude) + 0.75f * std::sqrt (1.0f + slope * slope) + 1.0f;
+        const auto box = juce::Rectangle<float>::leftTopRightBottom (start - 1.0f, low - reach, area.right + 1.0f,
+                                                                     high + reach);
+        if (box.isFinite())
+            bands[(size_t) i] = box.getSmallestIntegerContainer().getIntersection (getLocalBounds());
     }
+    return bands;
+}
+
+void AnchorView::setBackdrop (std::function<void (juce::Graphics&)> paintBelow)
+{
+    paintBackdrop = std::move (paintBelow);
+    setOpaque (paintBackdrop != nullptr);
+    backdropLayer = {};
+    stillLayer.key.clear();
+    repaint();
+}
+
+juce::String AnchorView::backdropKey() const
+{
+    if (paintBackdrop == nullptr)
+        return "clear";
+    const auto* parent = getParentComponent();
+    return getBoundsInParent().toString() + " in "
+           + (parent != nullptr ? parent->getLocalBounds().toString() : juce::String ("none"));
 }
 
 void AnchorView::paint (juce::Graphics& g)
 {
-    const auto area = waveArea();
-    stillLayer.draw (g, getLocalBounds(), stillKey(), [this] (juce::Graphics& lg) {
-        for (int i = 0; i < numRows; ++i)
-            paintRowStill (lg, i);
-    });
-    for (int i = 0; i < numRows; ++i)
-    {
-        paintRowTexts (g, i);
-        paintRowWave (g, i, area);
-    }
-
-    // While the gravity settles or a flash fades the body changes from frame to frame and is drawn in place; once
-    // it has held still for a frame it is a picture, copied until it changes again.
-    const auto key = bodyKey (area);
-    if (key == paintedBodyKey)
-    {
-        bodyLayer.draw (g, bodyArea (area), key, [this, area] (juce::Graphics& lg) { paintBody (lg, area); });
-    }
-    else
-    {
-        paintedBodyKey = key;
-        bodyLayer.clear();
-        paintBody (g, area);
-    }
+    paintFrame (g, stillLayer, bodyLayer, withBodyLayer, frame);
 }
 
 void AnchorView::paintInPlace (juce::Graphics& g)
 {
-    const auto area = waveArea();
-    for (int i = 0; i < numRows; ++i)
+    Picture still, body, withBody;
+    juce::Image pixels;
+    paintFrame (g, still, body, withBody, pixels);
+}
+
+void AnchorView::paintFrame (juce::Graphics& g, Picture& still, Picture& body, Picture& withBody, juce::Image& pixels)
+{
+    const auto clipBounds = g.getClipBounds().getIntersection (getLocalBounds());
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (clipBounds.isEmpty() || ! (scale > 0.0f) || ! std::isfinite (scale))
+        return;
+
+    // The pictures are in the device's own pixels, placed as the view's corner falls on them, so that the frame is
+    // copied to the device, not resampled.
+    const auto fraction = devicePixelFraction (g, {}, scale);
+    const auto width = (int) std::ceil ((float) getWidth() * scale + fraction.x);
+    const auto height = (int) std::ceil ((float) getHeight() * scale + fraction.y);
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return;
+    const auto toPixels = juce::AffineTransform::scale (scale).translated (fraction);
+    const juce::Rectangle<int> all (width, height);
+    const auto place = juce::String (width) + "x" + juce::String (height) + "/" + bitsOf (scale) + "/"
+                       + bitsOf (fraction.x) + "," + bitsOf (fraction.y) + "/" + mirrow::skin::current().name;
+
+    // What lies below, when the view paints it; then what holds still over it: the dials, the needles, the bias
+    // figures and the waveforms' baselines. With a backdrop every pixel is opaque and the pictures are RGB, which
+    // the renderer copies for less than it blends.
+    const auto format = paintBackdrop != nullptr ? juce::Image::RGB : juce::Image::ARGB;
+    const auto backdropNow = backdropKey() + "/" + place;
+    if (paintBackdrop != nullptr && (backdropLayer.image.isNull() || backdropLayer.key != backdropNow))
     {
-        paintRowStill (g, i);
-        paintRowTexts (g, i);
-        paintRowWave (g, i, area);
+        backdropLayer.image = juce::Image (format, width, height, true);
+        juce::Graphics layer (backdropLayer.image);
+        layer.addTransform (toPixels);
+        paintBackdrop (layer);
+        backdropLayer.key = backdropNow;
+        ++backdropLayer.redraws;
     }
-    paintBody (g, area);
+    const auto area = waveArea();
+    const auto stillNow = stillKey() + "/" + bitsOf (area.left) + "," + bitsOf (area.right) + "/" + backdropNow;
+    if (still.image.isNull() || still.key != stillNow)
+    {
+        still.image = paintBackdrop != nullptr ? backdropLayer.image.createCopy()
+                                               : juce::Image (format, width, height, true);
+        juce::Graphics layer (still.image);
+        layer.addTransform (toPixels);
+        for (int i = 0; i < numRows; ++i)
+        {
+            paintRowStill (layer, i);
+            paintBaseline (layer, i, area);
+        }
+        still.key = stillNow;
+        ++still.redraws;
+    }
+
+    // The sky body, over its box; drawn again when the gravity, the flash or the size change it.
+    const auto bodyBox = bodyArea (area).toFloat().transformedBy (toPixels).getSmallestIntegerContainer().getIntersection (all);
+    const auto bodyNow = bodyKey (area) + "/" + bodyBox.toString() + "/" + place;
+    if (bodyBox.isEmpty())
+    {
+        body = {};
+    }
+    else if (body.image.isNull() || body.key != bodyNow)
+    {
+        body.image = juce::Image (juce::Image::ARGB, bodyBox.getWidth(), bodyBox.getHeight(), true);
+        juce::Graphics layer (body.image);
+        layer.addTransform (toPixels.translated ((float) -bodyBox.getX(), (float) -bodyBox.getY()));
+        paintBody (layer, area);
+        body.key = bodyNow;
+        ++body.redraws;
+    }
+
+    // The still picture with the body over it, for the frames to start from.
+    const auto withBodyNow = still.key + "|" + (body.image.isValid() ? body.key : juce::String());
+    if (withBody.image.isNull() || withBody.key != withBodyNow)
+    {
+        withBody.image = still.image.createCopy();
+        if (body.image.isValid())
+        {
+            juce::Image::BitmapData to (withBody.image, juce::Image::BitmapData::readWrite);
+            const juce::Image::BitmapData from (body.image, juce::Image::BitmapData::readOnly);
+            if (format == juce::Image::RGB)
+                blendOver<juce::PixelRGB> (to, from, bodyBox, bodyBox.getPosition());
+            else
+                blendOver<juce::PixelARGB> (to, from, bodyBox, bodyBox.getPosition());
+        }
+        withBody.key = withBodyNow;
+    }
+
+    // The frame, only where the clip reaches: that picture, with the waveforms stroked into it as if below the body.
+    const auto region = clipBounds.toFloat().transformedBy (toPixels).getSmallestIntegerContainer().getIntersection (all);
+    if (region.isEmpty())
+        return;
+    if (pixels.isNull() || pixels.getWidth() != width || pixels.getHeight() != height || pixels.getFormat() != format)
+        pixels = juce::Image (format, width, height, false);
+    {
+        juce::Image::BitmapData to (pixels, juce::Image::BitmapData::readWrite);
+        {
+            const juce::Image::BitmapData from (withBody.image, juce::Image::BitmapData::readOnly);
+            for (int y = region.getY(); y < region.getBottom(); ++y)
+                std::memcpy (to.getPixelPointer (region.getX(), y), from.getPixelPointer (region.getX(), y),
+                             (size_t) region.getWidth() * (size_t) to.pixelStride);
+        }
+        std::optional<juce::Image::BitmapData> over;
+        if (body.image.isValid())
+            over.emplace (body.image, juce::Image::BitmapData::readOnly);
+        for (int i = 0; i < numRows; ++i)
+            paintRowWave (to, region, toPixels, i, area, over ? &*over : nullptr, bodyBox.getPosition());
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (pixels.getClippedImage (region),
+                                juce::AffineTransform::translation ((float) region.getX() - fraction.x,
+                                                                    (float) region.getY() - fraction.y)
+                                    .scaled (1.0f / scale));
+    }
+
+    // The names and weight figures, whose inks follow the weights, over the frame.
+    for (int i = 0; i < numRows; ++i)
+        paintRowTexts (g, i);
 }
 
 void AnchorView::paintRowStill (juce::Graphics& g, int i)
@@ -315,14 +455,32 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
         return;
     const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
     const juce::Rectangle<float> figure (right - 44.0f * k, y0, 44.0f * k, r);
-    if (! g.clipRegionIntersects (figure.getSmallestIntegerContainer().expanded (1)))
+    // The figure sits at the column's right end; the waveforms' repaints reach the column's left edge only.
+    const auto text = params::displayFixed (weights[(size_t) i], 2);
+    const auto font = mirrow::theme::mono (8.8f * k);
+    const auto inked = figure.withLeft (juce::jmax (figure.getX(), figure.getRight() - font.getStringWidthFloat (text) - 2.0f));
+    if (! g.clipRegionIntersects (inked.getSmallestIntegerContainer().expanded (1)))
         return;
-    g.setFont (mirrow::theme::mono (8.8f * k));
+    g.setFont (font);
     g.setColour (withShare (b, 0.4f + 0.6f * strength));
-    g.drawText (params::displayFixed (weights[(size_t) i], 2), figure, juce::Justification::centredRight, true);
+    g.drawText (text, figure, juce::Justification::centredRight, true);
 }
 
-void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
+void AnchorView::paintBaseline (juce::Graphics& g, int i, const WaveArea& area)
+{
+    const auto r = rowHeight();
+    const auto namesRight = 8.0f + dialSize (r, scale()) + 11.0f + 72.0f * scale();
+    const auto start = juce::jmax (area.left, namesRight + 10.0f);
+    const auto length = juce::jmax (area.right - start, 0.0f);
+    if (length < 24.0f)
+        return;
+    g.setColour (mirrow::skin::current().screenLine);
+    g.fillRect (start, (float) i * r + r / 2.0f, length, 1.0f);
+}
+
+void AnchorView::paintRowWave (juce::Image::BitmapData& into, juce::Rectangle<int> region,
+                               const juce::AffineTransform& toPixels, int i, const WaveArea& area,
+                               const juce::Image::BitmapData* body, juce::Point<int> bodyCorner)
 {
     const auto& skin = mirrow::skin::current();
     const auto r = rowHeight();
@@ -341,9 +499,6 @@ void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
     if (length < 24.0f)
         return;
 
-    g.setColour (skin.screenLine);
-    g.fillRect (start, ym, length, 1.0f);
-
     const auto& anchor = engine::anchorVoicings[(size_t) i];
     const auto shape = juce::jlimit (0.0f, 1.0f, (1.0f - anchor.waveFrame) * 1.6f);
     const auto amplitude = (juce::jmin (2.2f * w, 1.0f) * 0.86f + 0.14f) * (juce::jmax (r - 6.0f, 0.0f) / 2.0f - 1.0f);
@@ -351,9 +506,8 @@ void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
     const auto pull = juce::jmax (r * 0.62f * gravity, bodyRadius + 6.0f);
     const auto falloff = juce::jmax ((area.right - area.left) * 0.34f, 120.0f);
     const auto centreY = h / 2.0f;
-    const auto n = juce::jlimit (24, 180, (int) (length / 4.0f));
+    const auto n = juce::jlimit (24, maxWavePoints - 1, (int) (length / 4.0f));
 
-    juce::Path wave;
     for (int j = 0; j <= n; ++j)
     {
         const auto x = start + (float) j * length / (float) n;
@@ -361,19 +515,12 @@ void AnchorView::paintRowWave (juce::Graphics& g, int i, const WaveArea& area)
         const auto sine = std::sin (theta);
         const auto y = waveBaseline (x, ym, area.centre, centreY, falloff, pull, gravity)
                        - (shape * saw (sine, std::cos (theta)) + (1.0f - shape) * sine) * amplitude;
-        if (j == 0)
-            wave.startNewSubPath (x, y);
-        else
-            wave.lineTo (x, y);
+        wavePoints[(size_t) j] = juce::Point<float> (x, y).transformedBy (toPixels);
     }
 
-    // The stroke is filled through a clip around its own rows and columns: the renderer works over every row of
-    // the clip, and the waveform covers a fraction of the view. Its mitres reach at most 3 widths past a point.
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (wave.getBounds().expanded (8.0f).getSmallestIntegerContainer());
-    g.setColour (withShare (b, 0.3f + 0.7f * strength));
-    g.strokePath (wave, juce::PathStrokeType (w > 0.3f ? 1.5f : 1.0f, juce::PathStrokeType::mitered,
-                                              juce::PathStrokeType::butt));
+    strokeWaveform (into, region, wavePoints.data(), n + 1,
+                    (w > 0.3f ? 1.5f : 1.0f) * std::sqrt (std::abs (toPixels.getDeterminant())),
+                    withShare (b, 0.3f + 0.7f * strength), body, bodyCorner);
 }
 
 void AnchorView::paintBody (juce::Graphics& g, const WaveArea& area)

@@ -20,8 +20,12 @@ void Frame::paint (juce::Graphics& g)
                                           std::max (0.0f, (float) getHeight() - 14.0f - l));
     if (outline.isEmpty() || ! (l > 0.0f))
         return;
+    // The views' frequent small repaints lie well inside the line: nothing of it to draw there.
+    const auto corner = std::min (c, 0.5f * std::min (outline.getWidth(), outline.getHeight()));
+    if (outline.reduced (l + corner + 1.0f).contains (g.getClipBounds().toFloat()))
+        return;
     g.setColour (s.caption.withAlpha ((juce::uint8) 148));
-    g.drawRoundedRectangle (outline, std::min (c, 0.5f * std::min (outline.getWidth(), outline.getHeight())), l);
+    g.drawRoundedRectangle (outline, corner, l);
 }
 
 void Backdrop::paint (juce::Graphics& g)

@@ -9,13 +9,7 @@
 
 namespace sorvane
 {
-namespace
-{
-/** How far past a whole device pixel a point of the context's user space lands, in x and y, to 1/1024 of a pixel.
-    The context tells no transform, only its clip bounds in user space rounded out to whole units. Seen through a
-    transform that makes a unit 1/1024 of a device pixel and puts the point at the origin, the clip's left and top
-    edges, which lie on whole device pixels, are that many units from the point. */
-juce::Point<float> deviceFraction (juce::Graphics& g, juce::Point<float> point, float scale)
+juce::Point<float> devicePixelFraction (juce::Graphics& g, juce::Point<float> point, float scale)
 {
     constexpr float fine = 1024.0f;
     juce::Rectangle<int> clip;
@@ -30,7 +24,6 @@ juce::Point<float> deviceFraction (juce::Graphics& g, juce::Point<float> point, 
     auto fractionOf = [] (int units) { return (float) juce::negativeAwareModulo (-units, (int) fine) / fine; };
     return { fractionOf (clip.getX()), fractionOf (clip.getY()) };
 }
-} // namespace
 
 juce::String bitsOf (float value)
 {
@@ -53,7 +46,7 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
     // The picture's pixels are the device's own: at a scale other than 1 the area's corner may fall between
     // device pixels, and the picture is drawn with that fraction so that copying it is a straight blit that puts
     // every pixel where drawing in place would have put it.
-    auto fraction = deviceFraction (g, area.getPosition().toFloat(), scale);
+    auto fraction = devicePixelFraction (g, area.getPosition().toFloat(), scale);
     // The measure may come out a unit apart through another clip: that is the same place, not a reason to draw
     // the picture again.
     auto near = [] (float a, float b) {

@@ -11,6 +11,13 @@ namespace sorvane
     write than its digits. */
 juce::String bitsOf (float value);
 
+/** How far past a whole device pixel a point of the context's user space lands, in x and y, to 1/1024 of a pixel,
+    for a context of that physical pixel scale. The context tells no transform, only its clip bounds in user space
+    rounded out to whole units. Seen through a transform that makes a unit 1/1024 of a device pixel and puts the
+    point at the origin, the clip's left and top edges, which lie on whole device pixels, are that many units from
+    the point. Zero in both through an empty clip. */
+juce::Point<float> devicePixelFraction (juce::Graphics& g, juce::Point<float> point, float scale);
+
 /** A picture of the parts of a view that stay the same from frame to frame, drawn once at the pixel size of the
     graphics context it is shown in and copied from then on. It is drawn again whenever its key changes: the key
     names what the picture depends on, and the cache adds the current skin's name, the area and the context's pixel

@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 
+#include "platform/Skin.h"
 #include "plugin/Destinations.h"
+#include "support/ControlDriving.h"
 
 namespace torvik::testing
 {
@@ -53,6 +55,55 @@ TEST_F (TextureMidiPages, TheTexturePageStandsWhereItsTableSays)
     EXPECT_EQ (content.tailRule.getX(), content.pingPongButton.getRight() + 10);
     EXPECT_EQ (content.tailRule.getRight(), 1090);
     EXPECT_EQ (content.tailRule.getY(), 488);
+}
+
+TEST_F (TextureMidiPages, TheAnchorViewPaintsTheScreenBelowItAsTheWindowDoes)
+{
+    // The view paints what lies below it itself, so that its waveforms' repaints leave the content and the window's
+    // background alone: its backdrop is what the window shows there without it.
+    content.showSection (Content::texture);
+    auto& view = content.anchorView;
+    ASSERT_TRUE (view.isOpaque());
+    auto& editor = *f.editor;
+    const auto designWidth = editor.getWidth(), designHeight = editor.getHeight();
+    for (const auto& name : mirrow::skin::names())
+    {
+        ScopedSkin skin (name);
+        SCOPED_TRACE (name);
+        content.applySkin();
+        (void) editor.createComponentSnapshot (view.getBounds(), true, 1.0f);
+        const auto backdrop = view.backdropLayer.image;
+        ASSERT_TRUE (backdrop.isValid());
+        ASSERT_EQ (backdrop.getBounds(), view.getLocalBounds());
+
+        view.setVisible (false);
+        const auto below = editor.createComponentSnapshot (view.getBounds(), true, 1.0f);
+        view.setVisible (true);
+        int apart = 0;
+        for (int y = 0; y < below.getHeight(); ++y)
+            for (int x = 0; x < below.getWidth(); ++x)
+                apart += colourDistance (below.getPixelAt (x, y), backdrop.getPixelAt (x, y)) > 2 ? 1 : 0;
+        EXPECT_EQ (apart, 0);
+    }
+
+    // The window leaves its background out below the view, also where the content is scaled; between the names
+    // and the waveforms the view shows nothing but its backdrop, which matches what the window shows without it.
+    for (const auto scale : { 1.0f, 0.9f })
+    {
+        SCOPED_TRACE (scale);
+        editor.setSize (juce::roundToInt ((float) designWidth * scale), juce::roundToInt ((float) designHeight * scale));
+        const auto area = editor.getLocalArea (&content, view.getBounds().toFloat()).getSmallestIntegerContainer();
+        const auto shown = editor.createComponentSnapshot (area, true, 1.0f);
+        view.setVisible (false);
+        const auto below = editor.createComponentSnapshot (area, true, 1.0f);
+        view.setVisible (true);
+        int apart = 0;
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = juce::roundToInt (190.0f * scale); x < juce::roundToInt (270.0f * scale); ++x)
+                apart += colourDistance (shown.getPixelAt (x, y), below.getPixelAt (x, y)) > 2 ? 1 : 0;
+        EXPECT_EQ (apart, 0);
+    }
+    editor.setSize (designWidth, designHeight);
 }
 
 TEST_F (TextureMidiPages, AShortTemperatureColumnLeavesOutItsLfo)

@@ -368,7 +368,8 @@ TEST_F (CachedAnchors, ThePicturesAreDrawnAgainWhenWhatTheyShowChanges)
         { "the flash", [&] { view.raiseFlash (1.0f); }, false, true },
         { "the skin", [&] { skin = std::make_unique<ScopedSkin> (otherSkin); }, true, true },
         { "the size", [&] { view.setBounds (0, 0, 900, 320); }, true, true },
-        { "the centre line", [&] { view.waveCentre = 560.0f; }, false, true },
+        // The baselines lie in the still picture and follow the centre line.
+        { "the centre line", [&] { view.waveCentre = 560.0f; }, true, true },
     };
     for (const auto& change : changes)
     {
@@ -383,6 +384,47 @@ TEST_F (CachedAnchors, ThePicturesAreDrawnAgainWhenWhatTheyShowChanges)
         EXPECT_EQ (view.stillLayer.redraws, still + (change.still ? 1 : 0));
         EXPECT_EQ (view.bodyLayer.redraws, body + (change.body ? 1 : 0));
         EXPECT_GT (differingPixels (before, after), 0);
+    }
+}
+
+TEST_F (CachedAnchors, ABackdropMakesTheViewOpaqueAndLiesBelowEverythingItDraws)
+{
+    setScene();
+    view.flash = 0.0f;
+    const auto paintBelow = [] (juce::Graphics& g) {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff10161c), 0.0f, 0.0f, juce::Colour (0xff2a3440), 0.0f,
+                                                 280.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colour (0xff405060));
+        g.drawLine (0.0f, 100.5f, 998.0f, 100.5f, 3.0f);
+    };
+    for (float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        view.setBackdrop ({});
+        EXPECT_FALSE (view.isOpaque());
+        const auto overBackdrop = paintInto (view.getWidth(), view.getHeight(), [&] (juce::Graphics& g) {
+            paintBelow (g);
+            view.paintEntireComponent (g, true);
+        }, juce::Colours::transparentBlack, scale);
+
+        view.setBackdrop (paintBelow);
+        EXPECT_TRUE (view.isOpaque());
+        const auto own = paintInto (view.getWidth(), view.getHeight(), [&] (juce::Graphics& g) {
+            view.paintEntireComponent (g, true);
+        }, juce::Colours::transparentBlack, scale);
+        // Every pixel its own, and what the clear view shows over the same backdrop. The waveforms are blended
+        // into the opaque frame instead of into a clear one blended after, and under the body by its coverage
+        // instead of below it: a few steps apart at most, where they cross the body's faint rings.
+        int clear = 0, far = 0;
+        for (int y = 0; y < own.getHeight(); ++y)
+            for (int x = 0; x < own.getWidth(); ++x)
+            {
+                clear += own.getPixelAt (x, y).getAlpha() != 255 ? 1 : 0;
+                far += colourDistance (own.getPixelAt (x, y), overBackdrop.getPixelAt (x, y)) > 6 ? 1 : 0;
+            }
+        EXPECT_EQ (clear, 0);
+        EXPECT_LT (far, 40);
     }
 }
 
