@@ -172,6 +172,7 @@ void AnchorView::timerCallback()
         for (int i = 0; i < numRows; ++i)
             tickedTextKeys[(size_t) i] = textKey (i);
         tickedBands = waveBands();
+        tickedBandsFrom = { gravity, weights, waveCentre, getLocalBounds() };
         tickedBodyKey = bodyKey (waveArea());
         tickedBodyArea = bodyArea (waveArea());
         repaint();
@@ -183,10 +184,12 @@ void AnchorView::timerCallback()
     // would leave out more still pixels, but the framework's repaint and clip work grows faster with their number
     // than the copying shrinks.
     {
-        const auto bands = waveBands();
+        const BandsFrom from { gravity, weights, waveCentre, getLocalBounds() };
+        const auto bands = from == tickedBandsFrom ? tickedBands : waveBands();
         for (size_t i = 0; i < bands.size(); ++i)
             repaint (bands[i].getUnion (tickedBands[i]));
         tickedBands = bands;
+        tickedBandsFrom = from;
     }
 
     // The body changes with the gravity and the flash.

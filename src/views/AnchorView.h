@@ -177,6 +177,20 @@ private:
     /** The bands the last repaint of the waveforms covered, so that the next repaints where they were as well as
         where they are; the body's key and box likewise. */
     std::array<juce::Rectangle<int>, numRows> tickedBands {};
+    /** What the bands were worked out from: while it holds, so do they. */
+    struct BandsFrom
+    {
+        float gravity = 0.0f;
+        std::array<float, numRows> weights {};
+        float centre = 0.0f;
+        juce::Rectangle<int> bounds;
+        bool operator== (const BandsFrom& other) const
+        {
+            return gravity == other.gravity && weights == other.weights && centre == other.centre
+                   && bounds == other.bounds;
+        }
+    };
+    BandsFrom tickedBandsFrom { -1.0f, {}, 0.0f, {} };
     juce::String tickedBodyKey;
     juce::Rectangle<int> tickedBodyArea;
     /** Draws what lies below the view; empty for none. */

@@ -1,6 +1,7 @@
 #include "views/WaveStroke.h"
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace sorvane
@@ -95,12 +96,17 @@ void stroke (const Blender<Pixel>& blend, juce::Rectangle<int> clip, const juce:
     const auto left = juce::jmax (clip.getX(), floorOf (first));
     const auto right = juce::jmin (clip.getRight(), ceilOf (last));
 
+    // The segment the columns have reached, and its slope.
     int segment = 0;
-    auto lineAt = [&] (float x) {
-        const auto& a = points[segment];
-        const auto& b = points[segment + 1];
-        return a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+    float slopeOfSegment = 0.0f;
+    auto moveTo = [&] (int next) {
+        segment = next;
+        slopeOfSegment = (points[next + 1].y - points[next].y) / (points[next + 1].x - points[next].x);
     };
+    moveTo (0);
+    auto lineAt = [&] (float x) { return points[segment].y + (x - points[segment].x) * slopeOfSegment; };
+    // Where the line left the last column: where it enters the next.
+    auto carriedX = std::numeric_limits<float>::quiet_NaN(), carriedY = 0.0f;
 
     for (int x = left; x < right; ++x)
     {
@@ -111,23 +117,25 @@ void stroke (const Blender<Pixel>& blend, juce::Rectangle<int> clip, const juce:
 
         // Where the line enters and leaves the column, and the highest and lowest it reaches between (a joint).
         while (segment + 2 < count && points[segment + 1].x <= from)
-            ++segment;
-        const auto enters = lineAt (from);
+            moveTo (segment + 1);
+        const auto enters = from == carriedX ? carriedY : lineAt (from);
         auto low = enters, high = enters;
         while (segment + 2 < count && points[segment + 1].x < to)
         {
-            ++segment;
+            moveTo (segment + 1);
             low = juce::jmin (low, points[segment].y);
             high = juce::jmax (high, points[segment].y);
         }
         const auto leaves = lineAt (to);
+        carriedX = to;
+        carriedY = leaves;
         low = juce::jmin (low, leaves);
         high = juce::jmax (high, leaves);
 
         // The stroke covers, straight up and down from the line, reach either side of it: its ink in the column
         // is width x 2 reach. Across the column the line's centre sweeps [low, high], so the ink lies along y as
         // that sweep smeared by the stroke's height: a trapezoid, integrated over each row.
-        const auto slope = (leaves - enters) / width;
+        const auto slope = width == 1.0f ? leaves - enters : (leaves - enters) / width;
         const auto reach = half * std::sqrt (1.0f + slope * slope);
         const auto top = juce::jmax (clip.getY(), floorOf (low - reach));
         const auto bottom = juce::jmin (clip.getBottom(), ceilOf (high + reach));
