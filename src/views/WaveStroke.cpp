@@ -96,12 +96,14 @@ void stroke (const Blender<Pixel>& blend, juce::Rectangle<int> clip, const juce:
     const auto left = juce::jmax (clip.getX(), floorOf (first));
     const auto right = juce::jmin (clip.getRight(), ceilOf (last));
 
-    // The segment the columns have reached, and its slope.
+    // The segment the columns have reached, its slope, and how far from the line, straight up and down, the
+    // stroke's edges lie along it: half the thickness square to the line.
     int segment = 0;
-    float slopeOfSegment = 0.0f;
+    float slopeOfSegment = 0.0f, reachOfSegment = 0.0f;
     auto moveTo = [&] (int next) {
         segment = next;
         slopeOfSegment = (points[next + 1].y - points[next].y) / (points[next + 1].x - points[next].x);
+        reachOfSegment = half * std::sqrt (1.0f + slopeOfSegment * slopeOfSegment);
     };
     moveTo (0);
     auto lineAt = [&] (float x) { return points[segment].y + (x - points[segment].x) * slopeOfSegment; };
@@ -120,11 +122,13 @@ void stroke (const Blender<Pixel>& blend, juce::Rectangle<int> clip, const juce:
             moveTo (segment + 1);
         const auto enters = from == carriedX ? carriedY : lineAt (from);
         auto low = enters, high = enters;
+        auto reach = reachOfSegment;
         while (segment + 2 < count && points[segment + 1].x < to)
         {
             moveTo (segment + 1);
             low = juce::jmin (low, points[segment].y);
             high = juce::jmax (high, points[segment].y);
+            reach = juce::jmax (reach, reachOfSegment);
         }
         const auto leaves = lineAt (to);
         carriedX = to;
@@ -132,11 +136,10 @@ void stroke (const Blender<Pixel>& blend, juce::Rectangle<int> clip, const juce:
         low = juce::jmin (low, leaves);
         high = juce::jmax (high, leaves);
 
-        // The stroke covers, straight up and down from the line, reach either side of it: its ink in the column
-        // is width x 2 reach. Across the column the line's centre sweeps [low, high], so the ink lies along y as
-        // that sweep smeared by the stroke's height: a trapezoid, integrated over each row.
-        const auto slope = width == 1.0f ? leaves - enters : (leaves - enters) / width;
-        const auto reach = half * std::sqrt (1.0f + slope * slope);
+        // The stroke covers, straight up and down from the line, reach either side of it (the steeper segment's
+        // at a joint): its ink in the column is width x 2 reach. Across the column the line's centre sweeps
+        // [low, high], so the ink lies along y as that sweep smeared by the stroke's height: a trapezoid,
+        // integrated over each row.
         const auto top = juce::jmax (clip.getY(), floorOf (low - reach));
         const auto bottom = juce::jmin (clip.getBottom(), ceilOf (high + reach));
         const auto sweep = high - low;

@@ -11,7 +11,7 @@ namespace sorvane
 
     In each column of pixels the line is taken as straight from where it enters to where it leaves (a joint inside
     the column widens the span it sweeps). The stroke reaches half the thickness from the line measured square to
-    it, so a steep stretch is as thick as a flat one; its ink in the column is spread along the span the line's
+    it (the steeper segment's, at a joint), so a steep stretch is as thick as a flat one; its ink in the column is spread along the span the line's
     centre sweeps there, smeared by the stroke's height, and each pixel takes the ink that falls in its row. The
     ends are cut square to the x axis, as a butt end of a line that leaves sideways. Only pixels inside clip are touched; colour is blended over what is there. The picture is
     ARGB or RGB; points that are not finite, or that step back in x, draw nothing.
