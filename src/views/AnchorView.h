@@ -134,6 +134,8 @@ private:
 
     float rowHeight() const noexcept;
     WaveArea waveArea() const noexcept;
+    /** Where the rows' waveforms start: the area's left edge, or 10 px past the names' column if that is further. */
+    float waveStart (const WaveArea& area) const noexcept;
     void setBias (juce::RangedAudioParameter& parameter, float bias);
     /** What the still layer shows besides the skin and the size: the biases. */
     juce::String stillKey() const;

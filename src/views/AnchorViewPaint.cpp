@@ -150,6 +150,11 @@ juce::Rectangle<int> AnchorView::textArea (int i) const
     return area.getBounds().getIntersection (getLocalBounds());
 }
 
+float AnchorView::waveStart (const WaveArea& area) const noexcept
+{
+    return juce::jmax (area.left, 8.0f + dialSize (rowHeight(), scale()) + 11.0f + 72.0f * scale() + 10.0f);
+}
+
 juce::String AnchorView::bodyKey (const WaveArea& area) const
 {
     const auto inks = bodyInks (mirrow::skin::current(), gravity, flash);
@@ -196,10 +201,8 @@ std::array<juce::Rectangle<int>, AnchorView::numRows> AnchorView::waveBands() co
     std::array<juce::Rectangle<int>, numRows> bands {};
     const auto area = waveArea();
     const auto r = rowHeight();
-    const auto k = scale();
     const auto h = (float) getHeight();
-    const auto namesRight = 8.0f + dialSize (r, k) + 11.0f + 72.0f * k;
-    const auto start = juce::jmax (area.left, namesRight + 10.0f);
+    const auto start = waveStart (area);
     const auto length = juce::jmax (area.right - start, 0.0f);
     if (length < 24.0f || ! std::isfinite (length))
         return bands;
@@ -298,7 +301,7 @@ void AnchorView::paintFrame (juce::Graphics& g, Picture& still, Picture& body, P
 
     // What lies below, when the view paints it; then what holds still over it: the dials, the needles, the bias
     // figures and the waveforms' baselines. With a backdrop every pixel is opaque and the pictures are RGB, which
-    // the renderer copies for less than it blends.
+    // the renderer puts into the window for less than ARGB ones.
     const auto format = paintBackdrop != nullptr ? juce::Image::RGB : juce::Image::ARGB;
     const auto backdropNow = backdropKey() + "/" + place;
     if (paintBackdrop != nullptr && (backdropLayer.image.isNull() || backdropLayer.key != backdropNow))
@@ -450,7 +453,7 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
 
     // The weight, at the right end of a row long enough to show its waveform.
     const auto area = waveArea();
-    const auto start = juce::jmax (area.left, names.getRight() + 10.0f);
+    const auto start = waveStart (area);
     if (area.right - start < 24.0f)
         return;
     const auto right = 2.0f + (float) juce::jmax (getWidth() - 4, 0);
@@ -469,8 +472,7 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
 void AnchorView::paintBaseline (juce::Graphics& g, int i, const WaveArea& area)
 {
     const auto r = rowHeight();
-    const auto namesRight = 8.0f + dialSize (r, scale()) + 11.0f + 72.0f * scale();
-    const auto start = juce::jmax (area.left, namesRight + 10.0f);
+    const auto start = waveStart (area);
     const auto length = juce::jmax (area.right - start, 0.0f);
     if (length < 24.0f)
         return;
@@ -484,17 +486,15 @@ void AnchorView::paintRowWave (juce::Image::BitmapData& into, juce::Rectangle<in
 {
     const auto& skin = mirrow::skin::current();
     const auto r = rowHeight();
-    const auto k = scale();
     const auto h = (float) getHeight();
     const auto y0 = (float) i * r;
     const auto ym = y0 + r / 2.0f;
     const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
     const auto strength = juce::jmin (2.4f * w, 1.0f);
     const auto b = rowColour (skin, i);
-    const auto namesRight = 8.0f + dialSize (r, k) + 11.0f + 72.0f * k;
 
     // The waveform, pulled toward the centre line by gravity and pushed around the body.
-    const auto start = juce::jmax (area.left, namesRight + 10.0f);
+    const auto start = waveStart (area);
     const auto length = juce::jmax (area.right - start, 0.0f);
     if (length < 24.0f)
         return;
