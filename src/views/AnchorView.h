@@ -24,10 +24,10 @@ class SorvaneProcessor;
     repaints the bands the waveforms can reach; a tick repaints the body when its inks or size changed, a row's name
     and weight figure when they changed, and the whole view only when a bias changed.
 
-    The view draws its frame in the device's pixels itself: a kept picture of what holds still (the dials, needles
-    and bias figures, over the backdrop when it has one) is copied, the baselines and waveforms are stroked into the
-    copy, the kept picture of the sky body goes over them, and the frame is copied to the device; the names and
-    weight figures are drawn over it. Given a backdrop, the view paints every pixel of its own and is opaque, so
+    The view draws its frame in the device's pixels itself: a kept picture of what holds still (the dials, needles,
+    bias figures and baselines, over the backdrop when it has one) with the kept picture of the sky body over it is
+    copied, the waveforms are stroked into the copy as if below the body, and the frame is copied to the device; the
+    names and weight figures are drawn over it. Given a backdrop, the view paints every pixel of its own and is opaque, so
     that the waveforms' repaints leave what lies below alone. Message thread only. */
 class AnchorView : public juce::Component, public FrameTimer
 {
@@ -119,8 +119,8 @@ public:
         int redraws = 0;
     };
 
-    /** What lies below the view (empty without a backdrop); that with the dials, needles and bias figures over it;
-        the sky body. */
+    /** What lies below the view (empty without a backdrop); that with the dials, needles, bias figures and
+        baselines over it; the sky body. */
     Picture backdropLayer, stillLayer, bodyLayer;
 
 private:
