@@ -183,6 +183,51 @@ void paintMixerTick (benchmark::State& state)
     recordFigure ("mixer tick repaint (OSC MIXER, 8 notes and a take)", ms, -1.0, "ms");
 }
 
+/** One frame of the anchor view's waveforms on the TEXTURE page at rest: what the window does for the area a tick
+    asks for (clears it in its ARGB image, then paints the editor there), in ms of wall time, at 1260 by 774 with
+    no window. The processor has rendered a block of the idle scene, so the weights are the sky's. */
+void paintAnchorTick (benchmark::State& state)
+{
+    ScenePlayer player (Scene::idle);
+    player.renderBlock();
+
+    BenchEditor open (player.processor());
+    auto& content = open.editor->getContent();
+    content.applySkin();
+    content.showSection (SorvaneContent::texture);
+    auto& view = content.anchorView;
+    for (int i = 0; i < 60; ++i)
+        view.timerCallback();
+
+    juce::Image frame (juce::Image::ARGB, editorWidth, editorHeight, true);
+    {
+        juce::Graphics g (frame);
+        open.editor->paintEntireComponent (g, true);
+    }
+
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        view.timerCallback();
+        view.timerCallback();
+        juce::RectangleList<int> area;
+        for (const auto& box : view.tickArea())
+            area.add (open.editor->getLocalArea (&view, box.toFloat()).getSmallestIntegerContainer());
+
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& box : area)
+            frame.clear (box);
+        juce::Graphics g (frame);
+        g.reduceClipRegion (area);
+        open.editor->paintEntireComponent (g, true);
+        total += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    const auto ms = total / (double) state.iterations();
+    state.counters["ms"] = ms;
+    recordFigure ("anchor view tick repaint (TEXTURE at rest)", ms, -1.0, "ms");
+}
+
 /** The message thread's CPU time per second of wall time while the editor is open on a page (range(0): SKY, OSC
     MIXER with a take playing under the notes, PATCHES, TEXTURE or MIDI) in a skin (range(1): 0 GRAPHITE, 1 BONE) and
     an audio thread renders 8 held notes in real time: the 8 Hz timer, the knobs' and views' own timers and, when
@@ -325,6 +370,7 @@ BENCHMARK (paintEditor)
     ->Unit (benchmark::kMillisecond)
     ->MinTime (0.5);
 BENCHMARK (paintMixerTick)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (paintAnchorTick)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (editorOpen)
     ->ArgsProduct ({ { SorvaneContent::sky, SorvaneContent::oscMixer, SorvaneContent::patches, SorvaneContent::texture,
                        SorvaneContent::midi },

@@ -449,4 +449,47 @@ TEST_F (CachedAnchors, ATickChangesNothingOutsideWhatItRepaints)
         EXPECT_FALSE (area.containsPoint ({ 980, 100 }));
     }
 }
+
+TEST_F (CachedAnchors, ARepaintOfTheWaveformsAloneDrawsEveryPixelItClearsAsAWholePaintDoes)
+{
+    // The window clears what it repaints and asks the view for just that: here the waveforms' boxes and the body's,
+    // in several pieces, at the editor's scale and others. Every cleared pixel must come back as a whole paint draws
+    // it.
+    setScene();
+    const auto screen = [] (juce::Graphics& g) {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff10161c), 0.0f, 0.0f, juce::Colour (0xff2a3440), 0.0f,
+                                                 280.0f, false));
+        g.fillAll();
+    };
+    for (const auto backdrop : { true, false })
+        for (const auto scale : { 0.9f, 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (juce::String (scale) + (backdrop ? " with a backdrop" : " clear"));
+            view.setBackdrop (backdrop ? std::function<void (juce::Graphics&)> (screen) : nullptr);
+            const auto whole = [&] {
+                return paintInto (view.getWidth(), view.getHeight(), [&] (juce::Graphics& g) {
+                    screen (g);
+                    view.paintEntireComponent (g, true);
+                }, juce::Colours::black, scale);
+            };
+            auto frame = whole();
+            view.timerCallback();
+            view.timerCallback();
+            for (auto& phase : view.phases)
+                phase = std::fmod (phase + 0.29f, 1.0f);
+
+            const auto area = view.tickArea();
+            ASSERT_GT (area.getNumRectangles(), 1);
+            {
+                juce::Graphics g (frame);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (area);
+                g.fillAll (juce::Colours::magenta);
+                if (! backdrop)
+                    screen (g);
+                view.paintEntireComponent (g, true);
+            }
+            EXPECT_EQ (pixelsApart (frame, whole()), 0);
+        }
+}
 } // namespace
