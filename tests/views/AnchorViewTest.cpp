@@ -313,6 +313,16 @@ protected:
                           juce::Colour (0xff20242a), scale);
     }
 
+    /** A screen for the view to lie on: a gradient with a line across it. */
+    static void paintScreen (juce::Graphics& g)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff10161c), 0.0f, 0.0f, juce::Colour (0xff2a3440), 0.0f,
+                                                 280.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colour (0xff405060));
+        g.drawLine (0.0f, 100.5f, 998.0f, 100.5f, 3.0f);
+    }
+
     void setScene()
     {
         setParameter ("gravity", 0.6f);
@@ -391,13 +401,7 @@ TEST_F (CachedAnchors, ABackdropMakesTheViewOpaqueAndLiesBelowEverythingItDraws)
 {
     setScene();
     view.flash = 0.0f;
-    const auto paintBelow = [] (juce::Graphics& g) {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff10161c), 0.0f, 0.0f, juce::Colour (0xff2a3440), 0.0f,
-                                                 280.0f, false));
-        g.fillAll();
-        g.setColour (juce::Colour (0xff405060));
-        g.drawLine (0.0f, 100.5f, 998.0f, 100.5f, 3.0f);
-    };
+    const auto paintBelow = paintScreen;
     for (float scale : { 1.0f, 1.5f })
     {
         SCOPED_TRACE (scale);
@@ -456,11 +460,7 @@ TEST_F (CachedAnchors, ARepaintOfTheWaveformsAloneDrawsEveryPixelItClearsAsAWhol
     // in several pieces, at the editor's scale and others. Every cleared pixel must come back as a whole paint draws
     // it.
     setScene();
-    const auto screen = [] (juce::Graphics& g) {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff10161c), 0.0f, 0.0f, juce::Colour (0xff2a3440), 0.0f,
-                                                 280.0f, false));
-        g.fillAll();
-    };
+    const auto screen = paintScreen;
     for (const auto backdrop : { true, false })
         for (const auto scale : { 0.9f, 1.0f, 1.5f })
         {
