@@ -1,57 +1,9 @@
 #include "look/Fonts.h"
 
 #include "platform/Skin.h"
-#include "sky/Resources.h"
 
 namespace mirrow::theme
 {
-Typefaces& typefaces()
-{
-    static Typefaces cache;
-    return cache;
-}
-
-namespace
-{
-TypefaceSentinel* liveSentinel = nullptr;
-}
-
-TypefaceSentinel::~TypefaceSentinel()
-{
-    typefaces() = {};
-    liveSentinel = nullptr;
-}
-
-namespace
-{
-juce::Typeface::Ptr loadEmbedded (const char* fileName)
-{
-    int size = 0;
-    const auto* data = sorvane::findResource (fileName, size);
-    if (data == nullptr || size <= 0)
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-}
-} // namespace
-
-bool loadTypefaces()
-{
-    Typefaces loaded { loadEmbedded ("Inter-Regular.ttf"), loadEmbedded ("Inter-SemiBold.ttf"),
-                       loadEmbedded ("JetBrainsMono-Regular.ttf") };
-    if (loaded.sans == nullptr || loaded.sansSemibold == nullptr || loaded.mono == nullptr)
-    {
-        typefaces() = {};
-        return false;
-    }
-
-    typefaces() = std::move (loaded);
-
-    // JUCE deletes the sentinel at shutdown; one live sentinel is enough.
-    if (liveSentinel == nullptr)
-        liveSentinel = new TypefaceSentinel();
-    return true;
-}
-
 juce::Font sans (float height, bool semibold)
 {
     const auto& face = semibold ? typefaces().sansSemibold : typefaces().sans;

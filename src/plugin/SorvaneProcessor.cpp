@@ -5,6 +5,7 @@
 #include "plugin/ParameterLayout.h"
 #include "platform/Settings.h"
 #include "plugin/SteeringIndices.h"
+#include "plugin/Typefaces.h"
 #include "sky/Provenance.h"
 
 namespace sorvane
@@ -18,6 +19,9 @@ SorvaneProcessor::SorvaneProcessor()
     renderParameterIndices();
     steeringIndices();
     destinationRanges();
+
+    // The editor's three faces, shared by every instance in the module; each construction loads them afresh.
+    mirrow::theme::loadTypefaces();
 
     // Provenance: once per module, so views holding its records never see it emptied.
     loadEmbeddedProvenance();
