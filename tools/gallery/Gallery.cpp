@@ -10,7 +10,6 @@
 #include "TemporaryHome.h"
 #include "TextureSheet.h"
 #include "look/ConsoleLookAndFeel.h"
-#include "look/Fonts.h"
 #include "look/Geometry.h"
 #include "look/HaverinLookAndFeel.h"
 #include "look/LabelStyles.h"
@@ -270,14 +269,14 @@ int main (int argc, char** argv)
 
     // Processors made here read and write their settings and presets in a temporary home, never the user's.
     TemporaryHome home;
-    mirrow::theme::loadTypefaces();
     int written = 0;
     {
         // The instrument's parameter tree on a bare processor: the controls attach to real parameters without the
         // engine or the settings files the real processor's construction touches.
         sorvane::testing::PatchTree processor;
         juce::MidiKeyboardState keyboardState;
-        // The mixer page's views read a real processor's flags and readout.
+        // The mixer page's views read a real processor's flags and readout. Building it loads the embedded faces
+        // every sheet's texts are set in.
         sorvane::SorvaneProcessor mixerProcessor;
         // The TEXTURE and MIDI views change parameters and the readout of their own processor.
         sorvane::SorvaneProcessor textureProcessor;
