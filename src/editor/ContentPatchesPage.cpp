@@ -318,15 +318,48 @@ void SorvaneContent::refreshPatchLists()
         }
     }
 
-    patchList.setSelectedId (currentPatchId(), juce::dontSendNotification);
-    if (processor.initPatch)
-        patchList.setText ("INIT", juce::dontSendNotification);
+    showCurrentPatchInList();
     patchGrid.repaint();
+}
+
+void SorvaneContent::showCurrentPatchInList()
+{
+    if (processor.initPatch)
+    {
+        if (patchList.getText() != "INIT")
+            patchList.setText ("INIT", juce::dontSendNotification);
+        return;
+    }
+
+    // A user patch whose file is not in the library (a project from another machine, a file deleted since) is
+    // still named, not taken for the factory program the project also carries.
+    const auto id = currentPatchId();
+    const auto user = processor.getUserPatchName();
+    if (user.isNotEmpty() && id <= noneSavedId)
+    {
+        if (patchList.getSelectedId() != 0 || patchList.getText() != user)
+            patchList.setText (user, juce::dontSendNotification);
+    }
+    else if (patchList.getSelectedId() != id)
+    {
+        patchList.setSelectedId (id, juce::dontSendNotification);
+    }
+}
+
+juce::String SorvaneContent::currentFavouriteKey() const
+{
+    if (processor.initPatch)
+        return {};
+    const auto id = currentPatchId();
+    // A user patch the library does not hold cannot be starred: its id would be the factory program's.
+    if (processor.getUserPatchName().isNotEmpty() && id <= noneSavedId)
+        return {};
+    return favouriteKey (id);
 }
 
 void SorvaneContent::updateStarButton()
 {
-    const auto key = processor.initPatch ? juce::String() : favouriteKey (currentPatchId());
+    const auto key = currentFavouriteKey();
     const auto starred = key.isNotEmpty() && UserPatches::isStarred (key);
 
     if (starButton.isEnabled() != key.isNotEmpty())
@@ -343,7 +376,7 @@ void SorvaneContent::updateStarButton()
 
 void SorvaneContent::toggleCurrentStar()
 {
-    const auto key = processor.initPatch ? juce::String() : favouriteKey (currentPatchId());
+    const auto key = currentFavouriteKey();
     if (key.isEmpty())
         return;
 
@@ -367,15 +400,7 @@ void SorvaneContent::followCurrentPatch()
         }
     }
 
-    if (processor.initPatch)
-    {
-        if (patchList.getText() != "INIT")
-            patchList.setText ("INIT", juce::dontSendNotification);
-    }
-    else if (patchList.getSelectedId() != id)
-    {
-        patchList.setSelectedId (id, juce::dontSendNotification);
-    }
+    showCurrentPatchInList();
 }
 
 juce::String SorvaneContent::currentPatchName() const

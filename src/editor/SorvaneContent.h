@@ -818,6 +818,8 @@ public:
     /** The favourites key of a patch id: "f/" + factory name, "u/" + preset file stem, "p/" + pack folder + "/" +
         preset file stem; empty for ids that name no patch. */
     juce::String favouriteKey (int id) const;
+    /** The favourites key of the current patch; empty for INIT and for a user patch the library does not hold. */
+    juce::String currentFavouriteKey() const;
     /** The preset file of a user or pack preset id; an empty File for any other id. */
     juce::File presetFileOf (int id) const;
     /** Rebuilds the patch list and the grid's items when the library changed since the last build, then selects the
@@ -829,6 +831,9 @@ public:
     void toggleCurrentStar();
     /** The timer's part: the patch list follows the current patch, and the grid turns to its page. */
     void followCurrentPatch();
+    /** The patch list shows the current patch: "INIT", its entry, or the user patch's own name when the library
+        does not hold its file. */
+    void showCurrentPatchInList();
     /** Opens the "Save patch" dialog; its dismissal goes to `finishSave`. */
     void saveCurrentSlot();
     /** Saves the sound under the typed name when result is 1 and the trimmed name is not empty; a name that another

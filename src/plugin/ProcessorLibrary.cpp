@@ -24,6 +24,8 @@ bool SorvaneProcessor::saveUserPatch (const juce::String& name)
     if (! UserPatches::savePreset (name, parameters))
         return false;
 
+    const juce::ScopedLock state (stateLock);
+    provenanceAfterRestore.reset(); // a patch saved after a restore names the sound from now on
     userPatchName = name.trim();
     patchFile = UserPatches::presetFile (userPatchName);
     packLabel = {};
@@ -41,6 +43,8 @@ bool SorvaneProcessor::loadUserPatch (const juce::File& file)
     if (! UserPatches::loadPreset (file, parameters))
         return false;
 
+    const juce::ScopedLock state (stateLock);
+    provenanceAfterRestore.reset(); // a patch loaded after a restore names the sound from now on
     userPatchName = file.getFileNameWithoutExtension();
     patchFile = file;
     initPatch = false;

@@ -28,6 +28,7 @@ void SorvaneProcessor::setCurrentProgram (int index)
 
     reverbSizeFollow.store (true);
     program = juce::jlimit (0, getNumPrograms() - 1, index);
+    provenanceAfterRestore.reset(); // a program chosen after a restore names the sound from now on
     userPatchName = {};
     patchFile = juce::File();
     initPatch = false;

@@ -9,6 +9,13 @@ void SorvaneProcessor::handleAsyncUpdate()
     // A host may save or restore the project on another thread meanwhile: the update waits for it, never the host.
     const juce::ScopedLock state (stateLock);
 
+    // The provenance of a project restored on another thread; a program change queued after it replaces it below.
+    if (provenanceAfterRestore.has_value())
+    {
+        restoreProvenance (*provenanceAfterRestore);
+        provenanceAfterRestore.reset();
+    }
+
     // The order is fixed: the airlock is released before queued values are set (one of them may be the airlock
     // itself), and values land before a program change replaces them.
     if (airlockReleased.load())

@@ -23,6 +23,8 @@ const juce::Identifier controllerProfile ("controllerProfile"), program ("progra
     mixerFocus ("mixerFocus"), quadFocus ("quadFocus"), skyReverse ("skyReverse"), skyRandom ("skyRandom"),
     skySeed ("skySeed"), live ("live"), liveStart ("liveStart"), liveJson ("liveJson"), liveTitle ("liveTitle"),
     liveFile ("liveFile"), weekOffset ("weekOffset");
+const juce::Identifier userPatch ("userPatch"), patchFile ("patchFile"), initPatch ("initPatch"),
+    packLabel ("packLabel");
 const juce::Identifier takeAudio ("takeAudio"), takeName ("takeName"), takeRate ("takeRate"),
     takeTrimStart ("takeTrimStart"), takeTrimLength ("takeTrimLength"), takeSteadyStart ("takeSteadyStart"),
     takeSteadyLength ("takeSteadyLength");
@@ -99,6 +101,22 @@ bool isUsableAbsolutePath (const juce::String& path)
     return path.startsWithChar (juce::File::getSeparatorChar()) && juce::File::isAbsolutePath (path);
 }
 
+/** The provenance a project saved beside "program": the user patch's name, its file, the INIT mark and the pack's
+    label, under the keys the undo history uses. A project saved before these were kept has none of them, and its
+    sound is then named by its program alone. A saved file path that names no file of this system is left out; the
+    name still shows. */
+juce::NamedValueSet savedProvenance (const juce::ValueTree& tree, int program)
+{
+    juce::NamedValueSet values;
+    values.set ("program", program);
+    values.set ("user", tree.getProperty (key::userPatch).toString());
+    const auto path = tree.getProperty (key::patchFile).toString();
+    values.set ("file", isUsableAbsolutePath (path) ? path : juce::String());
+    values.set ("init", (bool) tree.getProperty (key::initPatch, false));
+    values.set ("pack", tree.getProperty (key::packLabel).toString());
+    return values;
+}
+
 /** A week text saved in a project, refused before the JSON parser when it is larger than a week file may be or nests
     deeper than a feed does; otherwise the ordinary week check. */
 ostvel::DatasetCheck checkSavedWeek (const juce::String& json, const juce::String& title)
@@ -141,7 +159,13 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
         tree.appendChild (makeBindList (key::mapBeforeProfile, list, [this] (int cc) { return ccMap.backup[(size_t) cc]; }),
                           nullptr);
 
+    // A restore on another thread may have left its provenance for the message thread: that is the current one.
+    const auto patch = provenanceAfterRestore.has_value() ? *provenanceAfterRestore : provenance();
     tree.setProperty (key::program, program, nullptr);
+    tree.setProperty (key::userPatch, patch["user"], nullptr);
+    tree.setProperty (key::patchFile, patch["file"], nullptr);
+    tree.setProperty (key::initPatch, patch["init"], nullptr);
+    tree.setProperty (key::packLabel, patch["pack"], nullptr);
     tree.setProperty (key::orbitChoices, 6, nullptr);
     tree.setProperty (key::fileBarChoices, 6, nullptr);
     tree.setProperty (key::scopeOn, scopeOn.load(), nullptr);
@@ -324,6 +348,19 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     program = juce::jlimit (0, juce::jmax (0, getNumPrograms() - 1), (int) tree.getProperty (key::program, 0));
+
+    // The patch bar names what the project was saved with. The editor reads these fields on the message thread, so
+    // a restore on another thread leaves them to the asynchronous update.
+    if (messageThread)
+    {
+        provenanceAfterRestore.reset();
+        restoreProvenance (savedProvenance (tree, program));
+    }
+    else
+    {
+        provenanceAfterRestore = savedProvenance (tree, program);
+        triggerAsyncUpdate();
+    }
 
     const auto savedWeek = (int) parameters.getRawParameterValue ("week")->load();
     const auto liveText = tree.getProperty (key::liveJson).toString();

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace sorvane
@@ -318,6 +319,9 @@ public:
     juce::CriticalSection stateLock;
     /** Message-thread work that a restore on another thread leaves to the asynchronous update. */
     std::atomic<bool> refreshLibraryAfterRestore { false }, clearHistoryAfterRestore { false };
+    /** The patch provenance of a project restored on another thread, until the asynchronous update applies it.
+        Guarded by stateLock. */
+    std::optional<juce::NamedValueSet> provenanceAfterRestore;
 
     /** Raised when a new patch or voicing starts; the render path takes it and lets the reverb size follow the
         voicing for half a second. */

@@ -764,6 +764,41 @@ TEST (ProcessorStateThreads, SaveAndRestoreOnAWorkerWhileTheMessageThreadWaits)
     }
 }
 
+// The patch bar reads the provenance on the message thread: a restore on a worker leaves it to the asynchronous
+// update, and the project keeps naming the restored patch until then; a program chosen in between wins.
+TEST (ProcessorStateThreads, AProvenanceRestoredOnAWorkerReachesTheMessageThreadByTheUpdate)
+{
+    SorvaneProcessor source;
+    source.setCurrentProgram (2);
+    source.restoreProvenance ({ { "program", 2 }, { "user", "Nacre Horizon" }, { "file", "/tmp/Nacre Horizon.torvikpreset" },
+                                { "init", false }, { "pack", "Dusk" } });
+    const auto project = saved (source);
+
+    for (const bool chooseAProgramFirst : { false, true })
+    {
+        SCOPED_TRACE (chooseAProgramFirst ? "a program chosen before the update" : "the update alone");
+        SorvaneProcessor p;
+        juce::MemoryBlock written;
+        ASSERT_TRUE (finishesWhileTheMessageThreadWaits ([&]
+        {
+            p.setStateInformation (project.getData(), (int) project.getSize());
+            p.getStateInformation (written);
+        }));
+        EXPECT_EQ (p.getUserPatchName(), "") << "set on the worker";
+        EXPECT_EQ (testing::stateText (written), testing::stateText (project));
+
+        if (chooseAProgramFirst)
+            p.setCurrentProgram (4);
+        p.handleUpdateNowIfNeeded();
+        const auto expected = chooseAProgramFirst ? juce::NamedValueSet ({ { "program", 4 }, { "user", "" },
+                                                                           { "file", "" }, { "init", false },
+                                                                           { "pack", "" } })
+                                                  : source.provenance();
+        for (const auto& value : expected)
+            EXPECT_EQ (p.provenance()[value.name].toString(), value.value.toString()) << value.name.toString();
+    }
+}
+
 // A worker saving and restoring over and over while the message thread serves program changes and queued values:
 // what the state functions read and write is kept consistent with the asynchronous update.
 TEST (ProcessorStateThreads, AWorkerSavesAndRestoresWhileTheMessageThreadWorks)
