@@ -2,6 +2,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/EditorGeometry.h"
+#include "editor/PlateInk.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
@@ -193,17 +194,22 @@ void SorvaneContent::paintTitleMarks (juce::Graphics& g)
     g.drawText ("WENDMARK SYNTHESISER", juce::Rectangle<float> (54.0f, 74.0f, 520.0f, 15.0f),
                 juce::Justification::centredLeft);
 
+    // The maker and the version line are read, not only seen: their secondary ink is kept to a text's contrast on
+    // the plate behind them.
+    const juce::Rectangle<float> maker (1006.0f, 44.0f, 340.0f, 16.0f), version (1006.0f, 63.0f, 340.0f, 16.0f);
+    g.setColour (plateInk (skin.textDim, maker.getUnion (version), 4.5f));
     g.setFont (contentText::sans (11.0f, false, 0.26f));
-    g.drawText ("Wendmark", juce::Rectangle<float> (1006.0f, 44.0f, 340.0f, 16.0f), juce::Justification::centredRight);
+    g.drawText ("Wendmark", maker, juce::Justification::centredRight);
     const auto separator = juce::String::fromUTF8 ("   \xc2\xb7   ");
     g.drawText ("v" + AboutPanel::version() + separator + juce::String (processor.approachCount.load()) + " obj",
-                juce::Rectangle<float> (1006.0f, 63.0f, 340.0f, 16.0f), juce::Justification::centredRight);
+                version, juce::Justification::centredRight);
 
     // The "i" glyph.
-    g.setColour (aboutHover ? skin.text : skin.textDim);
+    const juce::Rectangle<float> about (1324.0f, 84.0f, 22.0f, 22.0f);
+    g.setColour (aboutHover ? skin.text : plateInk (skin.textDim, about, 4.5f));
     g.drawEllipse ({ 1325.0f, 85.0f, 20.0f, 20.0f }, 1.0f);
     g.setFont (contentText::sans (12.0f, true));
-    g.drawText ("i", juce::Rectangle<float> (1324.0f, 84.0f, 22.0f, 22.0f), juce::Justification::centred);
+    g.drawText ("i", about, juce::Justification::centred);
 }
 
 juce::String SorvaneContent::staticLayersKey() const

@@ -5,6 +5,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/ContentValues.h"
+#include "editor/PlateInk.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/TakeFiles.h"
@@ -77,7 +78,7 @@ void SorvaneContent::reportTakeFailure (const juce::String& text)
     if (! takeStatusVisible())
     {
         showHint (text);
-        statusLine.setColour (juce::Label::textColourId, skin.hazard);
+        statusLine.setColour (juce::Label::textColourId, plateInk (skin.hazard, statusLine.getBounds().toFloat(), 4.5f));
     }
 }
 

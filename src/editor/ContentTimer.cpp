@@ -3,6 +3,7 @@
 #include "editor/ContentText.h"
 #include "editor/ContentValues.h"
 #include "editor/MeterLevels.h"
+#include "look/Geometry.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
 #include "platform/Skin.h"
@@ -160,15 +161,16 @@ void SorvaneContent::updateDestinationCaptions()
         }
     }
 
-    // The tabs: the shown one in the accent, a running one in the screen text, the others dim.
+    // The tabs: the shown one in the accent and underlined, a running one in the screen text, the others dim.
     const auto inkTab = [&] (juce::TextButton& tab, bool shown, bool active)
     {
         // Written and repainted only when the ink changes, as every polled caption is.
         const auto ink = shown ? accentInk() : (active ? skin.screenText : skin.screenDim);
         const auto argb = (juce::int64) ink.getARGB();
-        if (tab.getProperties()["ink"] == juce::var (argb))
+        if (tab.getProperties()["ink"] == juce::var (argb) && mirrow::skin::isActive (tab) == shown)
             return;
         tab.getProperties().set ("ink", argb);
+        tab.getProperties().set ("active", shown);
         tab.setColour (juce::TextButton::textColourOffId, ink);
         tab.setColour (juce::TextButton::textColourOnId, ink);
         tab.repaint();

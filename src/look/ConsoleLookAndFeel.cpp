@@ -176,8 +176,20 @@ void ConsoleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         colour = onScreen ? s.screenDim : s.caption;
 
     g.setColour (colour);
-    g.setFont (getTextButtonFont (button, button.getHeight()));
+    const auto font = getTextButtonFont (button, button.getHeight());
+    g.setFont (font);
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, false);
+
+    // A bare button with an ink of its own, when active, is underlined in that ink: the one chosen of a row of
+    // such buttons is told from the others by more than its colour.
+    if (ink != 0 && property (button, "bare") && isActive (button))
+    {
+        const auto w = (float) button.getWidth(), h = (float) button.getHeight();
+        const auto line = std::min (font.getStringWidthFloat (button.getButtonText().trim()) + 2.0f, w);
+        const auto y = std::min (h / 2.0f + font.getHeight() / 2.0f + 1.0f, h - 1.5f);
+        if (line > 0.0f && y > 0.0f)
+            g.fillRect (juce::Rectangle<float> ((w - line) / 2.0f, y, line, 1.5f));
+    }
 }
 
 void ConsoleLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)

@@ -121,22 +121,41 @@ void drawRaisedPanel (juce::Graphics& g, juce::Rectangle<float> rect, float corn
     g.drawRoundedRectangle (face.translated (0.0f, -1.3f), r, 1.3f);
 }
 
-void drawPlate (juce::Graphics& g, juce::Rectangle<float> rect, float corner)
+namespace
 {
-    if (! drawable (rect))
-        return;
+const auto plateHairline = white.withAlpha ((juce::uint8) 14);
+
+juce::ColourGradient plateGradient (juce::Rectangle<float> rect)
+{
     const auto& s = current();
-    const auto r = safeCorner (rect, corner);
     juce::ColourGradient gradient (s.plateTop, rect.getCentreX(), rect.getY(), s.plateBottom, rect.getCentreX(),
                                    rect.getBottom(), false);
     gradient.addColour (0.34, s.plateUpper);
     gradient.addColour (0.78, s.plateLower);
-    g.setGradientFill (gradient);
+    return gradient;
+}
+} // namespace
+
+std::array<juce::Colour, 2> plateShades (juce::Rectangle<float> rect, float y)
+{
+    const auto height = rect.getHeight();
+    const auto at = height > 0.0f && std::isfinite (y) ? juce::jlimit (0.0, 1.0, (double) ((y - rect.getY()) / height))
+                                                        : 0.0;
+    const auto shade = plateGradient (rect).getColourAtPosition (at);
+    return { shade, shade.overlaidWith (plateHairline) };
+}
+
+void drawPlate (juce::Graphics& g, juce::Rectangle<float> rect, float corner)
+{
+    if (! drawable (rect))
+        return;
+    const auto r = safeCorner (rect, corner);
+    g.setGradientFill (plateGradient (rect));
     g.fillRoundedRectangle (rect, r);
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (rounded (rect, r));
-    g.setColour (white.withAlpha ((juce::uint8) 14));
+    g.setColour (plateHairline);
     for (auto x = rect.getX(); x < rect.getRight(); x += 2.0f)
         g.fillRect (juce::Rectangle<float> (x, rect.getY(), 1.0f, rect.getHeight()));
 
@@ -148,6 +167,17 @@ void drawPlate (juce::Graphics& g, juce::Rectangle<float> rect, float corner)
         g.setColour (black.withAlpha ((juce::uint8) 56));
         g.fillRect (juce::Rectangle<float> (rect.getX() + r, rect.getBottom() - 1.5f, stripWidth, 1.5f));
     }
+}
+
+namespace
+{
+const auto screenSheen = white.withAlpha ((juce::uint8) 14);
+} // namespace
+
+std::array<juce::Colour, 4> screenShades()
+{
+    const auto& s = current();
+    return { s.screenTop.overlaidWith (screenSheen), s.screenTop, s.screenMid, s.screenBottom };
 }
 
 void drawScreen (juce::Graphics& g, juce::Rectangle<float> rect, float corner)
@@ -171,7 +201,7 @@ void drawScreen (juce::Graphics& g, juce::Rectangle<float> rect, float corner)
     g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 217), x, y, black.withAlpha ((juce::uint8) 0),
                                              x, y + 9.0f, false));
     g.fillRect (juce::Rectangle<float> (x, y, w, 9.0f));
-    g.setGradientFill (juce::ColourGradient (white.withAlpha ((juce::uint8) 14), x, y, white.withAlpha ((juce::uint8) 0),
+    g.setGradientFill (juce::ColourGradient (screenSheen, x, y, screenSheen.withAlpha ((juce::uint8) 0),
                                              x + 0.34f * w, y + 0.62f * h, false));
     g.fillRect (rect);
     g.setColour (white.withAlpha ((juce::uint8) 13));

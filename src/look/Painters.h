@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace mirrow::skin
 {
 /** colour with an alpha given as a fraction, rounded to 0..255 (out-of-range fractions are clamped). */
@@ -18,8 +20,16 @@ void drawRaisedPanel (juce::Graphics& g, juce::Rectangle<float> rect, float corn
 /** The brushed metal plate of the title strip: four-stop gradient, vertical hairlines, top light, bottom shadow. */
 void drawPlate (juce::Graphics& g, juce::Rectangle<float> rect, float corner);
 
+/** The two shades of a plate drawn over rect at height y, away from its edges: the gradient's colour there and
+    the same under one of the plate's hairlines. What a text on the plate is read against. */
+std::array<juce::Colour, 2> plateShades (juce::Rectangle<float> rect, float y);
+
 /** A dark display window: three-stop gradient, lit lower rim, inner top shadow and a sheen. */
 void drawScreen (juce::Graphics& g, juce::Rectangle<float> rect, float corner);
+
+/** The shades a screen drawn by `drawScreen` shows away from its rims: its three gradient stops and its top under
+    the sheen, the lightest. What an ink on a screen is read against. */
+std::array<juce::Colour, 4> screenShades();
 
 /** An engraved divider along the top edge of rect, lighter on light skins. */
 void drawStrip (juce::Graphics& g, juce::Rectangle<float> rect);

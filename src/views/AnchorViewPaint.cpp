@@ -6,6 +6,7 @@
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 #include "plugin/ValueTexts.h"
 #include "views/WaveStroke.h"
@@ -45,6 +46,42 @@ juce::Colour rowColour (const mirrow::skin::Skin& skin, int row)
     if (row == 6)
         return skin.hazard;
     return skin.screenText;
+}
+
+/** The faintest ink of a row's texts that reads as text (4.5:1) on every shade of the screen: the row colour at
+    the least alpha that does, or a lighter or darker colour when even the whole colour falls short. Worked out
+    once a skin; message thread. */
+juce::Colour faintestTextInk (const mirrow::skin::Skin& skin, int row)
+{
+    struct Memo
+    {
+        std::array<juce::uint32, 5> from {};
+        juce::Colour ink;
+    };
+    static std::array<Memo, 7> memos;
+    const auto colour = rowColour (skin, row);
+    const auto shades = mirrow::skin::screenShades();
+    const std::array<juce::uint32, 5> from { colour.getARGB(), shades[0].getARGB(), shades[1].getARGB(),
+                                             shades[2].getARGB(), shades[3].getARGB() };
+    auto& memo = memos[(size_t) juce::jlimit (0, 6, row)];
+    if (memo.from != from || memo.ink.isTransparent())
+    {
+        memo.from = from;
+        memo.ink = mirrow::skin::withContrast (colour.withAlpha ((juce::uint8) 0), shades, 4.5f);
+    }
+    return memo.ink;
+}
+
+/** The ink of a row's name or weight figure: the row colour at that share of its alpha, but never fainter than
+    `faintestTextInk`. */
+juce::Colour textInk (const mirrow::skin::Skin& skin, int row, float share)
+{
+    const auto ink = withShare (rowColour (skin, row), share);
+    const auto faintest = faintestTextInk (skin, row);
+    return faintest.withAlpha ((juce::uint8) 255) == ink.withAlpha ((juce::uint8) 255)
+                   && ink.getAlpha() >= faintest.getAlpha()
+               ? ink
+               : faintest;
 }
 
 /** The band-limited saw of eight harmonics at phase theta, -1..1 roughly, given sin and cos of theta: the higher
@@ -131,9 +168,9 @@ juce::String AnchorView::stillKey() const
 juce::String AnchorView::textKey (int i) const
 {
     const auto strength = juce::jmin (2.4f * juce::jlimit (0.0f, 1.0f, weights[(size_t) i]), 1.0f);
-    const auto b = rowColour (mirrow::skin::current(), i);
-    return juce::String (weights[(size_t) i], 2) + ":" + withShare (b, 0.45f + 0.55f * strength).toString() + ":"
-           + withShare (b, 0.4f + 0.6f * strength).toString();
+    const auto& skin = mirrow::skin::current();
+    return juce::String (weights[(size_t) i], 2) + ":" + textInk (skin, i, 0.45f + 0.55f * strength).toString() + ":"
+           + textInk (skin, i, 0.4f + 0.6f * strength).toString();
 }
 
 juce::Rectangle<int> AnchorView::textArea (int i) const
@@ -439,7 +476,6 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
     const auto y0 = (float) i * r;
     const auto w = juce::jlimit (0.0f, 1.0f, weights[(size_t) i]);
     const auto strength = juce::jmin (2.4f * w, 1.0f);
-    const auto b = rowColour (skin, i);
 
     // The name, in the top half of its column; it grows brighter with the weight.
     // Each text is laid out only when the clip reaches it: the waveforms' repaints leave the names out.
@@ -447,7 +483,7 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
     if (g.clipRegionIntersects (names.getSmallestIntegerContainer().expanded (1)))
     {
         g.setFont (mirrow::theme::monoTracked (8.4f * k, 0.13f));
-        g.setColour (withShare (b, 0.45f + 0.55f * strength));
+        g.setColour (textInk (skin, i, 0.45f + 0.55f * strength));
         g.drawText (rows[(size_t) i].name, names, juce::Justification::centredLeft, true);
     }
 
@@ -465,7 +501,7 @@ void AnchorView::paintRowTexts (juce::Graphics& g, int i)
     if (! g.clipRegionIntersects (inked.getSmallestIntegerContainer().expanded (1)))
         return;
     g.setFont (font);
-    g.setColour (withShare (b, 0.4f + 0.6f * strength));
+    g.setColour (textInk (skin, i, 0.4f + 0.6f * strength));
     g.drawText (text, figure, juce::Justification::centredRight, true);
 }
 

@@ -3,6 +3,7 @@
 
 #include "look/Fonts.h"
 #include "look/Painters.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 #include "patches/UserPatches.h"
 
@@ -116,8 +117,20 @@ void PatchGrid::paint (juce::Graphics& g)
         g.drawLine (3.0f, 20.0f, 3.0f + w6, 20.0f, 1.0f);
     }
 
-    // Cells: the loaded patch lit, the one under the mouse tinted, each with its name and star.
+    // Cells: the loaded patch lit, the one under the mouse tinted, each with its name and star. A name keeps its
+    // ink unless its cell's tint leaves it short of reading as text on some shade of the screen.
     const auto nameFont = mirrow::theme::sans (12.5f);
+    const auto loadedFill = mirrow::skin::withAlpha (s.accent, 0.28f);
+    const auto underFill = mirrow::skin::withAlpha (s.screenText, 0.07f);
+    const auto nameInk = [] (juce::Colour ink, juce::Colour fill)
+    {
+        auto shades = mirrow::skin::screenShades();
+        for (auto& shade : shades)
+            shade = shade.overlaidWith (fill);
+        return mirrow::skin::withContrast (ink, shades, 4.5f);
+    };
+    const auto loadedName = nameInk (s.screenText, loadedFill);
+    const auto underName = nameInk (s.screenDim, underFill);
     for (int n = 0; n < p.count; ++n)
     {
         const auto index = visible[(size_t) (p.start + n)];
@@ -129,20 +142,20 @@ void PatchGrid::paint (juce::Graphics& g)
         auto outline = s.screenLine;
         if (loaded)
         {
-            g.setColour (mirrow::skin::withAlpha (s.accent, 0.28f));
+            g.setColour (loadedFill);
             g.fillRoundedRectangle (cell, 3.0f);
             outline = mirrow::skin::withAlpha (s.accent, 0.8f);
         }
         else if (under)
         {
-            g.setColour (mirrow::skin::withAlpha (s.screenText, 0.07f));
+            g.setColour (underFill);
             g.fillRoundedRectangle (cell, 3.0f);
         }
         g.setColour (outline);
         g.drawRoundedRectangle (cell.getX() + 0.5f, cell.getY() + 0.5f, juce::jmax (cell.getWidth() - 1.0f, 0.0f), 22.0f,
                                 3.0f, 1.0f);
 
-        g.setColour (loaded ? s.screenText : s.screenDim);
+        g.setColour (loaded ? loadedName : under ? underName : s.screenDim);
         g.setFont (nameFont);
         const auto textWidth = juce::jmax (juce::jmax (cell.getWidth() - 16.0f, 0.0f) - 18.0f, 0.0f);
         g.drawText (item.name, juce::Rectangle<float> (cell.getX() + 8.0f, cell.getY(), textWidth, 23.0f),

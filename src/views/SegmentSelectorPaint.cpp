@@ -3,6 +3,7 @@
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 
 #include <cmath>
@@ -78,11 +79,14 @@ void SegmentSelector::paintTrack (juce::Graphics& g)
     if (glyphPainter && glyphRowHeight > 0)
     {
         const auto c = std::min (segmentStep() - 8.0f, 30.0f);
+        // These glyphs are figures: the ones not chosen still read as text on the screen.
+        const auto idleText = mirrow::skin::withContrast (s.screenDim.brighter (0.4f).withAlpha (0.75f),
+                                                          mirrow::skin::screenShades(), 4.5f);
         for (int i = 0; i < n; ++i)
         {
             if (c <= 0.0f)
                 break;
-            g.setColour (i == selected ? dot.withAlpha (1.0f) : s.screenDim.brighter (0.4f).withAlpha (0.75f));
+            g.setColour (i == selected ? dot.withAlpha (1.0f) : idleText);
             glyphPainter (g, i, { segmentCentre (i) - c / 2.0f, h - (float) glyphRowHeight, c, (float) glyphRowHeight });
         }
     }
@@ -104,6 +108,10 @@ void SegmentSelector::paintBound (juce::Graphics& g)
     const auto step = segmentStep();
     const auto cellWidth = std::min (step - 5.0f, 52.0f);
     const auto cellHeight = (float) glyphRowHeight + 4.0f + 12.0f;
+    // A glyph not chosen is still a mark to read on the screen (3:1), below the hovered one's brighter ink.
+    const auto idleGlyph = mirrow::skin::withContrast (s.trackHigh.withAlpha ((juce::uint8) 191),
+                                                       mirrow::skin::screenShades(), 3.0f);
+    const auto hoverGlyph = mirrow::skin::withContrast (s.textDim, mirrow::skin::screenShades(), 3.0f);
 
     for (int i = 0; i < n; ++i)
     {
@@ -133,9 +141,9 @@ void SegmentSelector::paintBound (juce::Graphics& g)
         else if (marked)
             colour = ink.interpolatedWith (s.trackHigh, 0.35f);
         else if (i == hoverIndex)
-            colour = s.textDim;
+            colour = hoverGlyph;
         else
-            colour = s.trackHigh.withAlpha ((juce::uint8) 191);
+            colour = idleGlyph;
 
         const auto level = i < (int) levels.size() ? smoothstep (levels[(size_t) i]) : 0.0f;
         if (level > 0.001f)

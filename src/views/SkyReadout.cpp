@@ -2,6 +2,7 @@
 
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "views/PassingApproach.h"
@@ -128,9 +129,12 @@ void SkyReadout::paint (juce::Graphics& g)
                 g.fillRoundedRectangle (area, 3.0f);
         };
 
-        g.setColour (skin.screenLine.brighter (0.3f));
+        // The bar carries the value: it stands out from its track as a mark does (3:1).
+        const auto trackColour = skin.screenLine.brighter (0.3f);
+        g.setColour (trackColour);
         fill (track);
-        g.setColour ((meters[k].hazard ? skin.hazard : accentInk()).withAlpha ((juce::uint8) 217));
+        g.setColour (mirrow::skin::withContrast (
+            (meters[k].hazard ? skin.hazard : accentInk()).withAlpha ((juce::uint8) 217), { trackColour }, 3.0f));
         fill (bar);
 
         y += r;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace sorvane
 {
@@ -33,6 +34,53 @@ TEST (WcagContrast, RatiosOfKnownPairs)
     EXPECT_EQ (mirrow::skin::moreLegibleOn (juce::Colour (0xff1a3fb4), juce::Colour (0xff2b2f35),
                                             juce::Colour (0xffeceef0)),
                juce::Colour (0xffeceef0));
+}
+
+TEST (WcagContrast, AnInkShortOfTheRatioIsBroughtToItKeepingItsHue)
+{
+    struct Row
+    {
+        const char* what;
+        juce::uint32 ink;
+        std::vector<juce::uint32> backgrounds;
+        float ratio;
+    };
+    const Row rows[] {
+        { "orange on a light plate, darkened", 0xffff6a35, { 0xffcdcbc4, 0xffd5d3cd }, 4.5f },
+        { "grey on a dark plate, lightened", 0xff787d83, { 0xff2f3339, 0xff353a3f }, 4.5f },
+        { "a faint orange on a dark screen, made more opaque", 0x66ff6a35, { 0xff16202a, 0xff0d1319 }, 4.5f },
+        { "a pale bar on its grey track, lightened", 0xd994a4d7, { 0xff4a5460 }, 3.0f },
+        { "a dark ink under a dark background's neighbour, sent the far way", 0xff202830, { 0xff303840 }, 4.5f },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto ink = juce::Colour (row.ink);
+        std::vector<juce::Colour> shades;
+        for (auto b : row.backgrounds)
+            shades.emplace_back (b);
+        const auto worst = [&] (juce::Colour c)
+        {
+            auto least = 21.0f;
+            for (auto b : shades)
+                least = std::min (least, contrastRatio (b.overlaidWith (c), b));
+            return least;
+        };
+        ASSERT_LT (worst (ink), row.ratio);
+        const auto mended = row.backgrounds.size() == 1
+                                ? mirrow::skin::withContrast (ink, { shades[0] }, row.ratio)
+                                : mirrow::skin::withContrast (ink, { shades[0], shades[1] }, row.ratio);
+        EXPECT_GE (worst (mended), row.ratio);
+        // No further than it has to go.
+        EXPECT_LT (worst (mended), row.ratio * 1.05f);
+        if (ink.getSaturation() > 0.3f && mended.getSaturation() > 0.1f)
+            EXPECT_NEAR (mended.getHue(), ink.getHue(), 0.02f);
+    }
+
+    // An ink that already reads is left as it is, translucency and all.
+    const auto fine = juce::Colour (0xccdce8ef);
+    EXPECT_EQ (mirrow::skin::withContrast (fine, { juce::Colour (0xff16202a) }, 4.5f), fine);
+    EXPECT_EQ (mirrow::skin::withContrast (fine, {}, 4.5f), fine);
 }
 
 TEST (WcagContrast, EveryMenuTextReadsOnItsFillInBothSkins)

@@ -1,6 +1,7 @@
 #include "views/SkyReadout.h"
 
 #include "look/LabelStyles.h"
+#include "look/WcagContrast.h"
 #include "views/SkyFixtures.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,11 @@ TEST (SkyReadout, PaintsItsMetersInBothSkins)
         const auto speed = rig.view.hotZones[1].getCentre();
         EXPECT_TRUE (near (image.getPixelAt (250, speed.y), track, 6)); // an empty SPEED track
         const auto corona = rig.view.hotZones[3].getCentre();
-        EXPECT_TRUE (near (image.getPixelAt (100, corona.y), s.hazard, 40)); // half a CORONA bar, in hazard
+        // Half a CORONA bar, in the hazard's hue, standing out from its track as a mark does.
+        const auto bar = image.getPixelAt (100, corona.y);
+        EXPECT_NEAR (bar.getHue(), s.hazard.getHue(), 0.04f);
+        EXPECT_GT (bar.getSaturation(), 0.3f);
+        EXPECT_GE (mirrow::skin::contrastRatio (bar, track), 3.0f);
         EXPECT_TRUE (near (image.getPixelAt (290, corona.y), track, 6));
     }
 }
