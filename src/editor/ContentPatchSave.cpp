@@ -1,5 +1,7 @@
 #include "editor/SorvaneContent.h"
 
+#include "editor/SkinnedAlert.h"
+
 #include "patches/SafeNames.h"
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
@@ -10,8 +12,8 @@ void SorvaneContent::saveCurrentSlot()
 {
     const auto name = currentPatchName();
 
-    saveDialog = std::make_unique<juce::AlertWindow> ("Save patch", "The sound, with its SKY and ORBIT.",
-                                                      juce::MessageBoxIconType::NoIcon);
+    // In the editor's look and the current skin, made before its field and buttons so they take them too.
+    saveDialog = std::make_unique<SkinnedAlert> ("Save patch", "The sound, with its SKY and ORBIT.");
     saveDialog->addTextEditor ("name", name.isEmpty() ? juce::String ("untitled") : name, "Name");
     saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

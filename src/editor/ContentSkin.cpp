@@ -125,12 +125,16 @@ void SorvaneContent::applySkin()
     if (onDeckChanged)
         onDeckChanged();
 
-    keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, skin.text);
-    keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, skin.base);
-    keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, skin.panel);
-    keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, skin.accent.withAlpha (0.85f));
-    keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, skin.accent.withAlpha (0.28f));
-    keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, skin.base);
+    // The keys by lightness: long keys the lighter colour, short keys the darker, in either skin.
+    const auto keys = HeldKeyboard::keyColours (skin);
+    keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, keys.longKey);
+    keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, keys.shortKey);
+    keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, keys.separator);
+    keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId,
+                        keys.markOnLong.withAlpha (HeldKeyboard::pressedAlpha));
+    keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId,
+                        keys.markOnLong.withAlpha (HeldKeyboard::hoverAlpha));
+    keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, keys.label);
     keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonBackgroundColourId, skin.panel);
     keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonArrowColourId, skin.textDim);
     keyboardButton.repaint();

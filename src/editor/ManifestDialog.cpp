@@ -1,5 +1,7 @@
 #include "editor/ManifestDialog.h"
 
+#include "editor/SkinnedAlert.h"
+
 namespace mirrow::presets
 {
 namespace
@@ -45,11 +47,11 @@ void readManifestDialog (int result, juce::AlertWindow* window, const std::funct
 
 void askForManifest (const juce::String& productName, const Manifest& defaults, std::function<void (Manifest)> onNext)
 {
-    auto* window = new juce::AlertWindow ("Export your patches as a pack",
-                                          "One file anyone with " + productName
-                                              + " can import - it arrives as its own pack, beside their patches. Only "
-                                                "the name is needed.",
-                                          juce::MessageBoxIconType::NoIcon);
+    // In the editor's look and the current skin; the window owns its look, so it may outlive the editor.
+    auto* window = new sorvane::SkinnedAlert ("Export your patches as a pack",
+                                              "One file anyone with " + productName
+                                                  + " can import - it arrives as its own pack, beside their patches. "
+                                                    "Only the name is needed.");
 
     window->addTextEditor ("name", defaults.name, "Pack name");
     window->addTextEditor ("author", defaults.author, "Made by");

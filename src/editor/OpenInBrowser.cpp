@@ -1,6 +1,6 @@
 #include "editor/OpenInBrowser.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/SkinnedAlert.h"
 
 namespace sorvane
 {
@@ -12,11 +12,9 @@ void openInBrowser (const juce::String& address)
     if (url.getScheme() == "https" && url.launchInDefaultBrowser())
         return;
 
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle ("TORVIK")
-                                      .withMessage ("Your browser could not be opened. The address is:\n\n" + address)
-                                      .withButton ("OK"),
-                                  std::function<void (int)>());
+    // The editor's look and the current skin, not the framework's; the window deletes itself when dismissed.
+    auto* alert = new SkinnedAlert ("TORVIK", "Your browser could not be opened. The address is:\n\n" + address);
+    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    alert->enterModalState (true, nullptr, true);
 }
 } // namespace sorvane

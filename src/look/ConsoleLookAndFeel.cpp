@@ -58,6 +58,18 @@ void ConsoleLookAndFeel::applyMenuColours()
     // base is dark in a dark skin, where it all but vanishes into the blue.
     setColour (juce::PopupMenu::highlightedTextColourId, moreLegibleOn (s.accentDim, s.base, s.text));
     setColour (juce::PopupMenu::headerTextColourId, s.caption);
+
+    // Dialogs: the window in the base colour with the skin's text, and text fields on the panel colour.
+    setColour (juce::AlertWindow::backgroundColourId, s.base);
+    setColour (juce::AlertWindow::textColourId, s.text);
+    setColour (juce::AlertWindow::outlineColourId, s.edge);
+    setColour (juce::TextEditor::backgroundColourId, s.panel);
+    setColour (juce::TextEditor::textColourId, s.text);
+    setColour (juce::TextEditor::highlightColourId, s.accent.withAlpha (0.3f));
+    setColour (juce::TextEditor::highlightedTextColourId, s.text);
+    setColour (juce::TextEditor::outlineColourId, s.edge);
+    setColour (juce::TextEditor::focusedOutlineColourId, s.accent);
+    setColour (juce::CaretComponent::caretColourId, s.text);
 }
 
 juce::Rectangle<float> ConsoleLookAndFeel::body (int width, int height)
@@ -206,7 +218,10 @@ void ConsoleLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, in
     if (b.isEmpty())
         return;
     const auto focused = editor.hasKeyboardFocus (true);
-    g.setColour (focused ? s.accentAlt.withAlpha ((juce::uint8) 191) : s.edge);
+    // In a dialog every field shows its edge against the window, and the focused one its focus, in either skin.
+    const auto inDialog = dynamic_cast<const juce::AlertWindow*> (editor.getParentComponent()) != nullptr;
+    const auto focus = inDialog ? moreLegibleOn (s.panel, s.accentAlt, s.accent) : s.accentAlt;
+    g.setColour (focused ? focus.withAlpha ((juce::uint8) 191) : (inDialog ? s.textDim : s.edge));
     g.drawRoundedRectangle (b, cornerRadius (b.getHeight()), s.lineWidth);
 }
 
@@ -221,6 +236,71 @@ void ConsoleLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, 
         return;
     g.setColour (s.edge);
     g.drawRoundedRectangle (b, r, s.lineWidth);
+}
+
+juce::Font ConsoleLookAndFeel::getPopupMenuFont()
+{
+    return mirrow::theme::sans (15.0f);
+}
+
+juce::Font ConsoleLookAndFeel::getPopupMenuHeaderFont()
+{
+    return mirrow::theme::sansTracked (12.0f, true, 0.06f);
+}
+
+void ConsoleLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                     const juce::String& sectionName)
+{
+    g.setFont (getPopupMenuHeaderFont());
+    g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+    g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                      (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+}
+
+juce::Font ConsoleLookAndFeel::getAlertWindowTitleFont()
+{
+    return mirrow::theme::sans (17.0f, true);
+}
+
+juce::Font ConsoleLookAndFeel::getAlertWindowMessageFont()
+{
+    return mirrow::theme::sans (14.0f);
+}
+
+juce::Font ConsoleLookAndFeel::getAlertWindowFont()
+{
+    return mirrow::theme::sans (12.5f);
+}
+
+int ConsoleLookAndFeel::getAlertWindowButtonHeight()
+{
+    return 30;
+}
+
+void ConsoleLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                       juce::TextLayout& textLayout)
+{
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        // The framework draws the icons; the colours still come from this look.
+        juce::LookAndFeel_V4::drawAlertBox (g, alert, {}, textLayout);
+        return;
+    }
+
+    const auto& s = current();
+    const auto b = body (alert.getWidth(), alert.getHeight());
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRect (alert.getLocalBounds());
+    if (! b.isEmpty())
+    {
+        g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+        g.drawRect (b, s.lineWidth);
+    }
+
+    // The title and message, above the fields and buttons that the window lays out itself.
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<float> (0.0f, 30.0f, (float) alert.getWidth(),
+                                                (float) alert.getHeight() - (float) getAlertWindowButtonHeight() - 20.0f));
 }
 
 void ConsoleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,

@@ -12,7 +12,8 @@ class ConsoleLookAndFeel : public juce::LookAndFeel_V4
 public:
     ConsoleLookAndFeel();
 
-    /** Sets the popup-menu colours from the current skin; call again after every skin change. */
+    /** Sets the popup-menu colours from the current skin, and those of the dialogs drawn in this look (their
+        window, text and text fields); call again after every skin change. */
     void applyMenuColours();
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted,
@@ -24,6 +25,20 @@ public:
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    /** Menu items in the embedded sans. */
+    juce::Font getPopupMenuFont() override;
+    /** Section headers of menus in the embedded semibold sans, tracked by the skin. */
+    juce::Font getPopupMenuHeaderFont();
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                     const juce::String& sectionName) override;
+
+    /** Dialogs: title, message and field labels in the embedded sans. */
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    int getAlertWindowButtonHeight() override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool down, int buttonX, int buttonY, int buttonW,
                        int buttonH, juce::ComboBox&) override;

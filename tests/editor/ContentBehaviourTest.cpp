@@ -224,7 +224,9 @@ TEST_F (ContentBehaviour, SwitchingTheSkinRecoloursTheControls)
     EXPECT_EQ (content.statusLine.findColour (juce::Label::textColourId), bone.accent.withAlpha (0.9f));
     EXPECT_EQ (content.installWeekButton.findColour (juce::TextButton::buttonColourId), bone.screenMid);
     EXPECT_EQ (content.killButton.findColour (juce::TextButton::textColourOffId), bone.screenDim);
-    EXPECT_EQ (content.keyboard.findColour (juce::MidiKeyboardComponent::whiteNoteColourId), bone.text);
+    // BONE's base is its light colour: the long keys take it, the short keys the dark text colour.
+    EXPECT_EQ (content.keyboard.findColour (juce::MidiKeyboardComponent::whiteNoteColourId), bone.base);
+    EXPECT_EQ (content.keyboard.findColour (juce::MidiKeyboardComponent::blackNoteColourId), bone.text);
 
     mirrow::skin::setCurrent ("GRAPHITE");
     content.applySkin();

@@ -158,5 +158,41 @@ TEST (KeyboardDeck, HeldNotesAreTintedUnlessPressedOnScreen)
     keyboard.isHeld = nullptr;
     EXPECT_EQ (down, snapshot (keyboard).getPixelAt (d.x, d.y));
 }
+
+/** The keyboard with its key painters reachable, to draw one key in a given state. */
+struct KeyPainter : HeldKeyboard
+{
+    using HeldKeyboard::drawBlackNote;
+    using HeldKeyboard::drawWhiteNote;
+    using HeldKeyboard::HeldKeyboard;
+};
+
+TEST (KeyboardDeck, HoverMarksBothKindsOfKeyInBothSkins)
+{
+    for (const auto* name : { "GRAPHITE", "BONE" })
+    {
+        SCOPED_TRACE (name);
+        ScopedSkin skin (name);
+        const auto keys = HeldKeyboard::keyColours (mirrow::skin::current());
+        juce::MidiKeyboardState state;
+        KeyPainter keyboard (state, juce::MidiKeyboardComponent::horizontalKeyboard);
+        keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, keys.longKey);
+        const juce::Rectangle<float> area (0.0f, 0.0f, 20.0f, 60.0f);
+        const auto key = [&] (bool isLong, bool over)
+        {
+            return torvik::testing::paintInto (20, 60, [&] (juce::Graphics& g)
+                                               {
+                                                   g.fillAll (keys.longKey); // the keyboard's ground
+                                                   if (isLong)
+                                                       keyboard.drawWhiteNote (62, g, area, false, over, keys.separator, keys.label);
+                                                   else
+                                                       keyboard.drawBlackNote (63, g, area, false, over, keys.shortKey);
+                                               })
+                .getPixelAt (10, 30);
+        };
+        EXPECT_GE (mirrow::skin::contrastRatio (key (true, true), key (true, false)), 1.3f);
+        EXPECT_GE (mirrow::skin::contrastRatio (key (false, true), key (false, false)), 1.3f);
+    }
+}
 } // namespace
 } // namespace sorvane
