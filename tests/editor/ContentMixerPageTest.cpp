@@ -262,6 +262,38 @@ TEST_F (ContentMixerPage, ASourcePanelComesForwardAndAnotherPageSendsEverythingB
     EXPECT_FALSE (state->getBoolAttribute ("mixerFocus"));
 }
 
+TEST_F (ContentMixerPage, TheVeilLightsItsBeadOnlyForTheRaisedPanelsBead)
+{
+    struct State
+    {
+        const char* name;
+        bool mixer;
+        int quad;
+    };
+    const State states[] = { { "CAPTURE raised", false, 3 }, { "WAVES raised", false, 1 }, { "mixer forward", true, 0 } };
+
+    for (const auto& state : states)
+    {
+        content.setMixerFocus (state.mixer, false);
+        if (! state.mixer)
+            content.setQuadFocus (state.quad, false);
+        ASSERT_TRUE (content.focusVeil.isVisible()) << state.name;
+
+        for (int s = 1; s <= 4; ++s)
+        {
+            SCOPED_TRACE (juce::String (state.name) + ", bead " + juce::String (s));
+            auto& bead = content.beadTargets[(size_t) s - 1];
+            bead.onHover (true);
+            EXPECT_TRUE (content.groupFrame (s).beadLit);
+            EXPECT_EQ (content.focusVeil.beadLit, s == state.quad);
+
+            bead.onHover (false);
+            EXPECT_FALSE (content.groupFrame (s).beadLit);
+            EXPECT_FALSE (content.focusVeil.beadLit);
+        }
+    }
+}
+
 TEST_F (ContentMixerPage, ASavedFocusReopensForwardAndClickingItsBeadAgainSendsItBack)
 {
     content.setQuadFocus (4, false);
