@@ -302,27 +302,28 @@ void SorvaneContent::buildChrome()
     freezeButton.onClick = [this] { processor.capture.freezeRequest.store (true); };
     addChildComponent (freezeButton);
 
-    // The inner knobs nested in TONE, ATTACK, RELEASE and SPACE.
+    // The inner knobs nested in TONE, ATTACK, RELEASE and SPACE; each writes its value as its host knob does.
     struct InnerEntry
     {
         InnerSlider& slider;
         std::unique_ptr<SliderAttachment>& attachment;
+        size_t host; // the bottom-row knob it sits in
         const char* caption;
         const char* paramId;
         const char* hint;
     };
 
     const InnerEntry inner[] = {
-        { innerTemperature, innerTemperatureAttachment, "TEMPERATURE", "temperature",
+        { innerTemperature, innerTemperatureAttachment, 1, "TEMPERATURE", "temperature",
           "The whole output tilted about 700 Hz - cool leans it to the lows, hot to the highs. TONE moves the "
           "filter; this balances what comes out of it, oscillators and space together." },
-        { innerDecay, innerDecayAttachment, "DECAY", "decay",
+        { innerDecay, innerDecayAttachment, 4, "DECAY", "decay",
           "How long the note takes to settle from its loudest to where it holds. Short is a pluck; long is a swell "
           "that never quite arrives." },
-        { innerSustain, innerSustainAttachment, "SUSTAIN", "sustain",
+        { innerSustain, innerSustainAttachment, 5, "SUSTAIN", "sustain",
           "Where the note holds while a key is down. Full is a pad; nothing is a bell, which rings and stops "
           "whatever you do with the key." },
-        { innerShimmer, innerShimmerAttachment, "SHIMMER", "shimmer",
+        { innerShimmer, innerShimmerAttachment, 2, "SHIMMER", "shimmer",
           "An octave above rings the tail. Every texture carries a little; centre position accords to SKY, fully "
           "down takes it out altogether etc." },
     };
@@ -331,6 +332,7 @@ void SorvaneContent::buildChrome()
     {
         entry.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         entry.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        entry.slider.setNumDecimalPlacesToDisplay (bottomRowEntries[entry.host].decimals);
         entry.slider.setName (entry.caption);
         addChildComponent (entry.slider);
         entry.slider.addMouseListener (this, false);

@@ -285,7 +285,8 @@ void SorvaneContent::buildMixerPage()
             {
                 f.beadLit = on;
                 beadTargets[(size_t) s - 1].repaint();
-                if (focusVeil.isVisible())
+                // The veil draws the bead of the panel it raises (or is putting back), and only that one.
+                if (s == focusedQuad && quadFocusProgress > 0.0f)
                 {
                     focusVeil.beadLit = on;
                     focusVeil.repaint();

@@ -11,6 +11,17 @@ void SorvaneContent::scalaFileChosen (const juce::File& file)
 
 void SorvaneContent::showFileMessage (const juce::String& text)
 {
+    // A file taken without a word to say still ends what was said about the file before it.
+    if (text.isEmpty())
+    {
+        if (keepFileMessage)
+        {
+            keepFileMessage = false;
+            showHint ({});
+        }
+        return;
+    }
+
     showHint (text);
     keepFileMessage = true;
 }

@@ -74,10 +74,10 @@ void SorvaneContent::reportTakeFailure (const juce::String& text)
     takeStatus.setText (text, juce::dontSendNotification);
     takeStatus.setColour (juce::Label::textColourId, skin.hazard);
 
-    // The take status label is not on screen everywhere: the status line says it too.
+    // The take status label is not on screen everywhere: the status line says it too, and keeps it.
     if (! takeStatusVisible())
     {
-        showHint (text);
+        showFileMessage (text);
         statusLine.setColour (juce::Label::textColourId, plateInk (skin.hazard, statusLine.getBounds().toFloat(), 4.5f));
     }
 }
@@ -94,9 +94,9 @@ void SorvaneContent::loadTake (const juce::File& file)
         updateTakeStatus();
         showSection (oscMixer);
 
-        // A file cut short still gives a take of what it holds, and the status line says so.
-        if (const auto cutShort = take::cutShortText (file); cutShort.isNotEmpty())
-            showHint (cutShort);
+        // A file cut short still gives a take of what it holds, and the status line says so; a whole file ends
+        // what was said about the file before it.
+        showFileMessage (take::cutShortText (file));
         return;
     }
 

@@ -589,7 +589,8 @@ public:
 
     /** The Scala dialog's completion: loads the chosen file when it is an existing file. */
     void scalaFileChosen (const juce::File& file);
-    /** Shows a file's outcome in the status line and keeps it there until a real hint replaces it. */
+    /** Shows the outcome of a file the user gave (a scale, a take) in the status line and keeps it there when a hover
+        ends, until a real hint or the next file's outcome replaces it; empty ends a kept outcome quietly. */
     void showFileMessage (const juce::String& text);
     bool keepFileMessage = false;
 

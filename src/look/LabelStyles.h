@@ -8,7 +8,8 @@ namespace sorvane
     caption colour, mono 8.5 tracked 0.16 x letter spacing. Message thread. */
 void styleCaption (juce::Label& label, const juce::String& text);
 
-/** `styleCaption`, then property "heading" and the semibold sans at 10 tracked 0.15 (not scaled by the skin). */
+/** `styleCaption`, then property "heading" and the semibold sans at 10 tracked 0.15 x letter spacing, as every
+    tracked text is. */
 void styleHeading (juce::Label& label, const juce::String& text);
 
 /** Property "captionSize" = height and the mono face at that height tracked 0.16 x letter spacing. */

@@ -156,6 +156,57 @@ TEST_F (MidiLearn, AHoveredInnerKnobLendsItsNameToItsHostUntilThePointerLeaves)
     EXPECT_EQ (host.caption.findColour (juce::Label::textColourId), colour);
 }
 
+TEST_F (MidiLearn, AHoveredInnerKnobWritesItsValueAsItsHostKnobWritesOne)
+{
+    struct Inner
+    {
+        juce::Slider& slider;
+        size_t mark; // its hover mark
+        sorvane::Knob& host;
+        const char* paramId;
+    };
+    const Inner knobs[] = {
+        { content.innerTemperature, 0, content.bottomRow[1], "temperature" },
+        { content.innerShimmer, 1, content.bottomRow[2], "shimmer" },
+        { content.innerDecay, 2, content.bottomRow[4], "decay" },
+        { content.innerSustain, 3, content.bottomRow[5], "sustain" },
+    };
+    struct Case
+    {
+        float value;
+        const char* bipolar; // temperature, decay and sustain run -1..1
+        const char* unipolar; // shimmer runs 0..1: below 0 is 0
+    };
+    const Case cases[] = {
+        { 0.0f, "0.00", "0.00" },
+        { -1.0f, "-1.00", "0.00" },
+        { 1.0f, "1.00", "1.00" },
+        { -0.0888891f, "-0.09", "0.00" },
+        { -0.001f, "0.00", "0.00" },
+        { 0.6f, "0.60", "0.60" },
+    };
+
+    for (const auto& knob : knobs)
+    {
+        knob.slider.setVisible (true);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (knob.paramId) + " at " + juce::String (c.value, 7));
+            setPlain (knob.paramId, c.value);
+            content.innerHover[knob.mark] = true;
+            content.updateLearnCaptions();
+
+            const auto shown = knob.host.value.getText();
+            EXPECT_EQ (shown, juce::String (juce::String (knob.paramId) == "shimmer" ? c.unipolar : c.bipolar));
+            // The host writes its own values in the same way.
+            EXPECT_EQ (shown, knob.host.slider.getTextFromValue (knob.slider.getValue()));
+
+            content.innerHover[knob.mark] = false;
+            content.updateLearnCaptions();
+        }
+    }
+}
+
 TEST_F (MidiLearn, ModWheelAndExpressionTakeTheirControllerFromAnyOtherKnob)
 {
     const auto mix = processor.parameterIndexOf ("moonMix");

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,38 @@ TEST_F (ContentMixerPage, ASourcePanelComesForwardAndAnotherPageSendsEverythingB
     EXPECT_FALSE (state->getBoolAttribute ("mixerFocus"));
 }
 
+TEST_F (ContentMixerPage, TheVeilLightsItsBeadOnlyForTheRaisedPanelsBead)
+{
+    struct State
+    {
+        const char* name;
+        bool mixer;
+        int quad;
+    };
+    const State states[] = { { "CAPTURE raised", false, 3 }, { "WAVES raised", false, 1 }, { "mixer forward", true, 0 } };
+
+    for (const auto& state : states)
+    {
+        content.setMixerFocus (state.mixer, false);
+        if (! state.mixer)
+            content.setQuadFocus (state.quad, false);
+        ASSERT_TRUE (content.focusVeil.isVisible()) << state.name;
+
+        for (int s = 1; s <= 4; ++s)
+        {
+            SCOPED_TRACE (juce::String (state.name) + ", bead " + juce::String (s));
+            auto& bead = content.beadTargets[(size_t) s - 1];
+            bead.onHover (true);
+            EXPECT_TRUE (content.groupFrame (s).beadLit);
+            EXPECT_EQ (content.focusVeil.beadLit, s == state.quad);
+
+            bead.onHover (false);
+            EXPECT_FALSE (content.groupFrame (s).beadLit);
+            EXPECT_FALSE (content.focusVeil.beadLit);
+        }
+    }
+}
+
 TEST_F (ContentMixerPage, ASavedFocusReopensForwardAndClickingItsBeadAgainSendsItBack)
 {
     content.setQuadFocus (4, false);
@@ -283,6 +316,36 @@ TEST_F (ContentMixerPage, ASavedFocusReopensForwardAndClickingItsBeadAgainSendsI
     pumpMessages (700);
     EXPECT_FLOAT_EQ (reopened.quadFocusProgress, 0.0f);
     EXPECT_FALSE (reopened.levelFaders[3].isVisible());
+}
+
+TEST_F (ContentMixerPage, EachMixerTickRepaintsTheHubOverItWhereTheTickRepaintedTheMixerAndNowhereElse)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display to put the editor on";
+    f.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    f.editor->setVisible (true);
+
+    auto& mixer = content.radialMixer;
+    auto& hub = content.horizon;
+    ASSERT_TRUE (hub.isVisible());
+    auto& counter = *new torvik::testing::RepaintCounter;
+    hub.setCachedComponentImage (&counter);
+
+    // Two seconds of the mixer's clock: its first showing tick draws it all, later ones only what moved.
+    auto hubTicks = 0;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        SCOPED_TRACE (tick);
+        counter.count = 0;
+        mixer.timerCallback();
+        auto overHub = false;
+        for (const auto& area : mixer.lastTickRepaint())
+            overHub = overHub || content.getLocalArea (&mixer, area).intersects (hub.getBounds());
+        EXPECT_EQ (counter.count > 0, overHub);
+        hubTicks += overHub ? 1 : 0;
+    }
+    EXPECT_GT (hubTicks, 0);
+    f.editor->removeFromDesktop();
 }
 
 TEST_F (ContentMixerPage, AClickOnTheRingTurnsTheScopeAndTheProjectKeepsIt)

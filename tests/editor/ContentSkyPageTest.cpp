@@ -1,28 +1,11 @@
 #include "EditorFixture.h"
+#include "support/RepaintCounter.h"
 
 using namespace torvik::testing;
 using Section = sorvane::SorvaneContent::Section;
 
 namespace
 {
-/** Counts the repaints asked of a component: a component's repaint goes through its cached image first. */
-struct RepaintCounter : juce::CachedComponentImage
-{
-    int count = 0;
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++count;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>&) override
-    {
-        ++count;
-        return true;
-    }
-    void releaseResources() override {}
-};
-
 /** Lets a tween run its course. */
 class SkyPageTest : public ContentTest
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace sorvane
 {
@@ -26,6 +27,21 @@ protected:
         const auto tone = torvik::test::padWithSilence (torvik::test::makeSine (440.0, seconds, 48000.0), 0.1, 0.1,
                                                         48000.0);
         EXPECT_TRUE (torvik::test::writeAudioFile (file, tone, 48000.0)) << name;
+        return file;
+    }
+
+    /** A tone file of 2.2 s whose audio ends after 1 s (mono 16-bit: two bytes a frame), as a copy cut short. */
+    juce::File cutShortFile (const juce::String& name)
+    {
+        const auto file = toneFile (name);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes));
+        const auto* data = static_cast<const char*> (bytes.getData());
+        size_t at = 0;
+        while (at + 4 <= bytes.getSize() && std::memcmp (data + at, "data", 4) != 0)
+            ++at;
+        EXPECT_LT (at + 4, bytes.getSize());
+        EXPECT_TRUE (file.replaceWithData (data, at + 8 + 48000 * 2));
         return file;
     }
 
@@ -170,17 +186,7 @@ TEST_F (ContentTakeFiles, BadInputKeepsThePreviousTakeAndSaysSoInTheHazardColour
 
 TEST_F (ContentTakeFiles, AFileCutShortGivesATakeOfWhatItHoldsAndSaysSo)
 {
-    // A tone file of 2.2 s whose audio ends after 1 s (mono 16-bit: two bytes a frame), as a copy cut short.
-    const auto file = toneFile ("cut-short.wav");
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file.loadFileAsData (bytes));
-    const auto* data = static_cast<const char*> (bytes.getData());
-    size_t at = 0;
-    while (at + 4 <= bytes.getSize() && std::memcmp (data + at, "data", 4) != 0)
-        ++at;
-    ASSERT_LT (at + 4, bytes.getSize());
-    ASSERT_TRUE (file.replaceWithData (data, at + 8 + 48000 * 2));
-
+    const auto file = cutShortFile ("cut-short.wav");
     content.showSection (SorvaneContent::sky);
     content.takeFileChosen (file);
 
@@ -190,6 +196,74 @@ TEST_F (ContentTakeFiles, AFileCutShortGivesATakeOfWhatItHoldsAndSaysSo)
     EXPECT_TRUE (content.takeStatus.getText().endsWith (" s held of 1.0 s")) << content.takeStatus.getText();
     EXPECT_EQ (content.statusLine.getText(),
                "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.");
+}
+
+TEST_F (ContentTakeFiles, ATakesFileMessageOutlastsTheHoverAndGivesWayToTheNextAction)
+{
+    const auto blip = folder.getChildFile ("blip.wav");
+    ASSERT_TRUE (torvik::test::writeAudioFile (blip, torvik::test::makeSine (1000.0, 0.001, 48000.0), 48000.0));
+    const auto notAudio = folder.getChildFile ("notes.wav");
+    notAudio.replaceWithText ("These are notes, not sound.");
+    const auto cutShort = cutShortFile ("cut-short.wav");
+    const auto whole = toneFile ("whole.wav");
+    const auto scale = folder.getChildFile ("five.scl");
+    scale.replaceWithText ("Five notes\n5\n240.0\n480.0\n720.0\n960.0\n2/1\n");
+
+    struct Message
+    {
+        juce::File file;
+        juce::String text;
+        bool failure;
+    };
+    const Message messages[] = {
+        { cutShort, "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.",
+          false },
+        { blip, "blip.wav is too short to play: its sound lasts only 1 ms.", true },
+        { notAudio, "could not read notes.wav", true },
+    };
+
+    // What the musician does next: the pointer enters a control with a text, a whole file becomes the take, a scale
+    // is dropped. Each ends the message.
+    struct Next
+    {
+        const char* name;
+        std::function<void()> act;
+        std::function<juce::String()> shown;
+    };
+    const Next nexts[] = {
+        { "a control's text",
+          [&] { content.mouseEnter (mouseAt (content.killButton, {}, {}, false, false)); },
+          [&] { return content.hintFor (content.killButton); } },
+        { "a whole file", [&] { content.takeFileChosen (whole); }, [] { return juce::String(); } },
+        { "a scale", [&] { content.filesDropped ({ scale.getFullPathName() }, 0, 0); },
+          [] { return juce::String ("five.scl: 5 notes. Five notes"); } },
+    };
+
+    const auto hazard = mirrow::skin::current().hazard;
+    for (const auto& message : messages)
+        for (const auto& next : nexts)
+        {
+            SCOPED_TRACE (message.file.getFileName() + ", then " + next.name);
+            content.showSection (SorvaneContent::sky);
+            content.showHint ("Before.");
+
+            content.takeFileChosen (message.file);
+            ASSERT_EQ (content.statusLine.getText(), message.text);
+
+            // The pointer leaves the button it chose the file with, crosses views with nothing to say and leaves
+            // a knob, as it does on its way to read the line.
+            content.mouseExit (mouseAt (content.loadButton, {}, {}, false, false));
+            content.orbitView.onHint ({});
+            content.anchorView.onHint ({});
+            content.mouseExit (mouseAt (content.bottomRow[0].slider, {}, {}, false, false));
+            EXPECT_EQ (content.statusLine.getText(), message.text);
+            if (message.failure)
+                EXPECT_EQ (statusColour(), hazard);
+
+            next.act();
+            EXPECT_EQ (content.statusLine.getText(), next.shown());
+            EXPECT_NE (statusColour(), hazard);
+        }
 }
 
 TEST_F (ContentTakeFiles, DropsTakeTheEarliestUsableFileOfEitherKind)
