@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The robustness runs, with clang 14: every unit test under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan, which also holds the libFuzzer harnesses), each harness for a bounded time on its corpus, and the
-# tests that cross threads under ThreadSanitizer (build-tsan). Only what each run needs is built: the test executable
-# and the harnesses, not the plug-in formats; the ThreadSanitizer build's test executable holds the threaded tests only. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
+# The robustness runs, with clang 14: the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan,
+# which also holds the libFuzzer harnesses; all but a few slow painting checks, listed below), each harness for a
+# bounded time on its corpus, and the tests that cross threads under ThreadSanitizer (build-tsan). Only what each run
+# needs is built: the test executable and the harnesses, not the plug-in formats; the ThreadSanitizer build's test
+# executable holds the threaded tests only. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,18 +34,25 @@ cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions"
-# Every test but two (and five run without the leak check, below). The listening test of all factory sounds renders minutes of audio per patch: instrumented it
-# runs past ten minutes, and its paths are those of the hostile render test, which runs here. The at-rest paint count
-# checks which components the release build repaints while nothing moves; instrumented, one of its pages once saw
-# the whole window repainted late in a long run, which says nothing about memory; its paths run in the other editor
-# tests here. The frame clock's and the keyboard's tests, and the mixer's test of how often its stars step, open
-# bare framework windows on the virtual display (a window that is a single view, not the editor), and such a window
-# leaves some 27 KB allocated inside the X libraries at exit, unloaded by then and so unnamed in the report:
-# they run here without the leak check.
-(cd build-asan && with_display ctest --output-on-failure -j "$jobs" \
-    -E '^FactorySounds\.EverySoundIsAudibleCleanAndItsOwn$|EditorAtRest\.PaintsOnlyWhatMoves|^FrameTimer\.|^HeldKeyboard\.|^Mixer\.TheStarsStep')
-(cd build-asan && ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1" \
-    with_display ctest --output-on-failure -j "$jobs" -R '^FrameTimer\.|^HeldKeyboard\.|^Mixer\.TheStarsStep')
+# The instrumented suite runs in shards, many tests to a process (scripts/run-shards.sh): started one process a test,
+# as CTest runs the release build, it spent most of its time starting, connecting to the screen and checking for
+# leaks. What is left out here runs in the release build's pass, which runs everything:
+# - The listening test of all factory sounds renders minutes of audio per patch: instrumented it runs past ten
+#   minutes, and its paths are those of the hostile render test, which runs here.
+# - The at-rest paint count checks which components the release build repaints while nothing moves; instrumented,
+#   one of its pages once saw the whole window repainted late in a long run, which says nothing about memory.
+# - The painted-contrast checks render whole pages at four times their size to measure pixels, and the overlay and
+#   menu-place tests wait for animations and menus on the screen: slow painting waits, whose paths the other editor
+#   tests here run too.
+# The frame clock's and the keyboard's tests, the mixer's test of how often its stars step and the skinned dialogs'
+# test open bare framework windows on the virtual display (a window that is a single view, not the editor), and such
+# a window leaves some 27 KB allocated inside the X libraries at exit, unloaded by then and so unnamed in the report:
+# they run in a pass of their own without the leak check.
+slow='FactorySounds.EverySoundIsAudibleCleanAndItsOwn:*EditorAtRest.*:ContentPaintedContrast.*:Overlays.*:MenuPlaces.*'
+bare='FrameTimer.*:HeldKeyboard.*:Mixer.TheStarsStep*:MenuAndDialogLook.Dialogs*'
+bash scripts/run-shards.sh AddressSanitizer build-asan/tests/torvik_tests $((jobs * 3)) "$jobs" "-$slow:$bare"
+ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1" \
+    bash scripts/run-shards.sh AddressSanitizer-bare-windows build-asan/tests/torvik_tests 1 1 "$bare"
 with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
@@ -53,4 +61,4 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 configure build-tsan -DTORVIK_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target torvik_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    with_display build-tsan/tests/torvik_tests --gtest_brief=1
+    bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs a GoogleTest executable split into shards, several at once, each shard one process on a virtual screen of its
+# own (tests/support/own-screen.sh): the sanitizer passes' way of running the suite. One process runs many tests, so
+# an instrumented executable starts, connects to its screen and checks for leaks once a shard rather than once a
+# test, which is most of what running the tests one by one costs under a sanitizer. A shard's output is printed when
+# it fails; the last line counts the tests.
+# Usage: scripts/run-shards.sh <name> <executable> <shards> <at once> [gtest filter]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+name=$1
+executable=$2
+shards=$3
+atOnce=$4
+filter=${5:-*}
+screen="$PWD/tests/support/own-screen.sh"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+run_shard() {
+    local index=$1
+    if GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$index" \
+        "$screen" "$executable" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$index.log" 2>&1; then
+        echo 0 >"$logs/$index.rc"
+    else
+        echo $? >"$logs/$index.rc"
+    fi
+}
+export -f run_shard
+export shards executable filter screen logs
+
+start=$(date +%s)
+seq 0 $((shards - 1)) | xargs -P "$atOnce" -I{} bash -c 'run_shard {}'
+
+passed=0
+failed=0
+for ((index = 0; index < shards; index++)); do
+    log="$logs/$index.log"
+    ran=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -n 1)
+    broke=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -n 1)
+    passed=$((passed + ${ran:-0}))
+    failed=$((failed + ${broke:-0}))
+    if [ "$(cat "$logs/$index.rc" 2>/dev/null || echo 1)" != 0 ]; then
+        echo "--- $name: shard $index of $shards failed ---" >&2
+        cat "$log" >&2
+        # A shard that ended without its summary (a crash, a sanitizer's report) counts as one failure at least.
+        [ -n "$broke" ] || failed=$((failed + 1))
+    fi
+done
+
+echo "$name took $(($(date +%s) - start)) s in $shards shards"
+echo "$name: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
