@@ -95,6 +95,9 @@ void SorvaneContent::timerCallback()
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)
 {
+    // A key is the musician's next action: a kept file message has been read.
+    dropFileMessage();
+
     // Escape closes what is open over the page wherever the keyboard focus went since it opened.
     if (isCloseKey (key) && closeOverlayOnTop())
         return true;

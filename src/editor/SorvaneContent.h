@@ -175,7 +175,8 @@ public:
 
     /** Stores the hover text of a control and listens to its mouse, so that hovering it shows the text. */
     void setHint (juce::Component& control, const juce::String& text);
-    /** Puts a text into the status line when it differs from the one shown; empty text clears it. */
+    /** Puts a text into the status line when it differs from the one shown, in the hint colour; empty text clears it,
+        or brings back a kept file message in its own colour. */
     void showHint (const juce::String& text);
     /** The hover text stored for a control, empty when none. */
     juce::String hintFor (juce::Component& control) const;
@@ -589,10 +590,26 @@ public:
 
     /** The Scala dialog's completion: loads the chosen file when it is an existing file. */
     void scalaFileChosen (const juce::File& file);
-    /** Shows the outcome of a file the user gave (a scale, a take) in the status line and keeps it there when a hover
-        ends, until a real hint or the next file's outcome replaces it; empty ends a kept outcome quietly. */
-    void showFileMessage (const juce::String& text);
-    bool keepFileMessage = false;
+    /** Shows the outcome of a file the user gave (a scale, a take) in the status line, a failure in the hazard's hue,
+        and keeps it until the next action: a control's hover text shows over it meanwhile and it comes back when the
+        hover ends. Empty text ends a kept outcome quietly. */
+    void showFileMessage (const juce::String& text, bool failure = false);
+    /** The next action (a press anywhere in the content, a key, another file) ends a kept file message; the line
+        clears when it was showing it and a hover text stays where one shows. */
+    void dropFileMessage();
+    /** The colour of the kept file message in the current skin. */
+    juce::Colour fileMessageInk() const;
+    /** Hears the presses on the content and all its children, and nothing else, for `dropFileMessage`. */
+    struct PressWatcher final : juce::MouseListener
+    {
+        explicit PressWatcher (SorvaneContent& owner) : content (owner) {}
+        void mouseDown (const juce::MouseEvent&) override { content.dropFileMessage(); }
+        SorvaneContent& content;
+    };
+    PressWatcher pressWatcher { *this };
+    /** The kept file message, empty when none; whether it tells a failure. */
+    juce::String fileMessage;
+    bool fileMessageFailed = false;
 
     //==================================================================================================================
     // SKY page: its views, the sky menu and installed weeks, the ring flip and the sky chooser (ContentSkyPage.cpp,
