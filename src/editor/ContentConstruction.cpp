@@ -186,8 +186,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 
     // A click on the content's own surface takes the keyboard focus, so that the undo keys reach it.
     setWantsKeyboardFocus (true);
-    // Any press on the content or within it ends a kept file message.
-    addMouseListener (&pressWatcher, true);
+    // Any press on the content or within it ends a kept file message; keys are heard once it is in a window.
+    addMouseListener (&nextActionWatcher, true);
 
     setKeyboardShown ((bool) processor.parameters.state.getProperty ("keyboard", false));
     // OSC MIXER page: the take as the processor has it.
@@ -207,7 +207,7 @@ SorvaneContent::~SorvaneContent()
     for (auto* tween : { &mixerFocusTween, &quadFocusTween, &skyChooserTween, &ringFlipTween, &discFlipTween })
         tween->stopTimer();
     setLookAndFeel (nullptr);
-    removeMouseListener (&pressWatcher);
+    removeMouseListener (&nextActionWatcher);
     processor.learnTarget.store (-1);
 
     for (auto* knob : learnableControls)
@@ -514,6 +514,12 @@ juce::String SorvaneContent::hintFor (juce::Component& control) const
 {
     const auto found = hintMap.find (&control);
     return found != hintMap.end() ? found->second : juce::String();
+}
+
+void SorvaneContent::parentHierarchyChanged()
+{
+    // The keys that no control takes end at the window, not here: the watcher listens there.
+    nextActionWatcher.watchKeysOf (getParentComponent() != nullptr ? getTopLevelComponent() : nullptr);
 }
 
 void SorvaneContent::showHint (const juce::String& text)

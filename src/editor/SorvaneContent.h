@@ -165,6 +165,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics&) override {}
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
     void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -599,14 +600,34 @@ public:
     void dropFileMessage();
     /** The colour of the kept file message in the current skin. */
     juce::Colour fileMessageInk() const;
-    /** Hears the presses on the content and all its children, and nothing else, for `dropFileMessage`. */
-    struct PressWatcher final : juce::MouseListener
+    /** Hears the musician's next action for `dropFileMessage`: the presses on the content and all its children, and
+        the keys that reach the window the content sits in (where they go while no control has the keyboard focus).
+        It takes nothing from anyone: every event goes on where it went. */
+    struct NextActionWatcher final : juce::MouseListener, juce::KeyListener
     {
-        explicit PressWatcher (SorvaneContent& owner) : content (owner) {}
+        explicit NextActionWatcher (SorvaneContent& owner) : content (owner) {}
+        ~NextActionWatcher() override { watchKeysOf (nullptr); }
         void mouseDown (const juce::MouseEvent&) override { content.dropFileMessage(); }
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override
+        {
+            content.dropFileMessage();
+            return false;
+        }
+        /** Listens to the keys of this window (none when null) instead of the one before. */
+        void watchKeysOf (juce::Component* window)
+        {
+            if (window == keysOf.getComponent())
+                return;
+            if (auto* before = keysOf.getComponent())
+                before->removeKeyListener (this);
+            keysOf = window;
+            if (window != nullptr)
+                window->addKeyListener (this);
+        }
         SorvaneContent& content;
+        juce::Component::SafePointer<juce::Component> keysOf;
     };
-    PressWatcher pressWatcher { *this };
+    NextActionWatcher nextActionWatcher { *this };
     /** The kept file message, empty when none; whether it tells a failure. */
     juce::String fileMessage;
     bool fileMessageFailed = false;

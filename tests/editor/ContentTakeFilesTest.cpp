@@ -296,6 +296,13 @@ TEST_F (FileMessagesInAWindow, AFileMessageOutlastsHoversAndGivesWayToTheNextAct
         { "a click on a control", [&] { click (control); }, {} },
         { "a press on the plate", [&] { click (plate()); }, {} },
         { "a key", [&] { peer->handleKeyPress (juce::KeyPress ('a')); }, {} },
+        { "a key while no control has the focus",
+          [&]
+          {
+              juce::Component::unfocusAllComponents();
+              peer->handleKeyPress (juce::KeyPress ('a'));
+          },
+          {} },
         { "a whole take", [&] { content.takeFileChosen (whole); }, {} },
         { "a scale", [&] { content.filesDropped ({ scale.getFullPathName() }, 0, 0); },
           "five.scl: 5 notes. Five notes" },
