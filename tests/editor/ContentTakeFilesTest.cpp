@@ -199,41 +199,17 @@ TEST_F (ContentTakeFiles, AFileCutShortGivesATakeOfWhatItHoldsAndSaysSo)
                "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.");
 }
 
-/** The same, with the editor in a window of its own: the pointer and the keys go in through the window's peer, so
-    the framework routes hovers, presses and keys as it does for a person. */
+/** The take files' fixture with the editor in a window of its own (`EditorWindow`), so that the framework routes
+    hovers, presses and keys as it does for a person. */
 class FileMessagesInAWindow : public ContentTakeFiles
 {
 protected:
-    juce::ComponentPeer* peer = nullptr;
-    juce::int64 clock = juce::Time::currentTimeMillis();
+    torvik::testing::EditorWindow window { f };
 
-    void SetUp() override
-    {
-        f.editor->addToDesktop (0);
-        f.editor->setVisible (true);
-        f.editor->toFront (true);
-        pumpMessages (200);
-        peer = f.editor->getPeer();
-        ASSERT_NE (peer, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (f.editor != nullptr)
-            f.editor->removeFromDesktop();
-    }
+    void SetUp() override { ASSERT_NE (window.peer, nullptr); }
 
     /** Sends the pointer to the middle of a design area of the content, with the left button held or not. */
-    void pointer (juce::Rectangle<int> area, bool held)
-    {
-        clock = std::max (clock + 20, juce::Time::currentTimeMillis());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                f.editor->getLocalPoint (&content, area.getCentre().toFloat()),
-                                held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
-                                     : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                clock);
-    }
+    void pointer (juce::Rectangle<int> area, bool held) { window.pointer (content, area.getCentre().toFloat(), held); }
 
     void click (juce::Rectangle<int> area)
     {
@@ -295,12 +271,12 @@ TEST_F (FileMessagesInAWindow, AFileMessageOutlastsHoversAndGivesWayToTheNextAct
     const Next nexts[] = {
         { "a click on a control", [&] { click (control); }, {} },
         { "a press on the plate", [&] { click (plate()); }, {} },
-        { "a key", [&] { peer->handleKeyPress (juce::KeyPress ('a')); }, {} },
+        { "a key", [&] { window.peer->handleKeyPress (juce::KeyPress ('a')); }, {} },
         { "a key while no control has the focus",
           [&]
           {
               juce::Component::unfocusAllComponents();
-              peer->handleKeyPress (juce::KeyPress ('a'));
+              window.peer->handleKeyPress (juce::KeyPress ('a'));
           },
           {} },
         { "a whole take", [&] { content.takeFileChosen (whole); }, {} },
