@@ -186,6 +186,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
 
     // A click on the content's own surface takes the keyboard focus, so that the undo keys reach it.
     setWantsKeyboardFocus (true);
+    // Any press on the content or within it ends a kept file message; keys are heard once it is in a window.
+    addMouseListener (&nextActionWatcher, true);
 
     setKeyboardShown ((bool) processor.parameters.state.getProperty ("keyboard", false));
     // OSC MIXER page: the take as the processor has it.
@@ -205,6 +207,7 @@ SorvaneContent::~SorvaneContent()
     for (auto* tween : { &mixerFocusTween, &quadFocusTween, &skyChooserTween, &ringFlipTween, &discFlipTween })
         tween->stopTimer();
     setLookAndFeel (nullptr);
+    removeMouseListener (&nextActionWatcher);
     processor.learnTarget.store (-1);
 
     for (auto* knob : learnableControls)
@@ -513,20 +516,25 @@ juce::String SorvaneContent::hintFor (juce::Component& control) const
     return found != hintMap.end() ? found->second : juce::String();
 }
 
+void SorvaneContent::parentHierarchyChanged()
+{
+    // The keys that no control takes end at the window, not here: the watcher listens there.
+    nextActionWatcher.watchKeysOf (getParentComponent() != nullptr ? getTopLevelComponent() : nullptr);
+}
+
 void SorvaneContent::showHint (const juce::String& text)
 {
-    // A file's outcome stays until a real hint replaces it; leaving a control does not clear it.
-    if (text.isEmpty() && keepFileMessage)
-        return;
-    keepFileMessage = false;
+    // A file's outcome outlasts the hovers: a control's text shows over it, and it comes back when the hover ends.
+    const auto kept = text.isEmpty() && fileMessage.isNotEmpty();
+    statusLine.setColour (juce::Label::textColourId,
+                          kept ? fileMessageInk() : mirrow::skin::current().accent.withAlpha (0.9f));
 
-    if (text == shownHint)
+    const auto& shown = kept ? fileMessage : text;
+    if (shown == shownHint)
         return;
 
-    shownHint = text;
-    statusLine.setText (text, juce::dontSendNotification);
-    // A failure shown in the hazard colour (a take that did not load) gives way to the next text.
-    statusLine.setColour (juce::Label::textColourId, mirrow::skin::current().accent.withAlpha (0.9f));
+    shownHint = shown;
+    statusLine.setText (shown, juce::dontSendNotification);
 }
 
 void SorvaneContent::mouseEnter (const juce::MouseEvent& event)

@@ -94,7 +94,10 @@ void SorvaneContent::applySkin()
 
     recolourChildren (*this, aboutPanel);
 
-    statusLine.setColour (juce::Label::textColourId, skin.accent.withAlpha (0.9f));
+    // The status line takes the new skin's ink, a kept file message its own.
+    statusLine.setColour (juce::Label::textColourId, fileMessage.isNotEmpty() && shownHint == fileMessage
+                                                         ? fileMessageInk()
+                                                         : skin.accent.withAlpha (0.9f));
 
     learnShown.clear(); // the captions are cleared here and worked out afresh below
     for (auto* knob : learnableControls)

@@ -5,7 +5,6 @@
 
 #include "editor/ContentText.h"
 #include "editor/ContentValues.h"
-#include "editor/PlateInk.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/TakeFiles.h"
@@ -74,12 +73,12 @@ void SorvaneContent::reportTakeFailure (const juce::String& text)
     takeStatus.setText (text, juce::dontSendNotification);
     takeStatus.setColour (juce::Label::textColourId, skin.hazard);
 
-    // The take status label is not on screen everywhere: the status line says it too, and keeps it.
-    if (! takeStatusVisible())
-    {
-        showFileMessage (text);
-        statusLine.setColour (juce::Label::textColourId, plateInk (skin.hazard, statusLine.getBounds().toFloat(), 4.5f));
-    }
+    // The take status label is not on screen everywhere: the status line says it too, and keeps it. Where the label
+    // says it, what the line kept about an earlier file ends.
+    if (takeStatusVisible())
+        dropFileMessage();
+    else
+        showFileMessage (text, true);
 }
 
 bool SorvaneContent::takeStatusVisible() const

@@ -95,6 +95,10 @@ void SorvaneContent::timerCallback()
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)
 {
+    // A key is the musician's next action: a kept file message has been read (keys taken here never reach the
+    // window, where the others are heard).
+    dropFileMessage();
+
     // Escape closes what is open over the page wherever the keyboard focus went since it opened.
     if (isCloseKey (key) && closeOverlayOnTop())
         return true;

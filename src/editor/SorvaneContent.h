@@ -165,6 +165,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics&) override {}
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
     void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -175,7 +176,8 @@ public:
 
     /** Stores the hover text of a control and listens to its mouse, so that hovering it shows the text. */
     void setHint (juce::Component& control, const juce::String& text);
-    /** Puts a text into the status line when it differs from the one shown; empty text clears it. */
+    /** Puts a text into the status line when it differs from the one shown, in the hint colour; empty text clears it,
+        or brings back a kept file message in its own colour. */
     void showHint (const juce::String& text);
     /** The hover text stored for a control, empty when none. */
     juce::String hintFor (juce::Component& control) const;
@@ -589,10 +591,46 @@ public:
 
     /** The Scala dialog's completion: loads the chosen file when it is an existing file. */
     void scalaFileChosen (const juce::File& file);
-    /** Shows the outcome of a file the user gave (a scale, a take) in the status line and keeps it there when a hover
-        ends, until a real hint or the next file's outcome replaces it; empty ends a kept outcome quietly. */
-    void showFileMessage (const juce::String& text);
-    bool keepFileMessage = false;
+    /** Shows the outcome of a file the user gave (a scale, a take) in the status line, a failure in the hazard's hue,
+        and keeps it until the next action: a control's hover text shows over it meanwhile and it comes back when the
+        hover ends. Empty text ends a kept outcome quietly. */
+    void showFileMessage (const juce::String& text, bool failure = false);
+    /** The next action (a press anywhere in the content, a key, another file) ends a kept file message; the line
+        clears when it was showing it and a hover text stays where one shows. */
+    void dropFileMessage();
+    /** The colour of the kept file message in the current skin. */
+    juce::Colour fileMessageInk() const;
+    /** Hears the musician's next action for `dropFileMessage`: the presses on the content and all its children, and
+        the keys that reach the window the content sits in (where they go while no control has the keyboard focus).
+        It takes nothing from anyone: every event goes on where it went. */
+    struct NextActionWatcher final : juce::MouseListener, juce::KeyListener
+    {
+        explicit NextActionWatcher (SorvaneContent& owner) : content (owner) {}
+        ~NextActionWatcher() override { watchKeysOf (nullptr); }
+        void mouseDown (const juce::MouseEvent&) override { content.dropFileMessage(); }
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override
+        {
+            content.dropFileMessage();
+            return false;
+        }
+        /** Listens to the keys of this window (none when null) instead of the one before. */
+        void watchKeysOf (juce::Component* window)
+        {
+            if (window == keysOf.getComponent())
+                return;
+            if (auto* before = keysOf.getComponent())
+                before->removeKeyListener (this);
+            keysOf = window;
+            if (window != nullptr)
+                window->addKeyListener (this);
+        }
+        SorvaneContent& content;
+        juce::Component::SafePointer<juce::Component> keysOf;
+    };
+    NextActionWatcher nextActionWatcher { *this };
+    /** The kept file message, empty when none; whether it tells a failure. */
+    juce::String fileMessage;
+    bool fileMessageFailed = false;
 
     //==================================================================================================================
     // SKY page: its views, the sky menu and installed weeks, the ring flip and the sky chooser (ContentSkyPage.cpp,

@@ -18,37 +18,11 @@ using Content = sorvane::SorvaneContent;
 class Overlays : public ContentTest
 {
 protected:
-    juce::ComponentPeer* peer = nullptr;
-    juce::int64 clock = juce::Time::currentTimeMillis();
+    EditorWindow window { f };
 
-    void SetUp() override
-    {
-        f.editor->addToDesktop (0);
-        f.editor->setVisible (true);
-        f.editor->toFront (true);
-        pumpMessages (200);
-        peer = f.editor->getPeer();
-        ASSERT_NE (peer, nullptr);
-    }
+    void SetUp() override { ASSERT_NE (window.peer, nullptr); }
 
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        if (f.editor != nullptr)
-            f.editor->removeFromDesktop();
-    }
-
-    /** Sends the pointer to a point of a component, with the left button held or not. */
-    void pointer (juce::Component& c, juce::Point<float> local, bool held)
-    {
-        // Event times follow the clock, so presses far apart in time never count as one multiple click.
-        clock = std::max (clock + 20, juce::Time::currentTimeMillis());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, f.editor->getLocalPoint (&c, local),
-                                held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
-                                     : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                clock);
-    }
+    void pointer (juce::Component& c, juce::Point<float> local, bool held) { window.pointer (c, local, held); }
 
     /** Moves there, then presses and lets go `clicks` times in quick succession. */
     void click (juce::Component& c, juce::Point<float> local, int clicks = 1)
@@ -62,7 +36,7 @@ protected:
     }
 
     /** Escape as the window hands a key to the editor. */
-    bool pressEscape() { return peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); }
+    bool pressEscape() { return window.peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); }
 
     /** Lets the overlays' tweens run to their end, and the status line follow. */
     void settle()

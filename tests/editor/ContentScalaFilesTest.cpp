@@ -56,13 +56,14 @@ TEST_F (ScalaTuningFiles, ARealScaleLoadsThroughTheDialogAndSaysSoAndTheStatusSt
     EXPECT_EQ (processor.scaleName, "just.scl");
     EXPECT_EQ (content.statusLine.getText(), "just.scl: 12 notes. Just twelve, sweet in C");
 
-    // Leaving a control clears hints, not a file's outcome; the next real hint replaces it.
+    // Leaving a control clears hints, not a file's outcome; a control's text shows over it while hovered, and the
+    // outcome comes back when the hover ends.
     content.mouseExit (mouseAt (content.killButton, {}, {}, false, false));
     EXPECT_EQ (content.statusLine.getText(), "just.scl: 12 notes. Just twelve, sweet in C");
-    content.showHint ("Silence the patch");
+    content.mouseEnter (mouseAt (content.killButton, {}, {}, false, false));
     EXPECT_EQ (content.statusLine.getText(), "Silence the patch");
     content.mouseExit (mouseAt (content.killButton, {}, {}, false, false));
-    EXPECT_EQ (content.statusLine.getText(), "");
+    EXPECT_EQ (content.statusLine.getText(), "just.scl: 12 notes. Just twelve, sweet in C");
 
     // No description: the text ends after " notes".
     content.scalaFileChosen (write ("plain.scl", "\n2\n150.0\n2/1\n"));

@@ -179,8 +179,9 @@ TEST_F (ContentTakeFiles, BadInputKeepsThePreviousTakeAndSaysSoInTheHazardColour
 
     // A cancelled dialog says and changes nothing.
     content.showHint ({});
+    const auto said = content.statusLine.getText();
     content.takeFileChosen (juce::File());
-    EXPECT_EQ (content.statusLine.getText(), "");
+    EXPECT_EQ (content.statusLine.getText(), said);
     EXPECT_EQ (processor.currentTake(), previous);
 }
 
@@ -198,7 +199,30 @@ TEST_F (ContentTakeFiles, AFileCutShortGivesATakeOfWhatItHoldsAndSaysSo)
                "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.");
 }
 
-TEST_F (ContentTakeFiles, ATakesFileMessageOutlastsTheHoverAndGivesWayToTheNextAction)
+/** The take files' fixture with the editor in a window of its own (`EditorWindow`), so that the framework routes
+    hovers, presses and keys as it does for a person. */
+class FileMessagesInAWindow : public ContentTakeFiles
+{
+protected:
+    torvik::testing::EditorWindow window { f };
+
+    void SetUp() override { ASSERT_NE (window.peer, nullptr); }
+
+    /** Sends the pointer to the middle of a design area of the content, with the left button held or not. */
+    void pointer (juce::Rectangle<int> area, bool held) { window.pointer (content, area.getCentre().toFloat(), held); }
+
+    void click (juce::Rectangle<int> area)
+    {
+        pointer (area, false);
+        pointer (area, true);
+        pointer (area, false);
+    }
+
+    /** A stretch of the plate with no control on it: the status line itself, which takes no clicks. */
+    juce::Rectangle<int> plate() const { return content.statusLine.getBounds(); }
+};
+
+TEST_F (FileMessagesInAWindow, AFileMessageOutlastsHoversAndGivesWayToTheNextAction)
 {
     const auto blip = folder.getChildFile ("blip.wav");
     ASSERT_TRUE (torvik::test::writeAudioFile (blip, torvik::test::makeSine (1000.0, 0.001, 48000.0), 48000.0));
@@ -208,61 +232,91 @@ TEST_F (ContentTakeFiles, ATakesFileMessageOutlastsTheHoverAndGivesWayToTheNextA
     const auto whole = toneFile ("whole.wav");
     const auto scale = folder.getChildFile ("five.scl");
     scale.replaceWithText ("Five notes\n5\n240.0\n480.0\n720.0\n960.0\n2/1\n");
+    const auto brokenScale = folder.getChildFile ("broken.scl");
+    brokenScale.replaceWithText ("x\ny\n");
 
+    ASSERT_EQ (content.getComponentAt (plate().getCentre()), &content);
+    const auto control = content.killButton.getBounds();
+    const auto controlText = content.hintFor (content.killButton);
+    ASSERT_TRUE (controlText.isNotEmpty());
+
+    // Messages about a file the musician gave, a take's and a scale's, through the dialogs and by drops.
     struct Message
     {
-        juce::File file;
+        const char* what;
+        std::function<void()> give;
         juce::String text;
         bool failure;
     };
     const Message messages[] = {
-        { cutShort, "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.",
+        { "a take cut short", [&] { content.takeFileChosen (cutShort); },
+          "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.",
           false },
-        { blip, "blip.wav is too short to play: its sound lasts only 1 ms.", true },
-        { notAudio, "could not read notes.wav", true },
+        { "a take too short", [&] { content.takeFileChosen (blip); },
+          "blip.wav is too short to play: its sound lasts only 1 ms.", true },
+        { "a dropped file that is not audio", [&] { content.filesDropped ({ notAudio.getFullPathName() }, 0, 0); },
+          "could not read notes.wav", true },
+        { "a scale", [&] { content.scalaFileChosen (scale); }, "five.scl: 5 notes. Five notes", false },
+        { "a refused scale", [&] { content.filesDropped ({ brokenScale.getFullPathName() }, 0, 0); },
+          "broken.scl is not a Scala tuning: the note count is missing.", false },
     };
 
-    // What the musician does next: the pointer enters a control with a text, a whole file becomes the take, a scale
-    // is dropped. Each ends the message.
+    // What the musician does next, and what the line says once the pointer rests on the bare plate after it.
     struct Next
     {
         const char* name;
         std::function<void()> act;
-        std::function<juce::String()> shown;
+        juce::String after;
     };
     const Next nexts[] = {
-        { "a control's text",
-          [&] { content.mouseEnter (mouseAt (content.killButton, {}, {}, false, false)); },
-          [&] { return content.hintFor (content.killButton); } },
-        { "a whole file", [&] { content.takeFileChosen (whole); }, [] { return juce::String(); } },
+        { "a click on a control", [&] { click (control); }, {} },
+        { "a press on the plate", [&] { click (plate()); }, {} },
+        { "a key", [&] { window.peer->handleKeyPress (juce::KeyPress ('a')); }, {} },
+        { "a key while no control has the focus",
+          [&]
+          {
+              juce::Component::unfocusAllComponents();
+              window.peer->handleKeyPress (juce::KeyPress ('a'));
+          },
+          {} },
+        { "a whole take", [&] { content.takeFileChosen (whole); }, {} },
         { "a scale", [&] { content.filesDropped ({ scale.getFullPathName() }, 0, 0); },
-          [] { return juce::String ("five.scl: 5 notes. Five notes"); } },
+          "five.scl: 5 notes. Five notes" },
     };
 
-    const auto hazard = mirrow::skin::current().hazard;
     for (const auto& message : messages)
         for (const auto& next : nexts)
         {
-            SCOPED_TRACE (message.file.getFileName() + ", then " + next.name);
+            SCOPED_TRACE (juce::String (message.what) + ", then " + next.name);
             content.showSection (SorvaneContent::sky);
-            content.showHint ("Before.");
+            pointer (plate(), false);
+            click (plate());
 
-            content.takeFileChosen (message.file);
+            message.give();
             ASSERT_EQ (content.statusLine.getText(), message.text);
+            const auto ink = statusColour();
 
-            // The pointer leaves the button it chose the file with, crosses views with nothing to say and leaves
-            // a knob, as it does on its way to read the line.
-            content.mouseExit (mouseAt (content.loadButton, {}, {}, false, false));
-            content.orbitView.onHint ({});
-            content.anchorView.onHint ({});
-            content.mouseExit (mouseAt (content.bottomRow[0].slider, {}, {}, false, false));
-            EXPECT_EQ (content.statusLine.getText(), message.text);
-            if (message.failure)
-                EXPECT_EQ (statusColour(), hazard);
+            // The pointer crosses a control on its way: the control's text shows meanwhile, in the hint colour, and
+            // the message comes back, in its own colour, when the pointer leaves it. Twice, as a pointer wanders.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                pointer (control, false);
+                EXPECT_EQ (content.statusLine.getText(), controlText);
+                const auto hintInk = statusColour();
+                EXPECT_EQ (ink == hintInk, ! message.failure);
 
+                pointer (plate(), false);
+                EXPECT_EQ (content.statusLine.getText(), message.text);
+                EXPECT_EQ (statusColour(), ink);
+            }
+
+            // The next action ends it; hovers after it behave as hovers always do.
             next.act();
-            EXPECT_EQ (content.statusLine.getText(), next.shown());
-            EXPECT_NE (statusColour(), hazard);
+            pointer (plate(), false);
+            pointer (control, false);
+            EXPECT_EQ (content.statusLine.getText(), controlText);
+            pointer (plate(), false);
+            EXPECT_EQ (content.statusLine.getText(), next.after);
         }
 }
 

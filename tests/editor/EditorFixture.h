@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace torvik::testing
@@ -101,4 +102,41 @@ inline void pumpMessages (int milliseconds = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+/** An open editor put on the desktop in a window of its own while this lives. Moves, presses and keys go in through
+    the window's peer, the way the system delivers them, so the framework's own routing decides where they land. */
+struct EditorWindow
+{
+    explicit EditorWindow (EditorFixture& fixture) : f (fixture)
+    {
+        f.editor->addToDesktop (0);
+        f.editor->setVisible (true);
+        f.editor->toFront (true);
+        pumpMessages (200);
+        peer = f.editor->getPeer();
+    }
+
+    ~EditorWindow()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        if (f.editor != nullptr)
+            f.editor->removeFromDesktop();
+    }
+
+    /** Sends the pointer to a point of a component, with the left button held or not. */
+    void pointer (juce::Component& c, juce::Point<float> local, bool held)
+    {
+        // Event times follow the clock, so presses far apart in time never count as one multiple click.
+        clock = std::max (clock + 20, juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, f.editor->getLocalPoint (&c, local),
+                                held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                     : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                clock);
+    }
+
+    EditorFixture& f;
+    juce::ComponentPeer* peer = nullptr;
+    juce::int64 clock = juce::Time::currentTimeMillis();
+};
 } // namespace torvik::testing
