@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer harness of a fuzz build for a bounded time on its committed corpus (fuzz/corpus/<name>/).
-# New inputs go to a scratch folder, never into the committed corpus; a crash is kept in build-asan/fuzz-crashes/
-# and fails the run. Usage: scripts/fuzz.sh [build dir] [seconds per harness]
+# Runs every libFuzzer harness of a fuzz build for a bounded time on its committed corpus (fuzz/corpus/<name>/), as
+# many at once as there are cores (each harness is one process on one core). New inputs go to a scratch folder, never
+# into the committed corpus; a crash is kept in build-asan/fuzz-crashes/ and fails the run.
+# Usage: scripts/fuzz.sh [build dir] [seconds per harness]
 # A crash found becomes a regression case by copying it into fuzz/corpus/<name>/ once the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,28 +13,42 @@ crashes="$build/fuzz-crashes"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$crashes"
+jobs=$(nproc 2>/dev/null || echo 2)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt}
 
+run_harness() {
+    local corpus=$1
+    local name
+    name=$(basename "$corpus")
+    local harness="$build/fuzz/torvik_fuzz_$name"
+    if [ ! -x "$harness" ]; then
+        echo "fuzz: no harness for $corpus" >"$scratch/$name.result"
+        return
+    fi
+    mkdir -p "$scratch/$name"
+    if "$harness" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$crashes/$name-" "$scratch/$name" "$corpus" >"$scratch/$name.log" 2>&1; then
+        echo "fuzz: $name for ${seconds}s: $(grep -E "stat::number_of_executed_units|stat::new_units_added" \
+            "$scratch/$name.log" | tr '\n' ' ')" >"$scratch/$name.ok"
+    else
+        tail -n 60 "$scratch/$name.log" >"$scratch/$name.result"
+    fi
+}
+export -f run_harness
+export build seconds crashes scratch
+
+printf '%s\n' fuzz/corpus/*/ | xargs -P "$jobs" -I{} bash -c 'run_harness {}'
+
 failed=()
 for corpus in fuzz/corpus/*/; do
     name=$(basename "$corpus")
-    harness="$build/fuzz/torvik_fuzz_$name"
-    if [ ! -x "$harness" ]; then
-        echo "fuzz: no harness for $corpus" >&2
-        failed+=("$name")
-        continue
-    fi
-    mkdir -p "$scratch/$name"
-    echo "fuzz: $name for ${seconds}s"
-    if ! "$harness" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
-        -artifact_prefix="$crashes/$name-" "$scratch/$name" "$corpus" >"$scratch/$name.log" 2>&1; then
-        tail -n 60 "$scratch/$name.log" >&2
-        failed+=("$name")
+    if [ -f "$scratch/$name.ok" ]; then
+        cat "$scratch/$name.ok"
     else
-        grep -E "stat::number_of_executed_units|stat::new_units_added" "$scratch/$name.log" | tr '\n' ' '
-        echo
+        cat "$scratch/$name.result" >&2 2>/dev/null || echo "fuzz: $name did not run" >&2
+        failed+=("$name")
     fi
 done
 

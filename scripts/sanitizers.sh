@@ -4,12 +4,19 @@
 # bounded time on its corpus, and the tests that cross threads under ThreadSanitizer (build-tsan). Only what each run
 # needs is built: the test executable and the harnesses, not the plug-in formats; the ThreadSanitizer build's test
 # executable holds the threaded tests only. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
+# TORVIK_SANITIZERS_STEP=build only builds, =run only runs what is built (scripts/test.sh builds beside the release
+# build's tests, then runs); both by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fuzz_seconds=${1:-15}
 jobs=$(nproc 2>/dev/null || echo 2)
 suppressions="$PWD/scripts/ubsan-suppressions.txt"
+step=${TORVIK_SANITIZERS_STEP:-all}
+case "$step" in
+    all | build | run) ;;
+    *) echo "TORVIK_SANITIZERS_STEP is build, run or all, not '$step'" >&2; exit 2 ;;
+esac
 
 with_display() {
     if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
@@ -28,9 +35,24 @@ configure() {
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTORVIK_BUILD_BENCHMARKS=OFF "$@"
 }
 
-# --- AddressSanitizer + UndefinedBehaviorSanitizer: all unit tests, then the fuzz harnesses ---------------------------
-configure build-asan -DTORVIK_SANITIZE=address -DTORVIK_FUZZ=ON
-cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
+build_asan() {
+    configure build-asan -DTORVIK_SANITIZE=address -DTORVIK_FUZZ=ON
+    cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
+}
+
+build_tsan() {
+    configure build-tsan -DTORVIK_SANITIZE=thread
+    cmake --build build-tsan -j "$jobs" --target torvik_tests
+}
+
+if [ "$step" = build ]; then
+    build_asan
+    build_tsan
+    exit 0
+fi
+
+# --- AddressSanitizer + UndefinedBehaviorSanitizer: the unit tests, then the fuzz harnesses ---------------------------
+[ "$step" = run ] || build_asan
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions"
@@ -58,7 +80,6 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
 # The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
-configure build-tsan -DTORVIK_SANITIZE=thread
-cmake --build build-tsan -j "$jobs" --target torvik_tests
+[ "$step" = run ] || build_tsan
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"

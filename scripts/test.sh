@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (unit tests and the host test that loads the VST3), then the
-# sanitizer and fuzz runs (scripts/sanitizers.sh; TORVIK_SKIP_SANITIZERS=1 leaves them out).
+# sanitizer and fuzz runs (scripts/sanitizers.sh, whose builds run beside the release build's tests;
+# TORVIK_SKIP_SANITIZERS=1 leaves them out).
 # Tests that need a display run under xvfb-run when none is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,19 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 
+sanitizers=1
+[ "${TORVIK_SKIP_SANITIZERS:-0}" != "1" ] || sanitizers=0
+
+# The instrumented builds start now, at the lowest priority, beside the release build's tests: the tests take the cores
+# whenever they want them, and much of their time is spent waiting on windows and timers, which the builds fill.
+if [ "$sanitizers" = 1 ]; then
+    setsid nice -n 19 env TORVIK_SANITIZERS_STEP=build bash scripts/sanitizers.sh >build/sanitizer-builds.log 2>&1 &
+    builds=$!
+    trap 'kill -- -"$builds" 2>/dev/null || true' EXIT
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
+tests=0
 (
     cd build
     run_ctest() {
@@ -39,8 +52,16 @@ jobs=$(nproc 2>/dev/null || echo 2)
     done
     echo "Host tests failed once and are run again alone: ${failed[*]}"
     run_ctest --output-on-failure --rerun-failed
-)
+) || tests=$?
 
-if [ "${TORVIK_SKIP_SANITIZERS:-0}" != "1" ]; then
-    bash scripts/sanitizers.sh
+[ "$tests" = 0 ] || exit "$tests"
+
+if [ "$sanitizers" = 1 ]; then
+    if ! wait "$builds"; then
+        cat build/sanitizer-builds.log >&2
+        echo "The sanitizer builds failed (their log is above)." >&2
+        exit 1
+    fi
+    trap - EXIT
+    TORVIK_SANITIZERS_STEP=run bash scripts/sanitizers.sh
 fi
