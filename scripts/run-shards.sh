@@ -3,7 +3,7 @@
 # own (tests/support/own-screen.sh): the sanitizer passes' way of running the suite. One process runs many tests, so
 # an instrumented executable starts, connects to its screen and checks for leaks once a shard rather than once a
 # test, which is most of what running the tests one by one costs under a sanitizer. A shard's output is printed when
-# it fails; the last line counts the tests.
+# it fails; the last line counts the tests. A shard that runs past half an hour has hung and is stopped, as a failure.
 # Usage: scripts/run-shards.sh <name> <executable> <shards> <at once> [gtest filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ trap 'rm -rf "$logs"' EXIT
 run_shard() {
     local index=$1
     if GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$index" \
-        "$screen" "$executable" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$index.log" 2>&1; then
+        timeout --kill-after=30 1800 "$screen" "$executable" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$index.log" 2>&1; then
         echo 0 >"$logs/$index.rc"
     else
         echo $? >"$logs/$index.rc"

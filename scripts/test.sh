@@ -34,8 +34,10 @@ tests=0
         fi
     }
 
+    # CTest runs what needs a process or a screen of its own: the desktop suites, the host tests and the window test.
+    # The unit tests follow, below.
     rm -f Testing/Temporary/LastTestsFailed.log
-    if run_ctest --output-on-failure -j "$jobs"; then
+    if run_ctest --output-on-failure -j "$jobs" -LE unit; then
         exit 0
     fi
 
@@ -53,6 +55,14 @@ tests=0
     echo "Host tests failed once and are run again alone: ${failed[*]}"
     run_ctest --output-on-failure --rerun-failed
 ) || tests=$?
+
+[ "$tests" = 0 ] || exit "$tests"
+
+# The unit tests (CTest's label "unit", every test but the desktop suites) run in shards, many tests to a process, as
+# the sanitizer passes run them: one process a test spent a third of the pass starting the program and building what
+# its first processor and editor share.
+desktop=$(cat build/tests/desktop-suites.txt)
+bash scripts/run-shards.sh Tests build/tests/torvik_tests $((jobs * 3)) "$jobs" "-$desktop" || tests=$?
 
 [ "$tests" = 0 ] || exit "$tests"
 

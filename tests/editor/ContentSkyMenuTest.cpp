@@ -19,7 +19,7 @@ struct Item
     bool ticked = false, enabled = false, header = false;
 };
 
-std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+std::vector<Item> shownItemsOf (const juce::PopupMenu& menu)
 {
     std::vector<Item> items;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
@@ -107,12 +107,12 @@ TEST_F (SkyMenuTest, BuiltInWeeksInTheirGroupsWithoutInstalledWeeks)
     std::vector<std::pair<juce::String, int>> groups;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (it.getItem().subMenu != nullptr)
-            groups.emplace_back (it.getItem().text, itemsOf (*it.getItem().subMenu).size());
+            groups.emplace_back (it.getItem().text, shownItemsOf (*it.getItem().subMenu).size());
     const std::vector<std::pair<juce::String, int>> expected{
         {"Famous Flybys", 9}, {"Record Grazers", 5}, {"Missions & Moons", 4}, {"History", 5}, {"Skies & Seasons", 7}};
     EXPECT_EQ (groups, expected);
 
-    const auto items = itemsOf (menu);
+    const auto items = shownItemsOf (menu);
     for (int i = 0; i < 30; ++i)
     {
         SCOPED_TRACE (i);
@@ -152,7 +152,7 @@ TEST_F (SkyMenuTest, EachBuiltInItemChoosesItsWeekAsOneUndoStep)
         EXPECT_EQ ((int)plain ("week"), c.week);
         EXPECT_EQ (undoSteps(), before + (c.step ? 1u : 0u));
 
-        const auto items = itemsOf (content.skyMenu());
+        const auto items = shownItemsOf (content.skyMenu());
         for (int i = 0; i < 30; ++i)
             EXPECT_EQ (find (items, i + 1)->ticked, i == c.week);
     }
@@ -181,7 +181,7 @@ TEST_F (SkyMenuTest, InstallingAWeekPlaysItAndTheBuiltInWeekComesBack)
     EXPECT_TRUE (status().contains ("3 close approaches")) << status();
 
     // The menu ticks the installed week, no built-in one, and offers the way back.
-    auto items = itemsOf (content.skyMenu());
+    auto items = shownItemsOf (content.skyMenu());
     EXPECT_TRUE (hasHeader (items, "INSTALLED"));
     ASSERT_NE (find (items, 1000), nullptr);
     EXPECT_EQ (find (items, 1000)->text, installed.getFileNameWithoutExtension());
@@ -195,7 +195,7 @@ TEST_F (SkyMenuTest, InstallingAWeekPlaysItAndTheBuiltInWeekComesBack)
     content.skyMenuResult (sorvane::SorvaneContent::backToBuiltInId);
     EXPECT_FALSE (isLive());
     EXPECT_EQ (status(), "30 weeks built in, 1 installed.");
-    items = itemsOf (content.skyMenu());
+    items = shownItemsOf (content.skyMenu());
     EXPECT_TRUE (find (items, 5)->ticked);
     EXPECT_FALSE (find (items, 1000)->ticked);
     EXPECT_EQ (find (items, sorvane::SorvaneContent::backToBuiltInId), nullptr);
@@ -220,7 +220,7 @@ TEST_F (SkyMenuTest, InstalledWeeksAreListedInNaturalOrder)
     for (auto* name : {"week 10.json", "Week 2.json", "alpha.json", ".hidden.json", "notes.txt"})
         sorvane::datasetsFolder().getChildFile (name).replaceWithText (testing_sky::smallWeek());
 
-    const auto items = itemsOf (content.skyMenu());
+    const auto items = shownItemsOf (content.skyMenu());
     EXPECT_EQ (find (items, 1000)->text, "alpha");
     EXPECT_EQ (find (items, 1001)->text, "Week 2");
     EXPECT_EQ (find (items, 1002)->text, "week 10");

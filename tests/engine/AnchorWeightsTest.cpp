@@ -68,7 +68,7 @@ TEST (AnchorWeights, FlareTakesItsShareFromTheHazard)
     for (const auto c : { Case { 1.0f, 1.0f, 0.9f }, Case { -1.0f, 1.0f, 0.0f }, Case { 0.0f, 1.0f, 0.45f },
                           Case { 0.0f, 0.5f, 0.1125f }, Case { -0.5f, 1.0f, 0.225f }, Case { 1.0f, 0.0f, 0.0f } })
     {
-        SCOPED_TRACE (testing::Message() << c.bias << " " << c.hazard);
+        SCOPED_TRACE (::testing::Message() << c.bias << " " << c.hazard);
         AnchorWeightParams params;
         params.biases[flare] = c.bias;
         auto sky = skyAt (anchorPositions[tide]);

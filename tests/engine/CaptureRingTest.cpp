@@ -37,7 +37,7 @@ TEST (CaptureRing, SnapshotHoldsEverythingSincePrepareOldestFirst)
     };
     for (const auto c : { Case { 48000.0, 3.0 }, Case { 44100.0, 60.0 }, Case { 96000.0, 16.0 } })
     {
-        SCOPED_TRACE (testing::Message() << c.rate << " Hz after " << c.seconds << " s");
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz after " << c.seconds << " s");
         CaptureRing ring;
         ring.prepare (c.rate);
         const auto w = static_cast<int> (16.0 * c.rate) + 1;

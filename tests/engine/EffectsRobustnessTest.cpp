@@ -57,7 +57,7 @@ double wildTempo (TestRandom& random)
     return pick < 0.5 ? tempos[(int) (random.next() * 8) % 8] : 30.0 + 270.0 * random.next();
 }
 
-class EffectsRobustness : public testing::TestWithParam<std::tuple<double, InputKind>>
+class EffectsRobustness : public ::testing::TestWithParam<std::tuple<double, InputKind>>
 {
 protected:
     double rate() const { return std::get<0> (GetParam()); }
@@ -199,8 +199,8 @@ TEST_P (EffectsRobustness, CaptureKeepsTheSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndInputs, EffectsRobustness,
-                          testing::Combine (testing::Values (44100.0, 48000.0, 96000.0),
-                                            testing::Values (InputKind::zero, InputKind::huge, InputKind::negative,
+                          ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
+                                            ::testing::Values (InputKind::zero, InputKind::huge, InputKind::negative,
                                                              InputKind::random)),
                           [] (const auto& info)
                           {

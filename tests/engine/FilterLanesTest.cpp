@@ -193,7 +193,7 @@ TEST (FilterLanes, TheSynthGivesWhatItsVoicesGiveOneByOne)
     for (const auto stereo : { true, false })
         for (const auto mpe : { false, true })
         {
-            SCOPED_TRACE (testing::Message() << "stereo take " << stereo << ", mpe " << mpe);
+            SCOPED_TRACE (::testing::Message() << "stereo take " << stereo << ", mpe " << mpe);
             const auto d = compareRenders (stereo, mpe);
             EXPECT_GT (d.loudest, 0.05f); // the scene is heard
             EXPECT_GT (d.samples, 100000);
@@ -209,7 +209,7 @@ TEST (FilterLanes, TheAvx2BuildGivesTheSameBits)
     const juce::ScopedNoDenormals noDenormals;
     for (const auto stereo : { true, false })
     {
-        SCOPED_TRACE (testing::Message() << "stereo take " << stereo);
+        SCOPED_TRACE (::testing::Message() << "stereo take " << stereo);
         const auto take = stereo ? stereoTake() : std::shared_ptr<ostvel::VoiceSample> {};
         Synth plain, wide;
         for (auto* s : { &plain, &wide })

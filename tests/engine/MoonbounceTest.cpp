@@ -88,7 +88,7 @@ TEST (Moonbounce, FirstEchoArrivesAfterTheNoteLength)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "time " << c.time << " bpm " << c.bpm << " rate " << c.rate);
+        SCOPED_TRACE (::testing::Message() << "time " << c.time << " bpm " << c.bpm << " rate " << c.rate);
         const auto length = c.expectedSamples + 2000;
         auto input = torvik::test::makeImpulse (length, 100);
         const auto out = render (echo (c.time, c.bpm, 0.0f, 1.0f), c.rate, input, input);
@@ -120,7 +120,7 @@ TEST (Moonbounce, PingPongAlternatesSidesStraightEchoesStay)
         const auto out = render (echo (5, 240.0, 0.9f, 1.0f, c.pingPong), rate, left, right);
         for (int k = 1; k <= 3; ++k)
         {
-            SCOPED_TRACE (testing::Message() << "echo " << k);
+            SCOPED_TRACE (::testing::Message() << "echo " << k);
             const auto at = 10 + k * delay - 600;
             const auto l = rms (out.left, at, 1200);
             const auto r = rms (out.right, at, 1200);

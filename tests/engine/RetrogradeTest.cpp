@@ -77,7 +77,7 @@ TEST (Retrograde, EachSegmentPlaysBackwardsUnderTheNextWithFades)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "segment " << c.segment);
+        SCOPED_TRACE (::testing::Message() << "segment " << c.segment);
         const auto scale = 1.0e6f;
         const auto out = renderRamp (settings (c.bars, c.bpm), c.rate, c.segment * 3, c.block, scale);
 

@@ -200,7 +200,7 @@ TEST (ReverbLanes, TheNetworkGivesWhatThePlainLoopGives)
         allowAvx2Paths (wide);
         if (wide && ! useAvx2Paths())
             break;
-        SCOPED_TRACE (testing::Message() << "size " << c.size << " decay " << c.decay << " shimmer " << c.shimmer
+        SCOPED_TRACE (::testing::Message() << "size " << c.size << " decay " << c.decay << " shimmer " << c.shimmer
                                          << " rate " << c.rate << (wide ? " AVX2" : " baseline"));
         Reverb lanes;
         lanes.prepare (c.rate);
@@ -304,7 +304,7 @@ TEST (ReverbLanes, BothBuildsOfTheSpaceGiveTheSameSamples)
 
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
-        SCOPED_TRACE (testing::Message() << "rate " << rate);
+        SCOPED_TRACE (::testing::Message() << "rate " << rate);
         const auto plain = renderSpace (false, rate);
         const auto wide = renderSpace (true, rate);
         ASSERT_EQ (plain.size(), wide.size());
@@ -390,7 +390,7 @@ TEST (ReverbLanes, KeptDesignPartsGiveWhatAFreshLoadGives)
         kept.prepare (rate);
         for (int step = 0; step < 40; ++step)
         {
-            SCOPED_TRACE (testing::Message() << "rate " << rate << " step " << step);
+            SCOPED_TRACE (::testing::Message() << "rate " << rate << " step " << step);
             settings.decay = 0.02f * (float) step;
             settings.size = step < 20 ? 0.4f : 0.01f * (float) step;
             settings.shimmer = 0.01f * (float) step;

@@ -87,7 +87,7 @@ TEST (Reverb, TailFallsBySixtyDecibelsInTheDecayTime)
     };
     for (const auto c : { Case { 0.3f, 44100.0 }, Case { 0.4f, 48000.0 }, Case { 0.5f, 96000.0 } })
     {
-        SCOPED_TRACE (testing::Message() << "decay " << c.decay << " at " << c.rate);
+        SCOPED_TRACE (::testing::Message() << "decay " << c.decay << " at " << c.rate);
         Reverb reverb;
         reverb.prepare (c.rate);
         const auto design = Reverb::design (evenBands (c.decay), c.rate);

@@ -77,7 +77,7 @@ TEST (SpaceShortcuts, AbsorberBellsGiveWhatThePlainLoopGives)
     };
     for (const auto c : { Case { 2, 2, true }, Case { 11, 9, true }, Case { 11, 9, false }, Case { 6, 5, false } })
     {
-        SCOPED_TRACE (testing::Message() << c.resonances << " resonances, avx2 " << c.avx2);
+        SCOPED_TRACE (::testing::Message() << c.resonances << " resonances, avx2 " << c.avx2);
         allowAvx2Paths (c.avx2);
         Absorber fast, plain;
         fast.prepare (48000.0);

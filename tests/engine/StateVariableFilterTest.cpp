@@ -35,7 +35,7 @@ TEST (StateVariableFilter, GivesTheFrameworkFiltersSamplesBitForBit)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "rate " << c.rate << ", cutoff " << c.cutoff << ", Q " << c.resonance);
+        SCOPED_TRACE (::testing::Message() << "rate " << c.rate << ", cutoff " << c.cutoff << ", Q " << c.resonance);
         StateVariableFilter ours;
         juce::dsp::StateVariableTPTFilter<float> theirs;
         ours.setType (c.type);

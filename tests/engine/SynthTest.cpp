@@ -140,7 +140,7 @@ TEST_F (SynthFixture, WidthPlacesTheVoices)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.width << " " << c.voice);
+        SCOPED_TRACE (::testing::Message() << c.width << " " << c.voice);
         synth.prepare (48000.0, &sharedWaves()[0]);
         synth.width = c.width;
         auto& v = synth.voices[(size_t) c.voice];

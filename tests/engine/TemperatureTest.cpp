@@ -37,7 +37,7 @@ TEST (Temperature, CutoffsStayBelowNyquistAndTheFiltersStable)
     for (const auto rate : { 8000.0, 22050.0, 32000.0, 44100.0, 96000.0 })
         for (const auto t : { -1.0f, -0.3f, 0.0f, 0.5f, 1.0f })
         {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, temperature " << t);
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, temperature " << t);
             const auto d = designTemperature (t, 1.0f, rate);
             EXPECT_LT (d.coolCutoff, rate / 2.0);
             EXPECT_LT (d.hotCutoff, rate / 2.0);
@@ -71,7 +71,7 @@ TEST (Temperature, CoolLowPassesHotHighPasses)
                          { 1.0f, 60.0, false }, { 0.0f, 60.0, true }, { 0.0f, 6000.0, true } };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.temperature << " at " << c.frequency << " Hz");
+        SCOPED_TRACE (::testing::Message() << c.temperature << " at " << c.frequency << " Hz");
         TemperatureFilters filters;
         filters.prepare (48000.0);
         const auto tone = torvik::test::makeSine (c.frequency, 48000.0, 48000, 0.5f);

@@ -109,7 +109,7 @@ void prepareSynth (Synth& s, const Scene& scene, bool fronts, const ostvel::Voic
 /** Every field of a voice that the front moves, compared bit for bit. */
 void expectSameVoice (const Voice& a, const Voice& b, int k)
 {
-    SCOPED_TRACE (testing::Message() << "voice " << k);
+    SCOPED_TRACE (::testing::Message() << "voice " << k);
     EXPECT_EQ (a.stage, b.stage);
     const float af[] { a.level, a.rightOut, a.wavePhase, a.pairPhase, a.waveFreq, a.pairFreq, a.wanderState,
                        a.takeFadeGain, a.takeGate, a.reader.rightOut, a.pitch };

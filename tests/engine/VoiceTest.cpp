@@ -74,7 +74,7 @@ TEST_F (VoiceFixture, PlaysItsNoteAtTheRightPitchAtEveryRate)
     {
         for (int note : { 45, 60, 81 })
         {
-            SCOPED_TRACE (testing::Message() << r << " Hz, note " << note);
+            SCOPED_TRACE (::testing::Message() << r << " Hz, note " << note);
             prepare (r);
             voice.start (note, 1.0f, false, -1, 0.0f, false);
             const auto out = render (sineVoicing(), (int) (r * 0.2));

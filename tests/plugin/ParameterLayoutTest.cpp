@@ -9,7 +9,7 @@ namespace sorvane
 {
 namespace
 {
-class ParameterLayoutTest : public testing::Test
+class ParameterLayoutTest : public ::testing::Test
 {
 protected:
     SorvaneProcessor processor;

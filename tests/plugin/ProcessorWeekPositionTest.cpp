@@ -91,7 +91,7 @@ TEST (ProcessorWeekPosition, TheLoopFollowsTheSongPosition)
                           Case { 4.0, 0, 4, 4, 0.5 }, Case { 12.0, 2, 6, 8, 0.5 }, Case { 12.0, 2, 0, 8, 0.375 },
                           Case { 96.0, 5, 3, 4, 0.5 } })
     {
-        SCOPED_TRACE (testing::Message() << c.ppq << " " << c.orbit << " " << c.numerator << "/" << c.denominator);
+        SCOPED_TRACE (::testing::Message() << c.ppq << " " << c.orbit << " " << c.numerator << "/" << c.denominator);
         Rig r;
         setParameter (r.p, "orbit", (float) c.orbit);
         r.head.playing = true;

@@ -142,7 +142,7 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
     EXPECT_GT (p.synth.activeVoices(), 8);
     for (int b = 0; b < blocks; ++b)
     {
-        SCOPED_TRACE (testing::Message() << "block " << b);
+        SCOPED_TRACE (::testing::Message() << "block " << b);
         EXPECT_EQ (allocations[(size_t) b], 0);
         EXPECT_EQ (frees[(size_t) b], 0);
         if (! ScopedRealtimeWatch::recordsLocks())

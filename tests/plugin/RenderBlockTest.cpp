@@ -40,7 +40,7 @@ TEST (RenderBlock, TheFundamentalHasTheNotesPitchAtEveryRate)
     {
         for (int note : { 36, 57, 69, 84 })
         {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, note " << note);
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, note " << note);
             SorvaneProcessor p;
             preparePlainSine (p, rate, 480);
             const auto total = (int) (rate * 0.5);
@@ -136,7 +136,7 @@ TEST (RenderBlock, TemperamentsRetuneTheNotes)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "temperament " << c.temperament << " root " << c.root << " note " << c.note);
+        SCOPED_TRACE (::testing::Message() << "temperament " << c.temperament << " root " << c.root << " note " << c.note);
         SorvaneProcessor p;
         preparePlainSine (p, 48000.0);
         setParameter (p, "temperament", (float) c.temperament);
@@ -319,7 +319,7 @@ TEST (RenderBlock, RandomParametersStayFiniteAtEveryRate)
     {
         for (int round = 0; round < 3; ++round)
         {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, round " << round);
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, round " << round);
             SorvaneProcessor p;
             for (auto* parameter : p.getParameters())
                 parameter->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));

@@ -151,7 +151,7 @@ TEST (SilentPaths, TheRetrogradeOffRecordsWhatTheLongWayRecords)
     for (const auto stereo : { true, false })
         for (const auto solo : { false, true })
         {
-            SCOPED_TRACE (testing::Message() << "stereo " << stereo << ", solo " << solo);
+            SCOPED_TRACE (::testing::Message() << "stereo " << stereo << ", solo " << solo);
             const auto fast = renderRetrograde (true, stereo, solo);
             const auto full = renderRetrograde (false, stereo, solo);
             ASSERT_EQ (fast.size(), full.size());

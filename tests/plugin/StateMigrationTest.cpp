@@ -109,7 +109,7 @@ TEST (StateMigration, NonFiniteValuesBecomeDefaults)
     for (const auto& c : cases)
     {
         // The framework's own number formatting is undefined for NaN, so numbers are written here.
-        SCOPED_TRACE (testing::Message() << c.id << " "
+        SCOPED_TRACE (::testing::Message() << c.id << " "
                                          << (c.value.isDouble() ? std::to_string ((double) c.value)
                                                                 : c.value.toString().toStdString()));
         auto tree = makeTree (c.id, c.value);

@@ -26,7 +26,7 @@ int main (int argc, char** argv)
 {
     const auto home = makeTemporaryHome();
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
-    testing::InitGoogleTest (&argc, argv);
+    ::testing::InitGoogleTest (&argc, argv);
     // As where the plug-in is created: a processor opens its own editor.
     sorvane::SorvaneProcessor::editorFactory.store (sorvane::makeSorvaneEditor);
 
