@@ -57,8 +57,8 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions"
 # The instrumented suite runs in shards, many tests to a process (scripts/run-shards.sh): started one process a test,
-# as CTest runs the release build, it spent most of its time starting, connecting to the screen and checking for
-# leaks. What is left out here runs in the release build's pass, which runs everything:
+# as ctest runs them, it spent most of its time starting, connecting to the screen and checking for leaks. What is left
+# out here runs in the release build's pass, which runs everything:
 # - The listening test of all factory sounds renders minutes of audio per patch: instrumented it runs past ten
 #   minutes, and its paths are those of the hostile render test, which runs here.
 # - The at-rest paint count checks which components the release build repaints while nothing moves; instrumented,

@@ -59,8 +59,8 @@ tests=0
 [ "$tests" = 0 ] || exit "$tests"
 
 # The unit tests (CTest's label "unit", every test but the desktop suites) run in shards, many tests to a process, as
-# the sanitizer passes run them: one process a test spent a third of the pass starting the program and building what
-# its first processor and editor share.
+# the sanitizer passes run them: one process a test spent much of the pass starting the program and building what the
+# first processor and editor of a process share.
 desktop=$(cat build/tests/desktop-suites.txt)
 bash scripts/run-shards.sh Tests build/tests/torvik_tests $((jobs * 3)) "$jobs" "-$desktop" || tests=$?
 
