@@ -103,7 +103,7 @@ wl_start_app() {
     local app=$1 log=${2:-/dev/null}
     HOME="$WL_HOME" "$app" >"$log" 2>&1 &
     WL_APP_PID=$!
-    WL_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^TORVIK$' 2>/dev/null | head -n 1)
+    WL_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^TORVIK$' 2>/dev/null | sed -n 1p)
     if [ -z "$WL_WINDOW" ]; then
         wl_fail "no TORVIK window appeared within 30 s"
         return 1
@@ -265,16 +265,41 @@ wl_double_click_design() {
 # The ids of the screen's top-level windows that are shown, one a line, sorted.
 wl_shown_windows() {
     xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | while read -r id; do
-        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+        # grep reads to the end: one that stopped at its match could leave xwininfo writing into a closed pipe.
+        if xwininfo -id "$id" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null; then
             echo "$id"
         fi
     done | sort
 }
 
-# The screen place of a window: "x y w h".
+# The screen place of a window: "x y w h"; nothing, and a failure, when the window is gone.
 wl_window_area() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }' <<< "$info"
+}
+
+# wl_new_window <windows shown before>: the largest window shown since then that is still there, waiting up to three
+# seconds for one; nothing when none came. A popup can be preceded by a window that shows for a moment and goes.
+wl_new_window() {
+    local before=$1 id area largest="" largest_size=0 tries
+    for ((tries = 0; tries < 30; tries++)); do
+        while read -r id; do
+            [ -n "$id" ] || continue
+            area=$(wl_window_area "$id") || continue
+            read -r _ _ w h <<< "$area"
+            if [ $((w * h)) -gt "$largest_size" ]; then
+                largest=$id
+                largest_size=$((w * h))
+            fi
+        done < <(comm -13 <(echo "$before") <(wl_shown_windows))
+        if [ -n "$largest" ]; then
+            echo "$largest"
+            return 0
+        fi
+        sleep 0.1
+    done
 }
 
 # The screen rectangle "x y w h" of a design rectangle x y w h in the window.

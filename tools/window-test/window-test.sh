@@ -8,7 +8,9 @@
 # opens at the week's name in that skin's colours, and goes back to the first one; starts once more, sizes the window
 # to the screen's whole width and checks it stays on the screen at the design's shape.
 # Usage: window-test.sh <Standalone executable> <folder for the screenshots>
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails outside a check ends the test: say which, so that no run ends without its reason.
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
 
 app=${1:?usage: window-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: window-test.sh <Standalone executable> <screenshot folder>}
@@ -164,17 +166,20 @@ wl_click_tab 1
 windows_before=$(wl_shown_windows)
 read -r nx ny < <(wl_to_window 288 180)
 xdotool mousemove --window "$WL_WINDOW" "$nx" "$ny" click 1
-sleep 1
-menu_window=$(comm -13 <(echo "$windows_before") <(wl_shown_windows) | head -n 1)
+menu_window=$(wl_new_window "$windows_before")
+sleep 0.5
 import -window root "$shots/sky-menu.png"
+menu_area=""
+[ -z "$menu_window" ] || menu_area=$(wl_window_area "$menu_window") || true
 if [ -z "$menu_window" ]; then
     check "a click on the week's name opened the sky menu" "0"
+elif [ -z "$menu_area" ]; then
+    check "the sky menu stayed open while it was measured" "0"
 else
-    menu_area=$(wl_window_area "$menu_window")
     name_area=$(wl_design_to_screen 123 162 330 36)
     read -r mx my mw mh <<< "$menu_area"
     menu_background=$(convert "$shots/sky-menu.png" -crop "${mw}x${mh}+${mx}+${my}" +repage -depth 8 \
-        -format %c histogram:info:- | sort -rn | head -n 1 |
+        -format %c histogram:info:- | sort -rn | sed -n 1p |
         sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }')
     wl_log "sky menu at ($menu_area) on a ${mw}x$mh window; the week's name at ($name_area); background $menu_background"
     check "the sky menu opens at the week's name" "$(wl_gap "$menu_area" "$name_area") <= 8"
