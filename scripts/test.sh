@@ -62,9 +62,7 @@ tests=0
 # the sanitizer passes run them: one process a test spent much of the pass starting the program and building what the
 # first processor and editor of a process share.
 desktop=$(cat build/tests/desktop-suites.txt)
-bash scripts/run-shards.sh Tests build/tests/torvik_tests $((jobs * 3)) "$jobs" "-$desktop" || tests=$?
-
-[ "$tests" = 0 ] || exit "$tests"
+bash scripts/run-shards.sh Tests build/tests/torvik_tests $((jobs * 3)) "$jobs" "-$desktop"
 
 if [ "$sanitizers" = 1 ]; then
     if ! wait "$builds"; then

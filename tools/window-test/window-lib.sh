@@ -283,7 +283,7 @@ wl_window_area() {
 # wl_new_window <windows shown before>: the largest window shown since then that is still there, waiting up to three
 # seconds for one; nothing when none came. A popup can be preceded by a window that shows for a moment and goes.
 wl_new_window() {
-    local before=$1 id area largest="" largest_size=0 tries
+    local before=$1 id area w h largest="" largest_size=0 tries
     for ((tries = 0; tries < 30; tries++)); do
         while read -r id; do
             [ -n "$id" ] || continue
