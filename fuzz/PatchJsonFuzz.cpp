@@ -1,7 +1,7 @@
 // Patch files (JSON) imported into the parameter tree, and any parsed JSON handed to the patch reader.
 #include "FuzzSupport.h"
 
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 #include "patches/UserPatches.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "platform/Skin.h"
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 #include "patches/UserPatches.h"
 #include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"

@@ -1,6 +1,6 @@
 #include "editor/SorvaneContent.h"
 
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 #include "patches/PackFile.h"
 #include "patches/SafeNames.h"
 #include "patches/UserPatches.h"

@@ -1,6 +1,6 @@
 #include "patches/Library.h"
 
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #include "patches/UserPatches.h"
 
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 #include "patches/SafeNames.h"
 #include "platform/AppDataFolder.h"
 #include "platform/Settings.h"

@@ -1,6 +1,6 @@
 #include "patches/PackFile.h"
 
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 
 namespace mirrow::presets
 {

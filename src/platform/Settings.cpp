@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/SafeWrite.h"
 
 namespace sorvane::settings
 {
@@ -67,22 +68,6 @@ void saveSkinName (const juce::String& name)
 
 bool replaceWithText (const juce::File& file, const juce::String& text)
 {
-    if (file == juce::File() || file.isDirectory())
-        return false;
-
-    const auto folder = file.getParentDirectory();
-    if (! folder.isDirectory() && ! folder.createDirectory())
-        return false;
-
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.failedToOpen() || ! out.writeText (text, false, false, "\r\n"))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return file != juce::File() && writeTextSafely (file, text).isEmpty();
 }
 } // namespace sorvane::settings

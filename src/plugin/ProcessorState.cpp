@@ -2,7 +2,7 @@
 
 #include "plugin/SorvaneProcessor.h"
 
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 #include "platform/TextFromBytes.h"
 #include "plugin/ControllerProfiles.h"
 #include "plugin/StateMigration.h"

@@ -26,8 +26,28 @@ int xmlNestingDepth (const juce::String& text, int limit);
     writes holds one there. Any thread. */
 bool xmlHasInstructionInsideElement (const juce::String& text);
 
-/** Reads a text file of at most maxBytes bytes, checked before and while reading. False when the file is missing,
-    unreadable or too large. Message thread (file access). */
+/** Why a file could not be read; none when it was. */
+enum class ReadFault
+{
+    none,
+    missing,    ///< nothing at the path, or a link that leads nowhere
+    notAFile,   ///< a folder, a named pipe, a device, a socket
+    unreadable, ///< permission refused, a loop of links, an error while reading
+    tooLarge    ///< more bytes than the reader's limit
+};
+
+/** A whole sentence that says why a file could not be read ("The file could not be found."); empty for none. */
+juce::String readFaultSentence (ReadFault fault);
+
+/** Reads the bytes of a regular file of at most maxBytes bytes. The path is looked at before it is opened, so a named
+    pipe, a device or a folder is refused without opening it; the file is opened without waiting and looked at once
+    more, and no more than maxBytes + 1 bytes are ever taken from it, whatever its size says. Any thread. */
+ReadFault readSmallFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
+/** readSmallFile, then the bytes as text (see textFromBytes). */
+ReadFault readSmallText (const juce::File& file, juce::int64 maxBytes, juce::String& text);
+
+/** readSmallText as a flag: false when the file is missing, not a regular file, unreadable or too large. */
 bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
 /** Reads a JSON file of at most maxBytes bytes (checked before and while reading) whose objects and lists nest at

@@ -1,4 +1,4 @@
-#include "patches/FileGuards.h"
+#include "platform/FileGuards.h"
 #include "patches/UserPatches.h"
 #include "support/PatchTree.h"
 
