@@ -1,5 +1,6 @@
 // Writes the seed inputs that the real writers make (a project state, a preset file, a patch file, audio files and
-// the take's saved text) into fuzz/corpus/<name>/. Run by hand when a format changes: torvik_fuzz_seeds <corpus dir>
+// the take's saved text), and deeply nested inputs for every reader that parses JSON or XML, into
+// fuzz/corpus/<name>/. Run by hand when a format changes: torvik_fuzz_seeds <corpus dir>
 #include "FuzzSupport.h"
 
 #include "patches/UserPatches.h"
@@ -29,6 +30,32 @@ juce::AudioBuffer<float> tone (int channels, int samples, double rate)
         for (int i = 0; i < samples; ++i)
             buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
     return buffer;
+}
+
+/** The harnesses read at most 64 KiB of an input; a deep seed fills most of that with one way of nesting. */
+constexpr int deepSeedBytes = 60000;
+
+/** A text that opens `opening` again and again up to about deepSeedBytes bytes and never closes: thousands of
+    levels, far deeper than any file the readers take, as a hostile file nests to overflow a recursive parser. */
+juce::String deeplyNested (const juce::String& prefix, const juce::String& opening)
+{
+    juce::String text (prefix);
+    text.preallocateBytes ((size_t) deepSeedBytes + 64);
+    while (text.getNumBytesAsUTF8() + (size_t) opening.getNumBytesAsUTF8() <= (size_t) deepSeedBytes)
+        text << opening;
+    return text;
+}
+
+/** A state block as the framework writes one ("VC2!", the text's length, the text and its zero) around any text. */
+juce::MemoryBlock stateBlockOf (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    out.flush();
+    return block;
 }
 
 juce::MemoryBlock encode (juce::AudioFormat& format, const juce::AudioBuffer<float>& buffer, double rate, int bits)
@@ -119,5 +146,33 @@ int main (int argc, char** argv)
     state.reset();
     processor.getStateInformation (state);
     write (corpus, "state", "scale-and-take.bin", state.getData(), state.getSize());
+
+    // Deeply nested inputs for every harness whose reader parses JSON or XML: lists, objects and elements opened
+    // thousands of times, each of which overflows the stack of the framework's recursive parsers if it reaches them.
+    for (const auto* folder : { "feed", "pack", "patch_json" })
+    {
+        writeText (corpus, folder, "deep-arrays.json", deeplyNested ({}, "["));
+        writeText (corpus, folder, "deep-objects.json", deeplyNested ({}, "{\"a\":"));
+    }
+    writeText (corpus, "feed", "deep-days.json", deeplyNested ("{\"near_earth_objects\":{\"2024-01-01\":", "[{\"a\":"));
+    writeText (corpus, "preset", "deep-elements.torvikpreset",
+               deeplyNested ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SORVANE name=\"Deep\">", "<PARAM>"));
+
+    const auto deepState = stateBlockOf (deeplyNested ("<SORVANE>", "<PARAM>"));
+    write (corpus, "state", "deep-elements.bin", deepState.getData(), deepState.getSize());
+
+    // A project whose saved week nests without end: the state itself is shallow, the week text inside it is not.
+    state.reset();
+    processor.getStateInformation (state);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+    {
+        const auto weekBytes = deepSeedBytes - (int) state.getSize();
+        xml->setAttribute ("live", 1);
+        xml->setAttribute ("liveTitle", "Deep");
+        xml->setAttribute ("liveJson", juce::String::repeatedString ("[", juce::jmax (1000, weekBytes)));
+        juce::MemoryBlock deepWeek;
+        juce::AudioProcessor::copyXmlToBinary (*xml, deepWeek);
+        write (corpus, "state", "deep-week.bin", deepWeek.getData(), deepWeek.getSize());
+    }
     return 0;
 }

@@ -178,13 +178,23 @@ ReadFault readSmallFile (const juce::File& file, juce::int64 maxBytes, juce::Mem
 
     if (fault == ReadFault::none)
     {
-        // The file may grow while it is read: never take more than one byte past the limit.
-        const auto wanted = (size_t) std::min<juce::int64> (info.st_size, maxBytes) + 1;
-        bytes.setSize (wanted, false);
+        // The size is where the read starts, not where it ends: a file may grow while it is read, and some (those
+        // of /proc, some network and FUSE file systems) say 0 yet hold text. Read to the end, never taking more
+        // than one byte past the limit.
+        const auto most = (size_t) maxBytes + 1;
+        auto capacity = (size_t) std::min<juce::int64> (info.st_size, maxBytes) + 1;
+        bytes.setSize (capacity, false);
         size_t got = 0;
-        while (got < wanted)
+        for (;;)
         {
-            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, wanted - got);
+            if (got == capacity)
+            {
+                if (capacity >= most)
+                    break;
+                capacity = std::min (most, capacity * 2);
+                bytes.setSize (capacity, true);
+            }
+            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, capacity - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)

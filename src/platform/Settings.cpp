@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/FileGuards.h"
 #include "platform/SafeWrite.h"
 
 namespace sorvane::settings
@@ -12,12 +13,18 @@ juce::File settingFile (const char* name)
     return platform::productFolder().getChildFile (name);
 }
 
-/** The trimmed text of a setting file, or empty when there is no such file. */
+/** A setting file holds one short line; anything larger is not one of ours and is not read. */
+constexpr juce::int64 maximumSettingBytes = 4096;
+
+/** The trimmed text of a setting file, or empty when there is no such file or it is not one: a folder, a named pipe,
+    a device, an unreadable file or one larger than maximumSettingBytes gives the default without a word, since
+    these are read at start-up where nobody chose the file. */
 juce::String readSetting (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    juce::String text;
+    if (file == juce::File() || ! readSmallTextFile (file, maximumSettingBytes, text))
         return {};
-    return file.loadFileAsString().trim();
+    return text.trim();
 }
 } // namespace
 

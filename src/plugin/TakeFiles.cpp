@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace sorvane::take
 {
 namespace
@@ -17,6 +19,26 @@ constexpr unsigned int mostChannels = 1024;
 /** Wider samples than any format writes: a header claiming more is damaged, and some readers would stall on it. */
 constexpr unsigned int widestSampleBits = 64;
 
+
+/** What is at a path, looked at without opening it. The framework's audio readers open the path as it stands, and
+    opening a named pipe waits for a writer for ever: only a regular file is handed to them. */
+enum class PathKind
+{
+    nothing,
+    folder,
+    regularFile,
+    special ///< a named pipe, a device or a socket
+};
+
+PathKind kindAt (const juce::File& file)
+{
+    struct stat info {};
+    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return PathKind::nothing;
+    if (S_ISDIR (info.st_mode))
+        return PathKind::folder;
+    return S_ISREG (info.st_mode) ? PathKind::regularFile : PathKind::special;
+}
 
 /** The frames of the first `wanted` the file really holds. A format that keeps its samples uncompressed in the file
     maps them straight from it, and the map ends where the file does; the others decode what their header promises
@@ -127,6 +149,9 @@ juce::AudioBuffer<float> readMixed (juce::AudioFormatReader& reader, int frames)
 FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& formats)
 {
     FileAudio result;
+    if (kindAt (file) != PathKind::regularFile)
+        return result;
+
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (! isReadable (reader.get()))
@@ -169,6 +194,9 @@ bool isReadable (const juce::AudioFormatReader* reader)
 
 bool canRead (const juce::File& file)
 {
+    if (kindAt (file) != PathKind::regularFile)
+        return false;
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -177,6 +205,10 @@ bool canRead (const juce::File& file)
 
 juce::String loadFailureText (const juce::File& file)
 {
+    if (kindAt (file) == PathKind::special)
+        return "Nothing was loaded: " + file.getFileName()
+               + " is not an ordinary file but a named pipe, a device or a socket.";
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const auto read = readFileAudio (file, formats);

@@ -29,7 +29,8 @@ struct FileAudio
     bool isCutShort() const noexcept { return heldFrames < promisedFrames; }
 };
 
-/** Opens an audio file and decodes what FileAudio describes. Message thread. */
+/** Opens an audio file and decodes what FileAudio describes. Anything but a regular file (a named pipe, a device) is
+    not opened and reads as nothing. Message thread. */
 FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& formats);
 
 /** Decodes the first thirty seconds of an audio file, no further than the audio it holds, and makes a take of it
@@ -38,15 +39,16 @@ FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& forma
     Message thread. */
 std::shared_ptr<ostvel::VoiceSample> readAudioFile (const juce::File& file, juce::AudioFormatManager& formats);
 
-/** True when one of the basic audio formats opens the file and reports at least one sample. Message thread. */
+/** True when the file is a regular file that one of the basic audio formats opens and that reports at least one
+    sample. Message thread. */
 bool canRead (const juce::File& file);
 
 /** Whether a reader's header describes audio worth decoding: some samples, at most 1024 channels and samples at most
     64 bits wide. A damaged header claiming more would have the decoders allocate or loop without end. */
 bool isReadable (const juce::AudioFormatReader* reader);
 
-/** The status line after a file failed to become the take: "could not read " + the file name when no format reads
-    it; a sentence saying so when the file holds less audio than its header promises, or when its sound is too
+/** The status line after a file failed to become the take: a sentence saying that nothing was loaded when the path
+    is a named pipe, a device or a socket; "could not read " + the file name when no format reads it; a sentence saying so when the file holds less audio than its header promises, or when its sound is too
     short to play; else "nothing audible in " + the file name. Message thread. */
 juce::String loadFailureText (const juce::File& file);
 

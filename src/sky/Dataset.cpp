@@ -1,11 +1,15 @@
 #include "sky/Dataset.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/FileGuards.h"
 #include "platform/TextFromBytes.h"
 #include "sky/Calendar.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ostvel
 {
@@ -14,40 +18,49 @@ namespace
     constexpr int readableFormat = 1;
     constexpr int maximumNumberedName = 99;
 
-    /** Reads a week file whole, once. Fills check.error on refusal; otherwise bytes holds the file and check the result
-        of checking their text. */
+    /** Why a week file that is there cannot be read, as the end of a sentence. */
+    juce::String whyUnreadable (const juce::File& file, sorvane::ReadFault fault)
+    {
+        if (fault == sorvane::ReadFault::notAFile)
+            return "it is not an ordinary file but a named pipe, a device or a socket.";
+
+        errno = 0;
+        if (::access (file.getFullPathName().toRawUTF8(), R_OK) != 0)
+        {
+            if (errno == EACCES)
+                return "you are not allowed to read it.";
+            if (errno == ELOOP)
+                return "it is a link that leads round in a circle.";
+        }
+        return "the system reported an error while reading it.";
+    }
+
+    /** Reads a week file whole, once, through the file guard: only a regular file, opened without waiting, and never
+        more than one byte past the size limit. Fills check.error on refusal; otherwise bytes holds the file and check
+        the result of checking their text. */
     void readAndCheck (const juce::File& file, DatasetCheck& check, juce::MemoryBlock& bytes)
     {
         const auto path = file.getFullPathName();
-        if (path.isEmpty() || ! file.exists() || file.isDirectory())
+        const auto fault = sorvane::readSmallFile (file, maximumDatasetBytes, bytes);
+
+        if (fault == sorvane::ReadFault::missing || (fault == sorvane::ReadFault::notAFile && file.isDirectory()))
         {
             check.error = "There is no file at " + path + ".";
             return;
         }
 
-        const auto tooLarge = [&check] (juce::int64 size)
+        if (fault == sorvane::ReadFault::tooLarge)
         {
+            // The size on disk, or more than the limit when the file grew while it was read.
+            const auto size = juce::jmax (file.getSize(), (juce::int64) maximumDatasetBytes + 1);
             check.error = "That file is " + juce::File::descriptionOfSizeInBytes (size)
                           + ". A week of close approaches is a few tens of kilobytes, so that is not one.";
-        };
-
-        if (file.getSize() > maximumDatasetBytes)
-        {
-            tooLarge (file.getSize());
             return;
         }
 
-        // Read at most one byte past the limit, so a file that grows after the size test is still refused.
-        juce::FileInputStream in (file);
-        if (in.failedToOpen())
+        if (fault != sorvane::ReadFault::none)
         {
-            check.error = "There is no file at " + path + ".";
-            return;
-        }
-        in.readIntoMemoryBlock (bytes, (::ssize_t) maximumDatasetBytes + 1);
-        if ((std::int64_t) bytes.getSize() > maximumDatasetBytes)
-        {
-            tooLarge (juce::jmax ((juce::int64) bytes.getSize(), file.getSize()));
+            check.error = "The file at " + path + " cannot be read: " + whyUnreadable (file, fault);
             return;
         }
 
@@ -80,6 +93,13 @@ DatasetCheck checkDataset (const juce::String& text, const juce::String& default
     if (text.trim().isEmpty())
     {
         check.error = "That file is empty.";
+        return check;
+    }
+
+    // The framework's JSON parser recurses once per level: a text nested deeper than any feed never reaches it.
+    if (sorvane::jsonNestingDepth (text, maximumFeedDepth) > maximumFeedDepth)
+    {
+        check.error = "That is not a readable JSON file: it nests too deeply.";
         return check;
     }
 

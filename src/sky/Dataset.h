@@ -31,11 +31,14 @@ struct DatasetCheck
 inline constexpr std::int64_t maximumDatasetBytes = 8 * 1024 * 1024;
 
 /** Checks a week text (NeoWs feed JSON, optionally headed by a "mirrow" object) and parses it. defaultTitle is used
-    when the text carries no title of its own. Message thread. */
+    when the text carries no title of its own. A text nested deeper than maximumFeedDepth is refused unparsed.
+    Message thread. */
 DatasetCheck checkDataset (const juce::String& text, const juce::String& defaultTitle);
 
-/** Reads a week file once (refusing a missing file or one above 8 MiB) and checks its text; the default title is the
-    file name without its extension. The text read is returned in DatasetCheck::text. Message thread. */
+/** Reads a week file once and checks its text; the default title is the file name without its extension. A missing
+    file or a folder, one above 8 MiB, and one that cannot be read (a named pipe or a device, a file the user may not
+    read, a loop of links) are refused with a sentence, without waiting on the file and without reading past the
+    limit. The text read is returned in DatasetCheck::text. Message thread. */
 DatasetCheck checkDatasetFile (const juce::File& file);
 
 /** Checks source and copies the very bytes that were checked into datasetsFolder, named after the week's title

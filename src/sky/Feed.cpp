@@ -1,5 +1,7 @@
 #include "sky/Feed.h"
 
+#include "platform/FileGuards.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -60,6 +62,12 @@ namespace
 Feed parseFeed (const juce::String& text)
 {
     Feed feed;
+
+    if (sorvane::jsonNestingDepth (text, maximumFeedDepth) > maximumFeedDepth)
+    {
+        feed.error = "Could not read the feed: its lists and objects nest more deeply than any feed's do.";
+        return feed;
+    }
 
     juce::var root;
     const auto parsed = juce::JSON::parse (text, root);

@@ -1,0 +1,279 @@
+// Every reader of a file the instrument reads, given what a hostile or broken folder may hold in its place: text nested
+// far deeper than any real file, a named pipe, a link to /dev/zero and a file far larger than the reader's limit.
+
+#include "patches/Library.h"
+#include "patches/UserPatches.h"
+#include "platform/AppDataFolder.h"
+#include "platform/Settings.h"
+#include "plugin/SorvaneProcessor.h"
+#include "plugin/TakeFiles.h"
+#include "sky/Dataset.h"
+#include "support/HostileFiles.h"
+#include "support/PatchTree.h"
+#include "support/PresetsFolder.h"
+#include "support/SettingsFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using hostile::Hostile;
+using hostile::hostileName;
+using hostile::plant;
+
+/** Runs read on a thread of its own and returns what it returned. A reader that hangs fails the test instead of
+    blocking the suite: a named pipe it waits on is then opened for writing and closed, which ends the wait; a reader
+    still not done after that ends the test run. */
+juce::String readGuarded (const std::function<juce::String()>& read, const juce::File& file, const juce::String& what)
+{
+    auto done = std::make_shared<std::promise<juce::String>>();
+    auto result = done->get_future();
+    std::thread ([read, done] { done->set_value (read()); }).detach();
+
+    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
+        return result.get();
+
+    ADD_FAILURE() << what << ": the reader did not finish within ten seconds";
+    hostile::releasePipeReader (file);
+    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
+        return result.get();
+
+    std::fprintf (stderr, "%s: the reader hangs for good; the test run ends here.\n", what.toRawUTF8());
+    std::_Exit (1);
+}
+
+const std::vector<Hostile> jsonKinds { Hostile::deepArrays, Hostile::deepObjects, Hostile::namedPipe,
+                                       Hostile::zeroLink, Hostile::overLimit };
+const std::vector<Hostile> xmlKinds { Hostile::deepElements, Hostile::namedPipe, Hostile::zeroLink,
+                                      Hostile::overLimit };
+const std::vector<Hostile> plainKinds { Hostile::namedPipe, Hostile::zeroLink, Hostile::overLimit };
+
+/** The week files' sentence for a path that is there but is no file to read. */
+juce::String notOrdinary (const juce::File& file)
+{
+    return "The file at " + file.getFullPathName()
+           + " cannot be read: it is not an ordinary file but a named pipe, a device or a socket.";
+}
+
+/** The sentence the week readers give each hostile week file. */
+juce::String weekRefusal (const juce::File& file, Hostile kind)
+{
+    switch (kind)
+    {
+        case Hostile::deepArrays:
+        case Hostile::deepObjects:
+        case Hostile::deepElements: return "That is not a readable JSON file: it nests too deeply.";
+        case Hostile::namedPipe:
+        case Hostile::zeroLink: return notOrdinary (file);
+        case Hostile::overLimit:
+            return "That file is 4.0 GB. A week of close approaches is a few tens of kilobytes, so that is not one.";
+    }
+    return {};
+}
+
+struct HostileFiles : ::testing::Test
+{
+    sorvane::test::ScopedCleanPresets presets;
+    sorvane::test::ScopedCleanSettings settings;
+    sorvane::testing::PatchTree tree;
+    juce::File scratch = sorvane::test::ScopedCleanPresets::scratch();
+
+    struct Reader
+    {
+        const char* name;
+        const std::vector<Hostile>& kinds;
+        /** Where the hostile file goes. */
+        std::function<juce::File()> place;
+        /** Runs the reader on the file and tells what came of it. */
+        std::function<juce::String (const juce::File&)> read;
+        /** What should come of it. */
+        std::function<juce::String (const juce::File&, Hostile)> expected;
+    };
+};
+
+TEST_F (HostileFiles, EveryReaderRefusesDeepTextPipesDevicesAndHugeFilesWithoutHangingOrCrashing)
+{
+    const auto datasets = sorvane::datasetsFolder();
+    sorvane::SorvaneProcessor processor;
+    const auto gravityBefore = tree.value ("gravity");
+
+    const auto refusedOrDefault = [] (const juce::File&, Hostile) { return juce::String ("refused"); };
+    const auto presetOutcome = [this, gravityBefore] (const juce::File& file)
+    {
+        if (sorvane::UserPatches::isReadablePreset (file))
+            return juce::String ("taken as a preset");
+        if (sorvane::UserPatches::loadPreset (file, tree.parameters))
+            return juce::String ("loaded");
+        return juce::String (tree.value ("gravity") == gravityBefore ? "refused" : "refused after changing the patch");
+    };
+    const auto settingOutcome = [] (const juce::String& read, const juce::String& fallback)
+    { return read == fallback ? juce::String ("default") : "read as \"" + read.substring (0, 40) + "\""; };
+
+    const Reader readers[] = {
+        { "week check", jsonKinds, [this] { return scratch.getChildFile ("Week.json"); },
+          [] (const juce::File& file) { return ostvel::checkDatasetFile (file).error; }, weekRefusal },
+        { "week install", jsonKinds, [this] { return scratch.getChildFile ("Install.json"); },
+          [datasets] (const juce::File& file)
+          {
+              juce::String error;
+              const auto installed = ostvel::installDataset (datasets, file, error);
+              return installed != juce::File() || datasets.getNumberOfChildFiles (juce::File::findFiles) > 0
+                         ? "installed " + installed.getFileName()
+                         : error;
+          },
+          weekRefusal },
+        { "week played by the processor", jsonKinds, [datasets] { return datasets.getChildFile ("Installed.json"); },
+          [&processor] (const juce::File& file)
+          { return processor.playWeekFile (file) ? juce::String ("played") : processor.weekStatus(); },
+          weekRefusal },
+        { "hints.txt", plainKinds, [] { return sorvane::settings::hintsFile(); },
+          [settingOutcome] (const juce::File&)
+          { return settingOutcome (sorvane::settings::hintsOn() ? "on" : "off", "on"); },
+          [] (const juce::File&, Hostile) { return juce::String ("default"); } },
+        { "controller.txt", plainKinds, [] { return sorvane::settings::controllerFile(); },
+          [settingOutcome] (const juce::File&)
+          { return settingOutcome (sorvane::settings::defaultControllerProfile(), {}); },
+          [] (const juce::File&, Hostile) { return juce::String ("default"); } },
+        { "skin.txt", plainKinds, [] { return sorvane::settings::skinFile(); },
+          [settingOutcome] (const juce::File&) { return settingOutcome (sorvane::settings::savedSkinName(), {}); },
+          [] (const juce::File&, Hostile) { return juce::String ("default"); } },
+        { "pack file", jsonKinds, [this] { return scratch.getChildFile ("Pack.json"); },
+          [this] (const juce::File& file)
+          {
+              int count = -1;
+              juce::String error;
+              const auto folder = sorvane::UserPatches::installPack (file, tree.parameters, count, error);
+              return folder != juce::File() ? "installed " + folder.getFileName() : error;
+          },
+          [] (const juce::File&, Hostile kind)
+          {
+              return juce::String (kind == Hostile::deepArrays || kind == Hostile::deepObjects
+                                       ? "That file is not a pack."
+                                       : "That file could not be read.");
+          } },
+        { "pack.json of a pack folder", jsonKinds,
+          [] { return sorvane::UserPatches::folder().getChildFile ("Pack").getChildFile ("pack.json"); },
+          [] (const juce::File& file)
+          {
+              const auto manifest = mirrow::presets::readPackManifest (file.getParentDirectory());
+              return manifest.name.isEmpty() ? juce::String ("refused") : "read as " + manifest.name;
+          },
+          refusedOrDefault },
+        { "preset", xmlKinds, [this] { return scratch.getChildFile ("Deep.torvikpreset"); }, presetOutcome,
+          refusedOrDefault },
+        { "slot preset", xmlKinds, [] { return sorvane::UserPatches::folder().getChildFile ("slot-01.torvikpreset"); },
+          presetOutcome, refusedOrDefault },
+        { "patch import", jsonKinds, [this] { return scratch.getChildFile ("Patch.json"); },
+          [this] (const juce::File& file)
+          {
+              int count = -1;
+              return sorvane::UserPatches::importFile (file, tree.parameters, count) == 0 ? juce::String ("refused")
+                                                                                           : juce::String ("imported");
+          },
+          refusedOrDefault },
+        { "take file", plainKinds, [this] { return scratch.getChildFile ("Take.wav"); },
+          [&processor] (const juce::File& file)
+          {
+              if (processor.loadTakeFile (file) || sorvane::take::canRead (file))
+                  return juce::String ("loaded");
+              return sorvane::take::loadFailureText (file);
+          },
+          [] (const juce::File& file, Hostile kind)
+          {
+              return kind == Hostile::overLimit ? "could not read " + file.getFileName()
+                                                : "Nothing was loaded: " + file.getFileName()
+                                                      + " is not an ordinary file but a named pipe, a device or a "
+                                                        "socket.";
+          } },
+    };
+
+    for (const auto& reader : readers)
+    {
+        for (const auto kind : reader.kinds)
+        {
+            const auto what = juce::String (reader.name) + ", " + hostileName (kind);
+            SCOPED_TRACE (what);
+            const auto file = reader.place();
+            plant (file, kind);
+
+            const auto outcome = readGuarded ([&reader, file] { return reader.read (file); }, file, what);
+            EXPECT_EQ (outcome, reader.expected (file, kind));
+            file.deleteRecursively();
+            datasets.deleteRecursively();
+        }
+    }
+}
+
+TEST_F (HostileFiles, AWeekFileThatIsThereButCannotBeReadIsNotReportedMissing)
+{
+    // A loop of links: there is something at the path, but nothing can be read through it.
+    const auto loop = scratch.getChildFile ("Loop.json");
+    const auto other = scratch.getChildFile ("Other.json");
+    scratch.createDirectory();
+    ASSERT_EQ (::symlink (other.getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (loop.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
+
+    const auto missing = scratch.getChildFile ("Missing.json");
+    const auto dangling = scratch.getChildFile ("Dangling.json");
+    ASSERT_EQ (::symlink (missing.getFullPathName().toRawUTF8(), dangling.getFullPathName().toRawUTF8()), 0);
+    const auto pipe = scratch.getChildFile ("Pipe.json");
+    plant (pipe, Hostile::namedPipe);
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        juce::String error;
+    } cases[] = {
+        { "a loop of links", loop,
+          "The file at " + loop.getFullPathName() + " cannot be read: it is a link that leads round in a circle." },
+        { "a named pipe", pipe, notOrdinary (pipe) },
+        { "nothing", missing, "There is no file at " + missing.getFullPathName() + "." },
+        { "a link to nothing", dangling, "There is no file at " + dangling.getFullPathName() + "." },
+        { "a folder", scratch, "There is no file at " + scratch.getFullPathName() + "." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (readGuarded ([file = c.file] { return ostvel::checkDatasetFile (file).error; }, c.file, c.what),
+                   c.error);
+    }
+}
+
+TEST_F (HostileFiles, DeeplyNestedWeekTextIsRefusedBeforeTheParser)
+{
+    const struct
+    {
+        const char* what;
+        juce::String text;
+    } cases[] = {
+        { "arrays", juce::String::repeatedString ("[", 1000000) },
+        { "objects", juce::String::repeatedString ("{\"a\":", 200000) },
+        { "under the days", "{\"near_earth_objects\":{\"2024-01-01\":" + juce::String::repeatedString ("[{\"b\":", 200000) },
+        { "one past the limit", juce::String::repeatedString ("[", ostvel::maximumFeedDepth + 1)
+                                    + juce::String::repeatedString ("]", ostvel::maximumFeedDepth + 1) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (ostvel::parseFeed (c.text).error,
+                   "Could not read the feed: its lists and objects nest more deeply than any feed's do.");
+        EXPECT_EQ (ostvel::checkDataset (c.text, "Deep").error, "That is not a readable JSON file: it nests too deeply.");
+    }
+
+    // At the limit the parser reads it, and it is refused for what it is, not for its depth.
+    const auto atLimit = juce::String::repeatedString ("[", ostvel::maximumFeedDepth)
+                         + juce::String::repeatedString ("]", ostvel::maximumFeedDepth);
+    EXPECT_EQ (ostvel::parseFeed (atLimit).error, "The feed has no near_earth_objects.");
+}
+} // namespace
