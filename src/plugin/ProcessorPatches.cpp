@@ -49,6 +49,8 @@ void SorvaneProcessor::setCurrentProgram (int index)
 
 juce::NamedValueSet SorvaneProcessor::provenance() const
 {
+    // The history takes snapshots on the message thread while a host may pick a program on its own.
+    const juce::ScopedLock state (stateLock);
     juce::NamedValueSet values;
     values.set ("program", program);
     values.set ("user", userPatchName);
@@ -60,6 +62,9 @@ juce::NamedValueSet SorvaneProcessor::provenance() const
 
 void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
 {
+    // A host may save the project on another thread while an undo or redo replaces these strings. Only the members
+    // are written under the lock: nothing here calls the host or the history.
+    const juce::ScopedLock state (stateLock);
     const auto* storedProgram = values.getVarPointer ("program");
     program = juce::jlimit (0, getNumPrograms() - 1, storedProgram != nullptr ? (int) *storedProgram : program);
     userPatchName = values["user"].toString();
@@ -69,5 +74,12 @@ void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
 
     initPatch = (bool) values["init"];
     packLabel = values["pack"].toString();
+}
+
+void SorvaneProcessor::markInitPatch()
+{
+    const juce::ScopedLock state (stateLock); // read by a save on the host's thread
+    provenanceAfterRestore.reset(); // INIT after a restore names the sound from now on
+    initPatch = true;
 }
 } // namespace sorvane
