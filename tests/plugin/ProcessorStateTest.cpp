@@ -922,7 +922,9 @@ TEST (ProcessorStateThreads, AWorkerSavesWhileUndoAndRedoStepThroughPatchChanges
     EXPECT_TRUE (known.contains ("3|" + files[1].getFileNameWithoutExtension() + "|" + files[1].getFullPathName()
                                  + "|0|Dusk Harbour"));
 
+    // The message thread goes on stepping until the worker has saved often enough that the two overlap many times.
     std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 };
     juce::StringArray seen;
     std::thread autosave ([&]
     {
@@ -931,10 +933,11 @@ TEST (ProcessorStateThreads, AWorkerSavesWhileUndoAndRedoStepThroughPatchChanges
             juce::MemoryBlock block;
             p.getStateInformation (block);
             seen.add (savedProvenanceLine (block));
+            ++saves;
         } while (! stop.load());
     });
 
-    for (int round = 0; round < 12; ++round)
+    while (saves.load() < 60)
     {
         while (! p.history.undoStack.empty())
             p.history.undo();
