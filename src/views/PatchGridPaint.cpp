@@ -143,8 +143,10 @@ void PatchGrid::paint (juce::Graphics& g)
             shade = shade.overlaidWith (fill);
         return mirrow::skin::withContrast (mirrow::skin::withAlpha (s.screenDim, under ? 0.6f : 0.26f), shades, 3.1f);
     };
-    const juce::Colour starOutline[2][2] { { starInk (false, juce::Colours::transparentBlack), starInk (true, underFill) },
-                                           { starInk (false, loadedFill), starInk (true, loadedFill) } };
+    const juce::Colour starOutline[2][2] {
+        { starInk (false, juce::Colours::transparentBlack), starInk (true, underFill) },
+        { starInk (false, loadedFill), starInk (true, loadedFill) },
+    };
     for (int n = 0; n < p.count; ++n)
     {
         const auto index = visible[(size_t) (p.start + n)];

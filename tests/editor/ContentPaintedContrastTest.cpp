@@ -178,6 +178,8 @@ TEST_F (ContentPaintedContrast, TheHoveredPatchNamesItself)
     }
 }
 
+// An unstarred star is the control that stars a patch: its outline is a mark, at 3:1 against the cell or the field
+// behind it, hovered or not.
 TEST_F (ContentPaintedContrast, UnstarredStarsStandOutAsMarks)
 {
     for (const auto* name : skinNames)
@@ -190,7 +192,8 @@ TEST_F (ContentPaintedContrast, UnstarredStarsStandOutAsMarks)
         const auto visible = grid.visibleItems();
         const auto page = grid.pages()[(size_t) grid.currentPageIndex()];
         ASSERT_GE (page.count, 3) << name;
-        const auto itemOf = [&] (int n) -> const PatchItem& { return grid.items[(size_t) visible[(size_t) (page.start + n)]]; };
+        const auto itemOf = [&] (int n) -> const PatchItem&
+        { return grid.items[(size_t) visible[(size_t) (page.start + n)]]; };
         int loaded = -1;
         for (int n = 0; n < page.count; ++n)
         {
@@ -225,8 +228,10 @@ TEST_F (ContentPaintedContrast, UnstarredStarsStandOutAsMarks)
         auto& star = content.starButton;
         ASSERT_TRUE (star.isEnabled() && ! star.getToggleState()) << name;
         const Picture bar (content, star.getBounds());
-        const auto outline = juce::Rectangle<float> (14.0f, 14.0f).withCentre (star.getLocalBounds().getCentre().toFloat());
-        EXPECT_GE (bar.inkContrast (inContent (star, outline.expanded (0.5f))), markRatio) << name << ", the patch bar";
+        // The star's points reach 7 px from the button's centre.
+        const auto centre = star.getLocalBounds().getCentre().toFloat();
+        const auto outline = juce::Rectangle<float> (15.0f, 15.0f).withCentre (centre);
+        EXPECT_GE (bar.inkContrast (inContent (star, outline)), markRatio) << name << ", the patch bar";
     }
 }
 
