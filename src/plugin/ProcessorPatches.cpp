@@ -49,8 +49,6 @@ void SorvaneProcessor::setCurrentProgram (int index)
 
 juce::NamedValueSet SorvaneProcessor::provenance() const
 {
-    // The history takes snapshots on the message thread while a host may pick a program on its own.
-    const juce::ScopedLock state (stateLock);
     juce::NamedValueSet values;
     values.set ("program", program);
     values.set ("user", userPatchName);
@@ -63,7 +61,7 @@ juce::NamedValueSet SorvaneProcessor::provenance() const
 void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
 {
     // A host may save the project on another thread while an undo or redo replaces these strings. Only the members
-    // are written under the lock: nothing here calls the host or the history.
+    // are written under the lock: nothing here calls the host, the history or a parameter's listeners.
     const juce::ScopedLock state (stateLock);
     const auto* storedProgram = values.getVarPointer ("program");
     program = juce::jlimit (0, getNumPrograms() - 1, storedProgram != nullptr ? (int) *storedProgram : program);

@@ -91,8 +91,10 @@ public:
     //==================================================================================================================
     // Programs and patch provenance (ProcessorPatches.cpp)
 
-    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. Takes
-        stateLock. Any thread. */
+    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. Takes no
+        lock: the history asks for it from inside a parameter's gesture callback, where the parameter holds its
+        listener lock, and the lock-holding program change sets parameters (the other order). The message thread,
+        or a holder of stateLock. */
     juce::NamedValueSet provenance() const;
 
     /** Sets the five provenance members from a snapshot's extra, under stateLock; the history's restore callback.
