@@ -24,7 +24,7 @@ void SorvaneContent::initPatch()
         updateTakeStatus();
         processor.patchChanged();
     }
-    processor.initPatch = true;
+    processor.markInitPatch();
     refreshPatchLists();
 }
 

@@ -3,6 +3,7 @@
 #include "editor/OpenInBrowser.h"
 #include "editor/ManifestDialog.h"
 #include "patches/UserPatches.h"
+#include "platform/FileGuards.h"
 #include "plugin/SorvaneProcessor.h"
 
 #include <map>
@@ -126,14 +127,33 @@ void SorvaneContent::selectPatch (int id)
         const auto i = (size_t)(id - firstUserId);
         if (i >= processor.library.presets.size())
             return;
-        processor.loadUserPatch (processor.library.presets[i]);
+        loadPresetFile (processor.library.presets[i]);
     }
     else if (const auto file = presetFileOf (id); file != juce::File())
     {
-        processor.loadUserPatch (file);
+        loadPresetFile (file);
     }
 
     patchList.setSelectedId (id, juce::dontSendNotification);
+}
+
+void SorvaneContent::loadPresetFile (const juce::File& file)
+{
+    if (processor.loadUserPatch (file))
+        return;
+
+    auto why = UserPatches::presetReadFault (file);
+    if (why.isEmpty()) // readable again by now: it was not when it was loaded
+        why = readFaultSentence (ReadFault::unreadable);
+    const auto text = "The patch " + file.getFileNameWithoutExtension() + " could not be loaded. " + why;
+
+    // A cell of the grid loads its patch in the press itself, and the press then reaches the watcher that ends a
+    // kept message at the next action: said once the press is over, the failure is kept until the next one.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneContent> (this), text]
+    {
+        if (safe != nullptr)
+            safe->showFileMessage (text, true);
+    });
 }
 
 juce::File SorvaneContent::presetFileOf (int id) const
@@ -175,6 +195,10 @@ int SorvaneContent::currentPatchId() const
                     return id;
                 ++id;
             }
+
+        // A user patch the library does not hold (a project from another machine, a file deleted since) is none of
+        // the listed patches, not the factory program the project also carries.
+        return 0;
     }
     return processor.getCurrentProgram() + 1;
 }
@@ -210,7 +234,8 @@ void SorvaneContent::stepPatch (int delta)
     if (n == 0)
         return;
 
-    const auto current = currentPatchId();
+    // From a user patch the library does not hold, the steps go on from the program the project carries.
+    const auto current = currentPatchId() > 0 ? currentPatchId() : processor.getCurrentProgram() + 1;
     const auto found = std::find (ids.begin(), ids.end(), current);
     const auto pos = found == ids.end() ? 0 : (int)(found - ids.begin());
     const auto dir = delta < 0 ? -1 : 1;

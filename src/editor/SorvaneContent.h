@@ -851,14 +851,17 @@ public:
     /** Moves to the previous (delta < 0) or next patch that the grid's starred-only and category filters let
         through, wrapping; nothing when none does. */
     void stepPatch (int delta);
-    /** The id of the patch now current: the user or pack preset whose file is the processor's patch file, else the
-        factory program's. */
+    /** The id of the patch now current: the user or pack preset whose file is the processor's patch file, 0 for a
+        user patch the library does not hold, else the factory program's. */
     int currentPatchId() const;
     /** The favourites key of a patch id: "f/" + factory name, "u/" + preset file stem, "p/" + pack folder + "/" +
         preset file stem; empty for ids that name no patch. */
     juce::String favouriteKey (int id) const;
     /** The favourites key of the current patch; empty for INIT and for a user patch the library does not hold. */
     juce::String currentFavouriteKey() const;
+    /** Loads a user or pack preset file as the current patch; one that cannot be loaded leaves the sound as it was
+        and the status line says why, kept as a file's outcome is (shown once the current event is over). */
+    void loadPresetFile (const juce::File& file);
     /** The preset file of a user or pack preset id; an empty File for any other id. */
     juce::File presetFileOf (int id) const;
     /** Rebuilds the patch list and the grid's items when the library changed since the last build, then selects the

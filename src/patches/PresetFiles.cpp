@@ -26,21 +26,29 @@ void setFromFile (juce::RangedAudioParameter& parameter, float normalised)
 }
 
 /** The root element of a readable preset file: within the size and nesting limits, XML, root "SORVANE"; null
-    otherwise. */
-std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file)
+    otherwise, with a whole sentence saying why put into fault when one is given. */
+std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::String* fault = nullptr)
 {
-    if (! file.existsAsFile())
-        return {};
+    const auto refuse = [fault] (const juce::String& why)
+    {
+        if (fault != nullptr)
+            *fault = why;
+        return std::unique_ptr<juce::XmlElement>();
+    };
 
     // A preset may come from anyone; the framework's XML parser recurses once per level, so absurd files are
     // refused before it sees them.
     juce::String text;
-    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
-        return {};
+    if (const auto read = readSmallText (file, maxPresetBytes, text); read != ReadFault::none)
+        return refuse (readFaultSentence (read));
+    if (xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
+        return refuse ("The file is nested more deeply than any patch file.");
 
     auto root = juce::parseXML (text);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
-        return {};
+    if (root == nullptr)
+        return refuse ("The file is not a patch: its text is not readable XML.");
+    if (! root->getTagName().equalsIgnoreCase ("SORVANE"))
+        return refuse ("The file is not a TORVIK patch.");
     return root;
 }
 
@@ -190,6 +198,13 @@ bool UserPatches::savePreset (const juce::String& patchName, Tree& tree)
 bool UserPatches::isReadablePreset (const juce::File& file)
 {
     return readPresetRoot (file) != nullptr;
+}
+
+juce::String UserPatches::presetReadFault (const juce::File& file)
+{
+    juce::String fault;
+    readPresetRoot (file, &fault);
+    return fault;
 }
 
 bool UserPatches::loadPreset (const juce::File& file, Tree& tree)

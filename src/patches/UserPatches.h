@@ -55,6 +55,10 @@ public:
         root "SORVANE". Reads the file; changes nothing. Message thread. */
     static bool isReadablePreset (const juce::File& file);
 
+    /** Why loadPreset would refuse the file, as a whole sentence ("The file could not be found."); empty when it
+        would take it. Reads the file; changes nothing. Message thread. */
+    static juce::String presetReadFault (const juce::File& file);
+
     /** Loads a preset file into the tree; false (tree untouched) for a missing file, non-XML or a wrong root tag. */
     static bool loadPreset (const juce::File& file, Tree& tree);
 

@@ -43,21 +43,25 @@ bool SorvaneProcessor::loadUserPatch (const juce::File& file)
     if (! UserPatches::loadPreset (file, parameters))
         return false;
 
-    const juce::ScopedLock state (stateLock);
-    provenanceAfterRestore.reset(); // a patch loaded after a restore names the sound from now on
-    userPatchName = file.getFileNameWithoutExtension();
-    patchFile = file;
-    initPatch = false;
-
     const auto parent = file.getParentDirectory().getFullPathName();
-    packLabel = {};
+    juce::String label;
     for (const auto& pack : library.packs)
     {
         if (pack.folder.getFullPathName().equalsIgnoreCase (parent))
         {
-            packLabel = pack.label();
+            label = pack.label();
             break;
         }
+    }
+
+    {
+        // Held for the members only: the host is told below, without it.
+        const juce::ScopedLock state (stateLock);
+        provenanceAfterRestore.reset(); // a patch loaded after a restore names the sound from now on
+        userPatchName = file.getFileNameWithoutExtension();
+        patchFile = file;
+        initPatch = false;
+        packLabel = label;
     }
 
     updateHostDisplay();

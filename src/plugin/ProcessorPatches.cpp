@@ -60,6 +60,9 @@ juce::NamedValueSet SorvaneProcessor::provenance() const
 
 void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
 {
+    // A host may save the project on another thread while an undo or redo replaces these strings. Only the members
+    // are written under the lock: nothing here calls the host, the history or a parameter's listeners.
+    const juce::ScopedLock state (stateLock);
     const auto* storedProgram = values.getVarPointer ("program");
     program = juce::jlimit (0, getNumPrograms() - 1, storedProgram != nullptr ? (int) *storedProgram : program);
     userPatchName = values["user"].toString();
@@ -69,5 +72,12 @@ void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
 
     initPatch = (bool) values["init"];
     packLabel = values["pack"].toString();
+}
+
+void SorvaneProcessor::markInitPatch()
+{
+    const juce::ScopedLock state (stateLock); // read by a save on the host's thread
+    provenanceAfterRestore.reset(); // INIT after a restore names the sound from now on
+    initPatch = true;
 }
 } // namespace sorvane

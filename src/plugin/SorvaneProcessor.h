@@ -91,11 +91,18 @@ public:
     //==================================================================================================================
     // Programs and patch provenance (ProcessorPatches.cpp)
 
-    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. */
+    /** The provenance under the keys "program", "user", "file", "init", "pack"; the history's provider. Takes no
+        lock: the history asks for it from inside a parameter's gesture callback, where the parameter holds its
+        listener lock, and the lock-holding program change sets parameters (the other order). The message thread,
+        or a holder of stateLock. */
     juce::NamedValueSet provenance() const;
 
-    /** Sets the five provenance members from a snapshot's extra; the history's restore callback. */
+    /** Sets the five provenance members from a snapshot's extra, under stateLock; the history's restore callback.
+        Calls nothing else, so it may be called with or without the lock held. Message thread. */
     void restoreProvenance (const juce::NamedValueSet& values);
+
+    /** Marks the sound as INIT (the init flag of the provenance), under stateLock. Message thread. */
+    void markInitPatch();
 
     /** Gives 28 sound parameters new random values inside fixed spans, as one undo step; nothing else changes and
         no patch-change follow-up happens. Message thread (ProcessorRandomise.cpp). */

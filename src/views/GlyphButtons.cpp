@@ -1,6 +1,7 @@
 #include "views/GlyphButtons.h"
 
 #include "look/Painters.h"
+#include "look/WcagContrast.h"
 #include "platform/Skin.h"
 
 #include <cmath>
@@ -42,7 +43,11 @@ void PatchStar::paintButton (juce::Graphics& g, bool highlighted, bool)
         g.fillPath (star);
         return;
     }
-    g.setColour (mirrow::skin::withAlpha (s.screenDim, highlighted ? 0.95f : 0.6f));
+    // The outline is the control that stars the patch: a mark that reads at 3:1 on the patch list's field (the
+    // screen's middle shade) that it sits on. Asked for a little more, since the renderer's rounding of a
+    // translucent ink can take a hundredth off.
+    g.setColour (mirrow::skin::withContrast (mirrow::skin::withAlpha (s.screenDim, highlighted ? 0.95f : 0.6f),
+                                             { s.screenMid }, 3.1f));
     g.strokePath (star, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 

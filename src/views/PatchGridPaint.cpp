@@ -131,6 +131,22 @@ void PatchGrid::paint (juce::Graphics& g)
     };
     const auto loadedName = nameInk (s.screenText, loadedFill);
     const auto underName = nameInk (s.screenDim, underFill);
+
+    // An unstarred star is the control that stars its patch: its outline reads as a mark (3:1) on every shade of
+    // the screen under its cell's tint; asked for a little more, since the renderer's rounding of a translucent ink
+    // can take a hundredth off.
+    // starOutline[loaded][under], the loaded cell's tint taking precedence as it does below.
+    const auto starInk = [&s] (bool under, juce::Colour fill)
+    {
+        auto shades = mirrow::skin::screenShades();
+        for (auto& shade : shades)
+            shade = shade.overlaidWith (fill);
+        return mirrow::skin::withContrast (mirrow::skin::withAlpha (s.screenDim, under ? 0.6f : 0.26f), shades, 3.1f);
+    };
+    const juce::Colour starOutline[2][2] {
+        { starInk (false, juce::Colours::transparentBlack), starInk (true, underFill) },
+        { starInk (false, loadedFill), starInk (true, loadedFill) },
+    };
     for (int n = 0; n < p.count; ++n)
     {
         const auto index = visible[(size_t) (p.start + n)];
@@ -170,7 +186,7 @@ void PatchGrid::paint (juce::Graphics& g)
         }
         else
         {
-            g.setColour (mirrow::skin::withAlpha (s.screenDim, under ? 0.6f : 0.26f));
+            g.setColour (starOutline[loaded ? 1 : 0][under ? 1 : 0]);
             g.strokePath (star, juce::PathStrokeType (1.0f));
         }
     }

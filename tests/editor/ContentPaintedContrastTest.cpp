@@ -4,6 +4,7 @@
 
 #include "editor/EditorFixture.h"
 #include "look/WcagContrast.h"
+#include "patches/UserPatches.h"
 #include "platform/Skin.h"
 #include "support/ControlDriving.h"
 
@@ -174,6 +175,63 @@ TEST_F (ContentPaintedContrast, TheHoveredPatchNamesItself)
         const Picture picture (content, content.getLocalArea (&grid, grid.getLocalBounds()));
         const auto nameBox = cell.withTrimmedLeft (8.0f).withTrimmedRight (34.0f).withHeight (23.0f);
         EXPECT_GE (picture.inkContrast (inContent (grid, nameBox)), textRatio) << name;
+    }
+}
+
+// An unstarred star is the control that stars a patch: its outline is a mark, at 3:1 against the cell or the field
+// behind it, hovered or not.
+TEST_F (ContentPaintedContrast, UnstarredStarsStandOutAsMarks)
+{
+    for (const auto* name : skinNames)
+    {
+        useSkin (name);
+        content.showSection (SorvaneContent::patches);
+        auto& grid = content.patchGrid;
+
+        // Three cells of the page shown: the loaded patch's and two others, none of them starred.
+        const auto visible = grid.visibleItems();
+        const auto page = grid.pages()[(size_t) grid.currentPageIndex()];
+        ASSERT_GE (page.count, 3) << name;
+        const auto itemOf = [&] (int n) -> const PatchItem&
+        { return grid.items[(size_t) visible[(size_t) (page.start + n)]]; };
+        int loaded = -1;
+        for (int n = 0; n < page.count; ++n)
+        {
+            ASSERT_FALSE (UserPatches::isStarred (itemOf (n).starKey)) << name;
+            if (itemOf (n).id == content.currentPatchId())
+                loaded = n;
+        }
+        ASSERT_GE (loaded, 0) << name;
+        const auto hovered = (loaded + 1) % page.count, plainCell = (loaded + 2) % page.count;
+
+        const struct
+        {
+            const char* what;
+            int pointerOn, measured;
+        } cells[] { { "a cell's star", hovered, plainCell },
+                    { "the star of the cell under the pointer", hovered, hovered },
+                    { "the loaded patch's star", hovered, loaded },
+                    { "the loaded patch's star under the pointer", loaded, loaded } };
+        for (const auto& cell : cells)
+        {
+            const auto centre = grid.cellBounds (cell.pointerOn).getCentre();
+            grid.mouseMove (mouseAt (grid, centre, centre, false, false));
+            ASSERT_EQ (grid.hover, visible[(size_t) (page.start + cell.pointerOn)]) << name;
+            const Picture picture (content, content.getLocalArea (&grid, grid.getLocalBounds()));
+            EXPECT_GE (picture.inkContrast (inContent (grid, grid.starBounds (cell.measured))), markRatio)
+                << name << ", " << cell.what;
+        }
+        grid.mouseExit (mouseAt (grid, {}, {}, false, false));
+
+        // The patch bar's star, for the factory patch loaded.
+        content.updateStarButton();
+        auto& star = content.starButton;
+        ASSERT_TRUE (star.isEnabled() && ! star.getToggleState()) << name;
+        const Picture bar (content, star.getBounds());
+        // The star's points reach 7 px from the button's centre.
+        const auto centre = star.getLocalBounds().getCentre().toFloat();
+        const auto outline = juce::Rectangle<float> (15.0f, 15.0f).withCentre (centre);
+        EXPECT_GE (bar.inkContrast (inContent (star, outline)), markRatio) << name << ", the patch bar";
     }
 }
 

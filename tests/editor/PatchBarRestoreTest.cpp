@@ -124,6 +124,16 @@ TEST_F (PatchBarRestore, AUserPatchWhoseFileIsGoneIsStillNamed)
     EXPECT_EQ (other.patchList.getText(), "Far Shore");
     EXPECT_FALSE (other.starButton.isEnabled());
 
+    // The grid lights none of its patches, not the factory program the project also carries; a step goes on from
+    // that program.
+    ASSERT_TRUE (other.patchGrid.currentId);
+    const auto lit = other.patchGrid.currentId();
+    for (const auto& item : other.patchGrid.items)
+        EXPECT_NE (item.id, lit) << item.name;
+    other.stepPatch (1);
+    EXPECT_EQ (reopened.processor->getCurrentProgram(), 6);
+    EXPECT_EQ (reopened.processor->getUserPatchName(), "");
+
     // A saved path that names no file of this system (another system's form, a relative name) is not kept as a
     // file; the name still is.
     auto xml = juce::AudioProcessor::getXmlFromBinary (project.getData(), (int) project.getSize());

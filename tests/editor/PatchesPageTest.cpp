@@ -1,6 +1,10 @@
 #include "editor/PatchesFixture.h"
 
+#include "platform/FileGuards.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace sorvane
 {
@@ -403,6 +407,119 @@ TEST_F (PatchesPage, TheTimerFollowsAPatchChosenElsewhere)
     content.timerCallback();
     EXPECT_EQ (content.patchList.getSelectedId(), 71);
     EXPECT_EQ (content.patchGrid.pages()[(size_t) content.patchGrid.currentPageIndex()].title, "FACTORY 2");
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+// A user or pack patch that cannot be read loads nothing, and the status line says so and why, kept as a file's
+// outcome is: also when the press that chose it in the grid goes on to the watcher that ends kept messages.
+TEST_F (PatchesPage, APatchThatCannotBeReadSaysWhyItWasNotLoaded)
+{
+    const auto loose = UserPatches::folder();
+    const auto pack = processor.library.packs[0].folder;
+    const auto whole = UserPatches::presetFile ("Pad 2").loadFileAsString();
+    ASSERT_TRUE (whole.contains ("</SORVANE>"));
+    const auto write = [] (const juce::File& file, const juce::String& text) { return file.replaceWithText (text); };
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        std::function<bool (const juce::File&)> make;
+        juce::String why;
+        enum { asMade, deletedAfterScan, lockedOut } state = asMade;
+    };
+    const std::vector<Case> cases {
+        { "cut off", loose.getChildFile ("Cut Short.torvikpreset"),
+          [&] (const juce::File& f) { return write (f, whole.substring (0, whole.length() / 2)); },
+          "The file is not a patch: its text is not readable XML." },
+        { "cut off, in a pack", pack.getChildFile ("Cut Glow.torvikpreset"),
+          [&] (const juce::File& f) { return write (f, whole.substring (0, whole.length() - 20)); },
+          "The file is not a patch: its text is not readable XML." },
+        { "nested too deeply", loose.getChildFile ("Deep.torvikpreset"),
+          [&] (const juce::File& f)
+          { return write (f, "<SORVANE>" + juce::String::repeatedString ("<a>", 200)
+                                 + juce::String::repeatedString ("</a>", 200) + "</SORVANE>"); },
+          "The file is nested more deeply than any patch file." },
+        { "not XML", loose.getChildFile ("Words.torvikpreset"),
+          [&] (const juce::File& f) { return write (f, "a few words, not a patch"); },
+          "The file is not a patch: its text is not readable XML." },
+        { "another kind of XML", loose.getChildFile ("Other.torvikpreset"),
+          [&] (const juce::File& f) { return write (f, "<OTHER><PARAM id=\"tone\" value=\"0.1\"/></OTHER>"); },
+          "The file is not a TORVIK patch." },
+        { "too large", loose.getChildFile ("Huge.torvikpreset"),
+          [&] (const juce::File& f) { return write (f, juce::String::repeatedString (" ", 2 << 20)); },
+          "The file is too large." },
+        { "a named pipe", loose.getChildFile ("Pipe.torvikpreset"),
+          [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; },
+          "It is not an ordinary file: it is a folder, a named pipe or a device." },
+        { "deleted since the scan", loose.getChildFile ("Gone.torvikpreset"),
+          [&] (const juce::File& f) { return write (f, whole); }, "The file could not be found.",
+          Case::deletedAfterScan },
+        { "unreadable", loose.getChildFile ("Locked.torvikpreset"),
+          [&] (const juce::File& f) { return write (f, whole) && ::chmod (f.getFullPathName().toRawUTF8(), 0) == 0; },
+          "The file could not be read.", Case::lockedOut },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.make (c.file));
+        rescan();
+        if (juce::String text; c.state == Case::lockedOut && readSmallText (c.file, 1 << 20, text) == ReadFault::none)
+        {
+            c.file.deleteFile(); // the super-user reads every file
+            continue;
+        }
+
+        int id = 0;
+        for (const auto& item : content.patchGrid.items)
+            if (item.name == c.file.getFileNameWithoutExtension())
+                id = item.id;
+        ASSERT_GT (id, 0) << "the library lists the file";
+        if (c.state == Case::deletedAfterScan)
+            ASSERT_TRUE (c.file.deleteFile());
+
+        content.selectPatch (3);
+        const auto before = values();
+        content.selectPatch (id);
+        EXPECT_EQ (values(), before);
+        EXPECT_EQ (processor.getCurrentProgram(), 2);
+        EXPECT_EQ (processor.getUserPatchName(), "");
+
+        ASSERT_TRUE (torvik::testing::pumpUntil ([this] { return content.fileMessage.isNotEmpty(); }));
+        EXPECT_EQ (content.statusLine.getText(),
+                   "The patch " + c.file.getFileNameWithoutExtension() + " could not be loaded. " + c.why);
+        EXPECT_TRUE (content.fileMessageFailed);
+
+        content.dropFileMessage();
+        ::chmod (c.file.getFullPathName().toRawUTF8(), 0600);
+        c.file.deleteFile();
+    }
+
+    // Chosen by a press on its cell, which the watcher of the next action hears after the grid.
+    ASSERT_TRUE (write (loose.getChildFile ("Cut Short.torvikpreset"), whole.dropLastCharacters (30)));
+    rescan();
+    content.showSection (SorvaneContent::patches);
+    int id = 0;
+    for (const auto& item : content.patchGrid.items)
+        if (item.name == "Cut Short")
+            id = item.id;
+    ASSERT_GT (id, 0);
+    clickCell (id);
+    const auto centre = content.patchGrid.getLocalBounds().getCentre().toFloat();
+    content.nextActionWatcher.mouseDown (torvik::testing::mouseAt (content.patchGrid, centre, centre, false));
+    ASSERT_TRUE (torvik::testing::pumpUntil ([this] { return content.fileMessage.isNotEmpty(); }));
+    EXPECT_EQ (content.statusLine.getText(),
+               "The patch Cut Short could not be loaded. The file is not a patch: its text is not readable XML.");
+
+    // The next press ends it.
+    content.nextActionWatcher.mouseDown (torvik::testing::mouseAt (content.patchGrid, centre, centre, false));
+    EXPECT_EQ (content.statusLine.getText(), "");
 }
 } // namespace
 } // namespace sorvane

@@ -1,7 +1,9 @@
 #include "plugin/ControllerProfiles.h"
+#include "patches/UserPatches.h"
 #include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/Resources.h"
+#include "support/PresetsFolder.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateBlocks.h"
 #include "support/TakeFixtures.h"
@@ -849,6 +851,107 @@ TEST (ProcessorStateThreads, AWorkerSavesAndRestoresWhileTheMessageThreadWorks)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
     worker.join();
+}
+/** The provenance a saved project carries, as one line. */
+juce::String savedProvenanceLine (const juce::MemoryBlock& block)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (xml == nullptr)
+        return "unreadable";
+    juce::StringArray line;
+    for (const auto* key : { "program", "userPatch", "patchFile", "initPatch", "packLabel" })
+        line.add (xml->getStringAttribute (key));
+    return line.joinIntoString ("|");
+}
+
+/** The provenance of a processor as its saved project carries it. */
+juce::String provenanceLine (const SorvaneProcessor& p)
+{
+    const auto values = p.provenance();
+    juce::StringArray line;
+    for (const auto* key : { "program", "user", "file" })
+        line.add (values[key].toString());
+    line.add ((bool) values["init"] ? "1" : "0");
+    line.add (values["pack"].toString());
+    return line.joinIntoString ("|");
+}
+
+// A host's autosave on its own thread while the musician steps undo and redo through patch changes: the history
+// replaces the name, file, INIT mark and pack of the sound while the save copies them, and every save carries one
+// whole provenance of the history, never a mixture or a string caught half replaced.
+TEST (ProcessorStateThreads, AWorkerSavesWhileUndoAndRedoStepThroughPatchChanges)
+{
+    const test::ScopedCleanPresets presets;
+    SorvaneProcessor p;
+    auto* tone = p.parameters.getParameter ("tone");
+    ASSERT_NE (tone, nullptr);
+
+    // Presets of their own sounds: a loose one with a long name, and one in a pack.
+    const auto packFolder = UserPatches::folder().getChildFile ("Dusk Harbour");
+    std::vector<juce::File> files;
+    for (const auto& [name, value] : { std::pair { juce::String ("Nacre Horizon ").paddedRight ('x', 80), 0.2f },
+                                       std::pair { juce::String ("Ember Reach"), 0.7f } })
+    {
+        tone->setValueNotifyingHost (value);
+        ASSERT_TRUE (UserPatches::savePreset (name, p.parameters));
+        files.push_back (UserPatches::presetFile (name));
+    }
+    ASSERT_TRUE (packFolder.createDirectory());
+    ASSERT_TRUE (files.back().moveFileTo (packFolder.getChildFile (files.back().getFileName())));
+    files.back() = packFolder.getChildFile (files.back().getFileName());
+    p.refreshLibrary();
+    ASSERT_EQ (p.library.packs.size(), 1u);
+
+    // The patch changes, each an undo step: a program, the loose preset, INIT, the pack's preset, another program.
+    juce::StringArray known { provenanceLine (p) };
+    p.setCurrentProgram (3);
+    known.add (provenanceLine (p));
+    ASSERT_TRUE (p.loadUserPatch (files[0]));
+    known.add (provenanceLine (p));
+    {
+        const History::Transaction step (p.history);
+        UserPatches::resetPatchParameters (p.parameters);
+    }
+    p.markInitPatch();
+    known.add (provenanceLine (p));
+    ASSERT_TRUE (p.loadUserPatch (files[1]));
+    known.add (provenanceLine (p));
+    p.setCurrentProgram (7);
+    known.add (provenanceLine (p));
+    ASSERT_GE (p.history.undoStack.size(), 5u);
+    EXPECT_TRUE (known.contains ("3|" + files[1].getFileNameWithoutExtension() + "|" + files[1].getFullPathName()
+                                 + "|0|Dusk Harbour"));
+
+    // The message thread goes on stepping until the worker has saved often enough that the two overlap many times.
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 };
+    juce::StringArray seen;
+    std::thread autosave ([&]
+    {
+        do
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            seen.add (savedProvenanceLine (block));
+            ++saves;
+        } while (! stop.load());
+    });
+
+    while (saves.load() < 60)
+    {
+        while (! p.history.undoStack.empty())
+            p.history.undo();
+        EXPECT_EQ (provenanceLine (p), known[0]);
+        while (! p.history.redoStack.empty())
+            p.history.redo();
+        EXPECT_EQ (provenanceLine (p), known[known.size() - 1]);
+    }
+    stop.store (true);
+    autosave.join();
+
+    ASSERT_FALSE (seen.isEmpty());
+    for (const auto& line : seen)
+        EXPECT_TRUE (known.contains (line)) << line;
 }
 } // namespace
 } // namespace sorvane
