@@ -2,6 +2,7 @@
 
 #include "platform/TextFromBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -178,7 +179,7 @@ ReadFault readSmallFile (const juce::File& file, juce::int64 maxBytes, juce::Mem
     if (fault == ReadFault::none)
     {
         // The file may grow while it is read: never take more than one byte past the limit.
-        const auto wanted = (size_t) juce::jmin<juce::int64> (info.st_size, maxBytes) + 1;
+        const auto wanted = (size_t) juce::jmin ((juce::int64) info.st_size, maxBytes) + 1;
         bytes.setSize (wanted, false);
         size_t got = 0;
         while (got < wanted)

@@ -12,13 +12,13 @@ namespace
 using namespace torvik::testing;
 
 /** A prepared processor with the host's play head; its week is chosen by the "week" parameter, as a host would. */
-struct Rig
+struct WeekRig
 {
     SorvaneProcessor p;
     FakePlayHead head;
     juce::AudioBuffer<float> block { 2, 512 };
 
-    explicit Rig (int week = 0)
+    explicit WeekRig (int week = 0)
     {
         head.bpm = 120.0;
         p.setPlayHead (&head);
@@ -40,7 +40,7 @@ struct Rig
 
 TEST (ProcessorWeekPosition, TwoWeeksGiveDifferentVoicingsAtTheSamePosition)
 {
-    Rig a (0), b (12);
+    WeekRig a (0), b (12);
     for (auto* r : { &a, &b })
     {
         r->head.playing = true;
@@ -66,7 +66,7 @@ TEST (ProcessorWeekPosition, TwoWeeksGiveDifferentVoicingsAtTheSamePosition)
 
 TEST (ProcessorWeekPosition, TheSameWeekAtTheSamePositionGivesTheSameVoicing)
 {
-    Rig a (5), b (5);
+    WeekRig a (5), b (5);
     a.head.playing = b.head.playing = true;
     a.head.ppq = 100.0; // a different history ...
     a.run (20);
@@ -92,7 +92,7 @@ TEST (ProcessorWeekPosition, TheLoopFollowsTheSongPosition)
                           Case { 96.0, 5, 3, 4, 0.5 } })
     {
         SCOPED_TRACE (::testing::Message() << c.ppq << " " << c.orbit << " " << c.numerator << "/" << c.denominator);
-        Rig r;
+        WeekRig r;
         setParameter (r.p, "orbit", (float) c.orbit);
         r.head.playing = true;
         r.head.ppq = c.ppq;
@@ -106,7 +106,7 @@ TEST (ProcessorWeekPosition, TheLoopFollowsTheSongPosition)
 
 TEST (ProcessorWeekPosition, TheOffsetMovesThePositionAndAStoppedHostRunsOn)
 {
-    Rig r;
+    WeekRig r;
     r.head.playing = true;
     r.head.ppq = 8.0; // a quarter of the 8-bar loop
     r.run();
@@ -126,7 +126,7 @@ TEST (ProcessorWeekPosition, TheOffsetMovesThePositionAndAStoppedHostRunsOn)
 
 TEST (ProcessorWeekPosition, ANewWeekIsAdoptedAtTheNextBlockWithoutTheMessageThread)
 {
-    Rig r;
+    WeekRig r;
     const auto* first = r.p.playedWeek;
     ASSERT_NE (first, nullptr);
     const auto serial = r.p.publishedWeeks.adopted.load();
@@ -143,7 +143,7 @@ TEST (ProcessorWeekPosition, ANewWeekIsAdoptedAtTheNextBlockWithoutTheMessageThr
 
 TEST (ProcessorWeekPosition, TheProfileIsRebuiltOnlyForANewWeekOrLoopLength)
 {
-    Rig r;
+    WeekRig r;
     setParameter (r.p, "orbit", 0.0f);
     r.run();
     EXPECT_EQ (r.p.orbitProfile.size(), 32u);
@@ -168,7 +168,7 @@ TEST (ProcessorWeekPosition, TheProfileIsRebuiltOnlyForANewWeekOrLoopLength)
 
 TEST (ProcessorWeekPosition, ShownWeightsIgnoreTheHollowRest)
 {
-    Rig r (3);
+    WeekRig r (3);
     setParameter (r.p, "gravity", 0.0f);
     r.head.playing = true;
     r.head.ppq = 20.0;
@@ -187,7 +187,7 @@ TEST (ProcessorWeekPosition, TheRhythmGateFollowsTheWeeksProfile)
     for (const bool empty : { true, false })
     {
         SCOPED_TRACE (empty ? "empty week" : "built-in week");
-        Rig r;
+        WeekRig r;
         setParameter (r.p, "gate", 1.0f);
         setParameter (r.p, "orbit", 0.0f);
         if (empty)
@@ -205,7 +205,7 @@ TEST (ProcessorWeekPosition, TheRhythmGateFollowsTheWeeksProfile)
 
 TEST (ProcessorWeekPosition, PrepareRestartsThePositionAndTheFeatures)
 {
-    Rig r (7);
+    WeekRig r (7);
     r.head.playing = true;
     r.head.ppq = 13.0;
     r.run (10);
