@@ -146,10 +146,11 @@ TEST_F (PackInstall, WhenNoPresetCanBeWrittenTheFolderGoesAndTheErrorSaysWhy)
     int count = -1;
     juce::String error;
     const auto folder = mirrow::presets::installPack (presets, pack, ".torvikpreset",
-                                                      [] (const juce::var&, const juce::File&) { return false; }, count, &error);
+                                                      [] (const juce::var&, const juce::File&) { return juce::String ("The disk is full."); },
+                                                      count, &error);
     EXPECT_EQ (folder, juce::File());
     EXPECT_EQ (count, 0);
-    EXPECT_EQ (error, "None of the pack's patches could be written.");
+    EXPECT_EQ (error, "The pack could not be installed: the disk is full.");
     EXPECT_TRUE (test::treeBelow (presets).isEmpty());
 }
 

@@ -160,15 +160,17 @@ TEST_F (PresetFiles, HostileNamesNeverLeaveThePresetsFolder)
     {
         SCOPED_TRACE (juce::String (c.name).replace ("\n", "\\n").toStdString());
         const auto file = UserPatches::presetFile (c.name);
-        const bool saved = UserPatches::savePreset (c.name, tree.parameters);
+        const auto saved = UserPatches::savePreset (c.name, tree.parameters);
 
         if (juce::String (c.fileName).isEmpty())
         {
             EXPECT_EQ (file, juce::File());
             EXPECT_FALSE (saved);
+            EXPECT_FALSE (saved.error.isEmpty());
             continue;
         }
         EXPECT_TRUE (saved);
+        EXPECT_EQ (saved.file, file);
         EXPECT_EQ (file.getParentDirectory(), UserPatches::folder());
         EXPECT_EQ (file.getFileName(), c.fileName);
         EXPECT_TRUE (file.existsAsFile());
