@@ -113,6 +113,10 @@ int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& 
         if (juce::MemoryBlock bytes; copySmallFile (entry.getFile(), target, maxOldPresetBytes, bytes))
             ++count;
     }
+
+    // A folder made for copies that all failed (a full disk) would stop the next start from trying again.
+    if (count == 0 && newFolder.isDirectory() && newFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        newFolder.deleteFile();
     return count;
 }
 

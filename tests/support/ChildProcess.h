@@ -40,7 +40,8 @@ struct ChildOutcome
 
 /** Runs body in a forked child under limits and hands back the text it returns. The child writes the text into a
     pipe and leaves with _exit, so nothing of the parent's is torn down twice; changes it makes in memory stay in the
-    child. body should touch only files and plain data, not the message loop. */
+    child. Only the calling thread lives on in the child, so body should touch files and plain data, not the message
+    loop or a window on the screen. */
 inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<juce::String()>& body)
 {
     ChildOutcome outcome;
@@ -63,6 +64,8 @@ inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<j
     if (pid == 0)
     {
         ::close (ends[0]);
+        // A child that waits on a lock another thread held at the fork ends instead of holding the test for ever.
+        ::alarm (60);
         if (limits.unprivileged && ::geteuid() == 0)
         {
             if (::setgroups (0, nullptr) != 0 || ::setgid (unprivilegedGroup) != 0 || ::setuid (unprivilegedUser) != 0)
