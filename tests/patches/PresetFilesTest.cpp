@@ -362,3 +362,34 @@ TEST_F (PresetFiles, ResetLeavesWeekOrbitAndNonPatchParametersAlone)
 }
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (PresetFiles, SavedBytesAreThoseOfTheFrameworksXmlWriter)
+{
+    scramble (tree);
+    const auto saved = UserPatches::savePreset (juce::String::fromUTF8 ("N\xc3\xb8rd <&> \"Pad\""), tree.parameters);
+    ASSERT_TRUE (saved) << saved.error;
+
+    // The same element written by the framework's own file writer, as the preset files always were.
+    juce::XmlElement root ("SORVANE");
+    root.setAttribute ("name", juce::String::fromUTF8 ("N\xc3\xb8rd <&> \"Pad\""));
+    UserPatches::writeCompatibility (root);
+    for (const auto* id : UserPatches::patchParameterIds())
+    {
+        auto* element = root.createNewChildElement ("PARAM");
+        element->setAttribute ("id", juce::String (id));
+        element->setAttribute ("value", (double) tree.parameters.getParameter (id)->getValue());
+    }
+    const auto reference = UserPatches::folder().getChildFile ("reference.xml");
+    ASSERT_TRUE (root.writeTo (reference));
+
+    juce::MemoryBlock ours, theirs;
+    ASSERT_TRUE (saved.file.loadFileAsData (ours));
+    ASSERT_TRUE (reference.loadFileAsData (theirs));
+    EXPECT_TRUE (ours == theirs);
+}
+} // namespace
+} // namespace sorvane
