@@ -1,5 +1,7 @@
 #include "editor/PatchesFixture.h"
+#include "platform/Skin.h"
 #include "support/ChildProcess.h"
+#include "support/SettingsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,59 @@ TEST_F (FileOutcomes, ExportsStartInAFolderThatExistsAndMakeTheFolderChosen)
     ASSERT_EQ (dialogs.size(), 2u);
     EXPECT_EQ (dialogs[1].start.getParentDirectory(), documents);
     documents.deleteRecursively();
+}
+TEST_F (FileOutcomes, AChoiceThatCannotBeRememberedStillAppliesAndSaysSo)
+{
+    test::ScopedCleanSettings settingsFiles;
+    const auto originalSkin = mirrow::skin::current().name;
+    const juce::String inTheWay ("something that is not an ordinary file is in the way.");
+
+    struct Case
+    {
+        const char* file;
+        std::function<void()> choose;
+        std::function<bool()> applied;
+        juce::String said;
+    };
+    const Case cases[] {
+        { "hints.txt",
+          [this]
+          {
+              processor.hintsOn = true;
+              content.toggleHints();
+          },
+          [this] { return ! processor.hintsOn; },
+          "Hints are off here, but the choice could not be remembered: " + inTheWay },
+        { "skin.txt", [this, originalSkin] { content.chooseSkin (originalSkin == "BONE" ? "GRAPHITE" : "BONE"); },
+          [originalSkin] { return mirrow::skin::current().name != originalSkin; },
+          "The skin changed, but the choice could not be remembered: " + inTheWay },
+        { "controller.txt",
+          [this]
+          {
+              processor.selectControllerProfile (2);
+              content.rememberControllerClicked();
+          },
+          [this] { return processor.getControllerProfile() == 2 && ! content.rememberButton.getToggleState(); },
+          "The keyboard could not be remembered: " + inTheWay },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        // A folder where the setting file should be: it cannot be replaced.
+        const auto file = sorvane::platform::productFolder().getChildFile (c.file);
+        ASSERT_TRUE (file.createDirectory());
+        content.showFileMessage ({});
+
+        c.choose();
+        EXPECT_TRUE (c.applied());
+        EXPECT_EQ (content.statusLine.getText(), c.said);
+        EXPECT_TRUE (content.fileMessageFailed);
+        EXPECT_TRUE (file.isDirectory());
+        file.deleteRecursively();
+    }
+    mirrow::skin::setCurrent (originalSkin);
+    content.applySkin();
 }
 } // namespace
 } // namespace torvik::testing
