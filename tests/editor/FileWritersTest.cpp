@@ -223,9 +223,6 @@ protected:
     void check (Writer& writer, Fault fault)
     {
         writer.prepare();
-        // The unprivileged child must reach the folders that are not at stake.
-        for (auto folder = scratch(); folder.isDirectory() && folder != juce::File ("/tmp"); folder = folder.getParentDirectory())
-            ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
         rescan();
         const auto before = writer.snapshot();
 
@@ -281,7 +278,9 @@ TEST_F (FileWriters, AFailedWriteLeavesTheFilesAsTheyWereAndSaysWhyNeverThatItWo
         {
             if (fault == Fault::unreadableTarget && ! writer.readsFirst)
                 continue;
-            SCOPED_TRACE (std::string (writer.name) + ", fault " + std::to_string ((int) fault));
+            const char* const faultNames[] { "a short write", "a failed write", "a read-only folder",
+                                             "an unreadable file" };
+            SCOPED_TRACE (std::string (writer.name) + ", " + faultNames[(int) fault]);
             check (writer, fault);
             TearDown();
             test::clearSettingFiles();
