@@ -3,6 +3,7 @@
 #include "platform/Skin.h"
 #include "platform/FileGuards.h"
 #include "patches/UserPatches.h"
+#include "platform/SafeWrite.h"
 #include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -33,12 +34,19 @@ void SorvaneContent::toggleHints()
     // Flips what this instance does: the stored setting reads "off" after any tour, so flipping that instead would
     // leave hints on for good once the page shown has toured.
     const auto on = ! processor.hintsOn;
-    settings::setHintsOn (on);
+    const auto error = settings::setHintsOn (on);
     processor.hintsOn = on;
     processor.touredPages = 0;
 
     if (on)
         showSectionHints (currentPage);
+
+    // The choice holds in this instance all the same.
+    if (error.isNotEmpty())
+        showFileMessage (notWrittenSentence (juce::String ("Hints are ") + (on ? "on" : "off")
+                                                 + " here, but the choice could not be remembered",
+                                             error),
+                         true);
 }
 
 void SorvaneContent::chooseSkin (const juce::String& name)
@@ -47,8 +55,11 @@ void SorvaneContent::chooseSkin (const juce::String& name)
         return;
 
     mirrow::skin::setCurrent (name);
-    settings::saveSkinName (mirrow::skin::current().name);
+    const auto error = settings::saveSkinName (mirrow::skin::current().name);
     applySkin();
+
+    if (error.isNotEmpty())
+        showFileMessage (notWrittenSentence ("The skin changed, but the choice could not be remembered", error), true);
 }
 
 void SorvaneContent::chooseScalaFile()

@@ -21,11 +21,14 @@ enum FileMenuIds : int
     firstSkinId = 100
 };
 
-juce::File documentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-}
 } // namespace
+
+juce::File SorvaneContent::documentsFolder()
+{
+    // A fresh account may have no documents folder: a dialog started there could only fail to write.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
 
 juce::PopupMenu SorvaneContent::fileMenu() const
 {

@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "plugin/ControllerProfiles.h"
+#include "platform/SafeWrite.h"
 #include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -152,12 +153,19 @@ void SorvaneContent::chooseControllerProfile (int index)
     processor.selectControllerProfile (index);
     controllerList.box.setSelectedId (index + 1, juce::dontSendNotification);
 
+    juce::String error;
     if (settings::defaultControllerProfile().isNotEmpty() && index != 0)
-        settings::setDefaultControllerProfile (profiles::name (index));
+        error = settings::setDefaultControllerProfile (profiles::name (index));
 
     updateRememberButton();
     updateLearnCaptions();
-    showHint (profiles::table[(size_t) index].description);
+    if (error.isNotEmpty())
+        showFileMessage (notWrittenSentence ("The keyboard is chosen here, but it could not be remembered for new "
+                                             "instruments",
+                                             error),
+                         true);
+    else
+        showHint (profiles::table[(size_t) index].description);
 }
 
 void SorvaneContent::updateRememberButton()
@@ -172,12 +180,22 @@ void SorvaneContent::rememberControllerClicked()
     const auto current = processor.getControllerProfile();
     const auto name = profiles::name (current);
     const auto remembered = settings::defaultControllerProfile();
-    if (remembered.isNotEmpty() && remembered == name)
-        settings::setDefaultControllerProfile ({});
+    const auto forgetting = remembered.isNotEmpty() && remembered == name;
+    juce::String error;
+    if (forgetting)
+        error = settings::setDefaultControllerProfile ({});
     else if (current != 0)
-        settings::setDefaultControllerProfile (name);
+        error = settings::setDefaultControllerProfile (name);
 
     updateRememberButton();
+    if (error.isNotEmpty())
+    {
+        showFileMessage (notWrittenSentence (forgetting ? "The keyboard could not be forgotten"
+                                                        : "The keyboard could not be remembered",
+                                             error),
+                         true);
+        return;
+    }
     const auto now = settings::defaultControllerProfile();
     showHint (now.isNotEmpty()
                   ? "Remembered: every new TORVIK, and any project saved without a keyboard, opens on " + now + "."

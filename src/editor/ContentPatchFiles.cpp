@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "platform/FileGuards.h"
+#include "platform/SafeWrite.h"
 #include "patches/PackFile.h"
 #include "patches/SafeNames.h"
 #include "patches/UserPatches.h"
@@ -52,9 +53,10 @@ void SorvaneContent::writePatchFile (const juce::File& file, const juce::String&
 {
     const auto patch =
         UserPatches::patchToVar (patchName.isEmpty() ? juce::String ("untitled") : patchName, processor.parameters);
-    if (!file.replaceWithText (juce::JSON::toString (patch, false), false, false, "\r\n"))
+    // A folder chosen in the dialog that is not there yet is made; a failed write leaves any file there as it was.
+    if (const auto error = writeTextSafely (file, juce::JSON::toString (patch, false)); error.isNotEmpty())
         desktop.showMessage ("Could not export that patch",
-                             "The patch could not be written to " + file.getFullPathName() + ".");
+                             notWrittenSentence ("The patch could not be written to " + file.getFullPathName(), error));
 }
 
 void SorvaneContent::importChosenFile (const juce::File& file)
@@ -120,17 +122,7 @@ void SorvaneContent::importChosenFile (const juce::File& file)
 void SorvaneContent::writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest)
 {
     int count = 0;
-    if (UserPatches::exportPack (file, manifest, processor.parameters, count))
-        return;
-
-    juce::String message;
-    if (count == 0)
-        message = "There are no saved patches to put in a pack.";
-    else if (count > mirrow::presets::maxPackPatches)
-        message = "A pack holds at most " + juce::String (mirrow::presets::maxPackPatches) + " patches, and you have " +
-                  juce::String (count) + ".";
-    else
-        message = "The pack could not be written to " + file.getFullPathName() + ".";
-    desktop.showMessage ("Could not export your patches", message);
+    if (const auto written = UserPatches::exportPack (file, manifest, processor.parameters, count); !written)
+        desktop.showMessage ("Could not export your patches", written.error);
 }
 } // namespace sorvane

@@ -4,6 +4,7 @@
 
 #include "patches/SafeNames.h"
 #include "patches/UserPatches.h"
+#include "platform/SafeWrite.h"
 #include "plugin/SorvaneProcessor.h"
 
 namespace sorvane
@@ -42,9 +43,12 @@ void SorvaneContent::finishSave (int result, const juce::String& typedName)
     if (name.isEmpty())
         return;
 
-    if (!processor.saveUserPatch (name))
+    // Outcomes about the file are kept on the status line until the next action, so the pointer's way back from the
+    // dialog cannot wipe them.
+    const auto written = processor.saveUserPatch (name);
+    if (!written)
     {
-        showHint ("The patch could not be saved: its file in the presets folder could not be written.");
+        showFileMessage (notWrittenSentence ("The patch could not be saved", written.error), true);
         return;
     }
 
@@ -52,15 +56,18 @@ void SorvaneContent::finishSave (int result, const juce::String& typedName)
     patchList.setSelectedId (currentPatchId(), juce::dontSendNotification);
 
     // A name that another patch already holds, or that a file cannot carry, is saved under a name of its own rather
-    // than over the other patch: say which.
-    const auto saved = processor.patchFile.getFileNameWithoutExtension();
+    // than over the other patch: say which, from the file actually written.
+    const auto saved = written.file.getFileNameWithoutExtension();
     if (saved == name)
+    {
+        showFileMessage ({});
         return;
+    }
 
     const auto cleaned = safeFileStem (name);
     if (saved.equalsIgnoreCase (cleaned))
-        showHint ("Saved as " + saved + ": a file name cannot hold some of the characters in " + name + ".");
+        showFileMessage ("Saved as " + saved + ": a file name cannot hold some of the characters in " + name + ".");
     else
-        showHint ("Saved as " + saved + ": another of your patches is already called " + cleaned + ".");
+        showFileMessage ("Saved as " + saved + ": another of your patches is already called " + cleaned + ".");
 }
 } // namespace sorvane

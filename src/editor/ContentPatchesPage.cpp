@@ -58,9 +58,11 @@ void SorvaneContent::buildPatchesPage()
     };
     patchGrid.onStar = [this] (const juce::String& key)
     {
-        UserPatches::toggleStar (key);
+        const auto error = UserPatches::toggleStar (key);
         patchGrid.repaint();
         updateStarButton();
+        if (error.isNotEmpty())
+            showFileMessage (error, true);
     };
     patchGrid.getCategory = [this] { return processor.browserCategory; };
     patchGrid.setCategory = [this] (const juce::String& code) { processor.browserCategory = code; };
@@ -405,9 +407,14 @@ void SorvaneContent::toggleCurrentStar()
     if (key.isEmpty())
         return;
 
-    UserPatches::toggleStar (key);
+    const auto error = UserPatches::toggleStar (key);
     updateStarButton();
     patchGrid.repaint();
+    if (error.isNotEmpty())
+    {
+        showFileMessage (error, true);
+        return;
+    }
     showHint (UserPatches::isStarred (key) ? "Starred. STARRED on the PATCHES page shows only your starred patches."
                                            : "Star taken off.");
 }
@@ -430,6 +437,9 @@ void SorvaneContent::followCurrentPatch()
 
 juce::String SorvaneContent::currentPatchName() const
 {
+    // The name the patch bar shows: after INIT the sound is no longer the program or patch chosen before it.
+    if (processor.initPatch)
+        return "INIT";
     const auto user = processor.getUserPatchName();
     if (user.isNotEmpty())
         return user;

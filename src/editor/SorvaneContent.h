@@ -881,7 +881,8 @@ public:
     /** Saves the sound under the typed name when result is 1 and the trimmed name is not empty; a name that another
         patch holds is saved numbered (" 2", " 3" ...) and the status line then says under which name. */
     void finishSave (int result, const juce::String& typedName);
-    /** The name of the current patch: the user patch name, else the factory program's name (may be empty). */
+    /** The name of the current patch as the patch bar shows it: "INIT" after INIT, else the user patch name, else the
+        factory program's name (may be empty). */
     juce::String currentPatchName() const;
 
     /** The patch list's marker: the current patch id at the timer's last tick, -1 at construction. */
@@ -921,6 +922,9 @@ public:
     };
     DesktopCalls desktop;
 
+    /** The folder the file dialogs start in: the user's documents folder where it exists, the home folder
+        otherwise. */
+    static juce::File documentsFolder();
     /** The dialog of "Export this patch..." for a patch name, starting in documents. */
     static FileDialog exportPatchDialog (const juce::String& patchName, const juce::File& documents);
     /** The dialog of "Import a patch or a pack...". */

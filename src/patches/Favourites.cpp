@@ -1,30 +1,55 @@
 #include "patches/Favourites.h"
 
 #include "patches/UserPatches.h"
+#include "platform/SafeWrite.h"
 
 namespace sorvane
 {
 namespace
 {
-/** A key that holds a line break would come back from the file as two keys. */
-bool isStorableKey (const juce::String& key)
+/** The starred keys and how reading the file went. */
+struct Store
 {
-    return key.isNotEmpty() && ! key.containsAnyOf ("\r\n");
+    std::set<juce::String> keys;
+    ReadFault fault = ReadFault::none;
+};
+
+Store& store()
+{
+    static Store stored = []
+    {
+        auto read = readFavourites (UserPatches::favouritesFile());
+        return Store { std::move (read.keys), read.fault };
+    }();
+    return stored;
+}
+
+/** A file that exists but could not be read holds stars the set does not: writing the set would lose them. */
+bool loadFailed()
+{
+    return store().fault != ReadFault::none && store().fault != ReadFault::missing;
 }
 } // namespace
 
-std::set<juce::String> readFavouritesFile (const juce::File& file)
+FavouritesRead readFavourites (const juce::File& file)
 {
-    std::set<juce::String> keys;
-    if (! file.existsAsFile())
-        return keys;
+    FavouritesRead read;
+    juce::String text;
+    read.fault = readSmallText (file, maxFavouritesBytes, text);
+    if (read.fault != ReadFault::none)
+        return read;
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (text);
     for (const auto& line : lines)
         if (const auto key = line.trim(); key.isNotEmpty())
-            keys.insert (key);
-    return keys;
+            read.keys.insert (key);
+    return read;
+}
+
+std::set<juce::String> readFavouritesFile (const juce::File& file)
+{
+    return readFavourites (file).keys;
 }
 
 juce::File UserPatches::favouritesFile()
@@ -34,8 +59,13 @@ juce::File UserPatches::favouritesFile()
 
 std::set<juce::String>& UserPatches::favourites()
 {
-    static std::set<juce::String> keys = readFavouritesFile (favouritesFile());
-    return keys;
+    return store().keys;
+}
+
+void UserPatches::reloadFavourites()
+{
+    auto read = readFavourites (favouritesFile());
+    store() = Store { std::move (read.keys), read.fault };
 }
 
 bool UserPatches::isStarred (const juce::String& key)
@@ -43,25 +73,43 @@ bool UserPatches::isStarred (const juce::String& key)
     return key.isNotEmpty() && favourites().count (key) > 0;
 }
 
-void UserPatches::toggleStar (const juce::String& key)
+juce::String UserPatches::toggleStar (const juce::String& key)
 {
-    if (! isStorableKey (key))
-        return;
+    if (key.isEmpty())
+        return "There is no patch here to star.";
+    // A key that holds a line break would come back from the file as two keys.
+    if (key.containsAnyOf ("\r\n"))
+        return "This patch cannot be starred: its name holds a line break.";
 
     auto& keys = favourites();
-    if (! keys.erase (key))
+    const bool wasStarred = keys.erase (key) > 0;
+    if (! wasStarred)
         keys.insert (key);
-    saveFavourites();
+
+    const auto error = saveFavourites();
+    if (error.isNotEmpty())
+    {
+        // The stars shown are the stars kept.
+        if (wasStarred)
+            keys.insert (key);
+        else
+            keys.erase (key);
+    }
+    return error;
 }
 
-void UserPatches::saveFavourites()
+juce::String UserPatches::saveFavourites()
 {
+    const juce::String whatFailed ("Your stars were not saved");
+    if (loadFailed())
+        return notWrittenSentence (whatFailed, "favourites.txt could not be read, so it was left as it was.");
+
     juce::StringArray lines;
     for (const auto& key : favourites())
         lines.add (key);
 
-    const auto file = favouritesFile();
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (lines.joinIntoString ("\n"), false, false, "\r\n");
+    if (const auto error = writeTextSafely (favouritesFile(), lines.joinIntoString ("\n")); error.isNotEmpty())
+        return notWrittenSentence (whatFailed, error);
+    return {};
 }
 } // namespace sorvane

@@ -1,6 +1,8 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
+#include "platform/SafeWrite.h"
+#include "platform/TextFromBytes.h"
 #include "patches/SafeNames.h"
 #include "platform/AppDataFolder.h"
 #include "platform/Settings.h"
@@ -14,6 +16,19 @@ const juce::String presetExtension (".torvikpreset");
 /** Slot presets are small XML files; anything larger or deeper is not read for its name. */
 constexpr juce::int64 maxSlotBytes = 1 << 20;
 constexpr int maxSlotDepth = 8;
+
+/** An old preset larger than any preset is not copied; nor is a skin setting larger than any skin's name. */
+constexpr juce::int64 maxOldPresetBytes = 1 << 20;
+constexpr juce::int64 maxOldSettingBytes = 4096;
+
+/** Copies the regular file source of at most maxBytes to target, safely; false, with nothing written, when source
+    is anything else (a pipe, a device, a folder, too large) or the write failed. bytes holds what was read. */
+bool copySmallFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes, juce::MemoryBlock& bytes)
+{
+    if (readSmallFile (source, maxBytes, bytes) != ReadFault::none)
+        return false;
+    return writeFileSafely (target, bytes.getData(), bytes.getSize()).isEmpty();
+}
 
 /** folder/name for a name taken from a directory listing, kept literally: getChildFile would read a leading "~" as
     the home folder. Empty when the result would not lie directly inside folder. */
@@ -72,9 +87,9 @@ void UserPatches::migrateOldFolders (const std::function<void (const juce::Strin
         copyOldPresets (old.getChildFile ("Presets"), folder(), "*.haverinpreset;*.sorvanepreset");
 
         const auto oldSkin = old.getChildFile (skinFile.getFileName());
-        if (! skinFile.exists() && oldSkin.existsAsFile() && skinFile.getParentDirectory().createDirectory()
-            && oldSkin.copyFileTo (skinFile) && applySkin != nullptr)
-            applySkin (skinFile.loadFileAsString().trim());
+        juce::MemoryBlock skin;
+        if (! skinFile.exists() && copySmallFile (oldSkin, skinFile, maxOldSettingBytes, skin) && applySkin != nullptr)
+            applySkin (textFromBytes (skin.getData(), skin.getSize()).trim());
         return;
     }
 }
@@ -94,9 +109,14 @@ int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& 
         const auto target = literalChild (newFolder, entry.getFile().getFileNameWithoutExtension() + presetExtension);
         if (target == juce::File() || target.exists())
             continue;
-        if (entry.getFile().copyFileTo (target))
+        // A pipe, a device or an absurd file among them is passed over.
+        if (juce::MemoryBlock bytes; copySmallFile (entry.getFile(), target, maxOldPresetBytes, bytes))
             ++count;
     }
+
+    // A folder made for copies that all failed (a full disk) would stop the next start from trying again.
+    if (count == 0 && newFolder.isDirectory() && newFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        newFolder.deleteFile();
     return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include "patches/SafeNames.h"
 #include "patches/UniqueNames.h"
+#include "platform/SafeWrite.h"
 
 namespace mirrow::presets
 {
@@ -48,7 +49,7 @@ juce::File uniquePresetFile (const juce::File& folder, const juce::String& name,
     return sorvane::childFileIn (folder, claimed.dropLastCharacters (extension.length()), extension);
 }
 
-bool writeFolderManifest (const juce::File& folder, const Manifest& manifest)
+juce::String writeFolderManifest (const juce::File& folder, const Manifest& manifest)
 {
     auto* object = new juce::DynamicObject();
     object->setProperty ("format", "wendmark-pack-folder");
@@ -56,7 +57,7 @@ bool writeFolderManifest (const juce::File& folder, const Manifest& manifest)
     object->setProperty ("pack", manifest.toVar());
 
     const auto text = juce::JSON::toString (juce::var (object), false, 15);
-    return folder.getChildFile (manifestFileName).replaceWithText (text, false, false, "\r\n");
+    return sorvane::writeTextSafely (folder.getChildFile (manifestFileName), text);
 }
 
 juce::File installPack (const juce::File& presetsFolder, const PackFile& packFile, const juce::String& extension,
@@ -77,13 +78,24 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
     }
 
     // The folder is new and empty; only the manifest's name is kept back for the manifest itself.
+    const auto notInstalled = [&] (const juce::String& why)
+    {
+        folder.deleteRecursively();
+        count = 0;
+        setError (error, sorvane::notWrittenSentence ("The pack could not be installed", why));
+        return juce::File();
+    };
+
     UniqueNames files (folder, { manifestFileName });
     for (const auto& entry : packFile.patches)
     {
         const auto claimed = files.claim (presetBaseName (entryName (entry)), extension);
         const auto target = sorvane::childFileIn (folder, claimed.dropLastCharacters (extension.length()), extension);
-        if (target != juce::File() && writer != nullptr && writer (entry, target))
-            ++count;
+        if (target == juce::File() || writer == nullptr)
+            continue;
+        if (const auto why = writer (entry, target); why.isNotEmpty())
+            return notInstalled (why);
+        ++count;
     }
 
     if (count == 0)
@@ -100,7 +112,8 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
     if (folderName != expected)
         manifest.name += folderName.substring (expected.length());
 
-    writeFolderManifest (folder, manifest);
+    if (const auto why = writeFolderManifest (folder, manifest); why.isNotEmpty())
+        return notInstalled (why);
     return folder;
 }
 } // namespace mirrow::presets

@@ -6,8 +6,9 @@
 
 namespace mirrow::presets
 {
-/** Writes one patch entry of a pack as a preset file at target; true when the file was written. */
-using PresetWriter = std::function<bool (const juce::var& entry, const juce::File& target)>;
+/** Writes one patch entry of a pack as a preset file at target; empty when the file was written, otherwise a whole
+    sentence saying why not. */
+using PresetWriter = std::function<juce::String (const juce::var& entry, const juce::File& target)>;
 
 /** The folder name of a pack: the name cleaned to a legal, visible file name (no control characters, no leading
     dots, blanks or "~"); "Pack" when nothing is left. Any thread. */
@@ -22,13 +23,15 @@ juce::File uniqueFolder (const juce::File& parent, const juce::String& name, con
 juce::File uniquePresetFile (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
 /** Writes folder/"pack.json": "format" "wendmark-pack-folder", "version" 1 and "pack" the manifest, through a
-    temporary file that then replaces the target. Message thread. */
-bool writeFolderManifest (const juce::File& folder, const Manifest& manifest);
+    temporary file that then replaces the target. Empty when written, otherwise a whole sentence saying why not.
+    Message thread. */
+juce::String writeFolderManifest (const juce::File& folder, const Manifest& manifest);
 
 /** Installs a read pack as a new folder inside presetsFolder: one preset file per entry (named after the entry's
     "name", duplicates numbered " 2", " 3" ...) and "pack.json". Returns the folder, or an empty File when nothing
-    was installed; then no folder is left behind and error (when given) holds a whole sentence. count is the number
-    of presets written. Names in reserved are never taken by the pack's folder. Message thread. */
+    was installed; then no folder is left behind and error (when given) holds a whole sentence. A file that could
+    not be written ends the install that way: a pack is installed whole or not at all. count is the number of
+    presets written. Names in reserved are never taken by the pack's folder. Message thread. */
 juce::File installPack (const juce::File& presetsFolder, const PackFile& packFile, const juce::String& extension,
                         const PresetWriter& writer, int& count, juce::String* error = nullptr,
                         const juce::StringArray& reserved = {});

@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
+#include "platform/SafeWrite.h"
 #include "patches/SafeNames.h"
 #include "platform/AppDataFolder.h"
 #include "patches/FileBarLengths.h"
@@ -166,17 +167,15 @@ float UserPatches::migrateValue (const juce::XmlElement& root, const juce::XmlEl
     return (float) v;
 }
 
-bool UserPatches::savePreset (const juce::String& patchName, Tree& tree)
+UserPatches::Written UserPatches::savePreset (const juce::String& patchName, Tree& tree)
 {
     const auto name = patchName.trim();
     if (name.isEmpty())
-        return false;
+        return { {}, "The patch has no name." };
 
     const auto file = presetFile (name);
     if (file == juce::File())
-        return false;
-
-    folder().createDirectory();
+        return { {}, "No file name is left for a patch of that name in the presets folder." };
 
     juce::XmlElement root ("SORVANE");
     root.setAttribute ("name", name);
@@ -192,7 +191,11 @@ bool UserPatches::savePreset (const juce::String& patchName, Tree& tree)
         }
     }
 
-    return root.writeTo (file);
+    // The bytes the framework's own file writer gives, through a write that never leaves a cut-off file in place.
+    const auto text = root.toString();
+    if (auto error = writeFileSafely (file, text.toRawUTF8(), text.getNumBytesAsUTF8()); error.isNotEmpty())
+        return { {}, error };
+    return { file, {} };
 }
 
 bool UserPatches::isReadablePreset (const juce::File& file)

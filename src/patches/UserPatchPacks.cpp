@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
+#include "platform/SafeWrite.h"
 #include "patches/PackFile.h"
 #include "patches/PackInstall.h"
 
@@ -109,7 +110,8 @@ std::vector<juce::File> UserPatches::userPresets()
     return presets;
 }
 
-bool UserPatches::exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest, Tree& tree, int& count)
+UserPatches::Written UserPatches::exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest,
+                                              Tree& tree, int& count)
 {
     juce::Array<juce::var> entries;
     for (const auto& preset : userPresets())
@@ -118,12 +120,18 @@ bool UserPatches::exportPack (const juce::File& file, const mirrow::presets::Man
 
     count = entries.size();
 
+    if (entries.isEmpty())
+        return { {}, "There are no saved patches to put in a pack." };
+
     // A pack larger than any install accepts would only fail on the other side.
-    if (entries.isEmpty() || entries.size() > mirrow::presets::maxPackPatches)
-        return false;
+    if (entries.size() > mirrow::presets::maxPackPatches)
+        return { {}, "A pack holds at most " + juce::String (mirrow::presets::maxPackPatches)
+                         + " patches, and you have " + juce::String (count) + "." };
 
     const auto text = juce::JSON::toString (mirrow::presets::packToVar ("TORVIK", manifest, entries), false, 15);
-    return file.replaceWithText (text, false, false, "\r\n");
+    if (const auto error = writeTextSafely (file, text); error.isNotEmpty())
+        return { {}, notWrittenSentence ("The pack could not be written to " + file.getFullPathName(), error) };
+    return { file, {} };
 }
 
 std::unique_ptr<juce::XmlElement> UserPatches::varToPreset (const juce::var& entry, const juce::String& patchName,
@@ -183,10 +191,11 @@ juce::File UserPatches::installPack (const juce::File& file, Tree& tree, int& co
     const auto presetsFolder = folder();
     presetsFolder.createDirectory();
 
+    // The bytes the framework's own file writer gives, through a write that never leaves a cut-off file in place.
     const auto writer = [&tree] (const juce::var& entry, const juce::File& target)
     {
-        const auto root = varToPreset (entry, target.getFileNameWithoutExtension(), tree);
-        return root->writeTo (target);
+        const auto text = varToPreset (entry, target.getFileNameWithoutExtension(), tree)->toString();
+        return writeFileSafely (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
     };
     return mirrow::presets::installPack (presetsFolder, pack, presetExtension, writer, count, &error, reservedNames());
 }

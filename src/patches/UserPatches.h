@@ -48,8 +48,19 @@ public:
     /** The normalised value to apply for one "PARAM" element, converting values written by older builds. */
     static float migrateValue (const juce::XmlElement& root, const juce::XmlElement& param);
 
-    /** Saves the tree's patch as a preset named after the trimmed name; false for a blank name or a failed write. */
-    static bool savePreset (const juce::String& patchName, Tree& tree);
+    /** The outcome of writing a file: the file written, or an empty File and a whole sentence saying why nothing
+        was (any file that was there before is then left as it was). True when the file was written. */
+    struct Written
+    {
+        juce::File file;
+        juce::String error;
+
+        explicit operator bool() const { return error.isEmpty() && file != juce::File(); }
+    };
+
+    /** Saves the tree's patch as a preset named after the trimmed name, into the file presetFile gives (which may be a
+        numbered one). The file is replaced safely: a failed write leaves it as it was. Message thread. */
+    static Written savePreset (const juce::String& patchName, Tree& tree);
 
     /** Whether loadPreset would take the file: an existing preset within the size and nesting limits, XML with the
         root "SORVANE". Reads the file; changes nothing. Message thread. */
@@ -124,9 +135,11 @@ public:
     /** The user's loose preset files (hidden ones included, slot presets left out), sorted by name ignoring case. */
     static std::vector<juce::File> userPresets();
 
-    /** Writes every readable user preset into one pack file; count is the number of patches found. False, with
-        nothing written, when there are none, more than a pack may hold, or the write failed. Message thread. */
-    static bool exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest, Tree& tree, int& count);
+    /** Writes every readable user preset into one pack file, safely; count is the number of patches found. Nothing
+        is written, and the outcome says why in a sentence, when there are none, more than a pack may hold, or the
+        write failed (a file already there is then left as it was). Message thread. */
+    static Written exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest, Tree& tree,
+                               int& count);
 
     /** Installs a pack or bank file as a new pack folder of presets. Returns the folder, or an empty File with a
         whole-sentence error and nothing left behind. The tree is read, never changed. Message thread. */
@@ -145,11 +158,18 @@ public:
     /** Whether key (not empty) is starred. Message thread. */
     static bool isStarred (const juce::String& key);
 
-    /** Stars or unstars key and saves; nothing for an empty key or one holding a line break. Message thread. */
-    static void toggleStar (const juce::String& key);
+    /** Reads "favourites.txt" again into favourites(), remembering whether it could be read. Message thread. */
+    static void reloadFavourites();
 
-    /** Writes the starred keys to "favourites.txt". Message thread. */
-    static void saveFavourites();
+    /** Stars or unstars key and saves. Returns empty when saved; otherwise a whole sentence saying why, and the stars
+        stay as they were: an empty key or one holding a line break is not starred, and a failed save undoes the
+        toggle. Message thread. */
+    static juce::String toggleStar (const juce::String& key);
+
+    /** Writes the starred keys to "favourites.txt", safely. Returns empty when saved; otherwise a whole sentence
+        saying why not. A favourites file that exists but could not be read (unreadable, not a regular file, too
+        large) is never written over. Message thread. */
+    static juce::String saveFavourites();
 
     /** The favourites file: "favourites.txt" in the presets folder. */
     static juce::File favouritesFile();

@@ -86,6 +86,13 @@ juce::String writeFaultSentence (int error)
     return "The system refused the write (" + juce::String (std::strerror (error)) + ").";
 }
 
+juce::String notWrittenSentence (const juce::String& whatFailed, const juce::String& why)
+{
+    if (why.isEmpty())
+        return whatFailed + ".";
+    return whatFailed + ": " + why.substring (0, 1).toLowerCase() + why.substring (1);
+}
+
 juce::String writeFileSafely (const juce::File& requested, const void* data, std::size_t size)
 {
     if (requested.getFullPathName().isEmpty())

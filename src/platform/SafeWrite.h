@@ -22,4 +22,8 @@ juce::String writeTextSafely (const juce::File& target, const juce::String& text
 
 /** A whole sentence for a failed file operation's errno ("The disk is full."). */
 juce::String writeFaultSentence (int error);
+
+/** What was not written and why, as one sentence: "The patch could not be saved" and "The disk is full." give "The
+    patch could not be saved: the disk is full.". */
+juce::String notWrittenSentence (const juce::String& whatFailed, const juce::String& why);
 } // namespace sorvane

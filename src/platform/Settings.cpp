@@ -38,9 +38,9 @@ bool hintsOn()
     return readSetting (hintsFile()) != "off";
 }
 
-void setHintsOn (bool on)
+juce::String setHintsOn (bool on)
 {
-    replaceWithText (hintsFile(), on ? "on" : "off");
+    return writeTextSafely (hintsFile(), on ? "on" : "off");
 }
 
 juce::File controllerFile()
@@ -53,9 +53,9 @@ juce::String defaultControllerProfile()
     return readSetting (controllerFile());
 }
 
-void setDefaultControllerProfile (const juce::String& name)
+juce::String setDefaultControllerProfile (const juce::String& name)
 {
-    replaceWithText (controllerFile(), name);
+    return writeTextSafely (controllerFile(), name);
 }
 
 juce::File skinFile()
@@ -68,9 +68,9 @@ juce::String savedSkinName()
     return readSetting (skinFile());
 }
 
-void saveSkinName (const juce::String& name)
+juce::String saveSkinName (const juce::String& name)
 {
-    replaceWithText (skinFile(), name);
+    return writeTextSafely (skinFile(), name);
 }
 
 bool replaceWithText (const juce::File& file, const juce::String& text)

@@ -19,21 +19,22 @@ void SorvaneProcessor::refreshLibrary()
     userPatchFiles = library.presets;
 }
 
-bool SorvaneProcessor::saveUserPatch (const juce::String& name)
+UserPatches::Written SorvaneProcessor::saveUserPatch (const juce::String& name)
 {
-    if (! UserPatches::savePreset (name, parameters))
-        return false;
+    auto saved = UserPatches::savePreset (name, parameters);
+    if (! saved)
+        return saved;
 
     const juce::ScopedLock state (stateLock);
     provenanceAfterRestore.reset(); // a patch saved after a restore names the sound from now on
     userPatchName = name.trim();
-    patchFile = UserPatches::presetFile (userPatchName);
+    patchFile = saved.file;
     packLabel = {};
     initPatch = false;
 
     refreshLibrary();
     updateHostDisplay();
-    return true;
+    return saved;
 }
 
 bool SorvaneProcessor::loadUserPatch (const juce::File& file)

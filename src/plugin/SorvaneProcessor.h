@@ -20,6 +20,7 @@
 #include "engine/WaveTable.h"
 #include "engine/WeekPosition.h"
 #include "patches/Library.h"
+#include "patches/UserPatches.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
 #include "plugin/Readout.h"
@@ -111,9 +112,9 @@ public:
     //==================================================================================================================
     // User patches and the library (ProcessorLibrary.cpp)
 
-    /** Saves the current patch as a user preset and makes it the current user patch; false (provenance unchanged)
-        for a blank name or a failed write. No undo step. Message thread. */
-    bool saveUserPatch (const juce::String& name);
+    /** Saves the current patch as a user preset and makes the file written the current user patch. On a blank name
+        or a failed write the outcome says why and the provenance is unchanged. No undo step. Message thread. */
+    UserPatches::Written saveUserPatch (const juce::String& name);
 
     /** Loads a preset file as the current patch inside one undo step; its pack's label becomes packLabel. False
         (provenance unchanged) when the file is not a readable preset. Message thread. */

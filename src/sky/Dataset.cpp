@@ -2,6 +2,7 @@
 
 #include "platform/AppDataFolder.h"
 #include "platform/FileGuards.h"
+#include "platform/SafeWrite.h"
 #include "platform/TextFromBytes.h"
 #include "sky/Calendar.h"
 
@@ -276,11 +277,10 @@ juce::File installDataset (const juce::File& datasetsFolder, const juce::File& s
     }
 
     // Written beside the target and moved into place, so a failed write leaves no half-installed week.
-    juce::TemporaryFile temporary (target);
-    if (! temporary.getFile().replaceWithData (bytes.getData(), bytes.getSize())
-        || ! temporary.overwriteTargetFileWithTemporary())
+    if (const auto why = sorvane::writeFileSafely (target, bytes.getData(), bytes.getSize()); why.isNotEmpty())
     {
-        error = "Could not write " + target.getFileName() + " into the datasets folder.";
+        error = sorvane::notWrittenSentence ("Could not write " + target.getFileName() + " into the datasets folder",
+                                             why);
         return {};
     }
 

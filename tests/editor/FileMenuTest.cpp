@@ -88,7 +88,8 @@ TEST_F (FileMenu, ExportThisPatchWritesTheSoundUnderItsNameWhateverTheFileIsCall
     chosen (juce::File ("/proc/no-such-folder/patch.json"));
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Could not export that patch");
-    EXPECT_EQ (messages[0].text, "The patch could not be written to /proc/no-such-folder/patch.json.");
+    EXPECT_EQ (messages[0].text, "The patch could not be written to /proc/no-such-folder/patch.json: the folder "
+                                 "/proc/no-such-folder could not be made.");
 
     content.writePatchFile (target, {});
     EXPECT_EQ (juce::JSON::parse (target.loadFileAsString())["name"].toString(), "untitled");

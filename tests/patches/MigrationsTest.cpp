@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace sorvane
 {
 namespace
@@ -134,6 +136,22 @@ TEST_F (Migrations, NothingAlreadyThereIsReplaced)
     EXPECT_TRUE (UserPatches::folder().getChildFile ("Deep 2.torvikpreset").existsAsFile());
     EXPECT_FALSE (slot (1).exists());
     EXPECT_FALSE (slot (2).exists());
+}
+TEST_F (Migrations, PipesDeviceLinksAndHugeFilesAmongTheOldOnesArePassedOverQuietly)
+{
+    const auto old = oldFolder ("HAVERIN").getChildFile ("Presets");
+    test::writeFile (old.getChildFile ("Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
+    ASSERT_EQ (::mkfifo (old.getChildFile ("Pipe.haverinpreset").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (old.getChildFile ("Zero.haverinpreset"), true));
+    const std::string big ((size_t) (1 << 20) + 1, ' ');
+    old.getChildFile ("Huge.haverinpreset").replaceWithData (big.data(), big.size());
+    ASSERT_EQ (::mkfifo (oldFolder ("HAVERIN").getChildFile ("skin.txt").getFullPathName().toRawUTF8(), 0644), 0);
+
+    juce::StringArray applied;
+    UserPatches::migrateOldFolders ([&] (const juce::String& name) { applied.add (name); });
+    EXPECT_EQ (test::treeBelow (UserPatches::folder()), test::sortedPaths ({ "Warm.torvikpreset" }));
+    EXPECT_FALSE (settings::skinFile().exists());
+    EXPECT_TRUE (applied.isEmpty());
 }
 } // namespace
 } // namespace sorvane

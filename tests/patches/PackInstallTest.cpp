@@ -146,10 +146,11 @@ TEST_F (PackInstall, WhenNoPresetCanBeWrittenTheFolderGoesAndTheErrorSaysWhy)
     int count = -1;
     juce::String error;
     const auto folder = mirrow::presets::installPack (presets, pack, ".torvikpreset",
-                                                      [] (const juce::var&, const juce::File&) { return false; }, count, &error);
+                                                      [] (const juce::var&, const juce::File&) { return juce::String ("The disk is full."); },
+                                                      count, &error);
     EXPECT_EQ (folder, juce::File());
     EXPECT_EQ (count, 0);
-    EXPECT_EQ (error, "None of the pack's patches could be written.");
+    EXPECT_EQ (error, "The pack could not be installed: the disk is full.");
     EXPECT_TRUE (test::treeBelow (presets).isEmpty());
 }
 
@@ -289,6 +290,36 @@ TEST (PackFolderName, CleansToAVisibleName)
     EXPECT_EQ (mirrow::presets::packFolderName ("  ..Dusk  "), "Dusk");
     EXPECT_EQ (mirrow::presets::packFolderName ("A/B:C"), "ABC");
     EXPECT_EQ (mirrow::presets::packFolderName ("   "), "Pack");
+}
+TEST_F (PackInstall, APresetThatCannotBeWrittenEndsTheInstallWithNothingLeftBehind)
+{
+    const auto presets = UserPatches::folder();
+    presets.createDirectory();
+
+    mirrow::presets::PackFile pack;
+    pack.ok = true;
+    pack.manifest.name = "Dusk";
+    for (const auto* name : { "A", "B", "C" })
+        pack.patches.add (test::packEntry (name));
+
+    // The second write fails, as on a disk that fills up part-way.
+    int calls = 0;
+    const auto writer = [&calls] (const juce::var&, const juce::File& target)
+    {
+        if (++calls == 2)
+            return juce::String ("The disk is full.");
+        target.replaceWithText ("x");
+        return juce::String();
+    };
+
+    int count = -1;
+    juce::String error;
+    const auto folder = mirrow::presets::installPack (presets, pack, ".torvikpreset", writer, count, &error);
+    EXPECT_EQ (folder, juce::File());
+    EXPECT_EQ (count, 0);
+    EXPECT_EQ (calls, 2);
+    EXPECT_EQ (error, "The pack could not be installed: the disk is full.");
+    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
 }
 } // namespace
 } // namespace sorvane

@@ -160,15 +160,17 @@ TEST_F (PresetFiles, HostileNamesNeverLeaveThePresetsFolder)
     {
         SCOPED_TRACE (juce::String (c.name).replace ("\n", "\\n").toStdString());
         const auto file = UserPatches::presetFile (c.name);
-        const bool saved = UserPatches::savePreset (c.name, tree.parameters);
+        const auto saved = UserPatches::savePreset (c.name, tree.parameters);
 
         if (juce::String (c.fileName).isEmpty())
         {
             EXPECT_EQ (file, juce::File());
             EXPECT_FALSE (saved);
+            EXPECT_FALSE (saved.error.isEmpty());
             continue;
         }
         EXPECT_TRUE (saved);
+        EXPECT_EQ (saved.file, file);
         EXPECT_EQ (file.getParentDirectory(), UserPatches::folder());
         EXPECT_EQ (file.getFileName(), c.fileName);
         EXPECT_TRUE (file.existsAsFile());
@@ -357,6 +359,37 @@ TEST_F (PresetFiles, ResetLeavesWeekOrbitAndNonPatchParametersAlone)
     EXPECT_FLOAT_EQ (tree.value ("week"), week);
     EXPECT_FLOAT_EQ (tree.value ("orbit"), orbit);
     EXPECT_FLOAT_EQ (tree.real ("hold"), 1.0f);
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST_F (PresetFiles, SavedBytesAreThoseOfTheFrameworksXmlWriter)
+{
+    scramble (tree);
+    const auto saved = UserPatches::savePreset (juce::String::fromUTF8 ("N\xc3\xb8rd <&> \"Pad\""), tree.parameters);
+    ASSERT_TRUE (saved) << saved.error;
+
+    // The same element written by the framework's own file writer, as the preset files always were.
+    juce::XmlElement root ("SORVANE");
+    root.setAttribute ("name", juce::String::fromUTF8 ("N\xc3\xb8rd <&> \"Pad\""));
+    UserPatches::writeCompatibility (root);
+    for (const auto* id : UserPatches::patchParameterIds())
+    {
+        auto* element = root.createNewChildElement ("PARAM");
+        element->setAttribute ("id", juce::String (id));
+        element->setAttribute ("value", (double) tree.parameters.getParameter (id)->getValue());
+    }
+    const auto reference = UserPatches::folder().getChildFile ("reference.xml");
+    ASSERT_TRUE (root.writeTo (reference));
+
+    juce::MemoryBlock ours, theirs;
+    ASSERT_TRUE (saved.file.loadFileAsData (ours));
+    ASSERT_TRUE (reference.loadFileAsData (theirs));
+    EXPECT_TRUE (ours == theirs);
 }
 } // namespace
 } // namespace sorvane

@@ -1,0 +1,134 @@
+#include "platform/SafeWrite.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace sorvane
+{
+namespace
+{
+class SafeWrite : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("safe-write-test");
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        // A child that gives up root must still reach the folder.
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    /** A file with known old bytes. */
+    juce::File existing (const juce::String& name, const std::string& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    /** Only the target (and other files the test made) in the folder: no temporary file left behind. */
+    int filesInFolder() const { return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"); }
+
+    juce::File folder;
+};
+
+const std::string oldBytes = "old and good\r\n";
+
+TEST_F (SafeWrite, ReplacesAFileWithExactlyTheBytesAndLeavesNothingBeside)
+{
+    const auto file = existing ("a.bin", oldBytes);
+    const std::string fresh ("new\0bytes", 9);
+    EXPECT_EQ (writeFileSafely (file, fresh.data(), fresh.size()), "");
+    EXPECT_EQ (test::fileBytes (file), fresh);
+    EXPECT_EQ (filesInFolder(), 1);
+}
+
+TEST_F (SafeWrite, MakesMissingFoldersAndKeepsAReplacedFilesPermissions)
+{
+    const auto deep = folder.getChildFile ("one/two/new.txt");
+    EXPECT_EQ (writeTextSafely (deep, "x"), "");
+    EXPECT_EQ (test::fileBytes (deep), "x");
+
+    const auto file = existing ("private.txt", oldBytes);
+    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+    EXPECT_EQ (writeTextSafely (file, "y"), "");
+    struct stat info {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+}
+
+TEST_F (SafeWrite, TextIsUtf8WithCrLfLineEnds)
+{
+    const auto file = folder.getChildFile ("t.txt");
+    EXPECT_EQ (writeTextSafely (file, juce::String::fromUTF8 ("a\nb\r\nc \xc3\xb8")), "");
+    EXPECT_EQ (test::fileBytes (file), "a\r\nb\r\nc \xc3\xb8");
+}
+
+TEST_F (SafeWrite, ALinkIsWrittenThroughAndStaysALink)
+{
+    const auto real = existing ("real.txt", oldBytes);
+    const auto link = folder.getChildFile ("link.txt");
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+
+    EXPECT_EQ (writeTextSafely (link, "through"), "");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (test::fileBytes (real), "through");
+}
+
+TEST_F (SafeWrite, AFolderInTheWayIsRefusedInASentence)
+{
+    const auto target = folder.getChildFile ("taken");
+    ASSERT_TRUE (target.createDirectory());
+    const auto why = writeTextSafely (target, "x");
+    EXPECT_EQ (why, "Something that is not an ordinary file is in the way.");
+    EXPECT_TRUE (target.isDirectory());
+}
+
+TEST_F (SafeWrite, FailedWritesLeaveTheOldFileByteForByteAndSayWhy)
+{
+    struct Case
+    {
+        const char* name;
+        test::ChildLimits limits;
+        bool readOnlyFolder;
+        const char* expected;
+    };
+    const std::string big (64 * 1024, 'n');
+    const Case cases[] {
+        // The limit cuts the write part-way: the first write takes some, the next fails.
+        { "short write", { 1000, false }, false, "The file would be larger than the system allows." },
+        // Not one byte may be written.
+        { "failed write", { 0, false }, false, "The file would be larger than the system allows." },
+        { "read-only folder", { std::nullopt, true }, true, "The folder may not be written to." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = existing ("kept.bin", oldBytes);
+        std::optional<test::ScopedMode> readOnly;
+        if (c.readOnlyFolder)
+            readOnly.emplace (folder, 0555);
+
+        const auto outcome = test::runInChild (c.limits, [&] { return writeFileSafely (file, big.data(), big.size()); });
+        readOnly.reset();
+
+        ASSERT_TRUE (outcome.finished) << outcome.failure;
+        EXPECT_EQ (outcome.text, c.expected);
+        EXPECT_EQ (test::fileBytes (file), oldBytes);
+        EXPECT_EQ (filesInFolder(), 1);
+    }
+}
+
+TEST_F (SafeWrite, NotWrittenSentencesJoinWhatAndWhy)
+{
+    EXPECT_EQ (notWrittenSentence ("The patch could not be saved", "The disk is full."),
+               "The patch could not be saved: the disk is full.");
+    EXPECT_EQ (notWrittenSentence ("The patch could not be saved", ""), "The patch could not be saved.");
+}
+} // namespace
+} // namespace sorvane
