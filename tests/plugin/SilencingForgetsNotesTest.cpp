@@ -266,5 +266,26 @@ TEST (SilencingForgetsNotes, KeysHeldThroughASilencingStaySilentAndNewKeysPlay)
             rig.expectSilentSoon();
         }
 }
+// The envelope modulator follows the notes held; every silencing that forgets them leaves it following none, so it
+// releases with the next note let go instead of staying open for a note no key or latch holds any more.
+TEST (SilencingForgetsNotes, TheEnvelopeModulatorReleasesAfterEverySilencing)
+{
+    for (const auto& [how, silencingName] : silencings)
+    {
+        SCOPED_TRACE (silencingName);
+        Rig rig (modes[2]);
+        rig.setSwitch ("hold", 1.0f);
+        rig.step ({ on (1, c4) });
+        rig.step ({ off (1, c4) });
+        rig.silence (how);
+        rig.setSwitch ("hold", 0.0f);
+        rig.step ({ on (1, e4) });
+        rig.step ({ off (1, e4) });
+        rig.play (4.0);
+        EXPECT_TRUE (rig.processor.modulators.envelope.notes.empty());
+        EXPECT_EQ (rig.processor.modulators.envelope.stage, engine::EnvelopeModulator::idle);
+    }
+}
+
 } // namespace
 } // namespace sorvane::silencing
