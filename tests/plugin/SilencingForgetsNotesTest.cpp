@@ -1,5 +1,6 @@
 #include "plugin/SorvaneProcessor.h"
 #include "support/ProcessorHarness.h"
+#include "support/RealtimeWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,35 @@ TEST (SilencingForgetsNotes, TheEnvelopeModulatorReleasesAfterEverySilencing)
         EXPECT_TRUE (rig.processor.modulators.envelope.notes.empty());
         EXPECT_EQ (rig.processor.modulators.envelope.stage, engine::EnvelopeModulator::idle);
     }
+}
+
+// Letting go of the mono voice's held notes on the audio thread keeps the stack's room: neither the kill nor the
+// notes struck after it allocate or free anything.
+TEST (SilencingForgetsNotes, AKillOfHeldMonoNotesAllocatesAndFreesNothing)
+{
+    Rig rig (modes[0]);
+    rig.step ({ on (1, 48), on (1, 50), on (1, 52), on (1, 53), on (1, 55) });
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    for (const bool byController : { true, false })
+    {
+        SCOPED_TRACE (byController ? "controller 120" : "KILL");
+        midi.clear();
+        if (byController)
+            midi.addEvent (MidiMessage::controllerEvent (1, 120, 0), 10);
+        else
+            rig.processor.killRequest.exchange (true);
+        for (int note = 60; note < 72; ++note)
+            midi.addEvent (on (1, note), 20 + note);
+
+        ScopedRealtimeWatch watch;
+        rig.processor.processBlock (block, midi);
+        EXPECT_EQ (watch.allocations(), 0);
+        EXPECT_EQ (watch.frees(), 0);
+    }
+    EXPECT_EQ (rig.processor.synth.monoStack.size(), 12u); // the notes struck after the last kill
 }
 
 } // namespace
