@@ -110,8 +110,8 @@ struct Synth
     Synth();
 
     /** Sets every rate for sampleRate (Hz; not positive or not finite falls back to 48000), seeds and tunes the
-        voices, silences them and forgets the held notes, points them at wave0 and resets the drone. Allocates the shared grain windows; not on the
-        audio thread. */
+        voices, silences them and forgets the held notes, points them at wave0 and resets the drone. Allocates the
+        shared grain windows; not on the audio thread. */
     void prepare (double newSampleRate, const WaveTable* wave0);
 
     /** Adds count samples of every voice and the drone into the first two channels of buffer from start, ramping
