@@ -69,6 +69,7 @@ void Synth::prepare (double newSampleRate, const WaveTable* wave0)
     primed = false;
     voiceAges.fill (0);
     voiceNotes.fill (-1);
+    forgetHeldNotes(); // the voices fall silent: no later release may return to a note held before
     ageCounter = 0;
     bendTarget = 0.0f;
     bendSmoothed = 0.0f;

@@ -110,8 +110,8 @@ struct Synth
     Synth();
 
     /** Sets every rate for sampleRate (Hz; not positive or not finite falls back to 48000), seeds and tunes the
-        voices, silences them, points them at wave0 and resets the drone. Allocates the shared grain windows; not on the
-        audio thread. */
+        voices, silences them and forgets the held notes, points them at wave0 and resets the drone. Allocates the
+        shared grain windows; not on the audio thread. */
     void prepare (double newSampleRate, const WaveTable* wave0);
 
     /** Adds count samples of every voice and the drone into the first two channels of buffer from start, ramping
@@ -137,6 +137,11 @@ struct Synth
 
     /** Every sounding voice releases; voice notes, the mono stack and the mono note are cleared. Audio thread. */
     void releaseAll() noexcept;
+
+    /** Lets go of every held note without touching the sound: the mono stack and the mono note are emptied, so no
+        later release returns to a note held before (a kill silences the voices by its own fade). Audio thread; frees
+        nothing (the stack keeps its room). */
+    void forgetHeldNotes() noexcept;
 
     /** The grain length (ms, clamped to 20..200) of every take reader. Audio thread. */
     void setGrainMs (float milliseconds) noexcept;

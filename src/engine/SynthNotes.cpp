@@ -103,6 +103,11 @@ void Synth::releaseAll() noexcept
     for (auto& v : voices)
         v.reader.loop = false;
     voiceNotes.fill (-1);
+    forgetHeldNotes();
+}
+
+void Synth::forgetHeldNotes() noexcept
+{
     monoStack.clear();
     monoNote = -1;
 }

@@ -55,6 +55,9 @@ void SorvaneProcessor::clearNoteSets() noexcept
     notesDown.clear();
     heldNotes.clear();
     publishHeldNotes();
+    // The envelope modulator follows only notes the sets above still hold: one it kept following would hold it open
+    // for good, no key or latch being left to let it go. Its running stage and level are left to release.
+    modulators.envelope.notes.clear();
 
     // A host sends no MIDI while the plug-in is inactive, so a pedal lifted meanwhile was never seen: a prepared
     // plug-in starts with the pedal up and nothing waiting for it.

@@ -109,6 +109,9 @@ void SorvaneProcessor::startKill (bool releasesAirlock) noexcept
     notesDown.clear();
     heldNotes.clear();
     modulators.envelope.notes.clear();
+    // The mono voice lets go of its keys with the processor: a release after the kill must not return to a note
+    // pressed or latched before it. A note struck during the fade-out starts afresh, without gliding from the old one.
+    synth.forgetHeldNotes();
 
     // Voices started from here on carry a larger age and survive the silencing at the end of the fade-out. A kill
     // during the fade-in restarts the fade-out from the gain reached.
