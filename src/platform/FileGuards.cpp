@@ -15,13 +15,15 @@ int jsonNestingDepth (const juce::String& text, int limit)
 {
     int depth = 0;
     int deepest = 0;
-    bool inString = false;
+    // The framework's parser takes a string between single quotes as well as double ones: a double quote inside
+    // single ones must not be read as the start of a string that hides the brackets after it.
+    juce::juce_wchar quote = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\')
             {
@@ -29,16 +31,16 @@ int jsonNestingDepth (const juce::String& text, int limit)
                     break;
                 p.getAndAdvance();
             }
-            else if (c == '"')
+            else if (c == quote)
             {
-                inString = false;
+                quote = 0;
             }
             continue;
         }
 
-        if (c == '"')
+        if (c == '"' || c == '\'')
         {
-            inString = true;
+            quote = c;
         }
         else if (c == '{' || c == '[')
         {
@@ -85,8 +87,11 @@ int xmlNestingDepth (const juce::String& text, int limit)
         }
 
         // An opening tag: walk its attributes (quotes may hold '>' or '/') to see whether it closes itself.
+        // A quote opens a value only right after an attribute's '=', as the framework's parser reads it: a stray
+        // quote elsewhere must not hide the tags that follow it.
         juce::juce_wchar quote = 0;
         juce::juce_wchar previous = 0;
+        bool afterEquals = false;
         bool selfClosing = false;
         while (! p.isEmpty())
         {
@@ -95,15 +100,26 @@ int xmlNestingDepth (const juce::String& text, int limit)
             {
                 if (c == quote)
                     quote = 0;
+                previous = c;
+                continue;
             }
-            else if (c == '"' || c == '\'')
+            if ((c == '"' || c == '\'') && afterEquals)
             {
                 quote = c;
+                afterEquals = false;
             }
             else if (c == '>')
             {
                 selfClosing = previous == '/';
                 break;
+            }
+            else if (c == '=')
+            {
+                afterEquals = true;
+            }
+            else if (! juce::CharacterFunctions::isWhitespace (c))
+            {
+                afterEquals = false;
             }
             previous = c;
         }

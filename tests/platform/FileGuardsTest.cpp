@@ -95,6 +95,38 @@ TEST (FileGuards, ReadSmallFileTakesOnlyRegularFilesWithinTheLimit)
     folder.deleteRecursively();
 }
 
+TEST (FileGuards, QuotesTheParsersReadOtherwiseHideNoNesting)
+{
+    // The framework's parsers recurse once per level: a quote the counter reads differently from them must not make
+    // deep text look shallow.
+    constexpr int levels = 300;
+    const auto repeat = [] (const char* piece) { return juce::String::repeatedString (piece, levels); };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool json;
+    };
+    const Case cases[] = {
+        { "a double quote inside a single-quoted JSON string", "['\"', " + repeat ("["), true },
+        { "a single-quoted JSON string holding brackets' closers", "['\"]]]', " + repeat ("{\"k\":"), true },
+        { "a stray quote in a tag, not after '='", "<a b\"/>" + repeat ("<c>"), false },
+        { "a stray quote after an attribute without a value", "<a value\"x\"/><b " + repeat ("'<c>"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto depth = c.json ? jsonNestingDepth (c.text, 64) : xmlNestingDepth (c.text, 64);
+        EXPECT_GT (depth, 64);
+    }
+
+    // Quotes where the parsers do take them still hide what they hold.
+    EXPECT_EQ (jsonNestingDepth ("['[[[', \"{{{\", {\"a\": 1}]", 64), 2);
+    EXPECT_EQ (xmlNestingDepth ("<a b = '<c><c>' d=\"<e>\"><f/></a>", 64), 1);
+}
+
 TEST (FileGuards, BytesThatAreNotUtf8ReadAsWindows1252)
 {
     // 0xE9 alone is no UTF-8 sequence; a string made from it as UTF-8 would lead reads past its end.
