@@ -237,7 +237,8 @@ void SorvaneContent::stepPatch (int delta)
         return;
 
     // From a user patch the library does not hold, the steps go on from the program the project carries.
-    const auto current = currentPatchId() > 0 ? currentPatchId() : processor.getCurrentProgram() + 1;
+    const auto shown = currentPatchId();
+    const auto current = shown > 0 ? shown : processor.getCurrentProgram() + 1;
     const auto found = std::find (ids.begin(), ids.end(), current);
     const auto pos = found == ids.end() ? 0 : (int)(found - ids.begin());
     const auto dir = delta < 0 ? -1 : 1;

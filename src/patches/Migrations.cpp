@@ -14,13 +14,6 @@ namespace
 const juce::String presetExtension (".torvikpreset");
 
 /** Slot presets are small XML files; anything larger or deeper is not read for its name. */
-constexpr juce::int64 maxSlotBytes = 1 << 20;
-constexpr int maxSlotDepth = 8;
-
-/** An old preset larger than any preset is not copied; nor is a skin setting larger than any skin's name. */
-constexpr juce::int64 maxOldPresetBytes = 1 << 20;
-constexpr juce::int64 maxOldSettingBytes = 4096;
-
 /** Copies the regular file source of at most maxBytes to target, safely; false, with nothing written, when source
     is anything else (a pipe, a device, a folder, too large) or the write failed. bytes holds what was read. */
 bool copySmallFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes, juce::MemoryBlock& bytes)
@@ -45,7 +38,8 @@ juce::File literalChild (const juce::File& folder, const juce::String& name)
 juce::String slotName (const juce::File& slot)
 {
     juce::String text;
-    if (! readSmallTextFile (slot, maxSlotBytes, text) || xmlNestingDepth (text, maxSlotDepth) > maxSlotDepth)
+    if (! readSmallTextFile (slot, UserPatches::maxPresetBytes, text)
+        || xmlNestingDepth (text, UserPatches::maxPresetDepth) > UserPatches::maxPresetDepth)
         return {};
 
     const auto root = juce::parseXML (text);
@@ -88,7 +82,7 @@ void UserPatches::migrateOldFolders (const std::function<void (const juce::Strin
 
         const auto oldSkin = old.getChildFile (skinFile.getFileName());
         juce::MemoryBlock skin;
-        if (! skinFile.exists() && copySmallFile (oldSkin, skinFile, maxOldSettingBytes, skin) && applySkin != nullptr)
+        if (! skinFile.exists() && copySmallFile (oldSkin, skinFile, settings::maximumSettingBytes, skin) && applySkin != nullptr)
             applySkin (textFromBytes (skin.getData(), skin.getSize()).trim());
         return;
     }
@@ -109,8 +103,8 @@ int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& 
         const auto target = literalChild (newFolder, entry.getFile().getFileNameWithoutExtension() + presetExtension);
         if (target == juce::File() || target.exists())
             continue;
-        // A pipe, a device or an absurd file among them is passed over.
-        if (juce::MemoryBlock bytes; copySmallFile (entry.getFile(), target, maxOldPresetBytes, bytes))
+        // A pipe, a device or a file larger than any preset among them is passed over.
+        if (juce::MemoryBlock bytes; copySmallFile (entry.getFile(), target, maxPresetBytes, bytes))
             ++count;
     }
 

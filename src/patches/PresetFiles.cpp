@@ -16,10 +16,6 @@ const juce::String presetExtension (".torvikpreset");
 constexpr float noiseCeiling = 0.4f;
 constexpr int fileBarChoices = 6;
 
-/** No preset this instrument writes comes near these; larger or deeper files are not read at all. */
-constexpr juce::int64 maxPresetBytes = 1 << 20;
-constexpr int maxPresetDepth = 8;
-
 /** Sets a parameter from a value read from a file; a value that is not a number gives the parameter's default. */
 void setFromFile (juce::RangedAudioParameter& parameter, float normalised)
 {
@@ -40,9 +36,9 @@ std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::
     // A preset may come from anyone; the framework's XML parser recurses once per level, so absurd files are
     // refused before it sees them.
     juce::String text;
-    if (const auto read = readSmallText (file, maxPresetBytes, text); read != ReadFault::none)
+    if (const auto read = readSmallText (file, UserPatches::maxPresetBytes, text); read != ReadFault::none)
         return refuse (readFaultSentence (read));
-    if (xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
+    if (xmlNestingDepth (text, UserPatches::maxPresetDepth) > UserPatches::maxPresetDepth)
         return refuse ("The file is nested more deeply than any patch file.");
 
     auto root = juce::parseXML (text);

@@ -15,10 +15,6 @@ namespace
 {
 const juce::String presetExtension (".torvikpreset");
 
-/** No preset this instrument writes comes near these; larger or deeper files are left out of an export. */
-constexpr juce::int64 maxPresetBytes = 1 << 20;
-constexpr int maxPresetDepth = 8;
-
 bool isSlotPreset (const juce::File& file)
 {
     return file.getFileNameWithoutExtension().startsWith ("slot-");
@@ -27,7 +23,8 @@ bool isSlotPreset (const juce::File& file)
 std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file)
 {
     juce::String text;
-    if (! readSmallTextFile (file, maxPresetBytes, text) || xmlNestingDepth (text, maxPresetDepth) > maxPresetDepth)
+    if (! readSmallTextFile (file, UserPatches::maxPresetBytes, text)
+        || xmlNestingDepth (text, UserPatches::maxPresetDepth) > UserPatches::maxPresetDepth)
         return {};
 
     auto root = juce::parseXML (text);

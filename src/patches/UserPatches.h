@@ -70,6 +70,10 @@ public:
         would take it. Reads the file; changes nothing. Message thread. */
     static juce::String presetReadFault (const juce::File& file);
 
+    /** No preset this instrument writes comes near these; larger or deeper preset files are not read at all. */
+    static constexpr juce::int64 maxPresetBytes = 1 << 20;
+    static constexpr int maxPresetDepth = 8;
+
     /** Loads a preset file into the tree; false (tree untouched) for a missing file, non-XML or a wrong root tag. */
     static bool loadPreset (const juce::File& file, Tree& tree);
 

@@ -13,9 +13,6 @@ juce::File settingFile (const char* name)
     return platform::productFolder().getChildFile (name);
 }
 
-/** A setting file holds one short line; anything larger is not one of ours and is not read. */
-constexpr juce::int64 maximumSettingBytes = 4096;
-
 /** The trimmed text of a setting file, or empty when there is no such file or it is not one: a folder, a named pipe,
     a device, an unreadable file or one larger than maximumSettingBytes gives the default without a word, since
     these are read at start-up where nobody chose the file. */

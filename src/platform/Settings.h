@@ -9,6 +9,9 @@ namespace sorvane::settings
     it was and returns a whole sentence saying why (empty when written), for the caller to tell the user.
     Message thread, or the host's thread while it constructs a processor or restores a project. */
 
+/** A setting file holds one short line; a larger file is not one of ours and is not read. */
+inline constexpr juce::int64 maximumSettingBytes = 4096;
+
 /** "hints.txt". */
 juce::File hintsFile();
 

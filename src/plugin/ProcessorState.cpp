@@ -7,6 +7,7 @@
 #include "plugin/ControllerProfiles.h"
 #include "plugin/StateMigration.h"
 #include "sky/Dataset.h"
+#include "sky/Feed.h"
 
 #include <cmath>
 
@@ -37,9 +38,6 @@ constexpr juce::uint32 stateMagic = 0x21324356;
 
 /** The state nests three deep; anything far deeper is not ours, and the XML parser recurses once per level. */
 constexpr int maximumStateDepth = 32;
-
-/** JSON nesting a week may have before the framework's recursive parser is allowed to see it. */
-constexpr int maximumWeekDepth = 64;
 
 /** True on the message thread, and where there is no message thread at all. */
 bool onMessageThread()
@@ -124,7 +122,7 @@ ostvel::DatasetCheck checkSavedWeek (const juce::String& json, const juce::Strin
     ostvel::DatasetCheck check;
     if ((std::int64_t) json.getNumBytesAsUTF8() > ostvel::maximumDatasetBytes)
         check.error = "It is larger than a week file may be.";
-    else if (jsonNestingDepth (json, maximumWeekDepth) > maximumWeekDepth)
+    else if (jsonNestingDepth (json, ostvel::maximumFeedDepth) > ostvel::maximumFeedDepth)
         check.error = "That is not a readable JSON file: it nests too deeply.";
     else
         check = ostvel::checkDataset (json, title);

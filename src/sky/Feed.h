@@ -37,7 +37,7 @@ struct Feed
 inline constexpr int maximumFeedDepth = 64;
 
 /** Reads the JSON text of a NeoWs feed response into its close approaches, one per listed object (the first entry of
-    its "close_approach_data"), sorted by time. A text nested deeper than maximumFeedDepth is refused unparsed. Never throws; a failure is returned
-    in Feed::error. Message thread. */
+    its "close_approach_data"), sorted by time. A text nested deeper than maximumFeedDepth is refused unparsed. Never
+    throws; a failure is returned in Feed::error. Message thread. */
 Feed parseFeed (const juce::String& text);
 } // namespace ostvel
