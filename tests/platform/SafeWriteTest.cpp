@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvane
 {
@@ -14,7 +15,9 @@ class SafeWrite : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("safe-write-test");
+        // One folder a process: the suite's tests may run at once in processes of their own.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("safe-write-test-" + juce::String ((int) ::getpid()));
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
         // A child that gives up root must still reach the folder.
