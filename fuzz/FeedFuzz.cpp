@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto text = torvik::fuzz::textOf (data, size);
+    torvik::fuzz::requireShallowJson (text, ostvel::maximumFeedDepth);
 
     const auto feed = ostvel::parseFeed (text);
     if (feed.error.isNotEmpty() && ! feed.approaches.empty())

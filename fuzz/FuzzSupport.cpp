@@ -1,11 +1,16 @@
 #include "FuzzSupport.h"
 
+#include "platform/JsonReader.h"
 #include "platform/TextFromBytes.h"
+#include "platform/XmlReader.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace torvik::fuzz
 {
@@ -43,6 +48,65 @@ juce::File scratchFile (const std::uint8_t* data, std::size_t size, const juce::
     auto file = home().getChildFile ("input" + extension);
     file.replaceWithData (data, size);
     return file;
+}
+
+namespace
+{
+/** How many lists and objects deep a value nests (a number or text is 0), walked without recursion. */
+int depthOf (const juce::var& value)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::var*, int>> pending { { &value, 1 } };
+    while (! pending.empty())
+    {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        if (const auto* array = next->getArray())
+        {
+            deepest = std::max (deepest, depth);
+            for (const auto& item : *array)
+                pending.emplace_back (&item, depth + 1);
+        }
+        else if (const auto* object = next->getDynamicObject())
+        {
+            deepest = std::max (deepest, depth);
+            for (const auto& member : object->getProperties())
+                pending.emplace_back (&member.value, depth + 1);
+        }
+    }
+    return deepest;
+}
+
+/** How many elements deep an element nests (text elements left out), walked without recursion. */
+int depthOf (const juce::XmlElement& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+    while (! pending.empty())
+    {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max (deepest, depth);
+        for (const auto* child : next->getChildIterator())
+            if (! child->isTextElement())
+                pending.emplace_back (child, depth + 1);
+    }
+    return deepest;
+}
+} // namespace
+
+void requireShallowJson (const juce::String& text, int limit)
+{
+    const auto read = sorvane::readJson (text, limit);
+    if (read.error.isEmpty() == read.value.isVoid() || (read.error.isEmpty() && depthOf (read.value) > limit))
+        std::abort();
+}
+
+void requireShallowXml (const juce::String& text, int limit)
+{
+    const auto read = sorvane::readXml (text, limit);
+    if (read.error.isEmpty() == (read.root == nullptr) || (read.root != nullptr && depthOf (*read.root) > limit))
+        std::abort();
 }
 
 sorvane::SorvaneProcessor& processor()

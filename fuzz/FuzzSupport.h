@@ -21,6 +21,14 @@ juce::String textOf (const std::uint8_t* data, std::size_t size);
     replacing the previous one, and returns it. */
 juce::File scratchFile (const std::uint8_t* data, std::size_t size, const juce::String& extension);
 
+/** Reads the text as the instrument reads JSON from outside and aborts when what it accepts nests more than limit
+    lists and objects deep: the reader must refuse such a text, whatever shape it has. */
+void requireShallowJson (const juce::String& text, int limit);
+
+/** Reads the text as the instrument reads XML from outside and aborts when what it accepts nests more than limit
+    elements deep. */
+void requireShallowXml (const juce::String& text, int limit);
+
 /** One processor shared by every input of a run: building one per input would leave the fuzzer little time to
     explore. Created on first use. */
 sorvane::SorvaneProcessor& processor();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -161,6 +162,25 @@ int main (int argc, char** argv)
     const auto deepState = stateBlockOf (deeplyNested ("<SORVANE>", "<PARAM>"));
     write (corpus, "state", "deep-elements.bin", deepState.getData(), deepState.getSize());
 
+    // Shapes that a lenient parser reads past (a quote it takes where none opens, an entity it follows to the next
+    // ';'), into the elements or lists after them, where a guess at the depth that reads them otherwise sees none.
+    const std::pair<const char*, const char*> craftedShapes[] = {
+        { "attribute-without-name", "<x ='" },         { "attribute-without-value", "<x b c='" },
+        { "quote-after-empty-tag", "<x/='" },          { "entity-past-quote", "&x<z q=';" },
+        { "hex-reference-past-quote", "<a x='&#x' y=\"'>" },
+    };
+    for (const auto& [name, shape] : craftedShapes)
+    {
+        writeText (corpus, "preset", "crafted-" + juce::String (name) + ".torvikpreset",
+                   deeplyNested ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SORVANE name=\"Crafted\">\r\n"
+                                     + juce::String (shape),
+                                 "<b>"));
+        const auto crafted = stateBlockOf (deeplyNested ("<SORVANE>" + juce::String (shape), "<b>"));
+        write (corpus, "state", "crafted-" + juce::String (name) + ".bin", crafted.getData(), crafted.getSize());
+    }
+    for (const auto* folder : { "feed", "pack", "patch_json" })
+        writeText (corpus, folder, "crafted-minus-quote.json", deeplyNested ("[-\",", "["));
+
     // A project whose saved week nests without end: the state itself is shallow, the week text inside it is not.
     state.reset();
     processor.getStateInformation (state);
@@ -173,6 +193,11 @@ int main (int argc, char** argv)
         juce::MemoryBlock deepWeek;
         juce::AudioProcessor::copyXmlToBinary (*xml, deepWeek);
         write (corpus, "state", "deep-week.bin", deepWeek.getData(), deepWeek.getSize());
+
+        xml->setAttribute ("liveJson", "[-\"," + juce::String::repeatedString ("[", juce::jmax (1000, weekBytes)));
+        juce::MemoryBlock craftedWeek;
+        juce::AudioProcessor::copyXmlToBinary (*xml, craftedWeek);
+        write (corpus, "state", "crafted-week.bin", craftedWeek.getData(), craftedWeek.getSize());
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "patches/Library.h"
+#include "patches/PackFile.h"
 #include "patches/UserPatches.h"
 
 #include <cstdlib>
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    const auto text = torvik::fuzz::textOf (data, size);
+    torvik::fuzz::requireShallowJson (text, mirrow::presets::maxPackDepth);
+    torvik::fuzz::requireShallowJson (text, mirrow::presets::maxFolderManifestDepth);
+
     const auto file = torvik::fuzz::scratchFile (data, size, ".json");
     auto& tree = torvik::fuzz::processor().parameters;
     const auto presets = sorvane::UserPatches::folder();

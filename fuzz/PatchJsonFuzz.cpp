@@ -1,7 +1,7 @@
 // Patch files (JSON) imported into the parameter tree, and any parsed JSON handed to the patch reader.
 #include "FuzzSupport.h"
 
-#include "platform/FileGuards.h"
+#include "platform/JsonReader.h"
 #include "patches/UserPatches.h"
 
 #include <cmath>
@@ -24,14 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (count != 0 || (applied != 0 && applied != 1))
         std::abort();
 
-    // The patch reader also takes values that arrive already parsed; the text is kept shallow for the parser's sake.
+    // The patch reader also takes values that arrive already parsed.
+    const auto text = torvik::fuzz::textOf (data, size);
+    torvik::fuzz::requireShallowJson (text, sorvane::UserPatches::maxPatchJsonDepth);
     if (size < 4096)
-    {
-        juce::var parsed;
-        const auto text = torvik::fuzz::textOf (data, size);
-        if (sorvane::jsonNestingDepth (text, 64) <= 64 && juce::JSON::parse (text, parsed).wasOk())
-            sorvane::UserPatches::applyPatch (parsed, tree);
-    }
+        if (const auto read = sorvane::readJson (text, sorvane::UserPatches::maxPatchJsonDepth); read.error.isEmpty())
+            sorvane::UserPatches::applyPatch (read.value, tree);
 
     for (auto* parameter : torvik::fuzz::processor().getParameters())
         if (! std::isfinite (parameter->getValue()))

@@ -28,8 +28,10 @@ run_harness() {
         return
     fi
     mkdir -p "$scratch/$name"
-    if "$harness" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
-        -artifact_prefix="$crashes/$name-" "$scratch/$name" "$corpus" >"$scratch/$name.log" 2>&1; then
+    # A small stack, as a host's worker thread may have: a parser that recurses once per level of nesting overflows
+    # it within the few thousand levels an input of max_len can open, so the fuzzer finds such a parser at once.
+    if (ulimit -s "$stack_kib" && exec "$harness" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$crashes/$name-" "$scratch/$name" "$corpus") >"$scratch/$name.log" 2>&1; then
         echo "fuzz: $name for ${seconds}s: $(grep -E "stat::number_of_executed_units|stat::new_units_added" \
             "$scratch/$name.log" | tr '\n' ' ')" >"$scratch/$name.ok"
     else
@@ -37,7 +39,8 @@ run_harness() {
     fi
 }
 export -f run_harness
-export build seconds crashes scratch
+stack_kib=${TORVIK_FUZZ_STACK_KIB:-256}
+export build seconds crashes scratch stack_kib
 
 printf '%s\n' fuzz/corpus/*/ | xargs -P "$jobs" -I{} bash -c 'run_harness {}'
 

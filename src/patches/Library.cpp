@@ -1,18 +1,13 @@
 #include "patches/Library.h"
 
 #include "platform/FileGuards.h"
+#include "platform/JsonReader.h"
 
 #include <algorithm>
 #include <set>
 
 namespace mirrow::presets
 {
-namespace
-{
-/** A "pack.json" nests two levels; anything much deeper is not one. */
-constexpr int maxFolderManifestDepth = 8;
-} // namespace
-
 juce::String Pack::displayName() const
 {
     return manifest.name.isNotEmpty() ? manifest.name : folder.getFileName();
@@ -58,12 +53,11 @@ Manifest readPackManifest (const juce::File& folder)
     if (! sorvane::readSmallTextFile (folder.getChildFile ("pack.json"), maxFolderManifestBytes, text))
         return {};
 
-    juce::var root;
-    if (sorvane::jsonNestingDepth (text, maxFolderManifestDepth) > maxFolderManifestDepth
-        || juce::JSON::parse (text, root).failed())
+    const auto read = sorvane::readJson (text, maxFolderManifestDepth);
+    if (read.error.isNotEmpty())
         return {};
 
-    return Manifest::fromVar (root.getProperty ("pack", {}));
+    return Manifest::fromVar (read.value.getProperty ("pack", {}));
 }
 
 Contents scanLibrary (const Library& library)

@@ -41,6 +41,9 @@ struct Contents
 /** The largest "pack.json" that is read, in bytes; larger ones count as missing. */
 constexpr juce::int64 maxFolderManifestBytes = 65536;
 
+/** A "pack.json" nests two levels; anything much deeper is not one. */
+constexpr int maxFolderManifestDepth = 8;
+
 /** The visible preset files directly inside folder that match the library's pattern and are not skipped, sorted with
     byFileName. Message thread. */
 std::vector<juce::File> listPresets (const Library& library, const juce::File& folder);

@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
+#include "platform/XmlReader.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextFromBytes.h"
 #include "patches/SafeNames.h"
@@ -38,11 +39,10 @@ juce::File literalChild (const juce::File& folder, const juce::String& name)
 juce::String slotName (const juce::File& slot)
 {
     juce::String text;
-    if (! readSmallTextFile (slot, UserPatches::maxPresetBytes, text)
-        || xmlNestingDepth (text, UserPatches::maxPresetDepth) > UserPatches::maxPresetDepth)
+    if (! readSmallTextFile (slot, UserPatches::maxPresetBytes, text))
         return {};
 
-    const auto root = juce::parseXML (text);
+    const auto root = readXml (text, UserPatches::maxPresetDepth).root;
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
         return {};
     return root->getStringAttribute ("name").trim();

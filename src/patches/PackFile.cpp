@@ -1,6 +1,7 @@
 #include "patches/PackFile.h"
 
 #include "platform/FileGuards.h"
+#include "platform/JsonReader.h"
 
 namespace mirrow::presets
 {
@@ -33,10 +34,9 @@ PackFile readPack (const juce::File& file, const juce::StringArray& products, co
     if (! file.existsAsFile() || file.getSize() > maxPackBytes || ! sorvane::readSmallTextFile (file, maxPackBytes, text))
         return failure ("That file could not be read.");
 
-    // The framework's parser recurses once per level: texts nested deeper than any pack never reach it.
-    juce::var root;
-    if (sorvane::jsonNestingDepth (text, maxPackDepth) > maxPackDepth || juce::JSON::parse (text, root).failed()
-        || ! root.isObject() || root.isArray())
+    const auto read = sorvane::readJson (text, maxPackDepth);
+    const auto& root = read.value;
+    if (read.error.isNotEmpty() || ! root.isObject() || root.isArray())
         return failure ("That file is not a pack.");
 
     PackFile result;

@@ -9,9 +9,6 @@ namespace sorvane
 {
 namespace
 {
-/** A real patch nests two levels (the patch, its "parameters"); a bank four. Nothing legitimate goes deeper. */
-constexpr int maxPatchJsonDepth = 8;
-
 /** A JSON value read as a number: true is 1, false 0; null, objects and lists are 0. */
 double numberOf (const juce::var& value)
 {

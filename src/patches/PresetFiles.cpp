@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
+#include "platform/XmlReader.h"
 #include "platform/SafeWrite.h"
 #include "patches/SafeNames.h"
 #include "platform/AppDataFolder.h"
@@ -33,20 +34,17 @@ std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::
         return std::unique_ptr<juce::XmlElement>();
     };
 
-    // A preset may come from anyone; the framework's XML parser recurses once per level, so absurd files are
-    // refused before it sees them.
+    // A preset may come from anyone: its text goes only to the reader that cannot be led into deep recursion.
     juce::String text;
     if (const auto read = readSmallText (file, UserPatches::maxPresetBytes, text); read != ReadFault::none)
         return refuse (readFaultSentence (read));
-    if (xmlNestingDepth (text, UserPatches::maxPresetDepth) > UserPatches::maxPresetDepth)
-        return refuse ("The file is nested more deeply than any patch file.");
 
-    auto root = juce::parseXML (text);
-    if (root == nullptr)
-        return refuse ("The file is not a patch: its text is not readable XML.");
-    if (! root->getTagName().equalsIgnoreCase ("SORVANE"))
+    auto read = readXml (text, UserPatches::maxPresetDepth);
+    if (read.root == nullptr)
+        return refuse ("The file is not a patch. " + read.error);
+    if (! read.root->getTagName().equalsIgnoreCase ("SORVANE"))
         return refuse ("The file is not a TORVIK patch.");
-    return root;
+    return std::move (read.root);
 }
 
 /** The patch name a preset file holds: its "name" attribute, or its file name when it has none. Empty when the

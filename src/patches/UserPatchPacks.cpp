@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
+#include "platform/XmlReader.h"
 #include "platform/SafeWrite.h"
 #include "patches/PackFile.h"
 #include "patches/PackInstall.h"
@@ -23,11 +24,10 @@ bool isSlotPreset (const juce::File& file)
 std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file)
 {
     juce::String text;
-    if (! readSmallTextFile (file, UserPatches::maxPresetBytes, text)
-        || xmlNestingDepth (text, UserPatches::maxPresetDepth) > UserPatches::maxPresetDepth)
+    if (! readSmallTextFile (file, UserPatches::maxPresetBytes, text))
         return {};
 
-    auto root = juce::parseXML (text);
+    auto root = readXml (text, UserPatches::maxPresetDepth).root;
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
         return {};
     return root;

@@ -93,11 +93,15 @@ public:
     static void applyPatch (const juce::var& patch, Tree& tree);
 
     /** Applies a "sorvane-patch" file. Returns 1 when a patch was applied, else 0 (tree untouched); count is set
-        to 0. Files larger than maxImportBytes or nested deeper than maxJsonDepth are refused unread/unparsed. */
+        to 0. Files larger than maxImportBytes are refused unread, and texts nested deeper than maxPatchJsonDepth as
+        they are read. */
     static int importFile (const juce::File& file, Tree& tree, int& count);
 
     /** The largest patch file importFile reads, in bytes. */
     static constexpr juce::int64 maxImportBytes = 1 << 20;
+
+    /** A real patch nests two levels (the patch, its "parameters"); a bank four. Nothing legitimate goes deeper. */
+    static constexpr int maxPatchJsonDepth = 8;
 
     //==================================================================================================================
     // Factory banks and host programs

@@ -11,140 +11,6 @@
 
 namespace sorvane
 {
-int jsonNestingDepth (const juce::String& text, int limit)
-{
-    int depth = 0;
-    int deepest = 0;
-    // The framework's parser takes a string between single quotes as well as double ones: a double quote inside
-    // single ones must not be read as the start of a string that hides the brackets after it.
-    juce::juce_wchar quote = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-                p.getAndAdvance();
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-            continue;
-        }
-
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
-            deepest = juce::jmax (deepest, ++depth);
-            if (deepest > limit)
-                return deepest;
-        }
-        else if (c == '}' || c == ']')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-    return deepest;
-}
-
-int xmlNestingDepth (const juce::String& text, int limit)
-{
-    if (xmlHasInstructionInsideElement (text))
-        return limit + 1;
-
-    int depth = 0;
-    int deepest = 0;
-    auto p = text.getCharPointer();
-
-    while (! p.isEmpty())
-    {
-        if (p.getAndAdvance() != '<')
-            continue;
-
-        const auto first = *p;
-        if (first == '?' || first == '!')
-        {
-            // Declarations, comments, CDATA: nothing nests inside them; skip to their end.
-            while (! p.isEmpty() && p.getAndAdvance() != '>')
-            {
-            }
-            continue;
-        }
-
-        if (first == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            continue;
-        }
-
-        // An opening tag: walk its attributes (quotes may hold '>' or '/') to see whether it closes itself.
-        // A quote opens a value only right after an attribute's '=', as the framework's parser reads it: a stray
-        // quote elsewhere must not hide the tags that follow it.
-        juce::juce_wchar quote = 0;
-        juce::juce_wchar previous = 0;
-        bool afterEquals = false;
-        bool selfClosing = false;
-        while (! p.isEmpty())
-        {
-            const auto c = p.getAndAdvance();
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-                previous = c;
-                continue;
-            }
-            if ((c == '"' || c == '\'') && afterEquals)
-            {
-                quote = c;
-                afterEquals = false;
-            }
-            else if (c == '>')
-            {
-                selfClosing = previous == '/';
-                break;
-            }
-            else if (c == '=')
-            {
-                afterEquals = true;
-            }
-            else if (! juce::CharacterFunctions::isWhitespace (c))
-            {
-                afterEquals = false;
-            }
-            previous = c;
-        }
-
-        if (! selfClosing)
-        {
-            deepest = juce::jmax (deepest, ++depth);
-            if (deepest > limit)
-                return deepest;
-        }
-    }
-    return deepest;
-}
-
-bool xmlHasInstructionInsideElement (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
-    {
-        if (p.getAndAdvance() == '<' && *p != '?' && *p != '!')
-            return p.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
-    }
-    return false;
-}
-
 juce::String readFaultSentence (ReadFault fault)
 {
     switch (fault)
@@ -259,17 +125,9 @@ JsonRead readJsonFile (const juce::File& file, juce::int64 maxBytes, int maxDept
         return result;
     }
 
-    if (jsonNestingDepth (text, maxDepth) > maxDepth)
-    {
-        result.error = "The file is nested more deeply than any patch file.";
-        return result;
-    }
-
-    if (const auto parsed = juce::JSON::parse (text, result.value); parsed.failed())
-    {
-        result.value = juce::var();
-        result.error = "The file is not valid JSON.";
-    }
+    result = readJson (text, maxDepth);
+    if (result.error.isNotEmpty())
+        result.error = "That file is not readable JSON. " + result.error;
     return result;
 }
 } // namespace sorvane

@@ -1,31 +1,11 @@
 #pragma once
 
+#include "platform/JsonReader.h"
+
 #include <juce_core/juce_core.h>
 
 namespace sorvane
 {
-/** The outcome of reading a JSON file from outside: the parsed value, or a whole-sentence error text. */
-struct JsonRead
-{
-    juce::var value;
-    juce::String error;
-};
-
-/** The deepest nesting of objects and lists in a JSON text (strings and their escapes skipped), counted only up to
-    limit + 1 so a hostile text costs one linear pass. Any thread. */
-int jsonNestingDepth (const juce::String& text, int limit);
-
-/** The deepest nesting of elements in an XML text (declarations, comments and quoted attribute values skipped),
-    counted only up to limit + 1. A text with a processing instruction inside an element (see
-    xmlHasInstructionInsideElement) counts as limit + 1, so every reader that checks the depth refuses it. Any
-    thread. */
-int xmlNestingDepth (const juce::String& text, int limit);
-
-/** True when a processing instruction ("<?...?>") stands anywhere after the first element opens. The framework's
-    XML parser never finishes on such an instruction followed by text inside an element, and no file this product
-    writes holds one there. Any thread. */
-bool xmlHasInstructionInsideElement (const juce::String& text);
-
 /** Why a file could not be read; none when it was. */
 enum class ReadFault
 {
@@ -50,8 +30,7 @@ ReadFault readSmallText (const juce::File& file, juce::int64 maxBytes, juce::Str
 /** readSmallText as a flag: false when the file is missing, not a regular file, unreadable or too large. */
 bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
-/** Reads a JSON file of at most maxBytes bytes (checked before and while reading) whose objects and lists nest at
-    most maxDepth deep, then parses it. The framework's parser recurses once per level, so deeper texts are refused
-    before it sees them. Message thread (file access). */
+/** Reads a JSON file of at most maxBytes bytes (checked before and while reading) and parses it with readJson, whose
+    objects and lists may nest at most maxDepth deep. Message thread (file access). */
 JsonRead readJsonFile (const juce::File& file, juce::int64 maxBytes, int maxDepth);
 } // namespace sorvane

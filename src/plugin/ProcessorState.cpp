@@ -3,6 +3,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "platform/FileGuards.h"
+#include "platform/XmlReader.h"
 #include "platform/TextFromBytes.h"
 #include "plugin/ControllerProfiles.h"
 #include "plugin/StateMigration.h"
@@ -36,9 +37,6 @@ const juce::Identifier* const takeKeys[] = { &takeAudio,       &takeName,       
 /** The state block's magic, "VC2!" read as a little-endian word (the framework's XML-in-binary format). */
 constexpr juce::uint32 stateMagic = 0x21324356;
 
-/** The state nests three deep; anything far deeper is not ours, and the XML parser recurses once per level. */
-constexpr int maximumStateDepth = 32;
-
 /** True on the message thread, and where there is no message thread at all. */
 bool onMessageThread()
 {
@@ -46,22 +44,21 @@ bool onMessageThread()
     return manager == nullptr || manager->isThisTheMessageThread();
 }
 
-/** The XML of a state block, or null when the block is not one. The framework's own reader, with the nesting checked
-    before the text reaches the recursive parser. */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
+/** The XML of a state block, or a sentence saying why there is none. */
+XmlRead readStateXml (const void* data, int size)
 {
+    XmlRead read;
+    read.error = "It is not a state this instrument saved.";
     if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
-        return {};
+        return read;
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
-        return {};
+        return read;
 
     // Decoded as any text from outside is: a damaged block may hold bytes that are not well-formed UTF-8.
     const auto text = textFromBytes (static_cast<const char*> (data) + 8, (std::size_t) juce::jmin (size - 8, length));
-    if (xmlNestingDepth (text, maximumStateDepth) > maximumStateDepth)
-        return {};
-    return juce::parseXML (text);
+    return readXml (text, SorvaneProcessor::maximumStateDepth);
 }
 
 juce::String parameterIdAt (const juce::Array<juce::AudioProcessorParameter*>& list, int index)
@@ -115,15 +112,13 @@ juce::NamedValueSet savedProvenance (const juce::ValueTree& tree, int program)
     return values;
 }
 
-/** A week text saved in a project, refused before the JSON parser when it is larger than a week file may be or nests
-    deeper than a feed does; otherwise the ordinary week check. */
+/** A week text saved in a project, refused unparsed when it is larger than a week file may be; otherwise the ordinary
+    week check. */
 ostvel::DatasetCheck checkSavedWeek (const juce::String& json, const juce::String& title)
 {
     ostvel::DatasetCheck check;
     if ((std::int64_t) json.getNumBytesAsUTF8() > ostvel::maximumDatasetBytes)
         check.error = "It is larger than a week file may be.";
-    else if (jsonNestingDepth (json, ostvel::maximumFeedDepth) > ostvel::maximumFeedDepth)
-        check.error = "That is not a readable JSON file: it nests too deeply.";
     else
         check = ostvel::checkDataset (json, title);
     return check;
@@ -226,9 +221,20 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const juce::ScopedLock state (stateLock);
     const auto messageThread = onMessageThread();
 
-    const auto xml = readStateXml (data, sizeInBytes);
+    const auto read = readStateXml (data, sizeInBytes);
+    const auto& xml = read.root;
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    {
+        // Nothing is restored, and the musician is told why rather than left with a project that silently sounds
+        // like something else. An empty block is a host with nothing to restore, not a fault.
+        if (sizeInBytes > 0)
+        {
+            const juce::ScopedLock lock (liveWeekLock);
+            statusLine = "The sound saved in this project could not be restored. "
+                         + (xml == nullptr ? read.error : juce::String ("It was saved by another instrument."));
+        }
         return;
+    }
 
     // Whatever the case of the saved root tag, the restored tree keeps the parameter tree's own type.
     juce::ValueTree tree (parameters.state.getType());

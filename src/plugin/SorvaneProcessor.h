@@ -53,6 +53,9 @@ public:
     SorvaneProcessor();
     ~SorvaneProcessor() override;
 
+    /** The deepest a project state's XML may nest: it nests three deep, and anything far deeper is not ours. */
+    static constexpr int maximumStateDepth = 32;
+
     //==================================================================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;

@@ -2,6 +2,7 @@
 
 #include "platform/AppDataFolder.h"
 #include "platform/FileGuards.h"
+#include "platform/JsonReader.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextFromBytes.h"
 #include "sky/Calendar.h"
@@ -97,20 +98,13 @@ DatasetCheck checkDataset (const juce::String& text, const juce::String& default
         return check;
     }
 
-    // The framework's JSON parser recurses once per level: a text nested deeper than any feed never reaches it.
-    if (sorvane::jsonNestingDepth (text, maximumFeedDepth) > maximumFeedDepth)
+    auto read = sorvane::readJson (text, maximumFeedDepth);
+    if (read.error.isNotEmpty())
     {
-        check.error = "That is not a readable JSON file: it nests too deeply.";
+        check.error = "That is not a readable JSON file. " + read.error;
         return check;
     }
-
-    juce::var root;
-    const auto parsed = juce::JSON::parse (text, root);
-    if (parsed.failed())
-    {
-        check.error = "That is not a readable JSON file: " + parsed.getErrorMessage().trim();
-        return check;
-    }
+    const auto root = std::move (read.value);
 
     const auto& header = root["mirrow"];
     if (header.isObject())

@@ -31,7 +31,7 @@ struct DatasetCheck
 inline constexpr std::int64_t maximumDatasetBytes = 8 * 1024 * 1024;
 
 /** Checks a week text (NeoWs feed JSON, optionally headed by a "mirrow" object) and parses it. defaultTitle is used
-    when the text carries no title of its own. A text nested deeper than maximumFeedDepth is refused unparsed.
+    when the text carries no title of its own. A text nested deeper than maximumFeedDepth is refused.
     Message thread. */
 DatasetCheck checkDataset (const juce::String& text, const juce::String& defaultTitle);
 

@@ -1,6 +1,7 @@
 #include "sky/Feed.h"
 
 #include "platform/FileGuards.h"
+#include "platform/JsonReader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,19 +64,13 @@ Feed parseFeed (const juce::String& text)
 {
     Feed feed;
 
-    if (sorvane::jsonNestingDepth (text, maximumFeedDepth) > maximumFeedDepth)
+    auto read = sorvane::readJson (text, maximumFeedDepth);
+    if (read.error.isNotEmpty())
     {
-        feed.error = "Could not read the feed: its lists and objects nest more deeply than any feed's do.";
+        feed.error = "Could not read the feed. " + read.error;
         return feed;
     }
-
-    juce::var root;
-    const auto parsed = juce::JSON::parse (text, root);
-    if (parsed.failed())
-    {
-        feed.error = "Could not read the feed: " + parsed.getErrorMessage();
-        return feed;
-    }
+    const auto root = std::move (read.value);
 
     const auto& days = root["near_earth_objects"];
     auto* dayObject = days.getDynamicObject();

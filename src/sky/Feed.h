@@ -32,12 +32,12 @@ struct Feed
 };
 
 /** The deepest nesting of objects and lists a feed or week text may have. A NeoWs feed nests seven deep (root,
-    days, a day's list, an object, its approaches, an approach, a measurement); the framework's JSON parser recurses
-    once per level, so a text nested deeper than this is refused before it reaches the parser. */
+    days, a day's list, an object, its approaches, an approach, a measurement); a deeper text is no feed, and is
+    refused as it is read. */
 inline constexpr int maximumFeedDepth = 64;
 
 /** Reads the JSON text of a NeoWs feed response into its close approaches, one per listed object (the first entry of
-    its "close_approach_data"), sorted by time. A text nested deeper than maximumFeedDepth is refused unparsed. Never
+    its "close_approach_data"), sorted by time. A text nested deeper than maximumFeedDepth is refused. Never
     throws; a failure is returned in Feed::error. Message thread. */
 Feed parseFeed (const juce::String& text);
 } // namespace ostvel

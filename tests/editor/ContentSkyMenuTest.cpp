@@ -280,7 +280,7 @@ TEST_F (SkyMenuTest, SeveralFilesInstallTheGoodOnesAndPlayTheLast)
 
     EXPECT_EQ (refusals, 1);
     EXPECT_EQ (refusalTitle, "2 of 3 installed");
-    EXPECT_TRUE (refusalText.startsWith ("Bad.json - That is not a readable JSON file: ")) << refusalText;
+    EXPECT_TRUE (refusalText.startsWith ("Bad.json - That is not a readable JSON file. ")) << refusalText;
     EXPECT_FALSE (refusalText.contains ("\n"));
     EXPECT_EQ (content.installedWeeks.size(), 2u);
     EXPECT_TRUE (isLive());

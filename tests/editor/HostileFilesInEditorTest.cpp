@@ -92,7 +92,7 @@ juce::String weekSentence (const juce::File& file, hostile::Hostile kind)
     {
         case hostile::Hostile::deepArrays:
         case hostile::Hostile::deepObjects:
-        case hostile::Hostile::deepElements: return "That is not a readable JSON file: it nests too deeply.";
+        case hostile::Hostile::deepElements: return "That is not a readable JSON file. It nests more deeply than any file of its kind.";
         case hostile::Hostile::namedPipe:
         case hostile::Hostile::zeroLink:
             return "The file at " + file.getFullPathName()

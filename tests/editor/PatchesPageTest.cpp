@@ -436,18 +436,18 @@ TEST_F (PatchesPage, APatchThatCannotBeReadSaysWhyItWasNotLoaded)
     const std::vector<Case> cases {
         { "cut off", loose.getChildFile ("Cut Short.torvikpreset"),
           [&] (const juce::File& f) { return write (f, whole.substring (0, whole.length() / 2)); },
-          "The file is not a patch: its text is not readable XML." },
+          "The file is not a patch. It is not well-formed XML: unclosed token on line " },
         { "cut off, in a pack", pack.getChildFile ("Cut Glow.torvikpreset"),
           [&] (const juce::File& f) { return write (f, whole.substring (0, whole.length() - 20)); },
-          "The file is not a patch: its text is not readable XML." },
+          "The file is not a patch. It is not well-formed XML: unclosed token on line " },
         { "nested too deeply", loose.getChildFile ("Deep.torvikpreset"),
           [&] (const juce::File& f)
           { return write (f, "<SORVANE>" + juce::String::repeatedString ("<a>", 200)
                                  + juce::String::repeatedString ("</a>", 200) + "</SORVANE>"); },
-          "The file is nested more deeply than any patch file." },
+          "The file is not a patch. It nests more deeply than any file of its kind." },
         { "not XML", loose.getChildFile ("Words.torvikpreset"),
           [&] (const juce::File& f) { return write (f, "a few words, not a patch"); },
-          "The file is not a patch: its text is not readable XML." },
+          "The file is not a patch. It is not well-formed XML: syntax error on line 1." },
         { "another kind of XML", loose.getChildFile ("Other.torvikpreset"),
           [&] (const juce::File& f) { return write (f, "<OTHER><PARAM id=\"tone\" value=\"0.1\"/></OTHER>"); },
           "The file is not a TORVIK patch." },
@@ -492,8 +492,10 @@ TEST_F (PatchesPage, APatchThatCannotBeReadSaysWhyItWasNotLoaded)
         EXPECT_EQ (processor.getUserPatchName(), "");
 
         ASSERT_TRUE (torvik::testing::pumpUntil ([this] { return content.fileMessage.isNotEmpty(); }));
-        EXPECT_EQ (content.statusLine.getText(),
-                   "The patch " + c.file.getFileNameWithoutExtension() + " could not be loaded. " + c.why);
+        // The reader's sentence follows; where it names a line, only its start is fixed here.
+        EXPECT_TRUE (content.statusLine.getText().startsWith ("The patch " + c.file.getFileNameWithoutExtension()
+                                                              + " could not be loaded. " + c.why))
+            << content.statusLine.getText();
         EXPECT_TRUE (content.fileMessageFailed);
 
         content.dropFileMessage();
@@ -514,8 +516,9 @@ TEST_F (PatchesPage, APatchThatCannotBeReadSaysWhyItWasNotLoaded)
     const auto centre = content.patchGrid.getLocalBounds().getCentre().toFloat();
     content.nextActionWatcher.mouseDown (torvik::testing::mouseAt (content.patchGrid, centre, centre, false));
     ASSERT_TRUE (torvik::testing::pumpUntil ([this] { return content.fileMessage.isNotEmpty(); }));
-    EXPECT_EQ (content.statusLine.getText(),
-               "The patch Cut Short could not be loaded. The file is not a patch: its text is not readable XML.");
+    EXPECT_TRUE (content.statusLine.getText().startsWith (
+        "The patch Cut Short could not be loaded. The file is not a patch. It is not well-formed XML: "))
+        << content.statusLine.getText();
 
     // The next press ends it.
     content.nextActionWatcher.mouseDown (torvik::testing::mouseAt (content.patchGrid, centre, centre, false));

@@ -95,38 +95,6 @@ TEST (FileGuards, ReadSmallFileTakesOnlyRegularFilesWithinTheLimit)
     folder.deleteRecursively();
 }
 
-TEST (FileGuards, QuotesTheParsersReadOtherwiseHideNoNesting)
-{
-    // The framework's parsers recurse once per level: a quote the counter reads differently from them must not make
-    // deep text look shallow.
-    constexpr int levels = 300;
-    const auto repeat = [] (const char* piece) { return juce::String::repeatedString (piece, levels); };
-
-    struct Case
-    {
-        const char* what;
-        juce::String text;
-        bool json;
-    };
-    const Case cases[] = {
-        { "a double quote inside a single-quoted JSON string", "['\"', " + repeat ("["), true },
-        { "a single-quoted JSON string holding brackets' closers", "['\"]]]', " + repeat ("{\"k\":"), true },
-        { "a stray quote in a tag, not after '='", "<a b\"/>" + repeat ("<c>"), false },
-        { "a stray quote after an attribute without a value", "<a value\"x\"/><b " + repeat ("'<c>"), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto depth = c.json ? jsonNestingDepth (c.text, 64) : xmlNestingDepth (c.text, 64);
-        EXPECT_GT (depth, 64);
-    }
-
-    // Quotes where the parsers do take them still hide what they hold.
-    EXPECT_EQ (jsonNestingDepth ("['[[[', \"{{{\", {\"a\": 1}]", 64), 2);
-    EXPECT_EQ (xmlNestingDepth ("<a b = '<c><c>' d=\"<e>\"><f/></a>", 64), 1);
-}
-
 TEST (FileGuards, BytesThatAreNotUtf8ReadAsWindows1252)
 {
     // 0xE9 alone is no UTF-8 sequence; a string made from it as UTF-8 would lead reads past its end.
@@ -141,30 +109,9 @@ TEST (FileGuards, BytesThatAreNotUtf8ReadAsWindows1252)
     EXPECT_EQ (text, juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
 }
 
-TEST (FileGuards, FindsAProcessingInstructionInsideAnElement)
-{
-    const struct
-    {
-        const char* text;
-        bool inside;
-    } cases[] = {
-        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<SORVANE name=\"a\"/>", false },
-        { "<!-- note <?not?> --><SORVANE/>", false },
-        { "<SORVANE><?pi?>R</SORVANE>", true },
-        { "<?xml version=\"1.0\"?><SORVANE><PARAM/> <?xml version=\"1.0\"?>\r\nR</SORVANE>", true },
-        { "<SORVANE/><?late?>", true },
-        { "", false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.text);
-        EXPECT_EQ (xmlHasInstructionInsideElement (c.text), c.inside);
-    }
-}
-
 TEST (FileGuards, APresetWithAnInstructionBeforeTextIsRefusedNotParsedForever)
 {
-    // The framework's parser loops without end on this; the preset reader must refuse it first.
+    // The framework's parser loops without end on this; the preset reader must refuse it.
     testing::PatchTree tree;
     tree.parameters.getParameter ("gravity")->setValueNotifyingHost (0.25f);
     const auto file = scratch ("loop.torvikpreset",

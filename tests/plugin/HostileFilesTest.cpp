@@ -4,10 +4,12 @@
 #include "patches/Library.h"
 #include "patches/UserPatches.h"
 #include "platform/AppDataFolder.h"
+#include "platform/FileGuards.h"
 #include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/TakeFiles.h"
 #include "sky/Dataset.h"
+#include "support/CraftedTexts.h"
 #include "support/HostileFiles.h"
 #include "support/PatchTree.h"
 #include "support/PresetsFolder.h"
@@ -72,7 +74,7 @@ juce::String weekRefusal (const juce::File& file, Hostile kind)
     {
         case Hostile::deepArrays:
         case Hostile::deepObjects:
-        case Hostile::deepElements: return "That is not a readable JSON file: it nests too deeply.";
+        case Hostile::deepElements: return "That is not a readable JSON file. It nests more deeply than any file of its kind.";
         case Hostile::namedPipe:
         case Hostile::zeroLink: return notOrdinary (file);
         case Hostile::overLimit:
@@ -267,13 +269,172 @@ TEST_F (HostileFiles, DeeplyNestedWeekTextIsRefusedBeforeTheParser)
     {
         SCOPED_TRACE (c.what);
         EXPECT_EQ (ostvel::parseFeed (c.text).error,
-                   "Could not read the feed: its lists and objects nest more deeply than any feed's do.");
-        EXPECT_EQ (ostvel::checkDataset (c.text, "Deep").error, "That is not a readable JSON file: it nests too deeply.");
+                   "Could not read the feed. It nests more deeply than any file of its kind.");
+        EXPECT_EQ (ostvel::checkDataset (c.text, "Deep").error, "That is not a readable JSON file. It nests more deeply than any file of its kind.");
     }
 
     // At the limit the parser reads it, and it is refused for what it is, not for its depth.
     const auto atLimit = juce::String::repeatedString ("[", ostvel::maximumFeedDepth)
                          + juce::String::repeatedString ("]", ostvel::maximumFeedDepth);
     EXPECT_EQ (ostvel::parseFeed (atLimit).error, "The feed has no near_earth_objects.");
+}
+} // namespace
+
+namespace
+{
+/** A state block as the framework writes one around any XML text. */
+juce::MemoryBlock stateBlockAround (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    out.flush();
+    return block;
+}
+
+/** True for a whole sentence: a capital first, a full stop last. */
+bool isSentence (const juce::String& text)
+{
+    return text.isNotEmpty() && juce::CharacterFunctions::isUpperCase (text[0]) && text.endsWithChar ('.');
+}
+
+TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndTheProcessLivesOn)
+{
+    const auto datasets = sorvane::datasetsFolder();
+    const auto presetsFolder = sorvane::UserPatches::folder();
+    auto processor = std::make_unique<sorvane::SorvaneProcessor>();
+
+    // A reader that says why gives its sentence; one that meets the file while scanning a folder passes it over
+    // quietly and gives "passed over".
+    struct Crafted
+    {
+        const char* name;
+        bool xml;
+        std::function<juce::String (const juce::String& text)> read;
+    };
+    const auto inFile = [this] (const char* name, const juce::String& text)
+    {
+        const auto file = scratch.getChildFile (name);
+        scratch.createDirectory();
+        EXPECT_TRUE (file.replaceWithText (text, false, false));
+        return file;
+    };
+
+    const Crafted readers[] = {
+        { "slot preset, at construction", true,
+          [&] (const juce::String& text)
+          {
+              presetsFolder.createDirectory();
+              EXPECT_TRUE (presetsFolder.getChildFile ("slot-01.torvikpreset").replaceWithText (text, false, false));
+              processor.reset();
+              processor = std::make_unique<sorvane::SorvaneProcessor>();
+              const auto taken = presetsFolder.getNumberOfChildFiles (juce::File::findFiles, "*.torvikpreset") > 1;
+              presetsFolder.deleteRecursively();
+              return juce::String (taken ? "taken as a patch" : "passed over");
+          } },
+        { "preset chosen", true,
+          [&] (const juce::String& text)
+          {
+              const auto file = inFile ("Crafted.torvikpreset", text);
+              const auto gravity = tree.value ("gravity");
+              if (sorvane::UserPatches::loadPreset (file, tree.parameters) || tree.value ("gravity") != gravity)
+                  return juce::String ("loaded");
+              return sorvane::UserPatches::presetReadFault (file);
+          } },
+        { "library scan of a preset", true,
+          [&] (const juce::String& text)
+          {
+              presetsFolder.createDirectory();
+              EXPECT_TRUE (presetsFolder.getChildFile ("Crafted.torvikpreset").replaceWithText (text, false, false));
+              const auto found = sorvane::UserPatches::isReadablePreset (presetsFolder.getChildFile ("Crafted.torvikpreset"));
+              presetsFolder.deleteRecursively();
+              return juce::String (found ? "taken as a patch" : "passed over");
+          } },
+        { "state", true,
+          [&] (const juce::String& text)
+          {
+              const auto block = stateBlockAround (text);
+              processor->setStateInformation (block.getData(), (int) block.getSize());
+              return processor->weekStatus();
+          } },
+        { "week saved in a state", false,
+          [&] (const juce::String& text)
+          {
+              juce::MemoryBlock state;
+              processor->getStateInformation (state);
+              auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8,
+                                                                 (int) state.getSize() - 9));
+              xml->setAttribute ("live", 1);
+              xml->setAttribute ("liveTitle", "Crafted");
+              xml->setAttribute ("liveJson", text);
+              const auto block = stateBlockAround (xml->toString());
+              processor->setStateInformation (block.getData(), (int) block.getSize());
+              return processor->weekStatus();
+          } },
+        { "week check", false,
+          [&] (const juce::String& text) { return ostvel::checkDatasetFile (inFile ("Week.json", text)).error; } },
+        { "week install", false,
+          [&] (const juce::String& text)
+          {
+              juce::String error;
+              const auto installed = ostvel::installDataset (datasets, inFile ("Install.json", text), error);
+              return installed != juce::File() ? "installed " + installed.getFileName() : error;
+          } },
+        { "week played", false,
+          [&] (const juce::String& text)
+          {
+              datasets.createDirectory();
+              const auto file = datasets.getChildFile ("Installed.json");
+              EXPECT_TRUE (file.replaceWithText (text, false, false));
+              return processor->playWeekFile (file) ? juce::String ("played") : processor->weekStatus();
+          } },
+        { "pack import", false,
+          [&] (const juce::String& text)
+          {
+              int count = -1;
+              juce::String error;
+              const auto folder = sorvane::UserPatches::installPack (inFile ("Pack.json", text), tree.parameters, count, error);
+              return folder != juce::File() ? "installed " + folder.getFileName() : error;
+          } },
+        { "patch file", false,
+          [&] (const juce::String& text)
+          {
+              const auto file = inFile ("Patch.json", text);
+              int count = -1;
+              if (sorvane::UserPatches::importFile (file, tree.parameters, count) != 0)
+                  return juce::String ("imported");
+              return sorvane::readJsonFile (file, sorvane::UserPatches::maxImportBytes,
+                                            sorvane::UserPatches::maxPatchJsonDepth)
+                  .error;
+          } },
+        { "pack folder's manifest", false,
+          [&] (const juce::String& text)
+          {
+              const auto folder = presetsFolder.getChildFile ("Crafted Pack");
+              folder.createDirectory();
+              EXPECT_TRUE (folder.getChildFile ("pack.json").replaceWithText (text, false, false));
+              const auto manifest = mirrow::presets::readPackManifest (folder);
+              presetsFolder.deleteRecursively();
+              return manifest.name.isEmpty() ? juce::String ("passed over") : "read as " + manifest.name;
+          } },
+    };
+
+    for (const auto& reader : readers)
+    {
+        for (const auto& crafted : reader.xml ? sorvane::test::craftedXml() : sorvane::test::craftedJson())
+        {
+            SCOPED_TRACE (juce::String (reader.name) + ", " + crafted.name);
+            const auto outcome = reader.read (crafted.text);
+            EXPECT_TRUE (outcome == "passed over" || isSentence (outcome)) << outcome;
+            EXPECT_FALSE (outcome.startsWith ("taken") || outcome.startsWith ("loaded") || outcome.startsWith ("installed")
+                          || outcome.startsWith ("played") || outcome.startsWith ("imported")
+                          || outcome.startsWith ("read as"))
+                << outcome;
+            scratch.deleteRecursively();
+            datasets.deleteRecursively();
+        }
+    }
 }
 } // namespace

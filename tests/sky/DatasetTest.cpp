@@ -65,7 +65,7 @@ TEST (DatasetCheck, RefusesBadWeekTextsWithTheirSentences)
         EXPECT_EQ (errorOf (c.text), c.error);
     }
 
-    EXPECT_TRUE (errorOf ("{ oops").startsWith ("That is not a readable JSON file: "));
+    EXPECT_TRUE (errorOf ("{ oops").startsWith ("That is not a readable JSON file. "));
 }
 
 TEST (DatasetCheck, AcceptsAWeekAndReportsWhatItHolds)

@@ -8,8 +8,8 @@ using namespace testing_sky;
 TEST (Feed, TextThatIsNotJsonGivesTheParserMessage)
 {
     const auto feed = ostvel::parseFeed ("{ not json");
-    EXPECT_TRUE (feed.error.startsWith ("Could not read the feed: "));
-    EXPECT_GT (feed.error.length(), juce::String ("Could not read the feed: ").length());
+    EXPECT_TRUE (feed.error.startsWith ("Could not read the feed. "));
+    EXPECT_GT (feed.error.length(), juce::String ("Could not read the feed. ").length());
     EXPECT_TRUE (feed.approaches.empty());
 }
 

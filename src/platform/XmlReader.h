@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace sorvane
+{
+/** The outcome of reading XML from outside: the document's root element, or a whole-sentence error text. */
+struct XmlRead
+{
+    std::unique_ptr<juce::XmlElement> root;
+    juce::String error;
+};
+
+/** The most attributes one element of any file the instrument reads may carry. Far more than any of its own files
+    hold; without a bound, a text of nothing but attributes would cost time in the square of its length. */
+inline constexpr int maximumXmlAttributes = 256;
+
+/** Reads an XML text from outside (a preset, a project's state) into the tree the framework's own parser builds:
+    the same elements, attributes and text elements (whitespace-only text left out, a CDATA section as a text element
+    of its own).
+
+    The text is parsed by expat, which keeps its open elements on the heap, so no shape of text can exhaust the stack.
+    A text that is not well-formed, that nests more than maxDepth elements deep (the root is 1), that gives an element
+    more than maximumXmlAttributes attributes or that holds a document type declaration (no file of this product has
+    one) is refused with a sentence, and no tree is returned. Any thread. */
+XmlRead readXml (const juce::String& text, int maxDepth);
+} // namespace sorvane

@@ -1,0 +1,109 @@
+#include "platform/XmlReader.h"
+#include "support/CraftedTexts.h"
+#include "support/SameTree.h"
+#include "support/SmallStack.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+TEST (XmlReader, BuildsTheTreeTheFrameworksParserBuilds)
+{
+    const char* const texts[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<SORVANE name=\"Low Sun\" version=\"3\">\r\n"
+        "  <PARAM id=\"gravity\" value=\"0.25\"/>\r\n  <PARAM id=\"space\" value=\"1.0e-3\"/>\r\n</SORVANE>\r\n",
+        "<a x='single' y=\"dou'ble\" z=\"&lt;&amp;&gt;&quot;&apos;\" w=\"&#233;&#x263A;&#10;&#9;\"/>",
+        "<a>text <b/> more\r\ntext &amp; entities &#65;<c>inner</c>   </a>",
+        "<a>  <b/>  \r\n  <c/>\n</a>",
+        "<a><![CDATA[<not> & markup]]><![CDATA[]]>after</a>",
+        "<a>before<!-- a comment -->after<?pi ignored?></a>",
+        "<!-- leading comment --><?pi before?><a/><!-- trailing -->",
+        "<ns:a xmlns:ns=\"urn:x\" ns:b=\"1\" data-c=\"2\" _d.e=\"3\"/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a name=\"caf\xc3\xa9 \xe2\x98\xba\">\xf0\x9f\x8c\x91</a>",
+        "<a><b><c><d><e><f><g><h/></g></f></e></d></c></b></a>",
+    };
+
+    for (const auto* raw : texts)
+    {
+        const auto text = juce::String::fromUTF8 (raw);
+        SCOPED_TRACE (raw);
+        const auto read = readXml (text, 64);
+        ASSERT_TRUE (read.error.isEmpty()) << read.error;
+        const auto framework = juce::parseXML (text);
+        ASSERT_NE (framework, nullptr);
+        EXPECT_TRUE (test::sameXml (read.root.get(), framework.get()))
+            << read.root->toString().toStdString() << "\n" << framework->toString().toStdString();
+    }
+}
+
+TEST (XmlReader, RefusesWhatIsNotAWellFormedShallowDocumentWithASentence)
+{
+    const auto nested = [] (int levels)
+    { return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels); };
+    juce::String manyAttributes ("<a");
+    for (int i = 0; i <= maximumXmlAttributes; ++i)
+        manyAttributes << " a" << i << "=\"\"";
+    manyAttributes << "/>";
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        juce::String error;
+    } cases[] = {
+        { "nothing", "", "It is empty." },
+        { "whitespace", " \r\n\t", "It is empty." },
+        { "a mismatched tag", "<a>\n<b></a>", "It is not well-formed XML: mismatched tag on line 2." },
+        { "an unclosed element", "<a><b/>", "It is not well-formed XML: no element found on line 1." },
+        { "a second root", "<a/><b/>", "It is not well-formed XML: junk after document element on line 1." },
+        { "an unknown entity", "<a>&nope;</a>", "It is not well-formed XML: undefined entity on line 1." },
+        { "an attribute twice", "<a b=\"1\" b=\"2\"/>", "It is not well-formed XML: duplicate attribute on line 1." },
+        { "an instruction named xml inside", "<a><?xml version=\"1.0\"?>R</a>",
+          "It is not well-formed XML: XML or text declaration not at start of entity on line 1." },
+        { "a document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+          "It holds a document type declaration, which no file of its kind has." },
+        { "one level too deep", nested (9), "It nests more deeply than any file of its kind." },
+        { "too many attributes", manyAttributes, "One of its elements has more attributes than any file of its kind." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto read = readXml (c.text, 8);
+        EXPECT_EQ (read.root, nullptr);
+        EXPECT_EQ (read.error, c.error);
+    }
+
+    // At the limits it is read.
+    EXPECT_NE (readXml (nested (8), 8).root, nullptr);
+    juce::String enoughAttributes ("<a");
+    for (int i = 0; i < maximumXmlAttributes; ++i)
+        enoughAttributes << " a" << i << "=\"\"";
+    EXPECT_EQ (readXml (enoughAttributes + "/>", 8).root->getNumAttributes(), maximumXmlAttributes);
+}
+
+TEST (XmlReader, CraftedDeepTextsEndInASentenceOnASmallStack)
+{
+    for (const auto& crafted : test::craftedXml())
+    {
+        SCOPED_TRACE (crafted.name);
+        XmlRead read;
+        test::runOnSmallStack ([&] { read = readXml (crafted.text, 8); });
+        EXPECT_EQ (read.root, nullptr);
+        EXPECT_TRUE (read.error.startsWith ("It ") && read.error.endsWithChar ('.')) << read.error;
+    }
+}
+
+TEST (XmlReader, ATextOfManySiblingsIsReadInLinearTime)
+{
+    // Each child is linked in constant time: half a million of them must not take the square of that.
+    const auto text = "<a>" + juce::String::repeatedString ("<b/>", 500000) + "</a>";
+    const auto read = readXml (text, 8);
+    ASSERT_NE (read.root, nullptr);
+    EXPECT_EQ (read.root->getNumChildElements(), 500000);
+    EXPECT_EQ (read.root->getChildElement (499999)->getTagName(), "b");
+}
+} // namespace
+} // namespace sorvane
