@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 
 #include "sky/Dataset.h"
+#include "support/CraftedTexts.h"
 #include "support/HostileFiles.h"
 
 #include <atomic>
@@ -181,4 +182,55 @@ TEST_F (HostileFilesInEditor, ChosenFilesAreRefusedInSentencesWhereTheyWereChose
         }
     }
 }
+} // namespace torvik::testing
+
+namespace torvik::testing
+{
+namespace
+{
+TEST_F (HostileFilesInEditor, CraftedDeepTextsChosenInTheEditorAreRefusedInSentences)
+{
+    const struct
+    {
+        const char* what;
+        const char* fileName;
+        bool xml;
+        std::function<void (sorvane::SorvaneContent&, const juce::File&)> choose;
+    } cases[] = {
+        { "Install a week from a file...", "Week.json", false,
+          [] (sorvane::SorvaneContent& c, const juce::File& file) { c.installWeekFiles ({ file }); } },
+        { "an installed week chosen from the sky menu", "Installed.json", false,
+          [] (sorvane::SorvaneContent& c, const juce::File& file) { c.playInstalledWeek (file); } },
+        { "Import a patch or a pack..., JSON", "Patch.json", false,
+          [] (sorvane::SorvaneContent& c, const juce::File& file) { c.importChosenFile (file); } },
+        { "Import a patch or a pack..., a preset", "Patch.torvikpreset", true,
+          [] (sorvane::SorvaneContent& c, const juce::File& file) { c.importChosenFile (file); } },
+    };
+
+    const auto patchBefore = processor.parameters.copyState().toXmlString();
+    for (const auto& c : cases)
+    {
+        for (const auto& crafted : c.xml ? sorvane::test::craftedXml() : sorvane::test::craftedJson())
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", " + crafted.name);
+            const auto file = (juce::String (c.fileName) == "Installed.json" ? sorvane::datasetsFolder() : folder)
+                                  .getChildFile (c.fileName);
+            file.getParentDirectory().createDirectory();
+            ASSERT_TRUE (file.replaceWithText (crafted.text, false, false));
+            boxes.clear();
+
+            {
+                const HangWatch watch (file, c.what);
+                c.choose (content, file);
+            }
+            ASSERT_EQ (boxes.size(), 1);
+            EXPECT_TRUE (boxes[0].trimEnd().endsWithChar ('.')) << boxes[0];
+            EXPECT_EQ (sorvane::datasetsFolder().getNumberOfChildFiles (juce::File::findFiles, "*.json"),
+                       juce::String (c.fileName) == "Installed.json" ? 1 : 0);
+            EXPECT_EQ (processor.parameters.copyState().toXmlString(), patchBefore);
+            file.deleteRecursively();
+        }
+    }
+}
+} // namespace
 } // namespace torvik::testing
