@@ -14,7 +14,11 @@ namespace
 {
 const juce::String presetExtension (".torvikpreset");
 
-/** Slot presets are small XML files; anything larger or deeper is not read for its name. */
+/** A hidden file in a presets folder that a migration made, naming (one a line) the old presets whose copies have
+    not been made yet; gone once every copy is made. */
+const juce::String unfinishedCopyName (".migration-unfinished");
+constexpr juce::int64 maxUnfinishedListBytes = 4 << 20;
+
 /** Copies the regular file source of at most maxBytes to target, safely; false, with nothing written, when source
     is anything else (a pipe, a device, a folder, too large) or the write failed. bytes holds what was read. */
 bool copySmallFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes, juce::MemoryBlock& bytes)
@@ -33,6 +37,42 @@ juce::File literalChild (const juce::File& folder, const juce::String& name)
 
     const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + name);
     return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+/** The names of a list of unfinished copies that match one of the wildcard's patterns (as a folder listing matches
+    them). */
+juce::StringArray listedNames (const juce::String& list, const juce::String& wildcard)
+{
+    const auto patterns = juce::StringArray::fromTokens (wildcard, ";", {});
+    juce::StringArray names;
+    for (const auto& name : juce::StringArray::fromLines (list))
+        for (const auto& pattern : patterns)
+            if (name.isNotEmpty() && name.matchesWildcard (pattern.trim(), ! juce::File::areFileNamesCaseSensitive()))
+            {
+                names.add (name);
+                break;
+            }
+    return names;
+}
+
+enum class Copied
+{
+    yes,
+    passedOver, ///< something is at the target already, or the old file is no preset that can be read
+    failed      ///< the write failed (a full disk): tried again at a later start
+};
+
+/** Copies one old preset onto target unchanged, never onto anything already there. */
+Copied copyOldPreset (const juce::File& source, const juce::File& target)
+{
+    if (source == juce::File() || target == juce::File() || target.exists())
+        return Copied::passedOver;
+
+    // A pipe, a device or a file larger than any preset among them is passed over.
+    juce::MemoryBlock bytes;
+    if (readSmallFile (source, UserPatches::maxPresetBytes, bytes) != ReadFault::none)
+        return Copied::passedOver;
+    return writeFileSafely (target, bytes.getData(), bytes.getSize()).isEmpty() ? Copied::yes : Copied::failed;
 }
 
 /** The trimmed "name" of a slot preset; empty when it is not a readable preset or has no name. */
@@ -65,6 +105,34 @@ juce::File firstFree (const juce::File& file, const juce::String& stem)
             return candidate;
     return {};
 }
+
+/** Copies the named old presets into newFolder as presets, then keeps in the unfinished list only those whose write
+    failed (the list goes when there are none). A list that cannot be shortened is kept whole: its copied names find
+    their presets there next time and are passed over. Returns the number copied. */
+int copyListed (const juce::File& oldFolder, const juce::File& newFolder, const juce::StringArray& names,
+                const juce::File& unfinished)
+{
+    int count = 0;
+    juce::StringArray left;
+    for (const auto& name : names)
+    {
+        const auto source = literalChild (oldFolder, name);
+        const auto target = source == juce::File()
+                                ? juce::File()
+                                : literalChild (newFolder, source.getFileNameWithoutExtension() + presetExtension);
+        const auto copied = copyOldPreset (source, target);
+        if (copied == Copied::yes)
+            ++count;
+        else if (copied == Copied::failed)
+            left.add (name);
+    }
+
+    if (left.isEmpty())
+        unfinished.deleteFile();
+    else if (left != names)
+        writeTextSafely (unfinished, left.joinIntoString ("\n"));
+    return count;
+}
 } // namespace
 
 void UserPatches::migrateOldFolders (const std::function<void (const juce::String&)>& applySkin)
@@ -90,28 +158,36 @@ void UserPatches::migrateOldFolders (const std::function<void (const juce::Strin
 
 int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& newFolder, const juce::String& wildcard)
 {
-    // Only ever into a presets folder that has not been made yet: the user's own folder is never touched.
-    if (newFolder.exists() || ! oldFolder.isDirectory())
-        return 0;
+    const auto unfinished = newFolder.getChildFile (unfinishedCopyName);
 
-    int count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (oldFolder, false, wildcard, juce::File::findFiles))
+    // Once the presets folder exists, only a copy into it that did not finish is taken up again: the user's own
+    // folder, and one migrated whole, are never touched.
+    if (newFolder.exists())
     {
-        if (! newFolder.isDirectory() && ! newFolder.createDirectory())
-            return count;
-
-        const auto target = literalChild (newFolder, entry.getFile().getFileNameWithoutExtension() + presetExtension);
-        if (target == juce::File() || target.exists())
-            continue;
-        // A pipe, a device or a file larger than any preset among them is passed over.
-        if (juce::MemoryBlock bytes; copySmallFile (entry.getFile(), target, maxPresetBytes, bytes))
-            ++count;
+        juce::String list;
+        if (! newFolder.isDirectory() || ! oldFolder.isDirectory()
+            || ! readSmallTextFile (unfinished, maxUnfinishedListBytes, list))
+            return 0;
+        return copyListed (oldFolder, newFolder, listedNames (list, wildcard), unfinished);
     }
 
-    // A folder made for copies that all failed (a full disk) would stop the next start from trying again.
-    if (count == 0 && newFolder.isDirectory() && newFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+    if (! oldFolder.isDirectory())
+        return 0;
+
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (oldFolder, false, wildcard, juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    if (names.isEmpty() || ! newFolder.createDirectory())
+        return 0;
+
+    // Noted before the first copy, so that copies a full disk refused (or a start that ended part-way) are made at a
+    // later start. Without the note nothing would say the folder is unfinished: it is not begun.
+    if (writeTextSafely (unfinished, names.joinIntoString ("\n")).isNotEmpty())
+    {
         newFolder.deleteFile();
-    return count;
+        return 0;
+    }
+    return copyListed (oldFolder, newFolder, names, unfinished);
 }
 
 int UserPatches::migrateSlots (const std::function<bool (const juce::String&)>& isFactoryName)

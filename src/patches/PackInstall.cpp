@@ -4,11 +4,67 @@
 #include "patches/UniqueNames.h"
 #include "platform/SafeWrite.h"
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 namespace mirrow::presets
 {
 namespace
 {
 const juce::String manifestFileName ("pack.json");
+
+/** A pack is written into a hidden folder of the presets folder named ".installing-<process id>-<hex>", which every
+    listing passes over, and moved into place whole when it is complete. */
+const juce::String unfinishedPrefix (".installing-");
+
+juce::String unfinishedFolderName()
+{
+    return unfinishedPrefix + juce::String ((int) ::getpid()) + "-"
+           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+}
+
+/** The id of the process that made a folder of the unfinished pattern; 0 for any other name. */
+pid_t installerOf (const juce::String& name)
+{
+    if (! name.startsWith (unfinishedPrefix))
+        return 0;
+
+    const auto rest = name.substring (unfinishedPrefix.length());
+    const auto id = rest.upToFirstOccurrenceOf ("-", false, false);
+    const auto tag = rest.fromFirstOccurrenceOf ("-", false, false);
+    if (id.isEmpty() || id.length() > 9 || ! id.containsOnly ("0123456789") || tag.isEmpty()
+        || ! tag.containsOnly ("0123456789abcdef"))
+        return 0;
+    return (pid_t) id.getIntValue();
+}
+
+/** Whether a process of this id is running (another user's counts too). */
+bool isRunning (pid_t id)
+{
+    return ::kill (id, 0) == 0 || errno == EPERM;
+}
+
+/** Moves a folder to target by one rename that never takes the place of anything already at target. 0 when moved,
+    otherwise the errno. */
+int renameWithoutReplacing (const juce::File& from, const juce::File& target)
+{
+    const auto source = from.getFullPathName();
+    const auto destination = target.getFullPathName();
+#ifdef RENAME_NOREPLACE
+    if (::renameat2 (AT_FDCWD, source.toRawUTF8(), AT_FDCWD, destination.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // File systems that cannot refuse to replace fall back to a look first.
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    if (target.exists() || target.isSymbolicLink())
+        return EEXIST;
+    return ::rename (source.toRawUTF8(), destination.toRawUTF8()) == 0 ? 0 : errno;
+}
 
 juce::String presetBaseName (const juce::String& name)
 {
@@ -60,6 +116,24 @@ juce::String writeFolderManifest (const juce::File& folder, const Manifest& mani
     return sorvane::writeTextSafely (folder.getChildFile (manifestFileName), text);
 }
 
+void removeUnfinishedInstalls (const juce::File& presetsFolder)
+{
+    if (! presetsFolder.isDirectory())
+        return;
+
+    // Only folders of the install's own pattern, and only those whose process has gone: another running copy of the
+    // instrument may be installing into one right now.
+    juce::Array<juce::File> leftovers;
+    for (const auto& entry : juce::RangedDirectoryIterator (presetsFolder, false, unfinishedPrefix + "*",
+                                                            juce::File::findDirectories))
+        if (const auto installer = installerOf (entry.getFile().getFileName());
+            installer > 0 && installer != ::getpid() && ! isRunning (installer))
+            leftovers.add (entry.getFile());
+
+    for (const auto& folder : leftovers)
+        folder.deleteRecursively();
+}
+
 juce::File installPack (const juce::File& presetsFolder, const PackFile& packFile, const juce::String& extension,
                         const PresetWriter& writer, int& count, juce::String* error, const juce::StringArray& reserved)
 {
@@ -70,27 +144,32 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
         return {};
     }
 
-    const auto folder = uniqueFolder (presetsFolder, packFile.manifest.name, reserved);
-    if (folder == juce::File() || folder.exists() || ! folder.createDirectory())
+    removeUnfinishedInstalls (presetsFolder);
+
+    // Everything is written out of sight first and moved into place by one rename once the presets and the manifest
+    // are all there: an install that is killed part-way leaves nothing the library lists, and its name stays free.
+    const auto unfinished = presetsFolder.getChildFile (unfinishedFolderName());
+    if (presetsFolder == juce::File() || unfinished.exists() || ! unfinished.createDirectory())
     {
         setError (error, "The folder for the pack could not be made.");
         return {};
     }
 
-    // The folder is new and empty; only the manifest's name is kept back for the manifest itself.
     const auto notInstalled = [&] (const juce::String& why)
     {
-        folder.deleteRecursively();
+        unfinished.deleteRecursively();
         count = 0;
         setError (error, sorvane::notWrittenSentence ("The pack could not be installed", why));
         return juce::File();
     };
 
-    UniqueNames files (folder, { manifestFileName });
+    // The folder is new and empty; only the manifest's name is kept back for the manifest itself.
+    UniqueNames files (unfinished, { manifestFileName });
     for (const auto& entry : packFile.patches)
     {
         const auto claimed = files.claim (presetBaseName (entryName (entry)), extension);
-        const auto target = sorvane::childFileIn (folder, claimed.dropLastCharacters (extension.length()), extension);
+        const auto stem = claimed.dropLastCharacters (extension.length());
+        const auto target = sorvane::childFileIn (unfinished, stem, extension);
         if (target == juce::File() || writer == nullptr)
             continue;
         if (const auto why = writer (entry, target); why.isNotEmpty())
@@ -100,20 +179,41 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
 
     if (count == 0)
     {
-        folder.deleteRecursively();
+        unfinished.deleteRecursively();
         setError (error, "None of the pack's patches could be written.");
         return {};
     }
 
-    // A folder Dusk 2 made for a pack named Dusk names the installed pack Dusk 2.
-    auto manifest = packFile.manifest;
-    const auto folderName = folder.getFileName();
-    const auto expected = packFolderName (manifest.name);
-    if (folderName != expected)
-        manifest.name += folderName.substring (expected.length());
+    // The name is chosen now, so a folder that appeared meanwhile is not taken; one that appears between the choice
+    // and the rename makes the next name be tried.
+    int fault = EEXIST;
+    for (int attempt = 0; attempt < 8 && fault == EEXIST; ++attempt)
+    {
+        const auto folder = uniqueFolder (presetsFolder, packFile.manifest.name, reserved);
+        if (folder == juce::File())
+        {
+            unfinished.deleteRecursively();
+            count = 0;
+            setError (error, "The folder for the pack could not be made.");
+            return {};
+        }
 
-    if (const auto why = writeFolderManifest (folder, manifest); why.isNotEmpty())
-        return notInstalled (why);
-    return folder;
+        // A folder Dusk 2 made for a pack named Dusk names the installed pack Dusk 2.
+        auto manifest = packFile.manifest;
+        const auto folderName = folder.getFileName();
+        const auto expected = packFolderName (manifest.name);
+        if (folderName != expected)
+            manifest.name += folderName.substring (expected.length());
+
+        if (const auto why = writeFolderManifest (unfinished, manifest); why.isNotEmpty())
+            return notInstalled (why);
+
+        fault = renameWithoutReplacing (unfinished, folder);
+        if (fault == 0)
+            return folder;
+        if (fault == ENOTEMPTY)
+            fault = EEXIST;
+    }
+    return notInstalled (sorvane::writeFaultSentence (fault));
 }
 } // namespace mirrow::presets

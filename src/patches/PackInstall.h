@@ -30,9 +30,16 @@ juce::String writeFolderManifest (const juce::File& folder, const Manifest& mani
 /** Installs a read pack as a new folder inside presetsFolder: one preset file per entry (named after the entry's
     "name", duplicates numbered " 2", " 3" ...) and "pack.json". Returns the folder, or an empty File when nothing
     was installed; then no folder is left behind and error (when given) holds a whole sentence. A file that could
-    not be written ends the install that way: a pack is installed whole or not at all. count is the number of
-    presets written. Names in reserved are never taken by the pack's folder. Message thread. */
+    not be written ends the install that way: a pack is installed whole or not at all. The pack is written into a
+    hidden folder that no listing shows and moved into place by one rename once it is complete, so an install that
+    is killed part-way leaves only that hidden folder, which a later install or start removes. count is the number
+    of presets written. Names in reserved are never taken by the pack's folder. Message thread. */
 juce::File installPack (const juce::File& presetsFolder, const PackFile& packFile, const juce::String& extension,
                         const PresetWriter& writer, int& count, juce::String* error = nullptr,
                         const juce::StringArray& reserved = {});
+
+/** Removes the hidden folders that installs killed part-way left in presetsFolder: only folders of the install's own
+    hidden name pattern, and only those of processes that are no longer running. Message thread, or the thread that
+    constructs the processor. */
+void removeUnfinishedInstalls (const juce::File& presetsFolder);
 } // namespace mirrow::presets

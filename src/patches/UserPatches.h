@@ -187,7 +187,10 @@ public:
     static void migrateOldFolders (const std::function<void (const juce::String&)>& applySkin = {});
 
     /** Copies the old presets matching wildcard (patterns joined by ";") into newFolder as ".torvikpreset" files,
-        only while newFolder does not exist yet; never replaces a file. Returns the number copied. */
+        only into a newFolder that does not exist yet; never replaces a file. Copies that fail (a full disk) are noted
+        in newFolder and made at a later call, as long as nothing of their names is there by then; nothing else is
+        ever copied into a folder that exists, so a copied preset the user deleted stays deleted. Returns the number
+        copied. */
     static int copyOldPresets (const juce::File& oldFolder, const juce::File& newFolder, const juce::String& wildcard);
 
     /** Moves the slot presets "slot-01" .. "slot-64" to named presets, or into "Superseded" when they have no name or

@@ -1,6 +1,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "platform/Skin.h"
+#include "patches/PackInstall.h"
 #include "patches/UserPatches.h"
 #include "plugin/ParameterLayout.h"
 #include "platform/Settings.h"
@@ -34,6 +35,7 @@ SorvaneProcessor::SorvaneProcessor()
 
     UserPatches::migrateOldFolders (mirrow::skin::setCurrent);
     UserPatches::migrateSlots (isFactoryPatchName);
+    mirrow::presets::removeUnfinishedInstalls (UserPatches::folder());
     refreshLibrary();
 
     // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the

@@ -37,6 +37,16 @@ namespace
         return "the system reported an error while reading it.";
     }
 
+    /** The folders that making folder would create: folder and each missing folder above it, deepest first. */
+    std::vector<juce::File> foldersToMake (const juce::File& folder)
+    {
+        std::vector<juce::File> missing;
+        for (auto f = folder; f != juce::File() && ! f.exists() && ! f.isSymbolicLink() && f != f.getParentDirectory();
+             f = f.getParentDirectory())
+            missing.push_back (f);
+        return missing;
+    }
+
     /** Reads a week file whole, once, through the file guard: only a regular file, opened without waiting, and never
         more than one byte past the size limit. Fills check.error on refusal; otherwise bytes holds the file and check
         the result of checking their text. */
@@ -241,11 +251,18 @@ juce::File installDataset (const juce::File& datasetsFolder, const juce::File& s
         return {};
     }
 
-    if (! datasetsFolder.createDirectory().wasOk() || ! datasetsFolder.isDirectory())
+    // A refusal from here on takes away again the folders this install made, as long as they are empty.
+    const auto made = foldersToMake (datasetsFolder);
+    const auto refuse = [&made, &error] (const juce::String& why)
     {
-        error = "Could not make the datasets folder at " + datasetsFolder.getFullPathName() + ".";
-        return {};
-    }
+        error = why;
+        for (const auto& folder : made)
+            folder.deleteFile();
+        return juce::File();
+    };
+
+    if (! datasetsFolder.createDirectory().wasOk() || ! datasetsFolder.isDirectory())
+        return refuse ("Could not make the datasets folder at " + datasetsFolder.getFullPathName() + ".");
 
     const auto name = installName (check);
     auto target = datasetsFolder.getChildFile (name + ".json");
@@ -254,29 +271,21 @@ juce::File installDataset (const juce::File& datasetsFolder, const juce::File& s
         target = datasetsFolder.getChildFile (name + " " + juce::String (i) + ".json");
 
     if (! isInside (datasetsFolder, target) || target.isDirectory())
-    {
-        error = "Could not write " + target.getFileName() + " into the datasets folder.";
-        return {};
-    }
+        return refuse ("Could not write " + target.getFileName() + " into the datasets folder.");
 
     if (target == source)
         return target;
 
     // Every numbered name is taken: refuse rather than replace a week the user already installed.
     if (target.existsAsFile())
-    {
-        error = "The datasets folder already holds " + juce::String (maximumNumberedName) + " weeks named " + name
-                + ", so this one was not installed.";
-        return {};
-    }
+        return refuse ("The datasets folder already holds " + juce::String (maximumNumberedName) + " weeks named "
+                       + name + ", so this one was not installed.");
 
     // Written beside the target and moved into place, so a failed write leaves no half-installed week.
     if (const auto why = sorvane::writeFileSafely (target, bytes.getData(), bytes.getSize()); why.isNotEmpty())
-    {
-        error = sorvane::notWrittenSentence ("Could not write " + target.getFileName() + " into the datasets folder",
-                                             why);
-        return {};
-    }
+        return refuse (sorvane::notWrittenSentence ("Could not write " + target.getFileName()
+                                                        + " into the datasets folder",
+                                                    why));
 
     return target;
 }

@@ -1,8 +1,11 @@
 #include "platform/Settings.h"
 #include "support/PresetsFolder.h"
 #include "support/SettingsFiles.h"
+#include "support/TestChild.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -152,6 +155,69 @@ TEST_F (Migrations, PipesDeviceLinksAndHugeFilesAmongTheOldOnesArePassedOverQuie
     EXPECT_EQ (test::treeBelow (UserPatches::folder()), test::sortedPaths ({ "Warm.torvikpreset" }));
     EXPECT_FALSE (settings::skinFile().exists());
     EXPECT_TRUE (applied.isEmpty());
+}
+
+//======================================================================================================================
+// A first start on a nearly full disk copies only some of the older presets; a later start, with room made, copies the
+// rest, and nothing else.
+
+/** The older presets folder and the new presets folder of the child copy below. */
+constexpr const char* oldPresetsForChild = "TORVIK_TEST_OLD_PRESETS";
+constexpr const char* newPresetsForChild = "TORVIK_TEST_NEW_PRESETS";
+
+/** A file-size limit that the small older presets pass and the large ones do not, as a disk with little room left. */
+constexpr rlim_t nearlyFull = 1024;
+
+// A child of the test after it, never run alone: the first start's copy, under the file-size limit.
+TEST (MigrationsChild, DISABLED_CopyOnANearlyFullDisk)
+{
+    const auto* oldPresets = std::getenv (oldPresetsForChild);
+    const auto* newPresets = std::getenv (newPresetsForChild);
+    ASSERT_TRUE (oldPresets != nullptr && newPresets != nullptr)
+        << "run by Migrations.CopiesTheDiskRefusedAreMadeAtALaterStartAndNothingElse";
+    EXPECT_EQ (UserPatches::copyOldPresets (juce::File (oldPresets), juce::File (newPresets),
+                                            "*.haverinpreset;*.sorvanepreset"),
+               2);
+}
+
+TEST_F (Migrations, CopiesTheDiskRefusedAreMadeAtALaterStartAndNothingElse)
+{
+    const auto old = oldFolder ("HAVERIN").getChildFile ("Presets");
+    const auto large = "<SORVANE name=\"Vast\"/>" + juce::String::repeatedString (" ", (int) nearlyFull);
+    test::writeFile (old.getChildFile ("Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
+    test::writeFile (old.getChildFile ("Cold.sorvanepreset"), "<SORVANE name=\"Cold\"/>");
+    test::writeFile (old.getChildFile ("Vast.haverinpreset"), large);
+    test::writeFile (old.getChildFile ("Wide.sorvanepreset"), large);
+
+    test::TestChildSetup setup;
+    setup.environment = { { oldPresetsForChild, old.getFullPathName().toStdString() },
+                          { newPresetsForChild, UserPatches::folder().getFullPathName().toStdString() } };
+    setup.fileSizeLimit = nearlyFull;
+    const auto child = test::runTestInChild ("MigrationsChild.DISABLED_CopyOnANearlyFullDisk", setup);
+    ASSERT_TRUE (child.passed()) << child.output;
+
+    const auto presets = UserPatches::folder();
+    EXPECT_TRUE (presets.getChildFile ("Warm.torvikpreset").existsAsFile());
+    EXPECT_TRUE (presets.getChildFile ("Cold.torvikpreset").existsAsFile());
+    EXPECT_FALSE (presets.getChildFile ("Vast.torvikpreset").exists());
+    EXPECT_FALSE (presets.getChildFile ("Wide.torvikpreset").exists());
+
+    // Before the next start the user deletes a copied preset and saves one of their own under a name still to copy.
+    presets.getChildFile ("Warm.torvikpreset").deleteFile();
+    test::writeFile (presets.getChildFile ("Wide.torvikpreset"), "mine");
+
+    UserPatches::migrateOldFolders();
+    EXPECT_EQ (test::treeBelow (presets),
+               test::sortedPaths ({ "Cold.torvikpreset", "Vast.torvikpreset", "Wide.torvikpreset" }))
+        << "the rest is copied, the deleted preset stays deleted, and nothing is left to say the copy is unfinished";
+    EXPECT_EQ (presets.getChildFile ("Vast.torvikpreset").loadFileAsString(), large) << "copied byte for byte";
+    EXPECT_EQ (presets.getChildFile ("Wide.torvikpreset").loadFileAsString(), "mine") << "the user's own is kept";
+
+    // Finished: as after a first start that copied everything, nothing more is copied.
+    test::writeFile (old.getChildFile ("New.haverinpreset"), "<SORVANE/>");
+    presets.getChildFile ("Vast.torvikpreset").deleteFile();
+    UserPatches::migrateOldFolders();
+    EXPECT_EQ (test::treeBelow (presets), test::sortedPaths ({ "Cold.torvikpreset", "Wide.torvikpreset" }));
 }
 } // namespace
 } // namespace sorvane

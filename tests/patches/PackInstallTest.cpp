@@ -1,9 +1,15 @@
 #include "patches/PackInstall.h"
 #include "patches/UniqueNames.h"
+#include "platform/SafeWrite.h"
+#include "plugin/SorvaneProcessor.h"
 #include "support/PatchTree.h"
 #include "support/PresetsFolder.h"
+#include "support/TestChild.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace sorvane
 {
@@ -320,6 +326,113 @@ TEST_F (PackInstall, APresetThatCannotBeWrittenEndsTheInstallWithNothingLeftBehi
     EXPECT_EQ (calls, 2);
     EXPECT_EQ (error, "The pack could not be installed: the disk is full.");
     EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+}
+
+//======================================================================================================================
+// An install the system ends part-way (the host is killed, the machine goes down) must leave nothing that lists as a
+// pack, and its name must stay free for the next install.
+
+/** The presets folder that the child install below writes into. */
+constexpr const char* killedInstallFolder = "TORVIK_TEST_KILLED_INSTALL_FOLDER";
+
+// A child of the test after it, never run alone: installs a pack of 1,024 patches into the given presets folder and is
+// killed by the system after the 500th preset is written.
+TEST (PackInstallChild, DISABLED_KilledPartWay)
+{
+    const auto* presets = std::getenv (killedInstallFolder);
+    ASSERT_NE (presets, nullptr) << "run by PackInstall.AnInstallKilledPartWayLeavesNothingListedAndItsNameFree";
+
+    mirrow::presets::PackFile pack;
+    pack.ok = true;
+    pack.manifest.name = "Big Pack";
+    for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
+        pack.patches.add (test::packEntry ("Pad " + juce::String (i)));
+
+    int written = 0;
+    const auto writer = [&written] (const juce::var&, const juce::File& target)
+    {
+        if (const auto why = writeTextSafely (target, "<SORVANE/>"); why.isNotEmpty())
+            return why;
+        if (++written == 500)
+            ::kill (::getpid(), SIGKILL);
+        return juce::String();
+    };
+
+    int count = 0;
+    mirrow::presets::installPack (juce::File (presets), pack, ".torvikpreset", writer, count);
+    FAIL() << "the install ran to its end";
+}
+
+TEST_F (PackInstall, AnInstallKilledPartWayLeavesNothingListedAndItsNameFree)
+{
+    const auto presets = UserPatches::folder();
+    ASSERT_TRUE (presets.createDirectory());
+
+    const auto child = test::runTestInChild ("PackInstallChild.DISABLED_KilledPartWay",
+                                             { { { killedInstallFolder, presets.getFullPathName().toStdString() } } });
+    ASSERT_EQ (child.signal, SIGKILL) << child.output;
+    ASSERT_GE (test::treeBelow (presets).size(), 500) << "the presets written before the kill are on the disk";
+
+    const auto contents = mirrow::presets::scanLibrary (UserPatches::library());
+    EXPECT_TRUE (contents.packs.empty()) << "a pack that was not finished is not listed";
+    EXPECT_TRUE (contents.presets.empty());
+
+    int count = 0;
+    juce::String error;
+    const auto folder = installPack ("Big Pack", { test::packEntry ("A") }, count, error);
+    EXPECT_EQ (folder.getFileName(), "Big Pack") << error;
+    EXPECT_EQ (manifestName (folder), "Big Pack");
+    EXPECT_EQ (test::treeBelow (presets),
+               test::sortedPaths ({ "Big Pack", "Big Pack/A.torvikpreset", "Big Pack/pack.json" }))
+        << "what the killed install left is cleaned away";
+}
+
+TEST_F (PackInstall, WhatKilledInstallsLeftIsCleanedAwayAtTheNextInstallOrStart)
+{
+    const auto presets = UserPatches::folder();
+    const auto ownProcess = juce::String ((int) ::getpid());
+
+    // A process id above the system's highest (4,194,304) belongs to no running process.
+    struct Leftover
+    {
+        juce::String name;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        { ".installing-999999999-00ff", true },
+        { ".installing-999999999-0123456789abcdef", true },
+        { ".installing-" + ownProcess + "-00ff", false }, // still being written, as far as anyone can tell
+        { ".installing-1-00ff", false },                   // the system's first process runs while the system does
+        { ".installing-999999999", false },
+        { ".installing-999999999-XYZ", false },
+        { ".installing-0-00ff", false },
+        { ".installing--00ff", false },
+        { ".hidden", false },
+        { "installing-999999999-00ff", false },
+    };
+
+    for (const bool atStart : { false, true })
+    {
+        SCOPED_TRACE (atStart ? "at start" : "at an install");
+        test::ScopedCleanPresets::clear();
+        for (const auto& leftover : leftovers)
+            test::writeFile (presets.getChildFile (leftover.name).getChildFile ("Pad.torvikpreset"), "<SORVANE/>");
+
+        if (atStart)
+        {
+            SorvaneProcessor processor;
+        }
+        else
+        {
+            int count = 0;
+            juce::String error;
+            ASSERT_NE (installPack ("Dusk", { test::packEntry ("A") }, count, error), juce::File()) << error;
+            presets.getChildFile ("Dusk").deleteRecursively();
+        }
+
+        for (const auto& leftover : leftovers)
+            EXPECT_EQ (presets.getChildFile (leftover.name).exists(), ! leftover.removed) << leftover.name;
+    }
 }
 } // namespace
 } // namespace sorvane

@@ -1,8 +1,10 @@
 #include "sky/Dataset.h"
+#include "support/TestChild.h"
 #include "support/WeekFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace testing_sky;
@@ -281,6 +283,52 @@ TEST (InstallDataset, AFolderInTheWayIsAFailureNotAnOverwrite)
     EXPECT_EQ (error, "Could not write Busy.json into the datasets folder.");
     EXPECT_TRUE (datasets.getChildFile ("Busy.json").isDirectory());
     EXPECT_EQ (datasets.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+namespace
+{
+/** The week file and the datasets folder of the child install below. */
+constexpr const char* weekForChild = "TORVIK_TEST_WEEK";
+constexpr const char* datasetsForChild = "TORVIK_TEST_DATASETS";
+} // namespace
+
+// A child of the test after it, never run alone: an install under a file-size limit smaller than the week, as on a full
+// disk, into a datasets folder that does not exist yet.
+TEST (InstallDatasetChild, DISABLED_OnAFullDisk)
+{
+    const auto* week = std::getenv (weekForChild);
+    const auto* datasets = std::getenv (datasetsForChild);
+    ASSERT_TRUE (week != nullptr && datasets != nullptr) << "run by InstallDataset.AFailedInstallLeavesNoFolderItMade";
+
+    juce::String error;
+    EXPECT_EQ (ostvel::installDataset (juce::File (datasets), juce::File (week), error), juce::File());
+    EXPECT_TRUE (error.startsWith ("Could not write Full Disk.json into the datasets folder")) << error;
+}
+
+TEST (InstallDataset, AFailedInstallLeavesNoFolderItMade)
+{
+    ScratchFolder scratch;
+    const auto source = writeWeek (scratch.folder, "source.json", "Full Disk");
+    const auto product = scratch.folder.getChildFile ("TORVIK");
+    const auto datasets = product.getChildFile ("Datasets");
+
+    sorvane::test::TestChildSetup setup;
+    setup.environment = { { weekForChild, source.getFullPathName().toStdString() },
+                          { datasetsForChild, datasets.getFullPathName().toStdString() } };
+    setup.fileSizeLimit = 64;
+    const auto child = sorvane::test::runTestInChild ("InstallDatasetChild.DISABLED_OnAFullDisk", setup);
+    ASSERT_TRUE (child.passed()) << child.output;
+    EXPECT_FALSE (datasets.exists());
+    EXPECT_FALSE (product.exists()) << "nor the folder above it that the install made";
+
+    // A folder that was there before the install stays, empty or not.
+    product.createDirectory();
+    ASSERT_TRUE (sorvane::test::runTestInChild ("InstallDatasetChild.DISABLED_OnAFullDisk", setup).passed());
+    EXPECT_TRUE (product.isDirectory());
+    EXPECT_FALSE (datasets.exists());
+    datasets.createDirectory();
+    ASSERT_TRUE (sorvane::test::runTestInChild ("InstallDatasetChild.DISABLED_OnAFullDisk", setup).passed());
+    EXPECT_TRUE (datasets.isDirectory());
 }
 
 TEST (DatasetsFolder, SitsBesideThePresets)
