@@ -67,7 +67,7 @@ int depthOf (const juce::var& value)
             for (const auto& item : *array)
                 pending.emplace_back (&item, depth + 1);
         }
-        else if (const auto* object = next->getDynamicObject())
+        else if (auto* object = next->getDynamicObject())
         {
             deepest = std::max (deepest, depth);
             for (const auto& member : object->getProperties())

@@ -9,13 +9,92 @@ namespace sorvane
 {
 namespace
 {
+/** The framework's writer puts a control character (a Scala file's end-of-file mark, a name with an escape in it)
+    into a value as a character reference such as "&#26;", which XML 1.0 forbids and expat refuses. Before parsing,
+    each such reference is moved to the same offset in the last private-use block, U+10FF00 on, and moved back
+    afterwards, so every file the framework wrote reads as it wrote it. Only a file holding those private-use
+    characters themselves would read otherwise. */
+constexpr juce::juce_wchar controlStandIn = 0x10ff00;
+
+bool isForbiddenControl (juce::int64 code)
+{
+    return code >= 1 && code < 32 && code != '\t' && code != '\n' && code != '\r';
+}
+
+/** The text with every reference to a forbidden control character pointed at its stand-in; found says whether any
+    was. */
+juce::String withControlsStoodIn (const juce::String& text, bool& found)
+{
+    found = false;
+    if (! text.contains ("&#"))
+        return text;
+
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+    auto p = text.getCharPointer();
+    auto runStart = p;
+    while (! p.isEmpty())
+    {
+        if (*p != '&' || p[1] != '#')
+        {
+            ++p;
+            continue;
+        }
+
+        // A reference: "&#" then decimal digits, or "x" and hex digits, then ";".
+        auto q = p + 2;
+        const bool hex = *q == 'x';
+        if (hex)
+            ++q;
+        juce::int64 code = 0;
+        int digits = 0;
+        for (; digits < 8; ++digits, ++q)
+        {
+            const auto value = hex ? juce::CharacterFunctions::getHexDigitValue (*q)
+                                   : (*q >= '0' && *q <= '9' ? (int) (*q - '0') : -1);
+            if (value < 0)
+                break;
+            code = code * (hex ? 16 : 10) + value;
+        }
+
+        if (digits == 0 || *q != ';' || ! isForbiddenControl (code))
+        {
+            p += 2;
+            continue;
+        }
+
+        result.appendCharPointer (runStart, p);
+        result << "&#x" << juce::String::toHexString ((int) (controlStandIn + code)) << ';';
+        p = q + 1;
+        runStart = p;
+        found = true;
+    }
+    if (! found)
+        return text;
+    result.appendCharPointer (runStart, p);
+    return result;
+}
+
+/** A value with each stand-in put back as the control character it stood for. */
+juce::String withControlsBack (const juce::String& value)
+{
+    juce::String result;
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        result << (c > controlStandIn && c < controlStandIn + 32 ? (juce::juce_wchar) (c - controlStandIn) : c);
+    }
+    return result;
+}
+
 /** Builds the framework's elements from expat's events. Each open element waits, with the children read so far, on a
     stack of its own, so the depth of the text never reaches the call stack; the children are linked to their element
     once it closes, each in constant time. */
 class TreeBuilder
 {
 public:
-    TreeBuilder (XML_Parser parser, int maxDepth) : parser (parser), maxDepth (maxDepth)
+    TreeBuilder (XML_Parser parser, int maxDepth, bool controlsStoodIn)
+        : parser (parser), maxDepth (maxDepth), controlsStoodIn (controlsStoodIn)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, &TreeBuilder::startElement, &TreeBuilder::endElement);
@@ -36,9 +115,13 @@ private:
 
     XML_Parser parser;
     const int maxDepth;
+    const bool controlsStoodIn;
     std::vector<Open> stack;
     juce::MemoryOutputStream text;
     bool inCdata = false;
+
+    /** A value as the file meant it. */
+    juce::String valueOf (const juce::String& parsed) const { return controlsStoodIn ? withControlsBack (parsed) : parsed; }
 
     void refuse (const juce::String& why)
     {
@@ -52,7 +135,7 @@ private:
     {
         if (text.getDataSize() == 0)
             return;
-        auto content = text.toUTF8();
+        auto content = valueOf (text.toUTF8());
         text.reset();
         if (! stack.empty() && content.containsNonWhitespaceChars())
             stack.back().children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (content)));
@@ -73,7 +156,7 @@ private:
         {
             if (++count > maximumXmlAttributes)
                 return refuse ("One of its elements has more attributes than any file of its kind.");
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), valueOf (juce::String::fromUTF8 (a[1])));
         }
         stack.push_back ({ std::move (element), {} });
     }
@@ -120,7 +203,7 @@ private:
         auto& self = *static_cast<TreeBuilder*> (user);
         if (! self.stack.empty())
             self.stack.back().children.push_back (
-                std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (self.text.toUTF8())));
+                std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (self.valueOf (self.text.toUTF8()))));
         self.text.reset();
         self.inCdata = false;
     }
@@ -155,9 +238,11 @@ XmlRead readXml (const juce::String& text, int maxDepth)
         return read;
     }
 
-    TreeBuilder builder (parser.get(), maxDepth);
-    const auto* bytes = text.toRawUTF8();
-    const auto length = text.getNumBytesAsUTF8();
+    bool controls = false;
+    const auto parsed = withControlsStoodIn (text, controls);
+    TreeBuilder builder (parser.get(), maxDepth, controls);
+    const auto* bytes = parsed.toRawUTF8();
+    const auto length = parsed.getNumBytesAsUTF8();
 
     // One call reads it all; expat takes its length as an int, so a text past that is refused rather than cut.
     if (length > (size_t) std::numeric_limits<int>::max())

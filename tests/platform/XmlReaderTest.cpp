@@ -25,10 +25,25 @@ TEST (XmlReader, BuildsTheTreeTheFrameworksParserBuilds)
         "<a><b><c><d><e><f><g><h/></g></f></e></d></c></b></a>",
     };
 
+    // The framework writes a control character as a reference XML forbids: a Scala text ending in a DOS end-of-file
+    // mark, a take named with an escape in it.
+    juce::XmlElement written ("SORVANE");
+    written.setAttribute ("scala", "! old.scl\r\nOld\r\n 1\r\n!\r\n 2/1\r\n\x1a");
+    written.setAttribute ("takeName", "take \x01\x02\x1b[0m\x0b\x0c");
+    written.setAttribute ("private", juce::String::charToString ((juce::juce_wchar) 0x10ff41));
+    written.addTextElement ("text \x07 bell");
+    written.createNewChildElement ("PARAM")->setAttribute ("id", "a&#26;b");
+    const auto writtenText = written.toString();
+    ASSERT_TRUE (writtenText.contains ("&#26;") && writtenText.contains ("&#27;"));
+
+    std::vector<juce::String> all;
     for (const auto* raw : texts)
+        all.push_back (juce::String::fromUTF8 (raw));
+    all.push_back (writtenText);
+
+    for (const auto& text : all)
     {
-        const auto text = juce::String::fromUTF8 (raw);
-        SCOPED_TRACE (raw);
+        SCOPED_TRACE (text);
         const auto read = readXml (text, 64);
         ASSERT_TRUE (read.error.isEmpty()) << read.error;
         const auto framework = juce::parseXML (text);
@@ -62,6 +77,8 @@ TEST (XmlReader, RefusesWhatIsNotAWellFormedShallowDocumentWithASentence)
         { "an attribute twice", "<a b=\"1\" b=\"2\"/>", "It is not well-formed XML: duplicate attribute on line 1." },
         { "an instruction named xml inside", "<a><?xml version=\"1.0\"?>R</a>",
           "It is not well-formed XML: XML or text declaration not at start of entity on line 1." },
+        { "a control character itself", "<a b=\"\x01\"/>",
+          "It is not well-formed XML: not well-formed (invalid token) on line 1." },
         { "a document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
           "It holds a document type declaration, which no file of its kind has." },
         { "one level too deep", nested (9), "It nests more deeply than any file of its kind." },

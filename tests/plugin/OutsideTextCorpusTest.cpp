@@ -165,14 +165,23 @@ TEST_F (OutsideTextCorpus, SavedProjectStatesAndTheWeeksInsideThemReadAsBefore)
     }
 
     juce::String error;
-    ASSERT_TRUE (processor.loadScale ("! corpus.scl\nCorpus & <scale>\n 3\n!\n 100.0\n 3/2\n 2/1\n", "corpus", error));
+    // A Scala text as old DOS files end, with an end-of-file mark: kept in the state as a character reference.
+    ASSERT_TRUE (processor.loadScale ("! corpus.scl\r\nCorpus & <scale>\r\n 3\r\n!\r\n 100.0\r\n 3/2\r\n 2/1\r\n\x1a",
+                                      "corpus", error))
+        << error;
     const auto weekFile = sorvane::test::ScopedCleanPresets::scratch().getChildFile ("Corpus week.json");
     weekFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (weekFile.replaceWithText (sorvane::builtInWeekJson (7)));
     ASSERT_TRUE (processor.playWeekFile (weekFile)) << processor.weekStatus();
-    const auto takeFile = weekFile.getSiblingFile ("Corpus take.wav");
+    const auto takeFile = weekFile.getSiblingFile ("Corpus \x1b take.wav");
     ASSERT_TRUE (torvik::test::writeAudioFile (takeFile, torvik::test::makeSine (220.0, 0.5, 44100.0), 44100.0));
     ASSERT_TRUE (processor.loadTakeFile (takeFile));
     expectSameState ("a state with a scale, an installed week and a take");
+
+    // The control characters went in as references XML forbids, and still read back.
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    EXPECT_TRUE (stateText (block).contains ("&#27;")) << "the take's name lost its escape";
+    EXPECT_TRUE (stateText (block).contains ("&#26;")) << "the scale lost its end-of-file mark";
 }
 } // namespace
