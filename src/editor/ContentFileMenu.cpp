@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/OpenInBrowser.h"
+#include "platform/AppDataFolder.h"
 #include "platform/Skin.h"
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
@@ -26,7 +27,7 @@ enum FileMenuIds : int
 juce::File SorvaneContent::documentsFolder()
 {
     // A fresh account may have no documents folder: a dialog started there could only fail to write.
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto documents = platform::specialLocation (juce::File::userDocumentsDirectory);
     return documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/SorvaneContent.h"
 
+#include "platform/AppDataFolder.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/BuiltInWeeks.h"
 #include "sky/Dataset.h"
@@ -136,7 +137,7 @@ void SorvaneContent::importDataset()
 {
     auto start = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Downloads");
     if (!start.isDirectory())
-        start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        start = platform::specialLocation (juce::File::userDocumentsDirectory);
 
     fileChooser = std::make_unique<juce::FileChooser> ("Install a week of close approaches", start, "*.json", true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |

@@ -5,6 +5,7 @@
 
 #include "editor/ContentText.h"
 #include "editor/ContentValues.h"
+#include "platform/AppDataFolder.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "plugin/TakeFiles.h"
@@ -32,7 +33,7 @@ using contentValues::writeIndex;
 //======================================================================================================================
 void SorvaneContent::chooseTakeFile()
 {
-    auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    auto music = platform::specialLocation (juce::File::userMusicDirectory);
     takeChooser = std::make_shared<juce::FileChooser> ("A sung note", music.isDirectory() ? music : juce::File(),
                                                        take::audioWildcard());
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,13 +49,92 @@ bool writeAll (int fd, const char* data, std::size_t size, int& error)
     return true;
 }
 
-/** The file a write lands in: the target, or the file a link at the target names. */
-juce::File resolvedTarget (const juce::File& target)
+/** The links a write follows before it gives up, as the system's own limit for a path. */
+constexpr int mostLinksFollowed = 40;
+
+/** The file a write lands in: the target, or the file at the end of the links that start at the target. That file
+    need not exist yet: a link may be made before the file it names, and writing through it makes that file, as a
+    write through a link to an existing file replaces that one; the link is never replaced by a file of its own. Empty,
+    with refusal set to a whole sentence, when the links lead round in a circle or into a folder that is not there. */
+juce::File landingFile (const juce::File& target, juce::String& refusal)
 {
+    auto path = target.getFullPathName().toStdString();
+    int links = 0;
+    for (;; ++links)
+    {
+        struct stat info {};
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            break;
+        if (links == mostLinksFollowed)
+        {
+            refusal = writeFaultSentence (ELOOP);
+            return {};
+        }
+        char named[PATH_MAX];
+        const auto length = ::readlink (path.c_str(), named, sizeof (named));
+        if (length <= 0 || (std::size_t) length >= sizeof (named))
+        {
+            refusal = writeFaultSentence (length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG);
+            return {};
+        }
+        std::string next (named, (std::size_t) length);
+        // A relative link is read from the folder it stands in.
+        path = next.front() == '/' ? next : path.substr (0, path.rfind ('/') + 1) + next;
+    }
+    if (links == 0)
+        return target;
+
     char resolved[PATH_MAX];
-    if (target.isSymbolicLink() && ::realpath (target.getFullPathName().toRawUTF8(), resolved) != nullptr)
+    if (::realpath (path.c_str(), resolved) != nullptr)
         return juce::File (juce::CharPointer_UTF8 (resolved));
-    return target;
+    if (errno != ENOENT)
+    {
+        refusal = writeFaultSentence (errno);
+        return {};
+    }
+
+    // The last link names nothing yet: its file is made in the folder the link names, which must be there.
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto slash = path.rfind ('/');
+    const auto name = path.substr (slash + 1);
+    if (name.empty() || name == "." || name == "..")
+    {
+        refusal = writeFaultSentence (EISDIR);
+        return {};
+    }
+    const auto folder = slash == 0 ? std::string ("/") : path.substr (0, slash);
+    if (::realpath (folder.c_str(), resolved) == nullptr)
+    {
+        refusal = errno == ENOENT ? juce::String ("The file is a link into a folder that does not exist.")
+                                  : writeFaultSentence (errno);
+        return {};
+    }
+    struct stat folderInfo {};
+    if (::stat (resolved, &folderInfo) != 0 || ! S_ISDIR (folderInfo.st_mode))
+    {
+        refusal = writeFaultSentence (ENOTDIR);
+        return {};
+    }
+    return juce::File (juce::CharPointer_UTF8 (resolved)).getChildFile (juce::CharPointer_UTF8 (name.c_str()));
+}
+
+/** Whether size bytes would pass the process's limit on the size of a file it writes. A write past it would end the
+    process by a signal where the signal is not ignored (and a plug-in leaves the host's signals as they are), so the
+    bytes are measured against it before anything is written. */
+bool passesFileSizeLimit (std::size_t size)
+{
+    rlimit limit {};
+    if (::getrlimit (RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    return (rlim_t) size > limit.rlim_cur;
+}
+
+/** A new hidden name beside the target, of a fixed short length, so that the longest name the system takes for the
+    target still leaves room for it. */
+juce::String temporaryName (juce::Random& random)
+{
+    return ".saving-" + juce::String::toHexString (random.nextInt64() & 0xffffffffffffLL).paddedLeft ('0', 12);
 }
 } // namespace
 
@@ -80,6 +160,8 @@ juce::String writeFaultSentence (int error)
             return "The file's name is too long for the system.";
         case EIO:
             return "The disk reported an error.";
+        case ELOOP:
+            return "The file is a link that leads round in a circle.";
         default:
             break;
     }
@@ -98,8 +180,15 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
     if (requested.getFullPathName().isEmpty())
         return "The file has no name.";
 
-    const auto target = resolvedTarget (requested);
+    juce::String refusal;
+    const auto target = landingFile (requested, refusal);
+    if (refusal.isNotEmpty())
+        return refusal;
     const auto path = target.getFullPathName();
+
+    // Measured before anything is made, so a file that may not grow so large leaves nothing behind.
+    if (passesFileSizeLimit (size))
+        return writeFaultSentence (EFBIG);
 
     struct stat existing {};
     const bool exists = ::stat (path.toRawUTF8(), &existing) == 0;
@@ -123,8 +212,7 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
     auto& random = juce::Random::getSystemRandom();
     for (int attempt = 0; attempt < 16 && temporary.fd < 0; ++attempt)
     {
-        const auto candidate = folder.getChildFile ("." + target.getFileName() + ".saving-"
-                                                    + juce::String::toHexString (random.nextInt64()));
+        const auto candidate = folder.getChildFile (temporaryName (random));
         const int fd = ::open (candidate.getFullPathName().toRawUTF8(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0)

@@ -3,10 +3,12 @@
 #include "sky/Dataset.h"
 #include "support/ChildProcess.h"
 #include "support/SettingsFiles.h"
+#include "support/TestBinaryChild.h"
 #include "support/WeekFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace torvik::testing
@@ -45,22 +47,17 @@ struct Writer
     bool readsFirst = false;
     /** A writer the musician did not ask for, which fails without a word (the one-time migration at start). */
     bool quiet = false;
+    /** What the write needs in memory beyond the files (in the process that writes, before it writes). */
+    std::function<void()> arrange = [] {};
 };
 
 /** Texts that would tell the musician a write went through. */
 const char* const successTexts[] { "Saved as", "Starred.", "Star taken off.", "[" };
 
-class FileWriters : public PatchesTest
+/** The instrument's writers on an editor, as the test and its children both build them. */
+class WriterTable : public PatchesTest
 {
 protected:
-    test::ScopedCleanSettings settingsFiles;
-
-    void TearDown() override
-    {
-        sorvane::datasetsFolder().deleteRecursively();
-        PatchesTest::TearDown();
-    }
-
     static juce::File scratch() { return test::ScopedCleanPresets::scratch(); }
 
     /** The file's bytes, or its absence. */
@@ -109,11 +106,7 @@ protected:
               },
               "Starred.", "the folder may not be written to.", true },
             { "a patch saved over itself",
-              [this]
-              {
-                  savePreset ("My Pad");
-                  setPlain ("tone", 0.9f);
-              },
+              [this] { savePreset ("My Pad"); },
               [presets] { return listing (presets); },
               [presets] { return presets; },
               [this]
@@ -121,7 +114,9 @@ protected:
                   content.finishSave (1, "My Pad");
                   return told() + (processor.getUserPatchName() == "My Pad" ? " [named My Pad]" : "");
               },
-              "[named My Pad]" },
+              "[named My Pad]", "the folder may not be written to.", false, false,
+              // The sound differs from the one saved, so a write that went through would change the file.
+              [this] { setPlain ("tone", 0.9f); } },
             { "a new patch",
               keepOnePatch,
               [presets] { return listing (presets); },
@@ -218,12 +213,52 @@ protected:
               "[copied 1]", {}, false, true },
         };
     }
+};
+
+/** The test's children: each builds the editor afresh on the files its parent prepared, runs one writer under the
+    limits its parent gave and hands back what the musician was told. */
+class FileWriterChild : public WriterTable
+{
+protected:
+    // The files are the parent's: nothing is cleared before or after.
+    void SetUp() override
+    {
+        processor.browserCategory = {};
+        rescan();
+        record (content);
+    }
+    void TearDown() override {}
+};
+
+TEST_F (FileWriterChild, RunsTheWriteItsParentAsksFor)
+{
+    const auto task = test::childTask();
+    if (! task.has_value())
+        GTEST_SKIP() << "runs only when a FileWriters test starts it";
+
+    auto table = writers();
+    const auto writer = std::find_if (table.begin(), table.end(), [&] (const Writer& w) { return *task == w.name; });
+    ASSERT_NE (writer, table.end()) << *task;
+    writer->arrange();
+    ASSERT_TRUE (test::applyChildLimits());
+    ASSERT_TRUE (test::reportToParent (writer->write()));
+}
+
+class FileWriters : public WriterTable
+{
+protected:
+    test::ScopedCleanSettings settingsFiles;
+
+    void TearDown() override
+    {
+        sorvane::datasetsFolder().deleteRecursively();
+        PatchesTest::TearDown();
+    }
 
     /** Runs one writer under one fault in a child and checks what it left and said. */
     void check (Writer& writer, Fault fault)
     {
         writer.prepare();
-        rescan();
         const auto before = writer.snapshot();
 
         test::ChildLimits limits;
@@ -231,12 +266,16 @@ protected:
         juce::String expected;
         switch (fault)
         {
+        // The signal a write past the limit raises keeps its default, as in a host that never touched it: no writer
+        // may try such a write.
         case Fault::shortWrite:
             limits.fileSizeLimit = 1;
+            limits.sizeSignalIgnored = false;
             expected = "the file would be larger than the system allows.";
             break;
         case Fault::failedWrite:
             limits.fileSizeLimit = 0;
+            limits.sizeSignalIgnored = false;
             expected = "the file would be larger than the system allows.";
             break;
         case Fault::readOnlyFolder:
@@ -254,7 +293,7 @@ protected:
             break;
         }
 
-        const auto outcome = test::runInChild (limits, writer.write);
+        const auto outcome = test::runTestInChild ("FileWriterChild.RunsTheWriteItsParentAsksFor", writer.name, limits);
         mode.reset();
         openFolder.reset();
 
@@ -297,6 +336,7 @@ TEST_F (FileWriters, EveryWriterWritesWhenNothingStandsInTheWay)
         SCOPED_TRACE (writer.name);
         writer.prepare();
         rescan();
+        writer.arrange();
         const auto before = writer.snapshot();
         const auto text = writer.write();
         EXPECT_TRUE (writer.snapshot() != before) << "nothing was written";

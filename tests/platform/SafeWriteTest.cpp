@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,10 +104,15 @@ TEST_F (SafeWrite, FailedWritesLeaveTheOldFileByteForByteAndSayWhy)
     };
     const std::string big (64 * 1024, 'n');
     const Case cases[] {
-        // The limit cuts the write part-way: the first write takes some, the next fails.
+        // A limit below the size, with the signal that a write past it raises ignored: the write is refused before
+        // it starts rather than cut part-way.
         { "short write", { 1000, false }, false, "The file would be larger than the system allows." },
         // Not one byte may be written.
         { "failed write", { 0, false }, false, "The file would be larger than the system allows." },
+        // The signal at its default, as in a host that never touched it: a write past the limit would end the
+        // process, so it must never be tried.
+        { "past the limit, the signal not ignored", { 1000, false, false }, false,
+          "The file would be larger than the system allows." },
         { "read-only folder", { std::nullopt, true }, true, "The folder may not be written to." },
     };
 
@@ -125,6 +132,93 @@ TEST_F (SafeWrite, FailedWritesLeaveTheOldFileByteForByteAndSayWhy)
         EXPECT_EQ (test::fileBytes (file), oldBytes);
         EXPECT_EQ (filesInFolder(), 1);
     }
+}
+
+TEST_F (SafeWrite, AFileAsLargeAsTheSizeLimitIsWritten)
+{
+    const auto file = existing ("full.bin", oldBytes);
+    const std::string fresh (1000, 'f');
+    const auto outcome = test::runInChild ({ 1000, false, false },
+                                           [&] { return writeFileSafely (file, fresh.data(), fresh.size()); });
+    ASSERT_TRUE (outcome.finished) << outcome.failure;
+    EXPECT_EQ (outcome.text, "");
+    EXPECT_EQ (test::fileBytes (file), fresh);
+    EXPECT_EQ (filesInFolder(), 1);
+}
+
+TEST_F (SafeWrite, ALinkToAFileNotYetMadeIsWrittenThroughOrRefusedButNeverReplaced)
+{
+    const auto made = folder.getChildFile ("made");
+    ASSERT_TRUE (made.createDirectory());
+    const auto link = folder.getChildFile ("link.txt");
+
+    const struct
+    {
+        const char* name;
+        /** What the link names (relative to the folder the link stands in, or whole). */
+        juce::String named;
+        /** A second link the first one names, and what that one names; none when empty. */
+        juce::String secondLink, secondNamed;
+        /** The file the bytes should reach; none for a refusal. */
+        juce::File reached;
+        const char* refusal;
+    } cases[] {
+        { "a whole path", made.getChildFile ("later.txt").getFullPathName(), {}, {}, made.getChildFile ("later.txt"),
+          "" },
+        { "a relative path", "made/relative.txt", {}, {}, made.getChildFile ("relative.txt"), "" },
+        { "through a second link", "second.txt", "second.txt", "made/chained.txt", made.getChildFile ("chained.txt"),
+          "" },
+        { "into a folder that is not there", "gone/later.txt", {}, {}, {},
+          "The file is a link into a folder that does not exist." },
+        { "round in a circle", "second.txt", "second.txt", "link.txt", {},
+          "The file is a link that leads round in a circle." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (::symlink (c.named.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        const auto second = folder.getChildFile (c.secondLink);
+        if (c.secondLink.isNotEmpty())
+            ASSERT_EQ (::symlink (c.secondNamed.toRawUTF8(), second.getFullPathName().toRawUTF8()), 0);
+
+        EXPECT_EQ (writeTextSafely (link, "through"), c.refusal);
+
+        // The link is still a link naming what it named.
+        char named[PATH_MAX] {};
+        const auto length = ::readlink (link.getFullPathName().toRawUTF8(), named, sizeof (named));
+        ASSERT_GT (length, 0) << "the link was replaced";
+        EXPECT_EQ (juce::String (named, (size_t) length), c.named);
+        if (c.reached != juce::File())
+            EXPECT_EQ (test::fileBytes (c.reached), "through");
+        else
+            EXPECT_FALSE (folder.getChildFile ("gone").exists());
+        // Nothing but the links, the folder and what the write reached.
+        EXPECT_EQ (filesInFolder(), 2 + (c.secondLink.isNotEmpty() ? 1 : 0));
+        EXPECT_EQ (made.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
+                   c.reached != juce::File() ? 1 : 0);
+
+        ::unlink (link.getFullPathName().toRawUTF8());
+        if (c.secondLink.isNotEmpty())
+            ::unlink (second.getFullPathName().toRawUTF8());
+        made.deleteRecursively();
+        made.createDirectory();
+    }
+}
+
+TEST_F (SafeWrite, TheLongestNameTheSystemTakesIsWrittenAndALongerOneRefused)
+{
+    const auto nameLimit = (int) ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GT (nameLimit, 8);
+
+    const auto longest = folder.getChildFile (juce::String::repeatedString ("a", nameLimit - 4) + ".txt");
+    EXPECT_EQ (writeTextSafely (longest, "long"), "");
+    EXPECT_EQ (test::fileBytes (longest), "long");
+    EXPECT_EQ (filesInFolder(), 1);
+
+    const auto tooLong = folder.getChildFile (juce::String::repeatedString ("b", nameLimit - 3) + ".txt");
+    EXPECT_EQ (writeTextSafely (tooLong, "long"), "The file's name is too long for the system.");
+    EXPECT_EQ (filesInFolder(), 1);
 }
 
 TEST_F (SafeWrite, NotWrittenSentencesJoinWhatAndWhy)

@@ -18,12 +18,14 @@
 namespace sorvane::test
 {
 /** What a child process is given before it runs: a limit on the size of any file it writes (a write past it is cut
-    short, the next one fails with EFBIG, and SIGXFSZ is ignored so the process lives on), and whether it gives up
-    root first so that permission bits hold for it as for a musician. */
+    short and the next one fails with EFBIG; SIGXFSZ is ignored so the process lives on, unless sizeSignalIgnored is
+    false, when the signal keeps its default and a write past the limit ends the process, as in a program that never
+    touched its signals), and whether it gives up root first so that permission bits hold for it as for a musician. */
 struct ChildLimits
 {
     std::optional<rlim_t> fileSizeLimit;
     bool unprivileged = false;
+    bool sizeSignalIgnored = true;
 };
 
 /** The user and group a child drops to when it runs as root ("nobody"). */
@@ -73,7 +75,7 @@ inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<j
         }
         if (limits.fileSizeLimit.has_value())
         {
-            ::signal (SIGXFSZ, SIG_IGN);
+            ::signal (SIGXFSZ, limits.sizeSignalIgnored ? SIG_IGN : SIG_DFL);
             const rlimit limit { *limits.fileSizeLimit, *limits.fileSizeLimit };
             if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
                 ::_exit (4);

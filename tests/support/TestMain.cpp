@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include "support/TestBinaryChild.h"
 #include "support/WindowManagerAtoms.h"
 
 #include <cstdlib>
@@ -24,7 +25,9 @@ std::filesystem::path makeTemporaryHome()
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    // A child started by a test works on the files its parent left in the parent's home, and leaves them there.
+    const bool child = sorvane::test::childTask().has_value();
+    const auto home = child ? std::filesystem::path() : makeTemporaryHome();
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     ::testing::InitGoogleTest (&argc, argv);
     // As where the plug-in is created: a processor opens its own editor.
@@ -37,6 +40,7 @@ int main (int argc, char** argv)
     }
 
     std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
+    if (! child)
+        std::filesystem::remove_all (home, ignored);
     return result;
 }
