@@ -4,6 +4,10 @@
 #include "patches/UniqueNames.h"
 #include "platform/SafeWrite.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace mirrow::presets
 {
 namespace
@@ -27,6 +31,17 @@ void setError (juce::String* error, const juce::String& message)
 {
     if (error != nullptr)
         *error = message;
+}
+
+/** Makes a folder that must not exist yet inside its parent. Empty when made; otherwise a whole sentence giving the
+    system's reason. */
+juce::String makeNewFolder (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return "No folder name could be made from the pack's name.";
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0)
+        return sorvane::writeFaultSentence (errno);
+    return {};
 }
 } // namespace
 
@@ -71,9 +86,9 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
     }
 
     const auto folder = uniqueFolder (presetsFolder, packFile.manifest.name, reserved);
-    if (folder == juce::File() || folder.exists() || ! folder.createDirectory())
+    if (const auto why = makeNewFolder (folder); why.isNotEmpty())
     {
-        setError (error, "The folder for the pack could not be made.");
+        setError (error, sorvane::notWrittenSentence ("The folder for the pack could not be made", why));
         return {};
     }
 
