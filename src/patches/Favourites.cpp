@@ -78,8 +78,13 @@ void UserPatches::reloadFavourites()
 
 juce::String UserPatches::takeFavouritesFault()
 {
+    if (! loadFailed() || store().told)
+        return {};
+
+    // Mended since, it is taken quietly: nothing is said of a file that reads now.
+    reloadFavourites();
     auto& stored = store();
-    if (! failed (stored.fault) || stored.told)
+    if (! failed (stored.fault))
         return {};
 
     stored.told = true;

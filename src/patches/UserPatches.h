@@ -170,8 +170,8 @@ public:
     static void reloadFavourites();
 
     /** When the favourites file could not be read, a whole sentence that says so and why, given once: later calls
-        return empty until a fresh read fails again after one that succeeded. Empty when the file was read or there
-        is none. Message thread. */
+        return empty until a fresh read fails again after one that succeeded. Before it is given the file is read
+        again, so one mended since is taken quietly. Empty when the file was read or there is none. Message thread. */
     static juce::String takeFavouritesFault();
 
     /** Stars or unstars key and saves. Returns empty when saved; otherwise a whole sentence saying why, and the stars

@@ -3,6 +3,8 @@
 #include "platform/FileGuards.h"
 #include "support/UnprivilegedRun.h"
 
+#include <functional>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,65 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
 
     // Run as root (as CI runs), the whole test runs again as a musician would, where the locked preset is unreadable.
     if (! permissionsHold())
+    {
+        const auto child = runTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.output;
+    }
+}
+
+// A pack whose folder cannot be made says the system's reason under the install's title, and leaves nothing.
+TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
+{
+    const auto pack = writePackFile ("dusk.json", packObject ("TORVIK", namedPack ("Dusk"), {packEntry ("A")}));
+    const auto presets = UserPatches::folder();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        juce::String why;
+        bool needsPermissions = false;
+    };
+    const Case cases[]{
+        {"a file where the presets folder should be",
+         [&]
+         {
+             presets.deleteRecursively();
+             writeFile (presets, "not a folder");
+         },
+         "The folder for the pack could not be made: something that is not an ordinary file is in the way."},
+        {"a read-only presets folder",
+         [&]
+         {
+             presets.createDirectory();
+             ::chmod (presets.getFullPathName().toRawUTF8(), 0555);
+         },
+         "The folder for the pack could not be made: the folder may not be written to.", true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.needsPermissions && !permissionsHold())
+            continue;
+        c.spoil();
+        const auto before = treeBelow (home());
+        messages.clear();
+
+        content.importChosenFile (pack);
+
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_EQ (messages[0].title, "Could not install that pack");
+        EXPECT_EQ (messages[0].text, c.why);
+        EXPECT_EQ (treeBelow (home()), before);
+
+        ::chmod (presets.getFullPathName().toRawUTF8(), 0755);
+        presets.deleteRecursively();
+        presets.deleteFile();
+    }
+
+    // Run as root (as CI runs), the whole test runs again as a musician would, where the read-only folder holds.
+    if (!permissionsHold())
     {
         const auto child = runTestUnprivileged();
         EXPECT_TRUE (child.passed) << child.output;
