@@ -95,7 +95,7 @@ void SorvaneContent::importChosenFile (const juce::File& file)
             if (loaded)
                 processor.patchChanged();
         }
-        if (! loaded) // changed on disk since it was looked at
+        if (!loaded) // changed on disk since it was looked at
         {
             const auto why = UserPatches::presetReadFault (file);
             couldNotRead (why.isNotEmpty() ? why : readFaultSentence (ReadFault::unreadable));
@@ -128,7 +128,7 @@ void SorvaneContent::importChosenFile (const juce::File& file)
         return;
     }
 
-    if (! isObject || read.value.getProperty ("format", {}).toString() != "sorvane-patch")
+    if (!isObject || read.value.getProperty ("format", {}).toString() != "sorvane-patch")
     {
         couldNotRead (notOurs);
         return;
@@ -148,7 +148,7 @@ void SorvaneContent::importChosenFile (const juce::File& file)
         if (applied)
             processor.patchChanged();
     }
-    if (! applied)
+    if (!applied)
         couldNotRead (why.isNotEmpty() ? why : notOurs);
 }
 

@@ -28,11 +28,12 @@ void SorvaneContent::showFileMessage (const juce::String& text, bool failure)
 
 void SorvaneContent::showFileMessageAfterPress (const juce::String& text, bool failure)
 {
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneContent> (this), text, failure]
-    {
-        if (safe != nullptr)
-            safe->showFileMessage (text, failure);
-    });
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<SorvaneContent> (this), text, failure]
+        {
+            if (safe != nullptr)
+                safe->showFileMessage (text, failure);
+        });
 }
 
 void SorvaneContent::dropFileMessage()

@@ -175,10 +175,10 @@ void SorvaneContent::installWeekFiles (const juce::Array<juce::File>& files)
     {
         const auto chosen = files.size();
         // A good week the disk would not take is no fault of the file: the title says what failed.
-        const auto title =
-            chosen != 1 ? juce::String (chosen - failures.size()) + " of " + juce::String (chosen) + " installed"
-            : notAWeek  ? juce::String ("That file is not a week")
-                        : juce::String ("The week could not be saved.");
+        const auto title = chosen != 1
+                               ? juce::String (chosen - failures.size()) + " of " + juce::String (chosen) + " installed"
+                           : notAWeek ? juce::String ("That file is not a week")
+                                      : juce::String ("The week could not be saved.");
         desktop.showMessage (title, failures.joinIntoString ("\n\n"));
 
         // The week status says it too, until a week that went in plays.

@@ -284,31 +284,31 @@ TEST_F (SkyMenuTest, AGoodWeekThatCannotBeSavedIsNotCalledNotAWeek)
         juce::String why;
         bool needsPermissions = false;
     };
-    const Case cases[] {
-        { "a file where the folder should be",
-          [&]
-          {
-              folder.getParentDirectory().createDirectory();
-              folder.replaceWithText ("not a folder");
-          },
-          "Good.json - Could not make the datasets folder at " + folder.getFullPathName() + "." },
-        { "a read-only folder",
-          [&]
-          {
-              folder.createDirectory();
-              ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
-          },
-          "Good.json - Could not write Good.json into the datasets folder: the folder may not be written to.", true },
+    const Case cases[]{
+        {"a file where the folder should be",
+         [&]
+         {
+             folder.getParentDirectory().createDirectory();
+             folder.replaceWithText ("not a folder");
+         },
+         "Good.json - Could not make the datasets folder at " + folder.getFullPathName() + "."},
+        {"a read-only folder",
+         [&]
+         {
+             folder.createDirectory();
+             ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+         },
+         "Good.json - Could not write Good.json into the datasets folder: the folder may not be written to.", true},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        if (c.needsPermissions && ! sorvane::test::permissionsHold())
+        if (c.needsPermissions && !sorvane::test::permissionsHold())
             continue;
         c.spoil();
         refusals = 0;
-        content.installWeekFiles ({ week });
+        content.installWeekFiles ({week});
 
         EXPECT_EQ (refusals, 1);
         EXPECT_EQ (refusalTitle, "The week could not be saved.");
@@ -321,7 +321,7 @@ TEST_F (SkyMenuTest, AGoodWeekThatCannotBeSavedIsNotCalledNotAWeek)
     }
 
     // Run as root (as CI runs), the whole test runs again as a musician would, where the read-only folder holds.
-    if (! sorvane::test::permissionsHold())
+    if (!sorvane::test::permissionsHold())
     {
         const auto child = sorvane::test::runTestUnprivileged();
         EXPECT_TRUE (child.passed) << child.output;

@@ -60,15 +60,16 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
     const auto device = scratch.getChildFile ("device.torvikpreset");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
-    const auto brackets = writeFile (scratch.getChildFile ("brackets.json"), juce::String::repeatedString ("[", 2000000));
-    const auto elements = writeFile (scratch.getChildFile ("elements.torvikpreset"),
-                                     juce::String::repeatedString ("<a>", 340000));
+    const auto brackets =
+        writeFile (scratch.getChildFile ("brackets.json"), juce::String::repeatedString ("[", 2000000));
+    const auto elements =
+        writeFile (scratch.getChildFile ("elements.torvikpreset"), juce::String::repeatedString ("<a>", 340000));
     const auto brokenJson = writeFile (scratch.getChildFile ("text.json"), "just some words {");
     const auto brokenXml = writeFile (scratch.getChildFile ("cut.torvikpreset"), "<SORVANE name=\"Cut\"><PARAM");
     auto* bigPatch = new juce::DynamicObject();
     bigPatch->setProperty ("format", "sorvane-patch");
     bigPatch->setProperty ("parameters", new juce::DynamicObject());
-    bigPatch->setProperty ("padding", juce::String::repeatedString (" ", (int) UserPatches::maxImportBytes));
+    bigPatch->setProperty ("padding", juce::String::repeatedString (" ", (int)UserPatches::maxImportBytes));
     const auto bigPatchFile = writePackFile ("big patch.json", juce::var (bigPatch));
 
     // A real preset that the musician may not read: only where permission bits hold (see the end of the test).
@@ -116,7 +117,7 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        if (c.file == locked && ! permissionsHold())
+        if (c.file == locked && !permissionsHold())
             continue;
         EXPECT_TRUE (c.message.isNotEmpty()) << "every refusal has a sentence";
         messages.clear();
@@ -141,7 +142,7 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     ::chmod (locked.getFullPathName().toRawUTF8(), 0600);
 
     // Run as root (as CI runs), the whole test runs again as a musician would, where the locked preset is unreadable.
-    if (! permissionsHold())
+    if (!permissionsHold())
     {
         const auto child = runTestUnprivileged();
         EXPECT_TRUE (child.passed) << child.output;
