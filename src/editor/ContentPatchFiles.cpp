@@ -63,17 +63,55 @@ void SorvaneContent::importChosenFile (const juce::File& file)
 {
     const auto couldNotRead = [this] (const juce::String& message)
     { desktop.showMessage ("Could not read that file", message); };
+    // Said of a file that was read and is well formed, but is neither a patch nor a bank nor a pack.
+    const juce::String notOurs ("It does not look like a TORVIK patch or bank.");
 
-    if (file.getSize() > mirrow::presets::maxPackBytes)
+    // Read through the guard first: a pipe, a device, a file that may not be read or one over the limit is refused
+    // with the guard's own sentence, before either reader tries it.
+    juce::String text;
+    if (const auto fault = readSmallText (file, mirrow::presets::maxPackBytes, text); fault != ReadFault::none)
     {
-        couldNotRead ("That file is too large to be a TORVIK patch, bank or pack.");
+        couldNotRead (fault == ReadFault::tooLarge
+                          ? juce::String ("That file is too large to be a TORVIK patch, bank or pack.")
+                          : readFaultSentence (fault));
+        return;
+    }
+
+    // A preset file (the instrument's own, or one of its predecessor's) is XML and is applied as a patch file is;
+    // whatever else begins as XML is refused with the preset reader's reason.
+    if (text.trimStart().startsWithChar ('<'))
+    {
+        auto wellFormed = false;
+        if (const auto why = UserPatches::presetReadFault (file, &wellFormed); why.isNotEmpty())
+        {
+            couldNotRead (wellFormed ? notOurs : why);
+            return;
+        }
+
+        auto loaded = false;
+        {
+            const History::Transaction step (processor.history);
+            loaded = UserPatches::loadPreset (file, processor.parameters);
+            if (loaded)
+                processor.patchChanged();
+        }
+        if (!loaded) // changed on disk since it was looked at
+        {
+            const auto why = UserPatches::presetReadFault (file);
+            couldNotRead (why.isNotEmpty() ? why : readFaultSentence (ReadFault::unreadable));
+        }
         return;
     }
 
     // The file is read (within the pack limits) and sorted before anything changes, so a refused file leaves neither
     // the sound nor the undo history touched.
     const auto read = readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth);
-    const auto isObject = read.error.isEmpty() && read.value.isObject();
+    if (read.error.isNotEmpty())
+    {
+        couldNotRead (read.error);
+        return;
+    }
+    const auto isObject = read.value.isObject();
 
     if (isObject && read.value.getProperty ("patches", {}).isArray())
     {
@@ -90,33 +128,28 @@ void SorvaneContent::importChosenFile (const juce::File& file)
         return;
     }
 
-    // A preset file (the instrument's own, or one of its predecessor's) is applied as a patch file is.
-    if (!isObject && UserPatches::isReadablePreset (file))
+    if (!isObject || read.value.getProperty ("format", {}).toString() != "sorvane-patch")
     {
-        const History::Transaction step (processor.history);
-        if (UserPatches::loadPreset (file, processor.parameters))
-            processor.patchChanged();
+        couldNotRead (notOurs);
         return;
     }
-
-    const auto isPatch = isObject && read.value.getProperty ("format", {}).toString() == "sorvane-patch" &&
-                         file.getSize() <= UserPatches::maxImportBytes;
-    if (!isPatch)
+    if (file.getSize() > UserPatches::maxImportBytes)
     {
-        couldNotRead ("It does not look like a TORVIK patch or bank.");
+        couldNotRead (readFaultSentence (ReadFault::tooLarge));
         return;
     }
 
     auto applied = false;
+    juce::String why;
     {
         const History::Transaction step (processor.history);
         int count = 0;
-        applied = UserPatches::importFile (file, processor.parameters, count) == 1;
+        applied = UserPatches::importFile (file, processor.parameters, count, &why) == 1;
         if (applied)
             processor.patchChanged();
     }
     if (!applied)
-        couldNotRead ("It does not look like a TORVIK patch or bank.");
+        couldNotRead (why.isNotEmpty() ? why : notOurs);
 }
 
 void SorvaneContent::writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest)

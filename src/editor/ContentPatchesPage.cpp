@@ -61,8 +61,9 @@ void SorvaneContent::buildPatchesPage()
         const auto error = UserPatches::toggleStar (key);
         patchGrid.repaint();
         updateStarButton();
+        // The star is toggled in the press itself: said once the press is over, the refusal is kept.
         if (error.isNotEmpty())
-            showFileMessage (error, true);
+            showFileMessageAfterPress (error, true);
     };
     patchGrid.getCategory = [this] { return processor.browserCategory; };
     patchGrid.setCategory = [this] (const juce::String& code) { processor.browserCategory = code; };
@@ -151,11 +152,7 @@ void SorvaneContent::loadPresetFile (const juce::File& file)
 
     // A cell of the grid loads its patch in the press itself, and the press then reaches the watcher that ends a
     // kept message at the next action: said once the press is over, the failure is kept until the next one.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneContent> (this), text]
-    {
-        if (safe != nullptr)
-            safe->showFileMessage (text, true);
-    });
+    showFileMessageAfterPress (text, true);
 }
 
 juce::File SorvaneContent::presetFileOf (int id) const

@@ -26,6 +26,16 @@ void SorvaneContent::showFileMessage (const juce::String& text, bool failure)
     showHint ({});
 }
 
+void SorvaneContent::showFileMessageAfterPress (const juce::String& text, bool failure)
+{
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<SorvaneContent> (this), text, failure]
+        {
+            if (safe != nullptr)
+                safe->showFileMessage (text, failure);
+        });
+}
+
 void SorvaneContent::dropFileMessage()
 {
     if (fileMessage.isEmpty())

@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "editor/EditorGeometry.h"
+#include "patches/UserPatches.h"
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -154,8 +155,11 @@ void SorvaneContent::showSection (int section)
     globeCap.setVisible (onSky);
     skyOrder.setVisible (false);
     assignedTo.setVisible (false);
-    // PATCHES page
+    // PATCHES page. Stars that could not be read are said once, where the stars are.
     patchGrid.setVisible (section == patches);
+    if (section == patches)
+        if (const auto fault = UserPatches::takeFavouritesFault(); fault.isNotEmpty())
+            showFileMessageAfterPress (fault, true);
     orbitView.setVisible (section == noSection);
     showSkyViews (previous, section); // SKY page views
 

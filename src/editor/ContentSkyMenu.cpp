@@ -159,10 +159,11 @@ void SorvaneContent::installWeekFiles (const juce::Array<juce::File>& files)
     const auto folder = datasetsFolder();
     juce::File lastInstalled;
     juce::StringArray failures;
+    bool notAWeek = false;
     for (const auto& file : files)
     {
         juce::String error;
-        const auto installed = ostvel::installDataset (folder, file, error);
+        const auto installed = ostvel::installDataset (folder, file, error, &notAWeek);
         if (installed != juce::File())
             lastInstalled = installed;
         else
@@ -174,9 +175,11 @@ void SorvaneContent::installWeekFiles (const juce::Array<juce::File>& files)
     if (!failures.isEmpty())
     {
         const auto chosen = files.size();
-        const auto title =
-            chosen == 1 ? juce::String ("That file is not a week")
-                        : juce::String (chosen - failures.size()) + " of " + juce::String (chosen) + " installed";
+        // A good week the disk would not take is no fault of the file: the title says what failed.
+        const auto title = chosen != 1
+                               ? juce::String (chosen - failures.size()) + " of " + juce::String (chosen) + " installed"
+                           : notAWeek ? juce::String ("That file is not a week")
+                                      : juce::String ("The week could not be saved.");
         desktop.showMessage (title, failures.joinIntoString ("\n\n"));
 
         // The week status says it too, until a week that went in plays.

@@ -595,6 +595,9 @@ public:
         and keeps it until the next action: a control's hover text shows over it meanwhile and it comes back when the
         hover ends. Empty text ends a kept outcome quietly. */
     void showFileMessage (const juce::String& text, bool failure = false);
+    /** showFileMessage from the message queue: for what a press does, which the watcher of the next action hears only
+        after the pressed control, and would otherwise end at once. */
+    void showFileMessageAfterPress (const juce::String& text, bool failure = false);
     /** The next action (a press anywhere in the content, a key, another file) ends a kept file message; the line
         clears when it was showing it and a hover text stays where one shows. */
     void dropFileMessage();

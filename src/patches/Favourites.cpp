@@ -7,12 +7,18 @@ namespace sorvane
 {
 namespace
 {
-/** The starred keys and how reading the file went. */
+/** The starred keys, how reading the file went, and whether a failed read has been told. */
 struct Store
 {
     std::set<juce::String> keys;
     ReadFault fault = ReadFault::none;
+    bool told = false;
 };
+
+bool failed (ReadFault fault)
+{
+    return fault != ReadFault::none && fault != ReadFault::missing;
+}
 
 Store& store()
 {
@@ -27,7 +33,7 @@ Store& store()
 /** A file that exists but could not be read holds stars the set does not: writing the set would lose them. */
 bool loadFailed()
 {
-    return store().fault != ReadFault::none && store().fault != ReadFault::missing;
+    return failed (store().fault);
 }
 } // namespace
 
@@ -65,7 +71,24 @@ std::set<juce::String>& UserPatches::favourites()
 void UserPatches::reloadFavourites()
 {
     auto read = readFavourites (favouritesFile());
-    store() = Store { std::move (read.keys), read.fault };
+    // A file that still cannot be read has been told of already; one that failed after a good read has not.
+    const auto told = store().told && failed (read.fault);
+    store() = Store { std::move (read.keys), read.fault, told };
+}
+
+juce::String UserPatches::takeFavouritesFault()
+{
+    if (! loadFailed() || store().told)
+        return {};
+
+    // Mended since, it is taken quietly: nothing is said of a file that reads now.
+    reloadFavourites();
+    auto& stored = store();
+    if (! failed (stored.fault))
+        return {};
+
+    stored.told = true;
+    return "Your stars could not be read from favourites.txt, so none are shown. " + readFaultSentence (stored.fault);
 }
 
 bool UserPatches::isStarred (const juce::String& key)
@@ -80,6 +103,11 @@ juce::String UserPatches::toggleStar (const juce::String& key)
     // A key that holds a line break would come back from the file as two keys.
     if (key.containsAnyOf ("\r\n"))
         return "This patch cannot be starred: its name holds a line break.";
+
+    // The file may have been mended or removed since it could not be read: it is read again rather than refused
+    // for the life of the process.
+    if (loadFailed())
+        reloadFavourites();
 
     auto& keys = favourites();
     const bool wasStarred = keys.erase (key) > 0;

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirrow::presets
@@ -84,6 +85,17 @@ void setError (juce::String* error, const juce::String& message)
     if (error != nullptr)
         *error = message;
 }
+
+/** Makes a folder that must not exist yet inside its parent. Empty when made; otherwise a whole sentence giving the
+    system's reason. */
+juce::String makeNewFolder (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return "No folder name could be made from the pack's name.";
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0)
+        return sorvane::writeFaultSentence (errno);
+    return {};
+}
 } // namespace
 
 juce::String packFolderName (const juce::String& name)
@@ -148,10 +160,11 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
 
     // Everything is written out of sight first and moved into place by one rename once the presets and the manifest
     // are all there: an install that is killed part-way leaves nothing the library lists, and its name stays free.
-    const auto unfinished = presetsFolder.getChildFile (unfinishedFolderName());
-    if (presetsFolder == juce::File() || unfinished.exists() || ! unfinished.createDirectory())
+    const auto unfinished = presetsFolder == juce::File() ? juce::File()
+                                                           : presetsFolder.getChildFile (unfinishedFolderName());
+    if (const auto why = makeNewFolder (unfinished); why.isNotEmpty())
     {
-        setError (error, "The folder for the pack could not be made.");
+        setError (error, sorvane::notWrittenSentence ("The folder for the pack could not be made", why));
         return {};
     }
 

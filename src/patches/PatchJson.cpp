@@ -96,13 +96,19 @@ void UserPatches::applyPatch (const juce::var& patch, Tree& tree)
     }
 }
 
-int UserPatches::importFile (const juce::File& file, Tree& tree, int& count)
+int UserPatches::importFile (const juce::File& file, Tree& tree, int& count, juce::String* error)
 {
     count = 0;
+    if (error != nullptr)
+        error->clear();
 
     const auto read = readJsonFile (file, maxImportBytes, maxPatchJsonDepth);
     if (read.error.isNotEmpty())
+    {
+        if (error != nullptr)
+            *error = read.error;
         return 0;
+    }
 
     const auto format = read.value.isObject() ? read.value.getProperty ("format", {}).toString() : juce::String();
     if (format != "sorvane-patch")

@@ -24,9 +24,14 @@ void setFromFile (juce::RangedAudioParameter& parameter, float normalised)
 }
 
 /** The root element of a readable preset file: within the size and nesting limits, XML, root "SORVANE"; null
-    otherwise, with a whole sentence saying why put into fault when one is given. */
-std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::String* fault = nullptr)
+    otherwise, with a whole sentence saying why put into fault when one is given. wellFormed (when given) says whether
+    the file was read and parsed as XML, whatever its root. */
+std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::String* fault = nullptr,
+                                                  bool* wellFormed = nullptr)
 {
+    if (wellFormed != nullptr)
+        *wellFormed = false;
+
     const auto refuse = [fault] (const juce::String& why)
     {
         if (fault != nullptr)
@@ -42,6 +47,8 @@ std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::
     auto read = readXml (text, UserPatches::maxPresetDepth);
     if (read.root == nullptr)
         return refuse ("The file is not a patch. " + read.error);
+    if (wellFormed != nullptr)
+        *wellFormed = true;
     if (! read.root->getTagName().equalsIgnoreCase ("SORVANE"))
         return refuse ("The file is not a TORVIK patch.");
     return std::move (read.root);
@@ -197,10 +204,10 @@ bool UserPatches::isReadablePreset (const juce::File& file)
     return readPresetRoot (file) != nullptr;
 }
 
-juce::String UserPatches::presetReadFault (const juce::File& file)
+juce::String UserPatches::presetReadFault (const juce::File& file, bool* wellFormed)
 {
     juce::String fault;
-    readPresetRoot (file, &fault);
+    readPresetRoot (file, &fault, wellFormed);
     return fault;
 }
 

@@ -67,8 +67,10 @@ public:
     static bool isReadablePreset (const juce::File& file);
 
     /** Why loadPreset would refuse the file, as a whole sentence ("The file could not be found."); empty when it
-        would take it. Reads the file; changes nothing. Message thread. */
-    static juce::String presetReadFault (const juce::File& file);
+        would take it. wellFormed (when given) is set to whether the file was read and is well-formed XML, so that a
+        refused file can be told apart as another kind of XML rather than a damaged or unreadable one. Reads the file;
+        changes nothing. Message thread. */
+    static juce::String presetReadFault (const juce::File& file, bool* wellFormed = nullptr);
 
     /** No preset this instrument writes comes near these; larger or deeper preset files are not read at all. */
     static constexpr juce::int64 maxPresetBytes = 1 << 20;
@@ -94,8 +96,9 @@ public:
 
     /** Applies a "sorvane-patch" file. Returns 1 when a patch was applied, else 0 (tree untouched); count is set
         to 0. Files larger than maxImportBytes are refused unread, and texts nested deeper than maxPatchJsonDepth as
-        they are read. */
-    static int importFile (const juce::File& file, Tree& tree, int& count);
+        they are read. error (when given) is set to a whole sentence saying why a file could not be read or parsed;
+        it is left empty for a readable JSON file that is simply no patch. */
+    static int importFile (const juce::File& file, Tree& tree, int& count, juce::String* error = nullptr);
 
     /** The largest patch file importFile reads, in bytes. */
     static constexpr juce::int64 maxImportBytes = 1 << 20;
@@ -169,9 +172,15 @@ public:
     /** Reads "favourites.txt" again into favourites(), remembering whether it could be read. Message thread. */
     static void reloadFavourites();
 
+    /** When the favourites file could not be read, a whole sentence that says so and why, given once: later calls
+        return empty until a fresh read fails again after one that succeeded. Before it is given the file is read
+        again, so one mended since is taken quietly. Empty when the file was read or there is none. Message thread. */
+    static juce::String takeFavouritesFault();
+
     /** Stars or unstars key and saves. Returns empty when saved; otherwise a whole sentence saying why, and the stars
         stay as they were: an empty key or one holding a line break is not starred, and a failed save undoes the
-        toggle. Message thread. */
+        toggle. A favourites file that could not be read before is read again first, so one mended or removed since
+        takes stars again. Message thread. */
     static juce::String toggleStar (const juce::String& key);
 
     /** Writes the starred keys to "favourites.txt", safely. Returns empty when saved; otherwise a whole sentence

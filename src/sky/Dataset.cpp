@@ -238,13 +238,16 @@ DatasetCheck checkDatasetFile (const juce::File& file)
     return check;
 }
 
-juce::File installDataset (const juce::File& datasetsFolder, const juce::File& source, juce::String& error)
+juce::File installDataset (const juce::File& datasetsFolder, const juce::File& source, juce::String& error,
+                           bool* notAWeek)
 {
     error = {};
 
     DatasetCheck check;
     juce::MemoryBlock bytes;
     readAndCheck (source, check, bytes);
+    if (notAWeek != nullptr)
+        *notAWeek = check.error.isNotEmpty();
     if (check.error.isNotEmpty())
     {
         error = check.error;

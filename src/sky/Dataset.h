@@ -44,8 +44,10 @@ DatasetCheck checkDatasetFile (const juce::File& file);
 /** Checks source and copies the very bytes that were checked into datasetsFolder, named after the week's title
     ("Title.json", else "Title 2.json" ... "Title 99.json"). Returns the installed file, or an empty File with error set
     to the sentence to show. Never writes outside datasetsFolder and never replaces an existing file: when every name is
-    taken the install is refused. Message thread. */
-juce::File installDataset (const juce::File& datasetsFolder, const juce::File& source, juce::String& error);
+    taken the install is refused. notAWeek (when given) tells the two kinds of refusal apart: true when the source
+    itself failed the checks, false when a good week could not be saved into the folder. Message thread. */
+juce::File installDataset (const juce::File& datasetsFolder, const juce::File& source, juce::String& error,
+                           bool* notAWeek = nullptr);
 } // namespace ostvel
 
 namespace sorvane

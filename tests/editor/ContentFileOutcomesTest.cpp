@@ -23,6 +23,28 @@ protected:
         UserPatches::reloadFavourites();
     }
 
+    /** A press on the star box of the grid cell that holds key, heard by the grid and then, as in a window, by the
+        watcher of the next action. */
+    void pressGridStar (const juce::String& key)
+    {
+        auto& grid = content.patchGrid;
+        for (const auto& item : grid.items)
+            if (item.starKey == key)
+                grid.showItem (item.id);
+        const auto visible = grid.visibleItems();
+        const auto page = grid.pages()[(size_t) grid.currentPageIndex()];
+        for (int n = 0; n < page.count; ++n)
+            if (grid.items[(size_t) visible[(size_t) (page.start + n)]].starKey == key)
+            {
+                const auto star = grid.starBounds (n).getCentre();
+                const auto press = mouseAt (grid, star, star, false);
+                grid.mouseDown (press);
+                content.nextActionWatcher.mouseDown (press);
+                return;
+            }
+        FAIL() << "no cell shows " << key;
+    }
+
     /** A hover over a control and its end, as the pointer's way back from a dialog gives. */
     void hoverOverKill()
     {
@@ -87,16 +109,88 @@ TEST_F (FileOutcomes, AStarThatCannotBeSavedIsTakenBackAndSaysWhy)
     EXPECT_FALSE (content.starButton.getToggleState());
     EXPECT_TRUE (UserPatches::favouritesFile().isDirectory());
 
-    // The grid's star says the same.
+    // The grid's star says the same, pressed in the grid: the press goes on to the watcher that ends kept messages
+    // after the grid, and what the star said outlasts it.
     content.showFileMessage ({});
-    content.patchGrid.onStar (key);
+    content.showSection (sorvane::SorvaneContent::patches);
+    pressGridStar (key);
+    ASSERT_TRUE (pumpUntil ([this] { return content.fileMessage.isNotEmpty(); }));
     EXPECT_EQ (content.statusLine.getText(), said);
+    EXPECT_TRUE (content.fileMessageFailed);
     EXPECT_FALSE (UserPatches::isStarred (key));
+}
+
+// A favourites file that could not be read is not held against the stars for the life of the process: once it is
+// mended or removed, the next star reads it again and is kept.
+TEST_F (FileOutcomes, AFavouritesFileMendedSinceIsReadAgainAtTheNextStar)
+{
+    ASSERT_TRUE (UserPatches::favouritesFile().createDirectory());
+    UserPatches::reloadFavourites();
+    content.showSection (sorvane::SorvaneContent::patches);
+    pumpMessages (5);
+    content.dropFileMessage();
+    content.selectPatch (3);
+    const auto key = content.currentFavouriteKey();
+    content.toggleCurrentStar();
+    EXPECT_FALSE (UserPatches::isStarred (key));
+    content.dropFileMessage();
+
+    // Mended: a file again, with a star of its own.
+    ASSERT_TRUE (UserPatches::favouritesFile().deleteRecursively());
+    test::writeFile (UserPatches::favouritesFile(), "f/Elsewhere");
+    pressGridStar (key);
+    pumpMessages (5);
+    EXPECT_TRUE (content.fileMessage.isEmpty()) << content.fileMessage;
+    EXPECT_TRUE (UserPatches::isStarred (key));
+    EXPECT_TRUE (UserPatches::isStarred ("f/Elsewhere"));
+    EXPECT_EQ (sorvane::readFavouritesFile (UserPatches::favouritesFile()),
+               (std::set<juce::String> { key, "f/Elsewhere" }));
+
+    // Removed: the next star starts a new file.
+    ASSERT_TRUE (UserPatches::favouritesFile().deleteFile());
+    ASSERT_TRUE (UserPatches::favouritesFile().createDirectory());
+    UserPatches::reloadFavourites();
+    ASSERT_TRUE (UserPatches::favouritesFile().deleteRecursively());
+    content.toggleCurrentStar();
+    EXPECT_TRUE (content.fileMessage.isEmpty()) << content.fileMessage;
+    EXPECT_EQ (sorvane::readFavouritesFile (UserPatches::favouritesFile()), (std::set<juce::String> { key }));
+}
+
+// Stars that could not be read vanish from the grid: the PATCHES page says so, and why, once.
+TEST_F (FileOutcomes, UnreadableFavouritesAreSaidOnceOnThePatchesPage)
+{
+    ASSERT_TRUE (UserPatches::favouritesFile().createDirectory());
+    UserPatches::reloadFavourites();
+
+    content.showSection (sorvane::SorvaneContent::sky);
+    pumpMessages (5);
+    EXPECT_TRUE (content.fileMessage.isEmpty()) << content.fileMessage;
+
+    content.showSection (sorvane::SorvaneContent::patches);
+    ASSERT_TRUE (pumpUntil ([this] { return content.fileMessage.isNotEmpty(); }));
+    EXPECT_EQ (content.statusLine.getText(), "Your stars could not be read from favourites.txt, so none are shown. "
+                                             "It is not an ordinary file: it is a folder, a named pipe or a device.");
+    EXPECT_TRUE (content.fileMessageFailed);
+
+    // Once: neither showing the page again nor another editor says it again.
+    content.dropFileMessage();
+    content.showSection (sorvane::SorvaneContent::sky);
+    content.showSection (sorvane::SorvaneContent::patches);
+    pumpMessages (5);
+    EXPECT_TRUE (content.fileMessage.isEmpty()) << content.fileMessage;
+    {
+        EditorFixture other;
+        auto& second = other.open (1.0);
+        second.showSection (sorvane::SorvaneContent::patches);
+        pumpMessages (5);
+        EXPECT_TRUE (second.fileMessage.isEmpty()) << second.fileMessage;
+    }
 }
 
 TEST_F (FileOutcomes, ANameWithALineBreakIsNotStarredAndSaysSo)
 {
     content.patchGrid.onStar ("u/Two\nLines");
+    ASSERT_TRUE (pumpUntil ([this] { return content.fileMessage.isNotEmpty(); }));
     EXPECT_EQ (content.statusLine.getText(), "This patch cannot be starred: its name holds a line break.");
     EXPECT_TRUE (UserPatches::favourites().empty());
     EXPECT_FALSE (UserPatches::favouritesFile().exists());

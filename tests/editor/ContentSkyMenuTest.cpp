@@ -3,7 +3,10 @@
 #include "sky/BuiltInWeeks.h"
 #include "sky/Dataset.h"
 #include "views/PassingApproach.h"
+#include "support/UnprivilegedRun.h"
 #include "support/WeekFixtures.h"
+
+#include <functional>
 
 #include <map>
 
@@ -266,6 +269,63 @@ TEST_F (SkyMenuTest, BadWeekFilesInstallNothingAndSayWhy)
     content.installWeekFiles ({big});
     EXPECT_TRUE (refusalText.startsWith ("big.json - That file is ")) << refusalText;
     EXPECT_EQ (installedFileCount(), 0);
+}
+
+// A good week that the disk will not take is no fault of the file: the box says the save failed, the line says why.
+TEST_F (SkyMenuTest, AGoodWeekThatCannotBeSavedIsNotCalledNotAWeek)
+{
+    const auto week = writeFile ("Good.json", testing_sky::smallWeek ("\"mirrow\":{\"schema\":1,\"title\":\"Good\"}"));
+    const auto folder = sorvane::datasetsFolder();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        juce::String why;
+        bool needsPermissions = false;
+    };
+    const Case cases[]{
+        {"a file where the folder should be",
+         [&]
+         {
+             folder.getParentDirectory().createDirectory();
+             folder.replaceWithText ("not a folder");
+         },
+         "Good.json - Could not make the datasets folder at " + folder.getFullPathName() + "."},
+        {"a read-only folder",
+         [&]
+         {
+             folder.createDirectory();
+             ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+         },
+         "Good.json - Could not write Good.json into the datasets folder: the folder may not be written to.", true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.needsPermissions && !sorvane::test::permissionsHold())
+            continue;
+        c.spoil();
+        refusals = 0;
+        content.installWeekFiles ({week});
+
+        EXPECT_EQ (refusals, 1);
+        EXPECT_EQ (refusalTitle, "The week could not be saved.");
+        EXPECT_EQ (refusalText, c.why);
+        EXPECT_FALSE (isLive());
+
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        folder.deleteRecursively();
+        folder.deleteFile();
+    }
+
+    // Run as root (as CI runs), the whole test runs again as a musician would, where the read-only folder holds.
+    if (!sorvane::test::permissionsHold())
+    {
+        const auto child = sorvane::test::runTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.output;
+    }
 }
 
 TEST_F (SkyMenuTest, SeveralFilesInstallTheGoodOnesAndPlayTheLast)

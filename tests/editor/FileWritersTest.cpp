@@ -185,7 +185,7 @@ protected:
                                                                 processor.parameters, count, error);
                   return error + (folder != juce::File() ? " [installed]" : "");
               },
-              "[installed]", "The folder for the pack could not be made." },
+              "[installed]", "The folder for the pack could not be made: the folder may not be written to." },
             { "a week install",
               [datasets]
               {

@@ -1,5 +1,11 @@
 #include "editor/PatchesFixture.h"
 #include "patches/PackFile.h"
+#include "platform/FileGuards.h"
+#include "support/UnprivilegedRun.h"
+
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -43,18 +49,54 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     otherKind->setProperty ("format", "someone-else");
     otherKind->setProperty ("name", "x");
 
+    // What the readers say of a file they cannot take is what the musician is told.
+    const auto jsonFault = [] (const juce::File& file)
+    { return readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth).error; };
+    const auto presetFault = [] (const juce::File& file) { return UserPatches::presetReadFault (file); };
+    const auto scratch = ScopedCleanPresets::scratch();
+    scratch.createDirectory();
+
+    const auto pipe = scratch.getChildFile ("pipe.json");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = scratch.getChildFile ("device.torvikpreset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+    const auto brackets =
+        writeFile (scratch.getChildFile ("brackets.json"), juce::String::repeatedString ("[", 2000000));
+    const auto elements =
+        writeFile (scratch.getChildFile ("elements.torvikpreset"), juce::String::repeatedString ("<a>", 340000));
+    const auto brokenJson = writeFile (scratch.getChildFile ("text.json"), "just some words {");
+    const auto brokenXml = writeFile (scratch.getChildFile ("cut.torvikpreset"), "<SORVANE name=\"Cut\"><PARAM");
+    auto* bigPatch = new juce::DynamicObject();
+    bigPatch->setProperty ("format", "sorvane-patch");
+    bigPatch->setProperty ("parameters", new juce::DynamicObject());
+    bigPatch->setProperty ("padding", juce::String::repeatedString (" ", (int)UserPatches::maxImportBytes));
+    const auto bigPatchFile = writePackFile ("big patch.json", juce::var (bigPatch));
+
+    // A real preset that the musician may not read: only where permission bits hold (see the end of the test).
+    const auto locked = scratch.getChildFile ("locked.torvikpreset");
+    ASSERT_TRUE (UserPatches::folder().getChildFile ("Mine.torvikpreset").copyFileTo (locked));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
     struct Case
     {
         const char* label;
         juce::File file;
         const char* title;
-        const char* message;
+        juce::String message;
     };
     const Case cases[]{
         {"over the size limit", oversizedFile (mirrow::presets::maxPackBytes + 1), "Could not read that file",
          "That file is too large to be a TORVIK patch, bank or pack."},
-        {"not JSON", writeFile (ScopedCleanPresets::scratch().getChildFile ("text.json"), "just some words {"),
-         "Could not read that file", "It does not look like a TORVIK patch or bank."},
+        {"a named pipe", pipe, "Could not read that file",
+         "It is not an ordinary file: it is a folder, a named pipe or a device."},
+        {"a link to a device", device, "Could not read that file",
+         "It is not an ordinary file: it is a folder, a named pipe or a device."},
+        {"2,000,000 [", brackets, "Could not read that file", jsonFault (brackets)},
+        {"340,000 nested <a>", elements, "Could not read that file", presetFault (elements)},
+        {"not JSON", brokenJson, "Could not read that file", jsonFault (brokenJson)},
+        {"cut-off XML", brokenXml, "Could not read that file", presetFault (brokenXml)},
+        {"a patch over the patch limit", bigPatchFile, "Could not read that file", "The file is too large."},
+        {"a preset that may not be read", locked, "Could not read that file", "The file could not be read."},
         {"XML of another kind",
          writeFile (ScopedCleanPresets::scratch().getChildFile ("p.torvikpreset"), "<?xml version=\"1.0\"?><OTHER/>"),
          "Could not read that file", "It does not look like a TORVIK patch or bank."},
@@ -75,6 +117,9 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
+        if (c.file == locked && !permissionsHold())
+            continue;
+        EXPECT_TRUE (c.message.isNotEmpty()) << "every refusal has a sentence";
         messages.clear();
         const auto before = values();
         const auto undo = processor.history.undoStack.size();
@@ -94,6 +139,73 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     EXPECT_EQ (presets.getChildFile ("Mine.torvikpreset").loadFileAsString(), mine);
     EXPECT_EQ (UserPatches::favouritesFile().loadFileAsString(), stars);
     juce::ignoreUnused (tree);
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0600);
+
+    // Run as root (as CI runs), the whole test runs again as a musician would, where the locked preset is unreadable.
+    if (!permissionsHold())
+    {
+        const auto child = runTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.output;
+    }
+}
+
+// A pack whose folder cannot be made says the system's reason under the install's title, and leaves nothing.
+TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
+{
+    const auto pack = writePackFile ("dusk.json", packObject ("TORVIK", namedPack ("Dusk"), {packEntry ("A")}));
+    const auto presets = UserPatches::folder();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        juce::String why;
+        bool needsPermissions = false;
+    };
+    const Case cases[]{
+        {"a file where the presets folder should be",
+         [&]
+         {
+             presets.deleteRecursively();
+             writeFile (presets, "not a folder");
+         },
+         "The folder for the pack could not be made: something that is not an ordinary file is in the way."},
+        {"a read-only presets folder",
+         [&]
+         {
+             presets.createDirectory();
+             ::chmod (presets.getFullPathName().toRawUTF8(), 0555);
+         },
+         "The folder for the pack could not be made: the folder may not be written to.", true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.needsPermissions && !permissionsHold())
+            continue;
+        c.spoil();
+        const auto before = treeBelow (home());
+        messages.clear();
+
+        content.importChosenFile (pack);
+
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_EQ (messages[0].title, "Could not install that pack");
+        EXPECT_EQ (messages[0].text, c.why);
+        EXPECT_EQ (treeBelow (home()), before);
+
+        ::chmod (presets.getFullPathName().toRawUTF8(), 0755);
+        presets.deleteRecursively();
+        presets.deleteFile();
+    }
+
+    // Run as root (as CI runs), the whole test runs again as a musician would, where the read-only folder holds.
+    if (!permissionsHold())
+    {
+        const auto child = runTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.output;
+    }
 }
 
 TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)

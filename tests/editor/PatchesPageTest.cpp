@@ -1,6 +1,6 @@
 #include "editor/PatchesFixture.h"
 
-#include "platform/FileGuards.h"
+#include "support/UnprivilegedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -470,9 +470,9 @@ TEST_F (PatchesPage, APatchThatCannotBeReadSaysWhyItWasNotLoaded)
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (c.make (c.file));
         rescan();
-        if (juce::String text; c.state == Case::lockedOut && readSmallText (c.file, 1 << 20, text) == ReadFault::none)
+        if (c.state == Case::lockedOut && ! permissionsHold())
         {
-            c.file.deleteFile(); // the super-user reads every file
+            c.file.deleteFile(); // the super-user reads every file: this row runs in the unprivileged child below
             continue;
         }
 
@@ -523,6 +523,13 @@ TEST_F (PatchesPage, APatchThatCannotBeReadSaysWhyItWasNotLoaded)
     // The next press ends it.
     content.nextActionWatcher.mouseDown (torvik::testing::mouseAt (content.patchGrid, centre, centre, false));
     EXPECT_EQ (content.statusLine.getText(), "");
+
+    // Run as root (as CI runs), the whole test runs again as a musician would, where the locked file is unreadable.
+    if (! permissionsHold())
+    {
+        const auto child = runTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.output;
+    }
 }
 } // namespace
 } // namespace sorvane
