@@ -25,12 +25,15 @@ UserPatches::Written SorvaneProcessor::saveUserPatch (const juce::String& name)
     if (! saved)
         return saved;
 
-    const juce::ScopedLock state (stateLock);
-    provenanceAfterRestore.reset(); // a patch saved after a restore names the sound from now on
-    userPatchName = name.trim();
-    patchFile = saved.file;
-    packLabel = {};
-    initPatch = false;
+    {
+        // Held for the members only: the folder is scanned and the host told below, without it.
+        const juce::ScopedLock state (stateLock);
+        provenanceAfterRestore.reset(); // a patch saved after a restore names the sound from now on
+        userPatchName = name.trim();
+        patchFile = saved.file;
+        packLabel = {};
+        initPatch = false;
+    }
 
     refreshLibrary();
     updateHostDisplay();

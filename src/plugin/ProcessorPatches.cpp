@@ -23,18 +23,25 @@ const juce::String SorvaneProcessor::getProgramName (int index)
 
 void SorvaneProcessor::setCurrentProgram (int index)
 {
-    const juce::ScopedLock state (stateLock); // program is saved with the project, perhaps on another thread
+    // The program's values are set, and the host told, without the state lock: a host may hold its own lock while it
+    // tells a parameter's change or the program change to its view, and ask for the state on another thread while it
+    // holds that lock. The lock guards the provenance members alone, which change together, so that a save made
+    // meanwhile names either the sound before or this program, never a mixture of the two.
     const History::Transaction transaction (history);
 
     reverbSizeFollow.store (true);
-    program = juce::jlimit (0, getNumPrograms() - 1, index);
-    provenanceAfterRestore.reset(); // a program chosen after a restore names the sound from now on
-    userPatchName = {};
-    patchFile = juce::File();
-    initPatch = false;
-    packLabel = {};
+    const auto chosen = juce::jlimit (0, getNumPrograms() - 1, index);
+    UserPatches::applyFactoryPatch ((unsigned int) chosen, parameters);
 
-    UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
+    {
+        const juce::ScopedLock state (stateLock); // program is saved with the project, perhaps on another thread
+        program = chosen;
+        provenanceAfterRestore.reset(); // a program chosen after a restore names the sound from now on
+        userPatchName = {};
+        patchFile = juce::File();
+        initPatch = false;
+        packLabel = {};
+    }
 
     // A host selects programs from its own thread or from inside its own call to the plug-in, where the wrapper
     // holds back the parameters' notifications: the new values reach the host from the message thread a moment

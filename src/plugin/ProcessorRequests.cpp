@@ -7,13 +7,18 @@ namespace sorvane
 void SorvaneProcessor::handleAsyncUpdate()
 {
     // A host may save or restore the project on another thread meanwhile: the update waits for it, never the host.
-    const juce::ScopedLock state (stateLock);
-
-    // The provenance of a project restored on another thread; a program change queued after it replaces it below.
-    if (provenanceAfterRestore.has_value())
+    // The state lock is held around the processor's own members only. Parameters are set, and the host, the
+    // history's listener and the disk are called, without it: a host may hold a lock of its own while it takes a
+    // parameter's change, and ask for the state on another thread while it holds it.
     {
-        restoreProvenance (*provenanceAfterRestore);
-        provenanceAfterRestore.reset();
+        const juce::ScopedLock state (stateLock);
+
+        // The provenance of a project restored on another thread; a program change queued after it replaces it below.
+        if (provenanceAfterRestore.has_value())
+        {
+            restoreProvenance (*provenanceAfterRestore);
+            provenanceAfterRestore.reset();
+        }
     }
 
     // The order is fixed: the airlock is released before queued values are set (one of them may be the airlock
@@ -47,15 +52,21 @@ void SorvaneProcessor::handleAsyncUpdate()
     if (hostValuesPending.exchange (false))
         sendHostValues();
 
-    // A request replaces a live week only when it is for the week the "week" parameter names now: one that no longer
-    // matches it is stale (a block that read the parameter before a restore brought a live week back, say). Should
-    // the parameter have moved on, the render path asks again for its new value.
-    askForWeekWhileQuiet();
-    const auto requestedWeek = pendingWeekIndex.exchange (-1);
-    if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex && ! isStaleForLiveWeek (requestedWeek))
     {
-        loadRequestedWeek (requestedWeek);
-        loadedWeekIndex = requestedWeek;
+        // A restore on another thread may bring a live week back meanwhile: the request is taken and served with
+        // the lock held, so that it never replaces the week the restore has just installed.
+        const juce::ScopedLock state (stateLock);
+
+        // A request replaces a live week only when it is for the week the "week" parameter names now: one that no
+        // longer matches it is stale (a block that read the parameter before a restore brought a live week back,
+        // say). Should the parameter have moved on, the render path asks again for its new value.
+        askForWeekWhileQuiet();
+        const auto requestedWeek = pendingWeekIndex.exchange (-1);
+        if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex && ! isStaleForLiveWeek (requestedWeek))
+        {
+            loadRequestedWeek (requestedWeek);
+            loadedWeekIndex = requestedWeek;
+        }
     }
 
     // What a restore on another thread left for the message thread.

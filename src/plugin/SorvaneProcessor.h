@@ -326,7 +326,10 @@ public:
     std::atomic<bool> levelGlide { false };
 
     /** Held by the state functions and the asynchronous update, so that a host may save or restore on any thread
-        without waiting for the message thread. Never taken by the audio thread. */
+        without waiting for the message thread. Never taken by the audio thread. Outside the state functions it is
+        held around the processor's own members only, never while a parameter is set or the host, a listener or the
+        disk is called: a host may take a parameter's change or a display update under a lock of its own, and ask
+        for the state on another thread while it holds that lock. */
     juce::CriticalSection stateLock;
     /** Message-thread work that a restore on another thread leaves to the asynchronous update. */
     std::atomic<bool> refreshLibraryAfterRestore { false }, clearHistoryAfterRestore { false };
