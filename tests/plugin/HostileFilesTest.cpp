@@ -14,6 +14,7 @@
 #include "support/PatchTree.h"
 #include "support/PresetsFolder.h"
 #include "support/SettingsFiles.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -282,18 +283,6 @@ TEST_F (HostileFiles, DeeplyNestedWeekTextIsRefusedBeforeTheParser)
 
 namespace
 {
-/** A state block as the framework writes one around any XML text. */
-juce::MemoryBlock stateBlockAround (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    out.flush();
-    return block;
-}
-
 /** True for a whole sentence: a capital first, a full stop last. */
 bool isSentence (const juce::String& text)
 {
@@ -355,7 +344,7 @@ TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndThePro
         { "state", true,
           [&] (const juce::String& text)
           {
-              const auto block = stateBlockAround (text);
+              const auto block = sorvane::testing::makeStateBlock (text);
               processor->setStateInformation (block.getData(), (int) block.getSize());
               return processor->weekStatus();
           } },
@@ -369,7 +358,7 @@ TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndThePro
               xml->setAttribute ("live", 1);
               xml->setAttribute ("liveTitle", "Crafted");
               xml->setAttribute ("liveJson", text);
-              const auto block = stateBlockAround (xml->toString());
+              const auto block = sorvane::testing::makeStateBlock (xml->toString());
               processor->setStateInformation (block.getData(), (int) block.getSize());
               return processor->weekStatus();
           } },

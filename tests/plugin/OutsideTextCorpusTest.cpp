@@ -46,8 +46,8 @@ void expectSameXml (const juce::String& text, int maxDepth, const juce::String& 
     EXPECT_TRUE (sorvane::test::sameXml (read.root.get(), framework.get()));
 }
 
-/** The XML text inside a state block. */
-juce::String stateText (const juce::MemoryBlock& block)
+/** The XML text inside a state block, as written. */
+juce::String writtenStateText (const juce::MemoryBlock& block)
 {
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (block.getData(), 4));
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
@@ -150,7 +150,7 @@ TEST_F (OutsideTextCorpus, SavedProjectStatesAndTheWeeksInsideThemReadAsBefore)
     {
         juce::MemoryBlock block;
         processor.getStateInformation (block);
-        const auto text = stateText (block);
+        const auto text = writtenStateText (block);
         expectSameXml (text, SorvaneProcessor::maximumStateDepth, what);
         const auto week = juce::parseXML (text)->getStringAttribute ("liveJson");
         if (week.isNotEmpty())
@@ -181,7 +181,7 @@ TEST_F (OutsideTextCorpus, SavedProjectStatesAndTheWeeksInsideThemReadAsBefore)
     // The control characters went in as references XML forbids, and still read back.
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    EXPECT_TRUE (stateText (block).contains ("&#27;")) << "the take's name lost its escape";
-    EXPECT_TRUE (stateText (block).contains ("&#26;")) << "the scale lost its end-of-file mark";
+    EXPECT_TRUE (writtenStateText (block).contains ("&#27;")) << "the take's name lost its escape";
+    EXPECT_TRUE (writtenStateText (block).contains ("&#26;")) << "the scale lost its end-of-file mark";
 }
 } // namespace
