@@ -3,7 +3,7 @@
 #include "sky/BuiltInWeeks.h"
 #include "sky/Dataset.h"
 #include "views/PassingApproach.h"
-#include "support/UnprivilegedRun.h"
+#include "support/TestChild.h"
 #include "support/WeekFixtures.h"
 
 #include <functional>
@@ -323,8 +323,8 @@ TEST_F (SkyMenuTest, AGoodWeekThatCannotBeSavedIsNotCalledNotAWeek)
     // Run as root (as CI runs), the whole test runs again as a musician would, where the read-only folder holds.
     if (!sorvane::test::permissionsHold())
     {
-        const auto child = sorvane::test::runTestUnprivileged();
-        EXPECT_TRUE (child.passed) << child.output;
+        const auto child = sorvane::test::runThisTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.failure;
     }
 }
 

@@ -1,9 +1,8 @@
 #include "editor/PatchesFixture.h"
 #include "platform/Settings.h"
 #include "sky/Dataset.h"
-#include "support/ChildProcess.h"
 #include "support/SettingsFiles.h"
-#include "support/TestBinaryChild.h"
+#include "support/TestChild.h"
 #include "support/WeekFixtures.h"
 
 #include <gtest/gtest.h>
@@ -261,7 +260,10 @@ protected:
         writer.prepare();
         const auto before = writer.snapshot();
 
-        test::ChildLimits limits;
+        test::TestChild child { "FileWriterChild.RunsTheWriteItsParentAsksFor", writer.name };
+        // The child builds its editor on the parent's files before it takes the limits, which are the write's alone.
+        child.limitsFromStart = false;
+        auto& limits = child.limits;
         std::optional<test::ScopedMode> mode, openFolder;
         juce::String expected;
         switch (fault)
@@ -293,12 +295,12 @@ protected:
             break;
         }
 
-        const auto outcome = test::runTestInChild ("FileWriterChild.RunsTheWriteItsParentAsksFor", writer.name, limits);
+        const auto outcome = test::runTestInChild (child);
         mode.reset();
         openFolder.reset();
 
-        ASSERT_TRUE (outcome.finished) << outcome.failure;
-        const auto text = juce::String::fromUTF8 (outcome.text.c_str());
+        ASSERT_TRUE (outcome.passed) << outcome.failure;
+        const auto text = juce::String::fromUTF8 (outcome.report.c_str());
         EXPECT_TRUE (writer.snapshot() == before) << "the files at stake changed";
         for (const auto* success : successTexts)
             EXPECT_FALSE (text.contains (success)) << text;

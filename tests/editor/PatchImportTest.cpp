@@ -1,7 +1,7 @@
 #include "editor/PatchesFixture.h"
 #include "patches/PackFile.h"
 #include "platform/FileGuards.h"
-#include "support/UnprivilegedRun.h"
+#include "support/TestChild.h"
 
 #include <functional>
 
@@ -144,8 +144,8 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
     // Run as root (as CI runs), the whole test runs again as a musician would, where the locked preset is unreadable.
     if (!permissionsHold())
     {
-        const auto child = runTestUnprivileged();
-        EXPECT_TRUE (child.passed) << child.output;
+        const auto child = runThisTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.failure;
     }
 }
 
@@ -203,8 +203,8 @@ TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
     // Run as root (as CI runs), the whole test runs again as a musician would, where the read-only folder holds.
     if (!permissionsHold())
     {
-        const auto child = runTestUnprivileged();
-        EXPECT_TRUE (child.passed) << child.output;
+        const auto child = runThisTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.failure;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "editor/PatchesFixture.h"
 
-#include "support/UnprivilegedRun.h"
+#include "support/TestChild.h"
 
 #include <gtest/gtest.h>
 
@@ -527,8 +527,8 @@ TEST_F (PatchesPage, APatchThatCannotBeReadSaysWhyItWasNotLoaded)
     // Run as root (as CI runs), the whole test runs again as a musician would, where the locked file is unreadable.
     if (! permissionsHold())
     {
-        const auto child = runTestUnprivileged();
-        EXPECT_TRUE (child.passed) << child.output;
+        const auto child = runThisTestUnprivileged();
+        EXPECT_TRUE (child.passed) << child.failure;
     }
 }
 } // namespace

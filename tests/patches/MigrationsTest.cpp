@@ -189,12 +189,12 @@ TEST_F (Migrations, CopiesTheDiskRefusedAreMadeAtALaterStartAndNothingElse)
     test::writeFile (old.getChildFile ("Vast.haverinpreset"), large);
     test::writeFile (old.getChildFile ("Wide.sorvanepreset"), large);
 
-    test::TestChildSetup setup;
-    setup.environment = { { oldPresetsForChild, old.getFullPathName().toStdString() },
-                          { newPresetsForChild, UserPatches::folder().getFullPathName().toStdString() } };
-    setup.fileSizeLimit = nearlyFull;
-    const auto child = test::runTestInChild ("MigrationsChild.DISABLED_CopyOnANearlyFullDisk", setup);
-    ASSERT_TRUE (child.passed()) << child.output;
+    test::TestChild copy { "MigrationsChild.DISABLED_CopyOnANearlyFullDisk" };
+    copy.environment = { { oldPresetsForChild, old.getFullPathName().toStdString() },
+                         { newPresetsForChild, UserPatches::folder().getFullPathName().toStdString() } };
+    copy.limits.fileSizeLimit = nearlyFull;
+    const auto child = test::runTestInChild (copy);
+    ASSERT_TRUE (child.passed) << child.failure;
 
     const auto presets = UserPatches::folder();
     EXPECT_TRUE (presets.getChildFile ("Warm.torvikpreset").existsAsFile());

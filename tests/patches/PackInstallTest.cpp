@@ -368,9 +368,12 @@ TEST_F (PackInstall, AnInstallKilledPartWayLeavesNothingListedAndItsNameFree)
     const auto presets = UserPatches::folder();
     ASSERT_TRUE (presets.createDirectory());
 
-    const auto child = test::runTestInChild ("PackInstallChild.DISABLED_KilledPartWay",
-                                             { { { killedInstallFolder, presets.getFullPathName().toStdString() } } });
-    ASSERT_EQ (child.signal, SIGKILL) << child.output;
+    test::TestChild install { "PackInstallChild.DISABLED_KilledPartWay" };
+    install.environment = { { killedInstallFolder, presets.getFullPathName().toStdString() } };
+    const auto child = test::runTestInChild (install);
+    ASSERT_TRUE (child.ran) << child.failure;
+    ASSERT_FALSE (child.timedOut) << child.failure;
+    ASSERT_EQ (child.signal, SIGKILL) << child.failure;
     ASSERT_GE (test::treeBelow (presets).size(), 500) << "the presets written before the kill are on the disk";
 
     const auto contents = mirrow::presets::scanLibrary (UserPatches::library());

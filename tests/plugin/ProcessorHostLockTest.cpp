@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/PresetsFolder.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -90,23 +91,11 @@ private:
     std::thread saver;
 };
 
-/** The patch provenance a saved project carries, as one line. */
-juce::String provenanceSavedIn (const juce::MemoryBlock& block)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (xml == nullptr)
-        return "unreadable";
-    juce::StringArray line;
-    for (const auto* key : { "program", "userPatch", "patchFile", "initPatch", "packLabel" })
-        line.add (xml->getStringAttribute (key));
-    return line.joinIntoString ("|");
-}
-
 juce::String provenanceSavedBy (SorvaneProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    return provenanceSavedIn (block);
+    return testing::savedProvenance (block);
 }
 
 /** One way the message thread reaches the host: what comes before it, unwatched, and the step the host watches. */
@@ -185,7 +174,7 @@ TEST (ProcessorHostLock, TheHostsSaveUnderItsOwnLockFinishesWhileThePluginCallsI
         ASSERT_GT (host.calls, 0) << "the step did not reach the host";
         EXPECT_TRUE (host.savedInTime) << "the plug-in held a lock of its own while it called the host, and the host's "
                                           "save, made under the host's lock, had to wait for it";
-        const auto saved = provenanceSavedIn (host.saved);
+        const auto saved = testing::savedProvenance (host.saved);
         EXPECT_TRUE (saved == before || saved == after) << saved << "\nbefore: " << before << "\nafter: " << after;
     }
 }

@@ -852,18 +852,6 @@ TEST (ProcessorStateThreads, AWorkerSavesAndRestoresWhileTheMessageThreadWorks)
     }
     worker.join();
 }
-/** The provenance a saved project carries, as one line. */
-juce::String savedProvenanceLine (const juce::MemoryBlock& block)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (xml == nullptr)
-        return "unreadable";
-    juce::StringArray line;
-    for (const auto* key : { "program", "userPatch", "patchFile", "initPatch", "packLabel" })
-        line.add (xml->getStringAttribute (key));
-    return line.joinIntoString ("|");
-}
-
 /** The provenance of a processor as its saved project carries it. */
 juce::String provenanceLine (const SorvaneProcessor& p)
 {
@@ -932,7 +920,7 @@ TEST (ProcessorStateThreads, AWorkerSavesWhileUndoAndRedoStepThroughPatchChanges
         {
             juce::MemoryBlock block;
             p.getStateInformation (block);
-            seen.add (savedProvenanceLine (block));
+            seen.add (testing::savedProvenance (block));
             ++saves;
         } while (! stop.load());
     });

@@ -312,22 +312,22 @@ TEST (InstallDataset, AFailedInstallLeavesNoFolderItMade)
     const auto product = scratch.folder.getChildFile ("TORVIK");
     const auto datasets = product.getChildFile ("Datasets");
 
-    sorvane::test::TestChildSetup setup;
-    setup.environment = { { weekForChild, source.getFullPathName().toStdString() },
-                          { datasetsForChild, datasets.getFullPathName().toStdString() } };
-    setup.fileSizeLimit = 64;
-    const auto child = sorvane::test::runTestInChild ("InstallDatasetChild.DISABLED_OnAFullDisk", setup);
-    ASSERT_TRUE (child.passed()) << child.output;
+    sorvane::test::TestChild install { "InstallDatasetChild.DISABLED_OnAFullDisk" };
+    install.environment = { { weekForChild, source.getFullPathName().toStdString() },
+                            { datasetsForChild, datasets.getFullPathName().toStdString() } };
+    install.limits.fileSizeLimit = 64;
+    const auto child = sorvane::test::runTestInChild (install);
+    ASSERT_TRUE (child.passed) << child.failure;
     EXPECT_FALSE (datasets.exists());
     EXPECT_FALSE (product.exists()) << "nor the folder above it that the install made";
 
     // A folder that was there before the install stays, empty or not.
     product.createDirectory();
-    ASSERT_TRUE (sorvane::test::runTestInChild ("InstallDatasetChild.DISABLED_OnAFullDisk", setup).passed());
+    ASSERT_TRUE (sorvane::test::runTestInChild (install).passed);
     EXPECT_TRUE (product.isDirectory());
     EXPECT_FALSE (datasets.exists());
     datasets.createDirectory();
-    ASSERT_TRUE (sorvane::test::runTestInChild ("InstallDatasetChild.DISABLED_OnAFullDisk", setup).passed());
+    ASSERT_TRUE (sorvane::test::runTestInChild (install).passed);
     EXPECT_TRUE (datasets.isDirectory());
 }
 

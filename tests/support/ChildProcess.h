@@ -2,13 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <grp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -32,6 +37,106 @@ struct ChildLimits
 constexpr uid_t unprivilegedUser = 65534;
 constexpr gid_t unprivilegedGroup = 65534;
 
+/** Whether permission bits hold for this process: the super-user reads and writes every file whatever they say. */
+inline bool permissionsHold()
+{
+    return ::geteuid() != 0;
+}
+
+/** In a child process: takes limits (gives up root, then sets the file-size limit and what its signal does). Calls
+    only what may be called between a fork and an exec. False when that could not be done. */
+inline bool takeLimits (const ChildLimits& limits)
+{
+    if (limits.unprivileged && ::geteuid() == 0)
+    {
+        if (::setgroups (0, nullptr) != 0 || ::setgid (unprivilegedGroup) != 0 || ::setuid (unprivilegedUser) != 0)
+            return false;
+    }
+    if (limits.fileSizeLimit.has_value())
+    {
+        ::signal (SIGXFSZ, limits.sizeSignalIgnored ? SIG_IGN : SIG_DFL);
+        const rlimit limit { *limits.fileSizeLimit, *limits.fileSizeLimit };
+        if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+            return false;
+    }
+    return true;
+}
+
+/** How a child process ended. */
+struct ChildEnd
+{
+    int status = 0;        ///< as waitpid gives it
+    bool timedOut = false; ///< it was still running at its time limit, and was killed
+
+    int exitCode() const { return WIFEXITED (status) ? WEXITSTATUS (status) : -1; }
+    int signal() const { return WIFSIGNALED (status) ? WTERMSIG (status) : 0; }
+
+    /** How it ended, in words: "" for an exit with 0. */
+    std::string describe (int timeoutSeconds) const
+    {
+        if (timedOut)
+            return "did not finish within " + std::to_string (timeoutSeconds) + " s";
+        if (signal() != 0)
+            return "ended by signal " + std::to_string (signal());
+        if (exitCode() != 0)
+            return "exited with " + std::to_string (exitCode());
+        return {};
+    }
+};
+
+/** Reads the pipes the child pid writes into (read ends, closed here) to their ends, each into its text, and waits for
+    the child. A child still running after timeoutSeconds is killed. Reading every pipe as it fills means a child that
+    writes much never waits on a full one. */
+inline ChildEnd awaitChild (pid_t pid, std::vector<std::pair<int, std::string*>> pipes, int timeoutSeconds)
+{
+    ChildEnd end;
+    std::vector<pollfd> ends;
+    for (const auto& pipe : pipes)
+        ends.push_back ({ pipe.first, POLLIN, 0 });
+    auto open = ends.size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (timeoutSeconds);
+    while (open > 0)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 && ! end.timedOut)
+        {
+            // The pipes end once the killed child is gone.
+            end.timedOut = true;
+            ::kill (pid, SIGKILL);
+        }
+        const int ready =
+            ::poll (ends.data(), ends.size(), end.timedOut ? 1000 : (int) std::max<long long> (left.count(), 1));
+        if (ready < 0 && errno != EINTR)
+            break;
+        for (size_t i = 0; i < ends.size(); ++i)
+        {
+            if (ends[i].fd < 0 || ends[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const auto n = ::read (ends[i].fd, buffer, sizeof (buffer));
+            if (n > 0)
+            {
+                pipes[i].second->append (buffer, (size_t) n);
+                continue;
+            }
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            ::close (ends[i].fd);
+            ends[i].fd = -1;
+            --open;
+        }
+    }
+    for (const auto& e : ends)
+        if (e.fd >= 0)
+            ::close (e.fd);
+
+    while (::waitpid (pid, &end.status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return end;
+}
+
 /** What came back from the child: the text its body returned, or why there is none. */
 struct ChildOutcome
 {
@@ -43,8 +148,10 @@ struct ChildOutcome
 /** Runs body in a forked child under limits and hands back the text it returns. The child writes the text into a
     pipe and leaves with _exit, so nothing of the parent's is torn down twice; changes it makes in memory stay in the
     child. Only the calling thread lives on in the child, so body should touch files and plain data, not the message
-    loop or a window on the screen. */
-inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<juce::String()>& body)
+    loop or a window on the screen. A child still running after timeoutSeconds (one that waits on a lock another
+    thread held at the fork) is killed instead of holding the test for ever. */
+inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<juce::String()>& body,
+                                int timeoutSeconds = 60)
 {
     ChildOutcome outcome;
     int ends[2];
@@ -66,20 +173,8 @@ inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<j
     if (pid == 0)
     {
         ::close (ends[0]);
-        // A child that waits on a lock another thread held at the fork ends instead of holding the test for ever.
-        ::alarm (60);
-        if (limits.unprivileged && ::geteuid() == 0)
-        {
-            if (::setgroups (0, nullptr) != 0 || ::setgid (unprivilegedGroup) != 0 || ::setuid (unprivilegedUser) != 0)
-                ::_exit (3);
-        }
-        if (limits.fileSizeLimit.has_value())
-        {
-            ::signal (SIGXFSZ, limits.sizeSignalIgnored ? SIG_IGN : SIG_DFL);
-            const rlimit limit { *limits.fileSizeLimit, *limits.fileSizeLimit };
-            if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
-                ::_exit (4);
-        }
+        if (! takeLimits (limits))
+            ::_exit (3);
 
         const auto text = body();
         const auto* bytes = text.toRawUTF8();
@@ -97,27 +192,9 @@ inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<j
     }
 
     ::close (ends[1]);
-    char buffer[4096];
-    for (;;)
-    {
-        const auto n = ::read (ends[0], buffer, sizeof (buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        outcome.text.append (buffer, (size_t) n);
-    }
-    ::close (ends[0]);
-
-    int status = 0;
-    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    outcome.finished = WIFEXITED (status) && WEXITSTATUS (status) == 0;
-    if (WIFSIGNALED (status))
-        outcome.failure = "ended by signal " + std::to_string (WTERMSIG (status));
-    else if (WIFEXITED (status) && WEXITSTATUS (status) != 0)
-        outcome.failure = "exited with " + std::to_string (WEXITSTATUS (status));
+    const auto end = awaitChild (pid, { { ends[0], &outcome.text } }, timeoutSeconds);
+    outcome.finished = ! end.timedOut && end.exitCode() == 0;
+    outcome.failure = end.describe (timeoutSeconds);
     return outcome;
 }
 

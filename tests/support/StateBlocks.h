@@ -26,4 +26,17 @@ inline juce::String stateText (const juce::MemoryBlock& block)
         return xml->toString();
     return {};
 }
+
+/** The patch provenance a state block written by the processor carries (program, user patch, patch file, initial
+    patch, pack label), as one line. */
+inline juce::String savedProvenance (const juce::MemoryBlock& block)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (xml == nullptr)
+        return "unreadable";
+    juce::StringArray line;
+    for (const auto* key : { "program", "userPatch", "patchFile", "initPatch", "packLabel" })
+        line.add (xml->getStringAttribute (key));
+    return line.joinIntoString ("|");
+}
 } // namespace sorvane::testing

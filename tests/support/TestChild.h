@@ -1,8 +1,20 @@
 #pragma once
 
+// One test of this test program run again in a child process: the program itself is started afresh by exec, with a
+// filter naming that one test, and an environment that tells it what to do and under which limits. Unlike a plain
+// fork, the child holds no copy of another thread's lock, so it cannot wait on one for ever; it builds its own fixture,
+// on the files its parent left where the parent told it.
+
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,7 +23,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,111 +30,237 @@ extern char** environ;
 
 namespace sorvane::test
 {
-/** How a test run in a child process ended: its exit code when it exited, the signal when one ended it, and what it
-    printed. */
+/** Set in a child only: what its test is to do. The test program keeps the parent's home folder when it is set. */
+constexpr const char* childTaskVariable = "TORVIK_TEST_CHILD_TASK";
+/** Set in a child that takes its limits itself (see applyChildLimits): the file-size limit in bytes. */
+constexpr const char* childFileSizeLimitVariable = "TORVIK_TEST_CHILD_FILE_SIZE_LIMIT";
+/** Set in a child that takes its limits itself, under a file-size limit whose signal keeps its default. */
+constexpr const char* childSizeSignalVariable = "TORVIK_TEST_CHILD_SIZE_SIGNAL";
+/** Set in a child that takes its limits itself and gives up root with them. */
+constexpr const char* childUnprivilegedVariable = "TORVIK_TEST_CHILD_UNPRIVILEGED";
+/** The descriptor a child hands text back to its parent through. */
+constexpr int childReportDescriptor = 3;
+
+/** A run of one test of this program in a child process. */
+struct TestChild
+{
+    /** The one test the child runs ("Suite.Name"). A test meant only for children may be named DISABLED_..., so that
+        no other run picks it up. */
+    std::string test;
+    /** What the child is to do, which its test reads with childTask(). A child with a task works in its parent's home
+        folder (the parent's files are what it works on); one without makes a home of its own, which is removed after
+        it even when it was killed. */
+    std::optional<std::string> task;
+    /** More variables for the child's environment. */
+    std::vector<std::pair<std::string, std::string>> environment;
+    /** The limits the child runs under. */
+    ChildLimits limits;
+    /** Whether the limits are taken before the child's program starts, so that all of it runs under them; one that
+        gives up root then goes without the screen, whose key only root may read. When false, the child's test takes
+        them itself with applyChildLimits, once its fixture is built. */
+    bool limitsFromStart = true;
+    /** A child still running after this long has hung, and is killed. */
+    int timeoutSeconds = 300;
+};
+
+/** How a child's run of its test went. */
 struct TestChildOutcome
 {
-    int exitCode = -1;
-    int signal = 0;
-    std::string output;
-
-    bool passed() const { return exitCode == 0 && signal == 0; }
+    bool ran = false;      ///< the child started the test (a filter that names no test runs nothing and exits with 0)
+    bool passed = false;   ///< it ran the test, the test passed and the child exited with 0
+    bool timedOut = false; ///< it was still running at its time limit, and was killed
+    int exitCode = -1;     ///< its exit code, when it exited
+    int signal = 0;        ///< the signal that ended it, when one did
+    std::string report;    ///< what its test handed back with reportToParent
+    std::string output;    ///< everything it printed
+    std::string failure;   ///< for a child that did not pass: why, followed by what it printed
 };
 
-/** What a test child is given before it starts: extra environment variables, and a limit on the size of any file
-    it writes (a write past it fails with EFBIG, and SIGXFSZ is ignored so the process lives on). */
-struct TestChildSetup
+/** In a child: its task; none in a process that is no child or a child without one. */
+inline std::optional<std::string> childTask()
 {
-    std::vector<std::pair<std::string, std::string>> environment;
-    std::optional<rlim_t> fileSizeLimit;
-};
+    if (const char* task = std::getenv (childTaskVariable))
+        return std::string (task);
+    return std::nullopt;
+}
 
-/** Runs one test of this test program in a process of its own: the program started afresh by exec, filtered to that
-    test (disabled tests included, so a test body meant only for a child is named DISABLED_...), without the
-    GoogleTest settings of this run's environment (shards, filters, reports). Between the fork and the exec the child
-    only sets its limits, so no lock held by another thread of this process can stop it. A child still running after
-    ten minutes is ended by its alarm. Blocks until the child has ended. */
-inline TestChildOutcome runTestInChild (const std::string& testName, const TestChildSetup& setup = {})
+/** In a child whose limits are not taken from its start, just before the work they are meant for: takes them (gives up
+    root, sets the file-size limit). True when there are none. False when they could not be taken. */
+inline bool applyChildLimits()
+{
+    ChildLimits limits;
+    limits.unprivileged = std::getenv (childUnprivilegedVariable) != nullptr;
+    if (const char* limitText = std::getenv (childFileSizeLimitVariable))
+    {
+        limits.fileSizeLimit = (rlim_t) std::strtoull (limitText, nullptr, 10);
+        limits.sizeSignalIgnored = std::getenv (childSizeSignalVariable) == nullptr;
+    }
+    return takeLimits (limits);
+}
+
+/** In a child: hands text back to the parent (once). */
+inline bool reportToParent (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    auto left = text.getNumBytesAsUTF8();
+    while (left > 0)
+    {
+        const auto n = ::write (childReportDescriptor, bytes, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        left -= (size_t) n;
+    }
+    return ::close (childReportDescriptor) == 0;
+}
+
+/** Runs child.test in a child process as child asks, and waits for it to end (at most child.timeoutSeconds). The
+    child's environment is this one's without the test runner's settings (a shard index or a filter of this run would
+    leave the one test out), with the child's task, limits and variables. */
+inline TestChildOutcome runTestInChild (const TestChild& child)
 {
     TestChildOutcome outcome;
 
-    std::error_code ignored;
-    const auto program = std::filesystem::read_symlink ("/proc/self/exe", ignored).string();
-    std::vector<std::string> arguments { program, "--gtest_filter=" + testName, "--gtest_also_run_disabled_tests" };
-
-    std::vector<std::string> environment;
-    for (auto** entry = environ; *entry != nullptr; ++entry)
-        if (std::string (*entry).rfind ("GTEST_", 0) != 0)
-            environment.emplace_back (*entry);
-    for (const auto& [name, value] : setup.environment)
-        environment.push_back (name + "=" + value);
-
-    // Everything the child needs is made before the fork.
-    std::vector<char*> argv, envp;
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
-    for (auto& entry : environment)
-        envp.push_back (entry.data());
-    envp.push_back (nullptr);
-
-    int ends[2];
-    if (program.empty() || ::pipe2 (ends, O_CLOEXEC) != 0)
+    char program[PATH_MAX] {};
+    if (::readlink ("/proc/self/exe", program, sizeof (program) - 1) <= 0)
     {
-        outcome.output = "no pipe or no program to start";
+        outcome.failure = "this program could not be found";
+        return outcome;
+    }
+
+    std::vector<std::string> arguments { program, "--gtest_filter=" + child.test, "--gtest_also_run_disabled_tests",
+                                         "--gtest_color=no", "--gtest_brief=0" };
+
+    const bool startsUnprivileged = child.limitsFromStart && child.limits.unprivileged && ::geteuid() == 0;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string variable (*entry);
+        const auto has = [&] (const char* start) { return variable.rfind (start, 0) == 0; };
+        if (has ("GTEST_") || has ("TORVIK_TEST_CHILD_")
+            || (startsUnprivileged && (has ("DISPLAY=") || has ("XAUTHORITY="))))
+            continue;
+        environment.push_back (variable);
+    }
+    if (child.task.has_value())
+        environment.push_back (std::string (childTaskVariable) + "=" + *child.task);
+    for (const auto& [name, value] : child.environment)
+        environment.push_back (name + "=" + value);
+    if (! child.limitsFromStart)
+    {
+        if (child.limits.fileSizeLimit.has_value())
+        {
+            environment.push_back (std::string (childFileSizeLimitVariable) + "="
+                                   + std::to_string (*child.limits.fileSizeLimit));
+            if (! child.limits.sizeSignalIgnored)
+                environment.push_back (std::string (childSizeSignalVariable) + "=default");
+        }
+        if (child.limits.unprivileged)
+            environment.push_back (std::string (childUnprivilegedVariable) + "=1");
+    }
+
+    // Everything the child needs is made before the fork: between it and the exec, only calls that allocate nothing.
+    const auto pointers = [] (std::vector<std::string>& texts)
+    {
+        std::vector<char*> result;
+        for (auto& text : texts)
+            result.push_back (text.data());
+        result.push_back (nullptr);
+        return result;
+    };
+    auto argv = pointers (arguments);
+    auto envp = pointers (environment);
+
+    int printed[2], report[2];
+    if (::pipe2 (printed, O_CLOEXEC) != 0)
+    {
+        outcome.failure = "no pipe";
+        return outcome;
+    }
+    if (::pipe2 (report, O_CLOEXEC) != 0)
+    {
+        ::close (printed[0]);
+        ::close (printed[1]);
+        outcome.failure = "no pipe";
         return outcome;
     }
 
     const auto pid = ::fork();
-    if (pid < 0)
-    {
-        ::close (ends[0]);
-        ::close (ends[1]);
-        outcome.output = "no fork";
-        return outcome;
-    }
-
     if (pid == 0)
     {
-        ::dup2 (ends[1], STDOUT_FILENO);
-        ::dup2 (ends[1], STDERR_FILENO);
-        ::alarm (600);
-        if (setup.fileSizeLimit.has_value())
-        {
-            ::signal (SIGXFSZ, SIG_IGN);
-            const rlimit limit { *setup.fileSizeLimit, *setup.fileSizeLimit };
-            if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
-                ::_exit (126);
-        }
+        // A descriptor moved onto itself keeps its close-on-exec flag, which is cleared instead.
+        const auto moveTo = [] (int from, int to)
+        { return from == to ? ::fcntl (to, F_SETFD, 0) == 0 : ::dup2 (from, to) == to; };
+        if (! moveTo (printed[1], STDOUT_FILENO) || ! moveTo (printed[1], STDERR_FILENO)
+            || ! moveTo (report[1], childReportDescriptor))
+            ::_exit (126);
+        if (child.limitsFromStart && ! takeLimits (child.limits))
+            ::_exit (125);
         ::execve (argv[0], argv.data(), envp.data());
         ::_exit (127);
     }
-
-    ::close (ends[1]);
-    char buffer[4096];
-    for (;;)
+    ::close (printed[1]);
+    ::close (report[1]);
+    if (pid < 0)
     {
-        const auto n = ::read (ends[0], buffer, sizeof (buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        outcome.output.append (buffer, (size_t) n);
+        ::close (printed[0]);
+        ::close (report[0]);
+        outcome.failure = "no fork";
+        return outcome;
     }
-    ::close (ends[0]);
 
-    int status = 0;
-    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (WIFEXITED (status))
-        outcome.exitCode = WEXITSTATUS (status);
-    if (WIFSIGNALED (status))
-        outcome.signal = WTERMSIG (status);
+    const auto end = awaitChild (pid, { { printed[0], &outcome.output }, { report[0], &outcome.report } },
+                                 child.timeoutSeconds);
+    outcome.timedOut = end.timedOut;
+    outcome.exitCode = end.exitCode();
+    outcome.signal = end.signal();
 
     // A child that was ended had no chance to remove the home folder the test program gives itself.
-    std::filesystem::remove_all (std::filesystem::temp_directory_path() / ("torvik-tests-" + std::to_string (pid)),
-                                 ignored);
+    if (! child.task.has_value())
+    {
+        std::error_code ignored;
+        const auto home = std::filesystem::temp_directory_path() / ("torvik-tests-" + std::to_string (pid));
+        std::filesystem::remove_all (home, ignored);
+    }
+
+    // A filter that names no test runs nothing and passes: the child must have run exactly this one test.
+    const auto printedLine = [&] (const std::string& line) { return outcome.output.find (line) != std::string::npos; };
+    outcome.ran = printedLine ("[ RUN      ] " + child.test + "\n");
+    outcome.passed = outcome.ran && ! end.timedOut && outcome.exitCode == 0
+                     && printedLine ("[       OK ] " + child.test + " (") && printedLine ("[  PASSED  ] 1 test.");
+    if (outcome.passed)
+        return outcome;
+    if (outcome.exitCode == 125)
+        outcome.failure = "the child could not take its limits";
+    else if (outcome.exitCode == 127)
+        outcome.failure = "the child could not start " + std::string (program);
+    else if (! end.timedOut && outcome.exitCode == 0 && ! outcome.ran)
+        outcome.failure = "the child ran no test named " + child.test;
+    else if (! end.timedOut && outcome.exitCode == 0)
+        outcome.failure = "the child did not pass " + child.test;
+    else
+        outcome.failure = "the child " + end.describe (child.timeoutSeconds);
+    outcome.failure += "; it printed:\n" + outcome.output;
     return outcome;
+}
+
+/** Runs the current test once more in a child that starts as the unprivileged user "nobody", in a home of its own,
+    for a test whose rows need permission bits that hold: called from its body where they do not (see
+    permissionsHold), so that as root (as CI runs) the rows are run as a musician would meet them. */
+inline TestChildOutcome runThisTestUnprivileged()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr)
+    {
+        TestChildOutcome outcome;
+        outcome.failure = "no test is running";
+        return outcome;
+    }
+    TestChild child;
+    child.test = std::string (info->test_suite_name()) + "." + info->name();
+    child.limits.unprivileged = true;
+    return runTestInChild (child);
 }
 } // namespace sorvane::test

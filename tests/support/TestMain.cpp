@@ -4,7 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
-#include "support/TestBinaryChild.h"
+#include "support/TestChild.h"
 #include "support/WindowManagerAtoms.h"
 
 #include <cstdlib>
