@@ -1,3 +1,5 @@
+// label: threads (the look-ups run on a watched thread of their own)
+
 // The user's folders (the product's folder, Documents and Music behind the dialogs) are found where the framework finds
 // them, while the list that names them, ~/.config/user-dirs.dirs, is read through the guard for outside files.
 
@@ -7,11 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <future>
-#include <thread>
 
 namespace
 {
@@ -21,27 +20,6 @@ using sorvane::platform::specialLocation;
 juce::File userDirsList()
 {
     return juce::File ("~/.config/user-dirs.dirs");
-}
-
-/** Runs lookUp on a thread of its own and returns what it returned. A look-up that hangs fails the test instead of
-    blocking the suite: a named pipe it waits on is then opened for writing and closed, which ends the wait; one still
-    not done after that ends the test run. */
-juce::String lookUpWatched (const std::function<juce::String()>& lookUp, const juce::String& what)
-{
-    auto done = std::make_shared<std::promise<juce::String>>();
-    auto result = done->get_future();
-    std::thread ([lookUp, done] { done->set_value (lookUp()); }).detach();
-
-    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
-        return result.get();
-
-    ADD_FAILURE() << what << ": the look-up did not finish within ten seconds";
-    hostile::releasePipeReader (userDirsList());
-    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
-        return result.get();
-
-    std::fprintf (stderr, "%s: the look-up hangs for good; the test run ends here.\n", what.toRawUTF8());
-    std::_Exit (1);
 }
 
 class UserFolders : public ::testing::Test
@@ -157,7 +135,7 @@ TEST_F (UserFolders, AListThatIsNoOrdinaryFileOrIsHugeGivesTheDefaultFoldersWith
         {
             const auto what = juce::String (lookUp.name) + ", " + hostile::hostileName (kind);
             SCOPED_TRACE (what);
-            EXPECT_EQ (lookUpWatched (lookUp.lookUp, what), lookUp.expected);
+            EXPECT_EQ (hostile::readWatched (lookUp.lookUp, userDirsList(), what), lookUp.expected);
         }
     }
 }

@@ -1,3 +1,5 @@
+// label: threads (the readers run on a watched thread of their own)
+
 // Every reader of a file the instrument reads, given what a hostile or broken folder may hold in its place: text nested
 // far deeper than any real file, a named pipe, a link to /dev/zero and a file far larger than the reader's limit.
 
@@ -18,11 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <future>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,27 +32,6 @@ namespace
 using hostile::Hostile;
 using hostile::hostileName;
 using hostile::plant;
-
-/** Runs read on a thread of its own and returns what it returned. A reader that hangs fails the test instead of
-    blocking the suite: a named pipe it waits on is then opened for writing and closed, which ends the wait; a reader
-    still not done after that ends the test run. */
-juce::String readGuarded (const std::function<juce::String()>& read, const juce::File& file, const juce::String& what)
-{
-    auto done = std::make_shared<std::promise<juce::String>>();
-    auto result = done->get_future();
-    std::thread ([read, done] { done->set_value (read()); }).detach();
-
-    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
-        return result.get();
-
-    ADD_FAILURE() << what << ": the reader did not finish within ten seconds";
-    hostile::releasePipeReader (file);
-    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
-        return result.get();
-
-    std::fprintf (stderr, "%s: the reader hangs for good; the test run ends here.\n", what.toRawUTF8());
-    std::_Exit (1);
-}
 
 const std::vector<Hostile> jsonKinds { Hostile::deepArrays, Hostile::deepObjects, Hostile::namedPipe,
                                        Hostile::zeroLink, Hostile::overLimit };
@@ -209,7 +187,7 @@ TEST_F (HostileFiles, EveryReaderRefusesDeepTextPipesDevicesAndHugeFilesWithoutH
             const auto file = reader.place();
             plant (file, kind);
 
-            const auto outcome = readGuarded ([&reader, file] { return reader.read (file); }, file, what);
+            const auto outcome = hostile::readWatched ([&reader, file] { return reader.read (file); }, file, what);
             EXPECT_EQ (outcome, reader.expected (file, kind));
             file.deleteRecursively();
             datasets.deleteRecursively();
@@ -248,7 +226,7 @@ TEST_F (HostileFiles, AWeekFileThatIsThereButCannotBeReadIsNotReportedMissing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (readGuarded ([file = c.file] { return ostvel::checkDatasetFile (file).error; }, c.file, c.what),
+        EXPECT_EQ (hostile::readWatched ([file = c.file] { return ostvel::checkDatasetFile (file).error; }, c.file, c.what),
                    c.error);
     }
 }

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,5 +80,27 @@ inline void releasePipeReader (const juce::File& file)
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0)
         ::close (fd);
+}
+
+/** Runs read on a thread of its own and returns what it returned. A reader that hangs fails the test instead of
+    blocking the suite: the named pipe at file, which it may wait on, is then opened for writing and closed, which
+    ends the wait; a reader still not done after that ends the test run. */
+inline juce::String readWatched (const std::function<juce::String()>& read, const juce::File& file,
+                                 const juce::String& what)
+{
+    auto done = std::make_shared<std::promise<juce::String>>();
+    auto result = done->get_future();
+    std::thread ([read, done] { done->set_value (read()); }).detach();
+
+    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
+        return result.get();
+
+    ADD_FAILURE() << what << ": the reader did not finish within ten seconds";
+    releasePipeReader (file);
+    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
+        return result.get();
+
+    std::fprintf (stderr, "%s: the reader hangs for good; the test run ends here.\n", what.toRawUTF8());
+    std::_Exit (1);
 }
 } // namespace hostile
