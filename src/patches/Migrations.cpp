@@ -1,7 +1,6 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
-#include "platform/XmlReader.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextFromBytes.h"
 #include "patches/SafeNames.h"
@@ -78,14 +77,8 @@ Copied copyOldPreset (const juce::File& source, const juce::File& target)
 /** The trimmed "name" of a slot preset; empty when it is not a readable preset or has no name. */
 juce::String slotName (const juce::File& slot)
 {
-    juce::String text;
-    if (! readSmallTextFile (slot, UserPatches::maxPresetBytes, text))
-        return {};
-
-    const auto root = readXml (text, UserPatches::maxPresetDepth).root;
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
-        return {};
-    return root->getStringAttribute ("name").trim();
+    const auto root = UserPatches::readPresetRoot (slot);
+    return root == nullptr ? juce::String() : root->getStringAttribute ("name").trim();
 }
 
 /** The first of file, then stem + " 2", " 3" ... beside it (with file's extension), that does not exist as

@@ -23,42 +23,11 @@ void setFromFile (juce::RangedAudioParameter& parameter, float normalised)
     parameter.setValueNotifyingHost (std::isfinite (normalised) ? normalised : parameter.getDefaultValue());
 }
 
-/** The root element of a readable preset file: within the size and nesting limits, XML, root "SORVANE"; null
-    otherwise, with a whole sentence saying why put into fault when one is given. wellFormed (when given) says whether
-    the file was read and parsed as XML, whatever its root. */
-std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::String* fault = nullptr,
-                                                  bool* wellFormed = nullptr)
-{
-    if (wellFormed != nullptr)
-        *wellFormed = false;
-
-    const auto refuse = [fault] (const juce::String& why)
-    {
-        if (fault != nullptr)
-            *fault = why;
-        return std::unique_ptr<juce::XmlElement>();
-    };
-
-    // A preset may come from anyone: its text goes only to the reader that cannot be led into deep recursion.
-    juce::String text;
-    if (const auto read = readSmallText (file, UserPatches::maxPresetBytes, text); read != ReadFault::none)
-        return refuse (readFaultSentence (read));
-
-    auto read = readXml (text, UserPatches::maxPresetDepth);
-    if (read.root == nullptr)
-        return refuse ("The file is not a patch. " + read.error);
-    if (wellFormed != nullptr)
-        *wellFormed = true;
-    if (! read.root->getTagName().equalsIgnoreCase ("SORVANE"))
-        return refuse ("The file is not a TORVIK patch.");
-    return std::move (read.root);
-}
-
 /** The patch name a preset file holds: its "name" attribute, or its file name when it has none. Empty when the
     file is not a readable preset. */
 juce::String storedPatchName (const juce::File& file)
 {
-    const auto root = readPresetRoot (file);
+    const auto root = UserPatches::readPresetRoot (file);
     if (root == nullptr)
         return {};
     return root->getStringAttribute ("name", file.getFileNameWithoutExtension()).trim();
@@ -197,6 +166,34 @@ UserPatches::Written UserPatches::savePreset (const juce::String& patchName, Tre
     if (auto error = writeFileSafely (file, text.toRawUTF8(), text.getNumBytesAsUTF8()); error.isNotEmpty())
         return { {}, error };
     return { file, {} };
+}
+
+std::unique_ptr<juce::XmlElement> UserPatches::readPresetRoot (const juce::File& file, juce::String* fault,
+                                                               bool* wellFormed)
+{
+    if (wellFormed != nullptr)
+        *wellFormed = false;
+
+    const auto refuse = [fault] (const juce::String& why)
+    {
+        if (fault != nullptr)
+            *fault = why;
+        return std::unique_ptr<juce::XmlElement>();
+    };
+
+    // A preset may come from anyone: its text goes only to the reader that cannot be led into deep recursion.
+    juce::String text;
+    if (const auto read = readSmallText (file, UserPatches::maxPresetBytes, text); read != ReadFault::none)
+        return refuse (readFaultSentence (read));
+
+    auto read = readXml (text, UserPatches::maxPresetDepth);
+    if (read.root == nullptr)
+        return refuse ("The file is not a patch. " + read.error);
+    if (wellFormed != nullptr)
+        *wellFormed = true;
+    if (! read.root->getTagName().equalsIgnoreCase ("SORVANE"))
+        return refuse ("The file is not a TORVIK patch.");
+    return std::move (read.root);
 }
 
 bool UserPatches::isReadablePreset (const juce::File& file)

@@ -1,7 +1,5 @@
 #include "patches/UserPatches.h"
 
-#include "platform/FileGuards.h"
-#include "platform/XmlReader.h"
 #include "platform/SafeWrite.h"
 #include "patches/PackFile.h"
 #include "patches/PackInstall.h"
@@ -19,18 +17,6 @@ const juce::String presetExtension (".torvikpreset");
 bool isSlotPreset (const juce::File& file)
 {
     return file.getFileNameWithoutExtension().startsWith ("slot-");
-}
-
-std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file)
-{
-    juce::String text;
-    if (! readSmallTextFile (file, UserPatches::maxPresetBytes, text))
-        return {};
-
-    auto root = readXml (text, UserPatches::maxPresetDepth).root;
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("SORVANE"))
-        return {};
-    return root;
 }
 
 /** A number from a pack in the parameter's units, as a normalised value; the default when it is not finite. */
@@ -112,7 +98,7 @@ UserPatches::Written UserPatches::exportPack (const juce::File& file, const mirr
 {
     juce::Array<juce::var> entries;
     for (const auto& preset : userPresets())
-        if (const auto root = readPresetRoot (preset))
+        if (const auto root = UserPatches::readPresetRoot (preset))
             entries.add (presetToVar (*root, preset.getFileNameWithoutExtension(), tree));
 
     count = entries.size();

@@ -66,6 +66,13 @@ public:
         root "SORVANE". Reads the file; changes nothing. Message thread. */
     static bool isReadablePreset (const juce::File& file);
 
+    /** The root element of a readable preset file: an ordinary file within maxPresetBytes, well-formed XML nesting at
+        most maxPresetDepth deep, root "SORVANE". Null otherwise, with a whole sentence saying why put into fault when
+        one is given; wellFormed (when given) says whether the file was read and parsed as XML, whatever its root.
+        Message thread. */
+    static std::unique_ptr<juce::XmlElement> readPresetRoot (const juce::File& file, juce::String* fault = nullptr,
+                                                             bool* wellFormed = nullptr);
+
     /** Why loadPreset would refuse the file, as a whole sentence ("The file could not be found."); empty when it
         would take it. wellFormed (when given) is set to whether the file was read and is well-formed XML, so that a
         refused file can be told apart as another kind of XML rather than a damaged or unreadable one. Reads the file;

@@ -2,13 +2,11 @@
 
 #include "plugin/SorvaneProcessor.h"
 
-#include "platform/FileGuards.h"
-#include "platform/XmlReader.h"
 #include "platform/TextFromBytes.h"
+#include "platform/XmlReader.h"
 #include "plugin/ControllerProfiles.h"
 #include "plugin/StateMigration.h"
 #include "sky/Dataset.h"
-#include "sky/Feed.h"
 
 #include <cmath>
 

@@ -199,7 +199,7 @@ DatasetCheck checkDataset (const juce::String& text, const juce::String& default
 
     check.objectCount = (std::int32_t) objects;
 
-    check.feed = parseFeed (text);
+    check.feed = feedFromJson (root);
     if (check.feed.error.isNotEmpty())
     {
         check.error = check.feed.error;

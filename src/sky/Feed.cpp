@@ -1,6 +1,5 @@
 #include "sky/Feed.h"
 
-#include "platform/FileGuards.h"
 #include "platform/JsonReader.h"
 
 #include <algorithm>
@@ -62,16 +61,19 @@ namespace
 
 Feed parseFeed (const juce::String& text)
 {
-    Feed feed;
-
-    auto read = sorvane::readJson (text, maximumFeedDepth);
+    const auto read = sorvane::readJson (text, maximumFeedDepth);
     if (read.error.isNotEmpty())
     {
+        Feed feed;
         feed.error = "Could not read the feed. " + read.error;
         return feed;
     }
-    const auto root = std::move (read.value);
+    return feedFromJson (read.value);
+}
 
+Feed feedFromJson (const juce::var& root)
+{
+    Feed feed;
     const auto& days = root["near_earth_objects"];
     auto* dayObject = days.getDynamicObject();
     if (dayObject == nullptr || days.isArray())

@@ -40,4 +40,7 @@ inline constexpr int maximumFeedDepth = 64;
     its "close_approach_data"), sorted by time. A text nested deeper than maximumFeedDepth is refused. Never
     throws; a failure is returned in Feed::error. Message thread. */
 Feed parseFeed (const juce::String& text);
+
+/** parseFeed for a feed's JSON that has been read already. Message thread. */
+Feed feedFromJson (const juce::var& root);
 } // namespace ostvel
