@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane
@@ -88,6 +89,8 @@ public:
         auto& top = stack.back();
         if (++top.members > maximumJsonMembers)
             return refuse ("It holds an object with more members than any file of its kind.");
+        if (names.insert (name).second && (int) names.size() > maximumJsonNames)
+            return refuse ("It uses more different names than any file of its kind.");
         top.pendingName = juce::Identifier (juce::String::fromUTF8 (name.data(), (int) name.size()));
         return true;
     }
@@ -117,6 +120,7 @@ private:
 
     const int maxDepth;
     std::vector<Open> stack;
+    std::unordered_set<std::string> names;
 
     static juce::var wholeNumber (juce::uint64 magnitude, juce::int64 value)
     {

@@ -3,6 +3,8 @@
 #include <expat.h>
 
 #include <limits>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane
@@ -116,12 +118,24 @@ private:
     XML_Parser parser;
     const int maxDepth;
     const bool controlsStoodIn;
+    std::unordered_set<std::string> names;
     std::vector<Open> stack;
     juce::MemoryOutputStream text;
     bool inCdata = false;
 
     /** A value as the file meant it. */
     juce::String valueOf (const juce::String& parsed) const { return controlsStoodIn ? withControlsBack (parsed) : parsed; }
+
+    /** Counts a name among the file's different ones; false, with the text refused, once there are too many. */
+    bool countName (const XML_Char* name)
+    {
+        if (names.insert (name).second && (int) names.size() > maximumXmlNames)
+        {
+            refuse ("It uses more different names than any file of its kind.");
+            return false;
+        }
+        return true;
+    }
 
     void refuse (const juce::String& why)
     {
@@ -150,12 +164,16 @@ private:
         if ((int) stack.size() >= maxDepth)
             return refuse ("It nests more deeply than any file of its kind.");
 
+        if (! countName (name))
+            return;
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
         int count = 0;
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
             if (++count > maximumXmlAttributes)
                 return refuse ("One of its elements has more attributes than any file of its kind.");
+            if (! countName (a[0]))
+                return;
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), valueOf (juce::String::fromUTF8 (a[1])));
         }
         stack.push_back ({ std::move (element), {} });

@@ -45,6 +45,15 @@ TEST (JsonReader, RefusesWhatIsNotWellFormedShallowJsonWithASentence)
         manyMembers << (i > 0 ? "," : "") << "\"m" << i << "\":0";
     manyMembers << "}";
 
+    // Many objects, none too large, that between them use new names without end.
+    const auto manyNames = [] (int count)
+    {
+        juce::String text ("[");
+        for (int i = 0; i < count; ++i)
+            text << (i % 1000 == 0 ? (i > 0 ? "},{" : "{") : ",") << "\"n" << i << "\":0";
+        return text + "}]";
+    };
+
     const struct
     {
         const char* what;
@@ -65,6 +74,8 @@ TEST (JsonReader, RefusesWhatIsNotWellFormedShallowJsonWithASentence)
         { "a null character", "[\"a\\u0000b\"]", "It holds a text with a null character in it." },
         { "one level too deep", nested (9), "It nests more deeply than any file of its kind." },
         { "too many members", manyMembers, "It holds an object with more members than any file of its kind." },
+        { "too many different names", manyNames (maximumJsonNames + 1),
+          "It uses more different names than any file of its kind." },
     };
 
     for (const auto& c : cases)
@@ -76,6 +87,7 @@ TEST (JsonReader, RefusesWhatIsNotWellFormedShallowJsonWithASentence)
     }
 
     EXPECT_TRUE (readJson (nested (8), 8).value.isArray());
+    EXPECT_TRUE (readJson (manyNames (maximumJsonNames), 8).value.isArray());
 }
 
 TEST (JsonReader, CraftedDeepTextsEndInASentenceOnASmallStack)

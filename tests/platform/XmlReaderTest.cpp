@@ -62,6 +62,23 @@ TEST (XmlReader, RefusesWhatIsNotAWellFormedShallowDocumentWithASentence)
         manyAttributes << " a" << i << "=\"\"";
     manyAttributes << "/>";
 
+    // Many elements, none with too many attributes, that between them use new attribute names without end; and
+    // elements each named anew.
+    const auto manyNames = [] (int count)
+    {
+        juce::String text ("<a>");
+        for (int i = 0; i < count; ++i)
+            text << (i % 200 == 0 ? (i > 0 ? "/><b" : "<b") : "") << " n" << i << "=\"\"";
+        return text + "/></a>";
+    };
+    const auto manyElementNames = [] (int count)
+    {
+        juce::String text ("<a>");
+        for (int i = 0; i < count; ++i)
+            text << "<e" << i << "/>";
+        return text + "</a>";
+    };
+
     const struct
     {
         const char* what;
@@ -83,6 +100,10 @@ TEST (XmlReader, RefusesWhatIsNotAWellFormedShallowDocumentWithASentence)
           "It holds a document type declaration, which no file of its kind has." },
         { "one level too deep", nested (9), "It nests more deeply than any file of its kind." },
         { "too many attributes", manyAttributes, "One of its elements has more attributes than any file of its kind." },
+        { "too many different attribute names", manyNames (maximumXmlNames),
+          "It uses more different names than any file of its kind." },
+        { "too many different element names", manyElementNames (maximumXmlNames),
+          "It uses more different names than any file of its kind." },
     };
 
     for (const auto& c : cases)
@@ -95,6 +116,8 @@ TEST (XmlReader, RefusesWhatIsNotAWellFormedShallowDocumentWithASentence)
 
     // At the limits it is read.
     EXPECT_NE (readXml (nested (8), 8).root, nullptr);
+    EXPECT_NE (readXml (manyNames (maximumXmlNames - 2), 8).root, nullptr);
+    EXPECT_NE (readXml (manyElementNames (maximumXmlNames - 1), 8).root, nullptr);
     juce::String enoughAttributes ("<a");
     for (int i = 0; i < maximumXmlAttributes; ++i)
         enoughAttributes << " a" << i << "=\"\"";
