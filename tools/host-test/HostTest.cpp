@@ -615,6 +615,152 @@ TEST_F (HostTest, CraftedPrivateSectionsLeaveTheInstanceWorking)
 }
 
 //======================================================================================================================
+// What the instrument tells the host from its own message thread: without an editor open, the plug-in's copy of the
+// framework runs a message thread of its own, apart from the host's (this test's main thread).
+
+/** What the host's side of one parameter heard from the plug-in's thread, in order: "begin", "end" and values. */
+class HeardFromThePlugin : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HeardFromThePlugin (juce::AudioProcessorParameter& parameterToWatch) : parameter (parameterToWatch)
+    {
+        parameter.addListener (this);
+    }
+
+    ~HeardFromThePlugin() override { parameter.removeListener (this); }
+
+    struct Event
+    {
+        juce::String what;
+        float value = 0.0f;
+    };
+
+    std::vector<Event> events()
+    {
+        const juce::ScopedLock sl (lock);
+        return heard;
+    }
+
+    /** Called on the plug-in's thread inside each value it tells, with the parameter's host-side lock held. */
+    std::function<void()> onValue;
+
+private:
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return; // the host's own resynchronisation, not the plug-in telling
+        {
+            const juce::ScopedLock sl (lock);
+            heard.push_back ({ "value", newValue });
+        }
+        if (onValue)
+            onValue();
+    }
+
+    void parameterGestureChanged (int, bool starting) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+        const juce::ScopedLock sl (lock);
+        heard.push_back ({ starting ? "begin" : "end", 0.0f });
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    juce::CriticalSection lock;
+    std::vector<Event> heard;
+};
+
+/** Runs the host's message loop until the condition holds or ten seconds pass. */
+template <typename Condition>
+bool runMessageLoopUntil (Condition condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        runMessageLoop (10);
+    }
+    return true;
+}
+
+TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostAsOneGesture)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioProcessorParameter* program = nullptr;
+    for (auto* p : instance->getParameters())
+        if (p->getName (100) == "Program")
+            program = p;
+    ASSERT_NE (program, nullptr);
+    HeardFromThePlugin heardProgram (*program), heardGravity (*instance->getParameters()[gravityIndex]);
+
+    // A MIDI program change: the instrument applies it on its own message thread and tells the host from there.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
+    renderBlocks (*instance, midi);
+    ASSERT_TRUE (runMessageLoopUntil ([&heardProgram] { return heardProgram.events().size() >= 3; }));
+    runMessageLoop (200);
+
+    const auto events = heardProgram.events();
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_EQ (events[0].what, "begin");
+    EXPECT_EQ (events[1].what, "value");
+    EXPECT_NEAR (events[1].value, 7.0f / 186.0f, 1.0e-6f);
+    EXPECT_EQ (events[2].what, "end");
+    EXPECT_EQ (instance->getCurrentProgram(), 7);
+    EXPECT_NEAR (program->getValue(), 7.0f / 186.0f, 1.0e-6f);
+
+    // The program's values were told too; gravity is 1.00 in program 8.
+    const auto gravityEvents = heardGravity.events();
+    ASSERT_FALSE (gravityEvents.empty());
+    EXPECT_NEAR (gravityEvents.back().value, 1.0f, 1.0e-6f);
+    EXPECT_NEAR (instance->getParameters()[gravityIndex]->getValue(), 1.0f, 1.0e-6f);
+    instance->releaseResources();
+}
+
+TEST_F (HostTest, AHostSettingAParameterFromItsCallbackIsNeverKeptWaitingByThePlugIn)
+{
+    // A host that holds a lock of its own in its parameter callbacks, and sets parameters on another thread while
+    // holding it, waits for the plug-in if the plug-in calls back while holding the parameter's own lock. Here the
+    // host's callback waits for its main thread to set the same parameter: if the plug-in held the parameter's lock
+    // around the call, that could not finish until the callback gave up.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+    auto* gravity = instance->getParameters()[gravityIndex];
+    HeardFromThePlugin heard (*gravity);
+
+    juce::WaitableEvent setRequested, setDone;
+    std::atomic<bool> asked { false }, finishedInTime { false };
+    heard.onValue = [&] {
+        if (asked.exchange (true))
+            return;
+        setRequested.signal();
+        finishedInTime = setDone.wait (5000);
+    };
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
+    renderBlocks (*instance, midi);
+    ASSERT_TRUE (runMessageLoopUntil ([&setRequested] { return setRequested.wait (0); }));
+    gravity->setValue (0.5f); // on the host's message thread, straight into the plug-in's controller
+    setDone.signal();
+    runMessageLoop (300);
+
+    EXPECT_TRUE (finishedInTime.load()) << "the host's call into the plug-in waited for the plug-in's callback";
+    renderBlocks (*instance);
+    runMessageLoop (300);
+    for (int i = 0; i < 116; ++i)
+        EXPECT_TRUE (std::isfinite (instance->getParameters()[i]->getValue())) << i;
+    instance->releaseResources();
+}
+
+//======================================================================================================================
 // The editor, opened through the host's side of VST3 as a DAW opens it. These need a display (xvfb-run).
 
 void pump (int milliseconds)
