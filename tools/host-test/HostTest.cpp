@@ -460,12 +460,6 @@ juce::MemoryBlock withoutPrivateSection (const juce::MemoryBlock& component)
     return juce::MemoryBlock (component.getData(), component.getSize() - magicSize - 16 - (size_t) treeSize);
 }
 
-/** A compressed int as OutputStream::writeCompressedInt writes it. */
-void writeCount (juce::MemoryOutputStream& out, int value)
-{
-    out.writeCompressedInt (value);
-}
-
 /** The wrapper's section around the given tree bytes, declaring the size given (the tree's own unless stated). */
 juce::MemoryBlock privateSection (const juce::MemoryBlock& tree, std::optional<juce::uint64> declaredSize = {})
 {
@@ -494,12 +488,12 @@ juce::MemoryBlock nestedTree (int depth)
     out.writeString (privateSectionMagic);
     for (int level = 0; level < depth; ++level)
     {
-        writeCount (out, 0); // no properties
-        writeCount (out, 1); // one child
+        out.writeCompressedInt (0); // no properties
+        out.writeCompressedInt (1); // one child
         out.writeString ("a");
     }
-    writeCount (out, 0);
-    writeCount (out, 0);
+    out.writeCompressedInt (0);
+    out.writeCompressedInt (0);
     return out.getMemoryBlock();
 }
 
@@ -509,12 +503,12 @@ juce::MemoryBlock treeWithLongValue (size_t length, std::optional<int> declaredL
 {
     juce::MemoryOutputStream out;
     out.writeString (privateSectionMagic);
-    writeCount (out, 1);
+    out.writeCompressedInt (1);
     out.writeString ("Bypass");
-    writeCount (out, declaredLength.value_or ((int) length + 1));
+    out.writeCompressedInt (declaredLength.value_or ((int) length + 1));
     out.writeByte (binary ? 8 : 5); // the framework's markers for binary data and strings
     out.writeRepeatedByte ('x', length);
-    writeCount (out, 0);
+    out.writeCompressedInt (0);
     return out.getMemoryBlock();
 }
 
@@ -550,17 +544,17 @@ TEST_F (HostTest, CraftedPrivateSectionsLeaveTheInstanceWorking)
 
     const auto bypassOff = bypassTree (false);
     // One byte more than the block holds in front of the eight zero bytes.
-    const auto oneByteTooMany = privateSection (bypassOff, (juce::uint64) (ourBlock.getSize() + bypassOff.getSize() + 1));
+    const auto tooMany = (juce::uint64) (ourBlock.getSize() + bypassOff.getSize() + 1);
     std::vector<TrailerShape> shapes;
     shapes.push_back ({ "the size 0x7fffffff", privateSection (bypassOff, 0x7fffffffull), {} });
     shapes.push_back ({ "the size 2^63", privateSection (bypassOff, 1ull << 63), {} });
     shapes.push_back ({ "the size 2^64 - 1", privateSection (bypassOff, ~0ull), {} });
-    shapes.push_back ({ "a size one byte larger than the block", oneByteTooMany, {} });
+    shapes.push_back ({ "a size one byte larger than the block", privateSection (bypassOff, tooMany), {} });
     shapes.push_back ({ "100,000 nested levels", privateSection (nestedTree (100000)), false });
     shapes.push_back ({ "a 1 MiB string", privateSection (treeWithLongValue (1 << 20, {}, false)), false });
     shapes.push_back ({ "a 1 MiB binary value", privateSection (treeWithLongValue (1 << 20, {}, true)), false });
     shapes.push_back ({ "a string declaring 2 GB", privateSection (treeWithLongValue (16, 0x7fffffff, false)), false });
-    shapes.push_back ({ "a value declaring a negative size", privateSection (treeWithLongValue (16, -5, true)), false });
+    shapes.push_back ({ "a negative value size", privateSection (treeWithLongValue (16, -5, true)), false });
     shapes.push_back ({ "a tree cut short", privateSection (juce::MemoryBlock (bypassOff.getData(), 20)), false });
     shapes.push_back ({ "bypass on", privateSection (bypassTree (true)), true });
     shapes.push_back ({ "bypass on as an int", privateSection (bypassTree (true, true)), true });
