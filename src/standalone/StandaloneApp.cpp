@@ -125,7 +125,8 @@ private:
     static void showNotice (const juce::String& message)
     {
         auto* alert = new SkinnedAlert ("TORVIK settings", message);
-        alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+        alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey),
+                          juce::KeyPress (juce::KeyPress::returnKey));
         alert->enterModalState (true, nullptr, true);
     }
 

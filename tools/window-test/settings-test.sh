@@ -52,11 +52,15 @@ NOTICE_TITLE='^TORVIK settings$'
 plant() {
     case $1 in
         deep)
-            { printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>'; awk 'BEGIN { for (i = 0; i < 300000; ++i) printf "<a>" }'; } > "$2"
+            {
+                printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>'
+                awk 'BEGIN { for (i = 0; i < 300000; ++i) printf "<a>" }'
+            } > "$2"
             ;;
         fifo) mkfifo "$2" ;;
         minus-one)
-            printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="filterState" val="-1.AAAA"/>\n</PROPERTIES>\n' > "$2"
+            printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '' '<PROPERTIES>' \
+                '  <VALUE name="filterState" val="-1.AAAA"/>' '</PROPERTIES>' > "$2"
             ;;
     esac
     if [ -f "$2" ]; then
@@ -75,7 +79,7 @@ same_as_planted() {
 
 # refused <kind> <skin>: one start on a settings file that must be moved aside.
 refused() {
-    local kind=$1 skin=$2 settings notice aside i
+    local kind=$1 skin=$2 settings notice aside gap i
     wl_make_home
     wl_set_skin_file "$skin"
     settings="$WL_HOME/.config/TORVIK.settings"
@@ -90,8 +94,8 @@ refused() {
         import -window "$notice" "$shots/message-$kind.png"
         check "$kind: the message is drawn (not blank)" \
             awk -v s="$(wl_spread "$shots/message-$kind.png")" 'BEGIN { exit !(s > 0.05) }'
-        check "$kind: the message lies over the window" \
-            awk -v g="$(wl_gap "$(wl_window_area "$notice")" "$(wl_window_area "$WL_WINDOW")")" 'BEGIN { exit !(g == 0) }'
+        gap=$(wl_gap "$(wl_window_area "$notice")" "$(wl_window_area "$WL_WINDOW")")
+        check "$kind: the message lies over the window" test "$gap" = 0
     fi
     check "$kind: the settings file was moved aside as it was" same_as_planted "$kind" "$aside"
     check "$kind: nothing is left at the settings file's place while the Standalone runs" \
