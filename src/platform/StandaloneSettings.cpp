@@ -1,0 +1,190 @@
+#include "platform/StandaloneSettings.h"
+
+#include "platform/Base64Block.h"
+#include "platform/FileGuards.h"
+#include "platform/XmlReader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace sorvane::standalone
+{
+namespace
+{
+/** A value as the framework's settings file reads it: the first child element as single-line text, else "val". */
+juce::String valueText (const juce::XmlElement& entry)
+{
+    if (const auto* child = entry.getFirstChildElement())
+        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return entry.getStringAttribute ("val");
+}
+
+/** What the user reads when a value is damaged. */
+juce::String damagedValueSentence (const juce::String& name)
+{
+    if (name == filterStateName)
+        return "The sound saved in it when TORVIK last closed is damaged.";
+    if (name == audioSetupName)
+        return "Its audio and MIDI device settings are damaged.";
+    return "Its setting \"" + name + "\" is damaged.";
+}
+
+/** Whether the framework would parse the value as XML: its parser skips white space and then reads an element, a
+    comment or a processing instruction, all of which start with "<". */
+bool looksLikeXml (const juce::String& value)
+{
+    return value.trimStart().startsWithChar ('<');
+}
+} // namespace
+
+std::uint64_t attributeReferenceWork (const juce::String& text)
+{
+    const auto bytes = text.toStdString();
+    const std::string_view s (bytes);
+    std::uint64_t work = 0;
+    std::size_t i = 0;
+
+    const auto skipPast = [&s, &i] (std::string_view end)
+    {
+        const auto at = s.find (end, i);
+        i = at == std::string_view::npos ? s.size() : at + end.size();
+    };
+
+    while ((i = s.find ('<', i)) != std::string_view::npos)
+    {
+        // Comments, character data and processing instructions hold no attributes; whatever looks like one inside
+        // them is text.
+        if (s.compare (i, 4, "<!--") == 0)
+        {
+            i += 4;
+            skipPast ("-->");
+        }
+        else if (s.compare (i, 9, "<![CDATA[") == 0)
+        {
+            i += 9;
+            skipPast ("]]>");
+        }
+        else if (s.compare (i, 2, "<?") == 0)
+        {
+            i += 2;
+            skipPast ("?>");
+        }
+        else
+        {
+            // A tag, to its closing ">", which a quoted value may hold as it stands.
+            for (++i; i < s.size() && s[i] != '>'; ++i)
+            {
+                if (s[i] != '"' && s[i] != '\'')
+                    continue;
+                const auto quote = s[i];
+                const auto start = ++i;
+                std::uint64_t references = 0;
+                for (; i < s.size() && s[i] != quote; ++i)
+                    if (s[i] == '&')
+                        ++references;
+                work += references * (std::uint64_t) (i - start);
+                if (i == s.size())
+                    break;
+            }
+        }
+    }
+    return work;
+}
+
+juce::String settingsTextProblem (const juce::String& text)
+{
+    const auto read = readXml (text, maximumSettingsDepth);
+    if (read.root == nullptr)
+        return read.error;
+    if (! read.root->hasTagName ("PROPERTIES"))
+        return "It is not a settings file of the Standalone.";
+    if (read.root->getNumChildElements() > maximumSettingsValues)
+        return "It holds more settings than the Standalone ever writes.";
+
+    auto work = attributeReferenceWork (text);
+    for (const auto* entry : read.root->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = entry->getStringAttribute ("name");
+        if (name.isEmpty())
+            continue;
+
+        const auto value = valueText (*entry);
+        if (name == filterStateName)
+        {
+            if (value.isNotEmpty() && ! base64BlockSize (value).has_value())
+                return damagedValueSentence (name);
+        }
+        else if (looksLikeXml (value))
+        {
+            // Parsed once more: the device setup when the Standalone starts, every such value when it saves.
+            if (readXml (value, maximumSettingsDepth).root == nullptr)
+                return damagedValueSentence (name);
+            work += attributeReferenceWork (value);
+        }
+
+        if (work > maximumReferenceWork)
+            break;
+    }
+
+    if (work > maximumReferenceWork)
+        return "It holds more character references than any settings file the Standalone writes.";
+    return {};
+}
+
+juce::String settingsFileProblem (const juce::File& file)
+{
+    juce::String text;
+    const auto fault = readSmallText (file, maximumSettingsBytes, text);
+    if (fault == ReadFault::missing)
+        return {};
+    if (fault != ReadFault::none)
+        return readFaultSentence (fault);
+    if (text.isEmpty())
+        return {};
+    return settingsTextProblem (text);
+}
+
+juce::File moveAside (const juce::File& file)
+{
+    const auto from = file.getFullPathName();
+    if (from.isEmpty())
+        return {};
+
+    for (int attempt = 1; attempt <= 100; ++attempt)
+    {
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable"
+                                                + (attempt > 1 ? "-" + juce::String (attempt) : juce::String()));
+        const auto to = aside.getFullPathName();
+        if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL)
+            return {};
+
+        // A file system that cannot rename without replacing: the name is looked at first.
+        struct stat info {};
+        if (::lstat (to.toRawUTF8(), &info) == 0)
+            continue;
+        if (errno == ENOENT && std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0)
+            return aside;
+        return {};
+    }
+    return {};
+}
+
+juce::String refusedSettingsMessage (const juce::File& file, const juce::String& problem, const juce::File& aside)
+{
+    auto message = "TORVIK could not read its settings file " + file.getFullPathName() + ". " + problem;
+    if (aside != juce::File())
+        return message + "\n\nThe file was moved aside, unchanged, to " + aside.getFullPathName()
+               + ", and TORVIK started with fresh settings.";
+    return message + "\n\nIt could not be moved aside either, so TORVIK started with fresh settings, which it will "
+                     "not save this time.";
+}
+} // namespace sorvane::standalone
