@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace sorvane
+{
+/** What decoding the framework's memory-block base-64 text gave: the byte count, a dot, then six bits a character in
+    the framework's own alphabet (".", "A" to "Z", "a" to "z", "0" to "9", "+"), least significant bits first. */
+struct Base64Block
+{
+    enum class Fault
+    {
+        none,
+        notBase64,   ///< no byte count and dot in front, or a character outside the alphabet
+        sizeMismatch ///< the byte count is not what the characters present hold
+    };
+
+    Fault fault = Fault::notBase64;
+    /** The decoded bytes; empty unless there is no fault. */
+    juce::MemoryBlock bytes;
+    /** The byte count written in front (when it is larger than the characters present could hold, some count larger
+        than they could), and the count the characters present hold. */
+    juce::uint64 declaredBytes = 0, heldBytes = 0;
+};
+
+/** Decodes the framework's memory-block base-64 text (as `juce::MemoryBlock::toBase64Encoding` writes it) bounded by
+    the characters present: the byte count written in front must be what they hold, as the framework's writer makes
+    it (the characters of every six bits the bytes need, or one more whose bits lie past the end), and nothing is
+    allocated before that is known. Any character outside the alphabet refuses the text. Time linear in the text's
+    length. Any thread. */
+Base64Block decodeBase64Block (const juce::String& text);
+} // namespace sorvane
