@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace sorvane
 {
@@ -37,14 +38,15 @@ Base64Block decodeBase64Block (const juce::String& text)
     const auto dataLength = length - (size_t) (data - chars);
     result.heldBytes = (juce::uint64) dataLength * 6 / 8;
 
-    // The count is read only as far as it could still match what is present, so no count of any length overflows.
+    // A count beyond what 64 bits hold stays at their largest: no count of any length overflows.
+    constexpr auto largest = std::numeric_limits<juce::uint64>::max();
     juce::uint64 declared = 0;
     for (const auto* c = chars; c < dot; ++c)
     {
         if (*c < '0' || *c > '9')
             return result;
-        if (declared <= result.heldBytes)
-            declared = declared * 10 + (juce::uint64) (*c - '0');
+        const auto digit = (juce::uint64) (*c - '0');
+        declared = declared > (largest - digit) / 10 ? largest : declared * 10 + digit;
     }
     result.declaredBytes = declared;
 
@@ -55,8 +57,13 @@ Base64Block decodeBase64Block (const juce::String& text)
 
     // The writer puts down the characters of every six bits the bytes need; one more, whose bits lie past the end,
     // is let through as the framework's reader lets it.
+    if (declared > result.heldBytes)
+    {
+        result.fault = Base64Block::Fault::sizeMismatch;
+        return result;
+    }
     const auto needed = (declared * 8 + 5) / 6;
-    if (declared > result.heldBytes || dataLength < needed || dataLength > needed + 1)
+    if (dataLength < needed || dataLength > needed + 1)
     {
         result.fault = Base64Block::Fault::sizeMismatch;
         return result;

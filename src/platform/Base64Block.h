@@ -18,8 +18,8 @@ struct Base64Block
     Fault fault = Fault::notBase64;
     /** The decoded bytes; empty unless there is no fault. */
     juce::MemoryBlock bytes;
-    /** The byte count written in front (when it is larger than the characters present could hold, some count larger
-        than they could), and the count the characters present hold. */
+    /** The byte count written in front (the largest 64-bit count for one beyond it), and the count the characters
+        present hold. */
     juce::uint64 declaredBytes = 0, heldBytes = 0;
 };
 
