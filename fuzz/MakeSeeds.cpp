@@ -5,6 +5,8 @@
 
 #include "patches/UserPatches.h"
 
+#include "../tests/support/CraftedSizes.h"
+
 #include <cmath>
 #include <iostream>
 #include <utility>
@@ -147,6 +149,17 @@ int main (int argc, char** argv)
     state.reset();
     processor.getStateInformation (state);
     write (corpus, "state", "scale-and-take.bin", state.getData(), state.getSize());
+
+    // The same project declaring sizes its bytes do not hold: "base64:" attributes and a take claiming more audio.
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+    {
+        for (const auto& shape : sorvane::test::craftedSizeStates (xml->toString()))
+        {
+            const auto crafted = stateBlockOf (shape.xml);
+            write (corpus, "state", "sizes-" + juce::String (shape.name) + ".bin", crafted.getData(),
+                   crafted.getSize());
+        }
+    }
 
     // Deeply nested inputs for every harness whose reader parses JSON or XML: lists, objects and elements opened
     // thousands of times, each of which overflows the stack of the framework's recursive parsers if it reaches them.

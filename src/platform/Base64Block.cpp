@@ -1,41 +1,120 @@
 #include "platform/Base64Block.h"
 
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace sorvane
 {
 namespace
 {
-bool isBlockCharacter (juce::juce_wchar c)
+constexpr const char* alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+
+/** Six bits for each character of the alphabet, -1 for every other byte. */
+const std::array<signed char, 256>& sextets()
 {
-    return c == '.' || c == '+' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    static const auto table = []
+    {
+        std::array<signed char, 256> t {};
+        t.fill (-1);
+        for (int i = 0; i < 64; ++i)
+            t[(unsigned char) alphabet[i]] = (signed char) i;
+        return t;
+    }();
+    return table;
+}
+
+/** What a block's text says of itself, read without decoding it: its fault, its counts, and where its characters are. */
+struct BlockScan
+{
+    Base64Block::Fault fault = Base64Block::Fault::notBase64;
+    juce::uint64 declaredBytes = 0, heldBytes = 0;
+    const char* data = nullptr;
+    size_t dataLength = 0;
+};
+
+BlockScan scanBlock (const char* chars, size_t length)
+{
+    BlockScan scan;
+    const auto* dot = static_cast<const char*> (std::memchr (chars, '.', length));
+    if (dot == nullptr || dot == chars)
+        return scan;
+
+    scan.data = dot + 1;
+    scan.dataLength = length - (size_t) (scan.data - chars);
+    scan.heldBytes = (juce::uint64) scan.dataLength * 6 / 8;
+
+    // A count beyond what 64 bits hold stays at their largest: no count of any length overflows.
+    constexpr auto largest = std::numeric_limits<juce::uint64>::max();
+    juce::uint64 declared = 0;
+    for (const auto* c = chars; c < dot; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return scan;
+        const auto digit = (juce::uint64) (*c - '0');
+        declared = declared > (largest - digit) / 10 ? largest : declared * 10 + digit;
+    }
+    scan.declaredBytes = declared;
+
+    const auto& table = sextets();
+    for (size_t i = 0; i < scan.dataLength; ++i)
+        if (table[(unsigned char) scan.data[i]] < 0)
+            return scan;
+
+    // The writer puts down the characters of every six bits the bytes need; one more, whose bits lie past the end,
+    // is let through as the framework's reader lets it.
+    scan.fault = Base64Block::Fault::sizeMismatch;
+    if (declared > scan.heldBytes)
+        return scan;
+    const auto needed = (declared * 8 + 5) / 6;
+    if (scan.dataLength < needed || scan.dataLength > needed + 1)
+        return scan;
+
+    scan.fault = Base64Block::Fault::none;
+    return scan;
 }
 } // namespace
 
+Base64Block decodeBase64Block (const juce::String& text)
+{
+    Base64Block result;
+    const auto scan = scanBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    result.declaredBytes = scan.declaredBytes;
+    result.heldBytes = scan.heldBytes;
+    if (scan.fault != Base64Block::Fault::none)
+    {
+        result.fault = scan.fault;
+        return result;
+    }
+
+    const auto declared = scan.declaredBytes;
+    result.bytes.setSize ((size_t) declared, true);
+    auto* out = static_cast<unsigned char*> (result.bytes.getData());
+    const auto& table = sextets();
+    juce::uint32 bits = 0;
+    int held = 0;
+    size_t written = 0;
+    // The scan checked that the characters hold at least every bit of the declared bytes.
+    for (size_t i = 0; i < scan.dataLength && written < declared; ++i)
+    {
+        bits |= (juce::uint32) table[(unsigned char) scan.data[i]] << held;
+        held += 6;
+        if (held >= 8)
+        {
+            out[written++] = (unsigned char) (bits & 0xff);
+            bits >>= 8;
+            held -= 8;
+        }
+    }
+    result.fault = Base64Block::Fault::none;
+    return result;
+}
+
 std::optional<std::size_t> base64BlockSize (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-
-    std::uint64_t size = 0;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits)
-    {
-        size = size * 10 + (std::uint64_t) (*p - '0');
-        if (size > (std::uint64_t) std::numeric_limits<int>::max())
-            return std::nullopt;
-    }
-    if (digits == 0 || *p != '.')
+    const auto scan = scanBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (scan.fault != Base64Block::Fault::none || scan.declaredBytes > (juce::uint64) std::numeric_limits<int>::max())
         return std::nullopt;
-    ++p;
-
-    std::uint64_t characters = 0;
-    for (; ! p.isEmpty(); ++p, ++characters)
-        if (! isBlockCharacter (*p))
-            return std::nullopt;
-
-    // The writer puts down one character per six bits, the last one padded.
-    if (characters != (size * 8 + 5) / 6)
-        return std::nullopt;
-    return (std::size_t) size;
+    return (std::size_t) scan.declaredBytes;
 }
 } // namespace sorvane

@@ -3,6 +3,7 @@
 #include "plugin/SorvaneProcessor.h"
 
 #include "platform/TextFromBytes.h"
+#include "platform/ValueTreeFromXml.h"
 #include "platform/XmlReader.h"
 #include "plugin/ControllerProfiles.h"
 #include "plugin/StateMigration.h"
@@ -235,8 +236,7 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     // Whatever the case of the saved root tag, the restored tree keeps the parameter tree's own type.
-    juce::ValueTree tree (parameters.state.getType());
-    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    auto tree = valueTreeFromXml (*xml, parameters.state.getType());
 
     migrateOrbitChoice (tree);
     migrateFileBarsChoice (tree);

@@ -139,8 +139,17 @@ juce::String SorvaneProcessor::takeAsWav() const
 void SorvaneProcessor::restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate,
                                     int trimStart, int trimLength, int steadyStart, int steadyLength)
 {
-    if (auto made = take::decodeSavedTake (encodedAudio, name, rate, trimStart, trimLength, steadyStart, steadyLength))
-        publishTake (std::move (made));
+    auto saved = take::readSavedTake (encodedAudio, name, rate, trimStart, trimLength, steadyStart, steadyLength);
+    if (saved.take != nullptr)
+    {
+        publishTake (std::move (saved.take));
+    }
+    else if (saved.problem.isNotEmpty())
+    {
+        // The take loaded before stays; the musician is told why the project's own did not come back.
+        const juce::ScopedLock lock (liveWeekLock);
+        statusLine = "The take saved in this project could not be restored. " + saved.problem;
+    }
 }
 
 bool SorvaneProcessor::takeFromSnapshot (const juce::AudioBuffer<float>& snapshot, int length, int channels,

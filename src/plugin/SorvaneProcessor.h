@@ -389,8 +389,8 @@ public:
     /** The current take as WAV base-64 text for the project state; empty without a usable take. Message thread. */
     juce::String takeAsWav() const;
 
-    /** Restores a take saved in the project state; damaged or missing audio keeps the current take. Message
-        thread. */
+    /** Restores a take saved in the project state; damaged or missing audio keeps the current take, and damaged
+        audio puts a sentence saying why on the status line. Message thread. */
     void restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate, int trimStart,
                       int trimLength, int steadyStart, int steadyLength);
 

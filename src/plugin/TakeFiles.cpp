@@ -1,5 +1,7 @@
 #include "plugin/TakeFiles.h"
 
+#include "plugin/AudioOnlyView.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,30 +42,42 @@ PathKind kindAt (const juce::File& file)
     return S_ISREG (info.st_mode) ? PathKind::regularFile : PathKind::special;
 }
 
-/** The frames of the first `wanted` the file really holds. A format that keeps its samples uncompressed in the file
-    maps them straight from it, and the map ends where the file does; the others decode what their header promises
-    and are taken at their word. */
-juce::int64 framesHeld (const juce::File& file, juce::AudioFormatManager& formats,
-                        const juce::AudioFormatReader& reader, juce::int64 wanted)
+/** A reader of a regular file by the first registered format that claims its extension and reads it, given the
+    file's audio-only view (see audioOnlyStream): the framework's readers never see its metadata. `audioBytes` is set
+    to the audio bytes the view holds, or -1 for a file read as it is. */
+std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file, juce::AudioFormatManager& formats,
+                                                    juce::int64& audioBytes)
 {
     for (auto* format : formats)
     {
-        if (format->getFormatName() != reader.getFormatName())
+        if (! format->canHandleFile (file))
             continue;
 
-        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
-        if (mapped == nullptr)
-            return wanted;
+        std::unique_ptr<juce::InputStream> in (file.createInputStream());
+        if (in == nullptr)
+            continue;
 
-        if (mapped->mapSectionOfFile ({ 0, wanted }))
-            return std::clamp<juce::int64> (mapped->getMappedSection().getEnd(), 0, wanted);
-
-        // Nothing to map: the file ends where its samples would begin.
-        const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-        return file.getSize() < wanted * bytesPerFrame ? 0 : wanted;
+        // The chunk walk reads a few bytes at a time; buffered, it costs no call to the system for each.
+        auto view = audioOnlyStream (std::make_unique<juce::BufferedInputStream> (in.release(), 1 << 16, true),
+                                     &audioBytes);
+        if (auto* reader = format->createReaderFor (view.release(), true))
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
     }
 
-    return wanted;
+    audioBytes = -1;
+    return {};
+}
+
+/** The frames of the first `wanted` the file really holds. An uncompressed file holds its frames' bytes from the
+    start of its audio, and ends where it ends; the others decode what their header promises and are taken at their
+    word. */
+juce::int64 framesHeld (const juce::AudioFormatReader& reader, juce::int64 audioBytes, juce::int64 wanted)
+{
+    if (audioBytes < 0)
+        return wanted;
+
+    const auto bytesPerFrame = (juce::int64) ((reader.numChannels * reader.bitsPerSample) / 8);
+    return bytesPerFrame > 0 ? std::clamp<juce::int64> (audioBytes / bytesPerFrame, 0, wanted) : 0;
 }
 
 /** How many samples lie from the first to the last one the take would hear as sound (above the silence threshold, in
@@ -152,7 +166,8 @@ FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& forma
     if (kindAt (file) != PathKind::regularFile)
         return result;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::int64 audioBytes = -1;
+    const auto reader = readerFor (file, formats, audioBytes);
 
     if (! isReadable (reader.get()))
         return result;
@@ -166,7 +181,7 @@ FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& forma
     result.sampleRate = rate;
     result.promisedFrames = reader->lengthInSamples;
     const auto wanted = std::min (reader->lengthInSamples, (juce::int64) (maximumFileSeconds * rate));
-    const auto held = framesHeld (file, formats, *reader, wanted);
+    const auto held = framesHeld (*reader, audioBytes, wanted);
     // Only what lies beyond the first thirty seconds can be unread and whole: anything short of that was cut off.
     result.heldFrames = held < wanted ? held : result.promisedFrames;
 
@@ -199,8 +214,8 @@ bool canRead (const juce::File& file)
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return isReadable (reader.get());
+    juce::int64 audioBytes = -1;
+    return isReadable (readerFor (file, formats, audioBytes).get());
 }
 
 juce::String loadFailureText (const juce::File& file)

@@ -11,10 +11,25 @@ namespace sorvane::take
     Empty when the take is not usable. Message thread. */
 juce::String encodeWav (const ostvel::VoiceSample& take);
 
+/** What reading the take saved in a project gave: the take, or a sentence saying why there is none. */
+struct SavedTake
+{
+    std::shared_ptr<ostvel::VoiceSample> take;
+    /** Empty when there is a take, or when the text was empty (no take was saved). */
+    juce::String problem;
+};
+
 /** Makes the take saved in a project from its WAV text and its saved name, rate and bounds. The rate is used when
     above 0, else the file's. Saved bounds below 1 mean none were kept: then the whole audio becomes the trim and
-    the steady stretch is searched. Null when the text is empty, not valid base-64 of that form, not audio any basic
-    format reads, or too short for a take; the caller keeps its current take then. Message thread. */
+    the steady stretch is searched. No take (and a sentence saying why) when the text is not valid base-64 of that
+    form, its byte count is not what its characters hold, the bytes are not audio any basic format reads, or too
+    short for a take; the caller keeps its current take then. Nothing is allocated by a size the text or the audio
+    declares: the bytes are decoded as far as the characters go, and the audio read as far as the bytes go.
+    Message thread. */
+SavedTake readSavedTake (const juce::String& text, const juce::String& name, double rate, int trimStart,
+                         int trimLength, int steadyStart, int steadyLength);
+
+/** readSavedTake's take alone: null when there is none. Message thread. */
 std::shared_ptr<ostvel::VoiceSample> decodeSavedTake (const juce::String& text, const juce::String& name, double rate,
                                                       int trimStart, int trimLength, int steadyStart,
                                                       int steadyLength);

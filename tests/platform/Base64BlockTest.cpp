@@ -2,21 +2,85 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 namespace sorvane
 {
 namespace
 {
-juce::MemoryBlock randomBlock (std::size_t size, juce::Random& random)
+juce::MemoryBlock randomBytes (size_t size, unsigned seed)
 {
-    juce::MemoryBlock block (size);
-    random.fillBitsRandomly (block.getData(), block.getSize());
-    return block;
+    std::mt19937 random (seed);
+    juce::MemoryBlock bytes (size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = (char) (random() & 0xff);
+    return bytes;
 }
-} // namespace
 
-TEST (Base64Block, TheFrameworksOwnBlocksAreAcceptedAtTheirSize)
+TEST (Base64Block, DecodesWhatTheFrameworkWritesExactlyAsTheFrameworkReadsIt)
 {
-    juce::Random random (50);
+    for (size_t size : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 44, 45, 46, 1000, 65537 })
+    {
+        SCOPED_TRACE (size);
+        const auto bytes = randomBytes (size, (unsigned) size);
+        const auto text = bytes.toBase64Encoding();
+        const auto decoded = decodeBase64Block (text);
+        ASSERT_EQ (decoded.fault, Base64Block::Fault::none);
+        EXPECT_EQ (decoded.bytes, bytes);
+        EXPECT_EQ (decoded.declaredBytes, (juce::uint64) size);
+
+        // One more character, whose bits lie past the end, reads as the framework's reader reads it.
+        juce::MemoryBlock framework;
+        ASSERT_TRUE (framework.fromBase64Encoding (text + "A"));
+        const auto longer = decodeBase64Block (text + "A");
+        ASSERT_EQ (longer.fault, Base64Block::Fault::none);
+        EXPECT_EQ (longer.bytes, framework);
+    }
+}
+
+TEST (Base64Block, RefusesWhatItsCharactersDoNotHold)
+{
+    const auto good = randomBytes (44, 7).toBase64Encoding(); // "44." and 59 characters
+    const auto characters = good.fromFirstOccurrenceOf (".", false, false);
+    using F = Base64Block::Fault;
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        F fault;
+        juce::uint64 declared;
+    } cases[] = {
+        { "no dot", "AAAA", F::notBase64, 0 },
+        { "no count", ".AAAA", F::notBase64, 0 },
+        { "a negative count", "-1.AAAA", F::notBase64, 0 },
+        { "a count with a space", " 3.AAAA", F::notBase64, 0 },
+        { "a character outside the alphabet", "3.AA-A", F::notBase64, 0 },
+        { "a character beyond ASCII", juce::String::fromUTF8 ("3.AA\xc3\xa9"), F::notBase64, 0 },
+        { "a huge count", "2000000000.AAAA", F::sizeMismatch, 2000000000 },
+        { "a count past 64 bits", "99999999999999999999999.AAAA", F::sizeMismatch, ~(juce::uint64) 0 },
+        { "one byte more than present", "45." + characters, F::sizeMismatch, 45 },
+        { "far fewer bytes than present", "4." + characters, F::sizeMismatch, 4 },
+        { "cut short", "44." + characters.dropLastCharacters (2), F::sizeMismatch, 44 },
+        { "two characters too many", "44." + characters + "AA", F::sizeMismatch, 44 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto decoded = decodeBase64Block (c.text);
+        EXPECT_EQ (decoded.fault, c.fault);
+        EXPECT_EQ (decoded.bytes.getSize(), 0u);
+        if (c.fault == F::sizeMismatch)
+        {
+            EXPECT_EQ (decoded.declaredBytes, c.declared);
+            EXPECT_EQ (decoded.heldBytes,
+                       (juce::uint64) c.text.fromFirstOccurrenceOf (".", false, false).length() * 6 / 8);
+        }
+    }
+}
+
+TEST (Base64Block, TheFrameworksOwnBlocksAreAcceptedAtTheirSizeForItsOwnDecoder)
+{
     std::vector<std::size_t> sizes;
     for (std::size_t size = 0; size <= 64; ++size)
         sizes.push_back (size);
@@ -25,7 +89,7 @@ TEST (Base64Block, TheFrameworksOwnBlocksAreAcceptedAtTheirSize)
     for (const auto size : sizes)
     {
         SCOPED_TRACE (size);
-        const auto block = randomBlock (size, random);
+        const auto block = randomBytes (size, (unsigned) size + 50);
         const auto text = block.toBase64Encoding();
         const auto accepted = base64BlockSize (text);
         ASSERT_TRUE (accepted.has_value());
@@ -38,7 +102,7 @@ TEST (Base64Block, TheFrameworksOwnBlocksAreAcceptedAtTheirSize)
     }
 }
 
-TEST (Base64Block, CountsThatDisagreeWithTheCharactersPresentAreRefused)
+TEST (Base64Block, CountsTheFrameworksDecoderWouldTrustAreRefusedWhenTheyDisagree)
 {
     const struct
     {
@@ -71,4 +135,5 @@ TEST (Base64Block, CountsThatDisagreeWithTheCharactersPresentAreRefused)
     EXPECT_EQ (base64BlockSize ("3.AAAA"), std::optional<std::size_t> (3));
     EXPECT_EQ (base64BlockSize ("0003.+.9z"), std::optional<std::size_t> (3));
 }
+} // namespace
 } // namespace sorvane

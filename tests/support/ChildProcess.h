@@ -31,6 +31,9 @@ struct ChildLimits
     std::optional<rlim_t> fileSizeLimit;
     bool unprivileged = false;
     bool sizeSignalIgnored = true;
+    /** A limit on the child's whole address space in bytes: an allocation past it fails, however lazily the system
+        would have given the memory. Only for children started by exec, whose program starts under it. */
+    std::optional<rlim_t> addressSpaceLimit;
 };
 
 /** The user and group a child drops to when it runs as root ("nobody"). */
@@ -59,7 +62,30 @@ inline bool takeLimits (const ChildLimits& limits)
         if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
             return false;
     }
+    if (limits.addressSpaceLimit.has_value())
+    {
+        const rlimit limit { *limits.addressSpaceLimit, *limits.addressSpaceLimit };
+        if (::setrlimit (RLIMIT_AS, &limit) != 0)
+            return false;
+    }
     return true;
+}
+
+/** Whether this program can run under an address-space limit: the sanitizers reserve terabytes of address space for
+    their shadow memory at start. */
+inline bool addressSpaceCanBeLimited()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return false;
+    #else
+    return true;
+    #endif
+#else
+    return true;
+#endif
 }
 
 /** How a child process ended. */

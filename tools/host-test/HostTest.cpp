@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tests/support/CraftedSizes.h"
 #include "../../tests/support/CrashTrace.h"
 #include "../../tests/support/HostXErrorHandler.h"
 #include "../../tests/support/WindowManagerAtoms.h"
@@ -1125,6 +1126,72 @@ TEST_F (HostProgramTest, ARestoredStateReachesTheHostsParameterView)
     const auto& state = programEight().state;
     instance->setStateInformation (state.getData(), (int) state.getSize());
     expectProgramEight (*instance);
+}
+//======================================================================================================================
+// Project states declaring sizes their bytes do not hold, as a crafted project hands them to the host.
+
+/** Our state block around an XML text, as the processor writes one, without parsing the text first. */
+juce::MemoryBlock stateBlockAround (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8() + 1);
+    return out.getMemoryBlock();
+}
+
+TEST_F (HostTest, CraftedSizesInAProjectLeaveTheInstanceRenderingAndSaving)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    juce::MemoryBlock plain;
+    source->getStateInformation (plain);
+    auto xml = pluginXml (plain);
+    ASSERT_NE (xml, nullptr);
+    const auto take = sineTakeText();
+    xml->setAttribute ("takeAudio", take);
+    xml->setAttribute ("takeName", "hum.wav");
+    xml->setAttribute ("takeRate", 44100.0);
+    const auto withTake = hostStateWith (*xml);
+    const auto savedXml = xml->toString();
+
+    for (const auto& shape : sorvane::test::craftedSizeStates (savedXml))
+    {
+        SCOPED_TRACE (shape.name);
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        instance->enableAllBuses();
+        instance->prepareToPlay (48000.0, 512);
+        instance->setStateInformation (withTake.getData(), (int) withTake.getSize());
+
+        const auto crafted = hostStateWith (stateBlockAround (shape.xml));
+        instance->setStateInformation (crafted.getData(), (int) crafted.getSize());
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+        float peak = 0.0f;
+        for (int block = 0; block < 16; ++block)
+        {
+            instance->processBlock (buffer, midi);
+            midi.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                    peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
+                }
+        }
+        EXPECT_GT (peak, 0.0f);
+
+        // The take comes back from the project, or the one loaded before stays: either way it is the same audio.
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        const auto back = pluginXml (state);
+        ASSERT_NE (back, nullptr);
+        EXPECT_EQ (back->getStringAttribute ("takeAudio"), take);
+        instance->releaseResources();
+    }
 }
 } // namespace
 
