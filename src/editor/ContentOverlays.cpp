@@ -44,6 +44,13 @@ void SorvaneContent::overlayTicked (const Tween& tween)
 
 bool SorvaneContent::closeOverlayOnTop()
 {
+    // The About card lies over everything, the chrome included.
+    if (aboutPanel.isVisible() && aboutPanel.onClose)
+    {
+        aboutPanel.onClose();
+        return true;
+    }
+
     if (currentPage == noSection && processor.skyChooserOpen.load())
     {
         setSkyChooserOpen (false);

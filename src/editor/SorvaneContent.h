@@ -796,8 +796,8 @@ public:
     void takeOverlayFocus();
     /** After each tick of an overlay's tween: the focus it waits for, and once the tween ends, the status line. */
     void overlayTicked (const Tween& tween);
-    /** Closes what is open over the shown page (sky chooser, flipped view, source panel, mixer), as Escape on it
-        would; false when nothing is open. */
+    /** Closes what is open on top (the About card, else the sky chooser, flipped view, source panel or mixer over
+        the shown page), as Escape on it would, wherever the keyboard focus is; false when nothing is open. */
     bool closeOverlayOnTop();
     /** The status line says what lies under the pointer now that an overlay opened or closed. */
     void refreshHint();

@@ -1,5 +1,7 @@
 #include "views/FrameTimer.h"
 
+#include "views/HeldWindowEvents.h"
+
 namespace sorvane
 {
 /** Hears the followed component move between windows and the window's display refresh. */
@@ -16,7 +18,12 @@ struct FrameTimer::Watch : juce::ComponentListener, juce::ComponentPeer::VBlankL
         owner.attach();
     }
 
-    void onVBlank() override { owner.displayRefreshed(); }
+    void onVBlank() override
+    {
+        // A clock runs while something animates, which is when the window system's events can be held back.
+        dispatchHeldWindowEvents();
+        owner.displayRefreshed();
+    }
 
     FrameTimer& owner;
 };

@@ -14,6 +14,9 @@ namespace sorvane
     window is taken away while they live on), so a watch shared by every clock on a display looks twice a second
     whether each one's window is still there, and hands the clock back to the framework timer when it is not.
 
+    On each display refresh a clock also hands on the window system's events the framework read but held back
+    (`dispatchHeldWindowEvents`), which a run of paints longer than a frame would keep from the window.
+
     The component followed is the timer itself when it is a component, or the one given to `follow`. Message thread
     only. A timer may stop, restart or delete itself in its callback. */
 class FrameTimer

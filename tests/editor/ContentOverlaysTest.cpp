@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 
 #include "look/Geometry.h"
+#include "support/WindowSystemKeys.h"
 
 #include <cmath>
 #include <functional>
@@ -38,6 +39,21 @@ protected:
     /** Escape as the window hands a key to the editor. */
     bool pressEscape() { return window.peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); }
 
+    /** An overlay the pointer opens: the page it is on, how the pointer opens it, whether it is open, and the
+        component that shows it. */
+    struct OverlayCase
+    {
+        const char* name;
+        int page;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        std::function<juce::Component&()> overlay;
+        bool againWithFocusElsewhere = false;
+    };
+
+    /** Every overlay of the editor that the pointer opens inside the window. */
+    std::vector<OverlayCase> overlayCases();
+
     /** Lets the overlays' tweens run to their end, and the status line follow. */
     void settle()
     {
@@ -64,19 +80,9 @@ juce::Point<float> firstPoint (const juce::Component& c, const std::function<boo
     return {};
 }
 
-TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
+std::vector<Overlays::OverlayCase> Overlays::overlayCases()
 {
-    struct Case
-    {
-        const char* name;
-        int page;
-        std::function<void()> open;
-        std::function<bool()> isOpen;
-        std::function<juce::Component&()> overlay;
-        bool againWithFocusElsewhere = false;
-    };
-
-    const std::vector<Case> cases {
+    return {
         { "the week ring's flip, by a double click on its rim", Content::sky,
           [this]
           {
@@ -124,9 +130,20 @@ TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
           },
           [this] { return processor.quadFocus.load() > 0; },
           [this]() -> juce::Component& { return content.focusVeil; }, true },
+        { "the About card, by its button", Content::sky,
+          [this]
+          {
+              auto& button = content.aboutButton;
+              click (button, button.getLocalBounds().getCentre().toFloat());
+          },
+          [this] { return content.aboutPanel.isVisible(); },
+          [this]() -> juce::Component& { return content.aboutPanel; }, true },
     };
+}
 
-    for (const auto& c : cases)
+TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
+{
+    for (const auto& c : overlayCases())
     {
         SCOPED_TRACE (c.name);
         content.showSection (c.page);
@@ -144,7 +161,7 @@ TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
         EXPECT_FALSE (c.overlay().isVisible());
 
         // Opened again and the focus taken elsewhere on the content: Escape still closes it (once per kind of
-        // overlay: a flip and a panel over the veil).
+        // overlay: a flip, a panel over the veil, a card).
         if (! c.againWithFocusElsewhere)
             continue;
         c.open();
@@ -159,6 +176,89 @@ TEST_F (Overlays, EscapeClosesWhatThePointerOpened)
     // With nothing open, Escape is left to others.
     content.grabKeyboardFocus();
     EXPECT_FALSE (pressEscape());
+}
+
+TEST_F (Overlays, EscapeWithNoPauseClosesWhatThePointerOpened)
+{
+    // Pressed right after the click that opens it, before any tick of its animation has shown it or handed it the
+    // keyboard focus: first with the focus where the click left it, then with the focus elsewhere on the content.
+    for (const auto& c : overlayCases())
+    {
+        SCOPED_TRACE (c.name);
+        content.showSection (c.page);
+        pumpMessages (100);
+
+        for (const auto focusElsewhere : { false, true })
+        {
+            SCOPED_TRACE (focusElsewhere ? "focus elsewhere" : "focus where the click left it");
+            // Apart from the clicks before by more than a double click's time, so that they do not count as one.
+            pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 50);
+            c.open();
+            ASSERT_TRUE (c.isOpen());
+            if (focusElsewhere)
+                content.grabKeyboardFocus();
+            EXPECT_TRUE (pressEscape());
+            EXPECT_FALSE (c.isOpen());
+            settle();
+            EXPECT_FALSE (c.overlay().isVisible());
+        }
+    }
+}
+
+TEST_F (Overlays, EscapeFromTheWindowSystemReachesAnOverlayOpeningOnABusyMessageThread)
+{
+    // Every frame holds the message thread 40 ms, longer than the display's frame, as a slow or loaded machine
+    // does; Escape comes through the window system's server a few frames after the opening click, while the
+    // overlay's animation (over two seconds at this pace) has only begun. It must close the overlay within a few
+    // frames, not when the animation ends.
+    struct BusyFrames : juce::ComponentPeer::VBlankListener
+    {
+        explicit BusyFrames (juce::ComponentPeer& p) : peer (p) {}
+        void onVBlank() override
+        {
+            if (! holding)
+                return;
+            if (framesToEscape > 0 && --framesToEscape == 0)
+                sent = sendEscapeThroughWindowSystem (peer);
+            juce::Thread::sleep (40);
+        }
+        juce::ComponentPeer& peer;
+        bool holding = false;
+        int framesToEscape = 0;
+        bool sent = false;
+    } busy { *window.peer };
+
+    window.peer->addVBlankListener (&busy);
+    for (const auto& c : overlayCases())
+    {
+        SCOPED_TRACE (c.name);
+        content.showSection (c.page);
+        pumpMessages (100);
+
+        c.open();
+        ASSERT_TRUE (c.isOpen());
+        busy.holding = true;
+        busy.framesToEscape = 3;
+        busy.sent = false;
+        while (busy.framesToEscape > 0)
+            pumpMessages (10);
+        if (! busy.sent)
+        {
+            window.peer->removeVBlankListener (&busy);
+            GTEST_SKIP() << "no window system server to send a key through";
+        }
+
+        const auto sentAt = juce::Time::getMillisecondCounterHiRes();
+        while (c.isOpen() && juce::Time::getMillisecondCounterHiRes() - sentAt < 3000.0)
+            pumpMessages (10);
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - sentAt;
+        EXPECT_FALSE (c.isOpen()) << "still open " << waited << " ms after Escape";
+        EXPECT_LT (waited, 600.0);
+        busy.holding = false;
+        settle();
+        EXPECT_FALSE (c.overlay().isVisible());
+    }
+    window.peer->removeVBlankListener (&busy);
 }
 
 TEST_F (Overlays, TheStatusLineFollowsAnOverlayOpeningUnderThePointer)

@@ -27,6 +27,43 @@ wl_log() {
     echo "[window] $*"
 }
 
+# wl_wait_until <seconds> <command...>: runs the command (one that takes a screenshot and measures it, say) again and
+# again until it succeeds or the seconds have passed; fails when they passed. A loaded machine takes longer to reach a
+# state than a quiet one, so a check waits for what it looks at instead of sleeping a fixed time.
+wl_wait_until() {
+    local bound=$1
+    shift
+    local deadline=$((SECONDS + ${bound%.*} + 1)) start=$EPOCHREALTIME
+    while :; do
+        "$@" && return 0
+        if [ "$SECONDS" -ge "$deadline" ] ||
+            awk -v s="$start" -v n="$EPOCHREALTIME" -v b="$bound" 'BEGIN { exit !(n - s >= b) }'; then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# Busy loops on every core at the lowest priority, remembered by their ids: a loaded machine, on which the
+# Standalone's message thread gets less time than it asks for. wl_stop_load ends them.
+WL_LOAD_PIDS=()
+wl_start_load() {
+    local i
+    for ((i = 0; i < $(nproc); ++i)); do
+        nice -n 19 bash -c 'while :; do :; done' &
+        WL_LOAD_PIDS+=($!)
+    done
+}
+
+wl_stop_load() {
+    local pid
+    for pid in "${WL_LOAD_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    WL_LOAD_PIDS=()
+}
+
 # Centre x of tab i (0..4) in design pixels.
 wl_tab_x() {
     echo $((54 + 260 * $1 + 125))
@@ -78,7 +115,8 @@ WL_FILE_MENU_X=1041 WL_FILE_MENU_Y=54
 
 # Chooses skin i (0..1, in WL_SKIN_NAMES order) from the file menu, with the keyboard as a person could: opens the
 # menu with a click, goes up from its end to "Skin" (the third item from the bottom, above "Show hints" and
-# "User guide..."), opens the submenu, moves down to the skin and presses Return. Then lets the window repaint.
+# "User guide..."), opens the submenu, moves down to the skin and presses Return. Then lets the window repaint for $2
+# seconds (default 1.5; 0 for a caller that waits for the new skin itself).
 wl_choose_skin_from_menu() {
     local wx wy key
     read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
@@ -94,11 +132,11 @@ wl_choose_skin_from_menu() {
         sleep 0.3
     done
     xdotool mousemove --window "$WL_WINDOW" 2 2
-    sleep 1.5
+    sleep "${2:-1.5}"
 }
 
 # Starts the Standalone ($1) with HOME=$WL_HOME and waits (at most 30 s) for its visible window; sets WL_APP_PID
-# and WL_WINDOW, then lets it paint.
+# and WL_WINDOW, then waits (at most 15 s) until its content is painted.
 wl_start_app() {
     local app=$1 log=${2:-/dev/null}
     HOME="$WL_HOME" "$app" >"$log" 2>&1 &
@@ -109,7 +147,14 @@ wl_start_app() {
         return 1
     fi
     wl_log "Standalone pid $WL_APP_PID, window $WL_WINDOW"
-    sleep 2
+    local shot="${TMPDIR:-/tmp}/torvik-window-first.$$.png"
+    wl_wait_until 15 wl_painted "$shot" || wl_log "the content was not found within 15 s of the window"
+    rm -f "$shot"
+}
+
+# Whether the window's content is painted: its surround is found in a fresh screenshot into $1.
+wl_painted() {
+    wl_shot "$1" 2>/dev/null && wl_find_content "$1" >/dev/null 2>&1
 }
 
 # The window's place and size on the screen: "x y width height".
@@ -191,6 +236,21 @@ wl_click_tab() {
     wl_click_design "$(wl_tab_x "$1")" "$WL_TAB_Y"
 }
 
+# wl_area_change <reference crop> <shot> x y w h: takes a fresh screenshot into <shot> and prints the RMSE between the
+# reference and the shot's design rectangle.
+wl_area_change() {
+    local reference=$1 shot=$2
+    shift 2
+    wl_shot "$shot"
+    convert "$shot" -crop "$(wl_design_rect "$@")" +repage "${shot%.png}-area.png"
+    wl_rmse "$reference" "${shot%.png}-area.png"
+}
+
+# The week ring's area on SKY in design pixels (centre (700, 329), radius 153), and the place on its rim where a
+# double click turns it over.
+WL_RING_AREA=(535 164 330 330)
+WL_RING_RIM=(568 253)
+
 # Crops the page area of screenshot $1 into $2.
 wl_crop_page() {
     convert "$1" -crop "$(wl_design_rect $WL_PAGE_X $WL_PAGE_Y $WL_PAGE_W $WL_PAGE_H)" +repage "$2"
@@ -240,6 +300,7 @@ wl_close_app() {
 
 # Stops whatever of ours still runs (the Standalone, then the virtual screen) and removes the temporary HOME.
 wl_cleanup() {
+    wl_stop_load
     if [ -n "$WL_APP_PID" ] && kill -0 "$WL_APP_PID" 2>/dev/null; then
         kill "$WL_APP_PID" 2>/dev/null || true
         wait "$WL_APP_PID" 2>/dev/null || true

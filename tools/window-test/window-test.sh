@@ -34,6 +34,31 @@ trap wl_cleanup EXIT
 # from the view shown before any page, but may look like another empty page. Take a page out once it has contents.
 pages_being_filled=""
 
+# page_shown <file>: takes a screenshot and measures the tab and the page area against the view before; succeeds once
+# the tab lit and the page changed (the checks then read the measures).
+page_shown() {
+    wl_shot "$shots/$1.png"
+    wl_crop_page "$shots/$1.png" "$shots/page-$1.png"
+    convert "$shots/$1.png" -crop "$tab_rect" +repage "$shots/tab-after.png"
+    tab_change=$(wl_rmse "$shots/tab-before.png" "$shots/tab-after.png")
+    from_start=$(wl_rmse "$shots/page-start.png" "$shots/page-$1.png")
+    from_previous=$(wl_rmse "$previous" "$shots/page-$1.png")
+    awk "BEGIN { exit !($tab_change > 0.05 && $from_previous > 0.02) }"
+}
+
+# steady <name> x y w h: succeeds once two screenshots in a row show the design rectangle alike (an animation there
+# has ended); the last one is left in $shots/<name>.png.
+steady() {
+    local name=$1
+    shift
+    [ -f "$shots/$name-area.png" ] || { wl_shot "$shots/$name.png"; convert "$shots/$name.png" \
+        -crop "$(wl_design_rect "$@")" +repage "$shots/$name-area.png"; }
+    cp "$shots/$name-area.png" "$shots/$name-before.png"
+    local change
+    change=$(wl_area_change "$shots/$name-before.png" "$shots/$name.png" "$@")
+    awk "BEGIN { exit !($change < 0.004) }"
+}
+
 failures=0
 check() {
     # check <condition as text> <awk expression>: counts and reports a failed measurement.
@@ -62,16 +87,10 @@ previous_shot="$shots/start.png"
 for i in "${!WL_TAB_NAMES[@]}"; do
     name=${WL_TAB_NAMES[$i]}
     file=${WL_TAB_FILES[$i]}
-    wl_click_tab "$i"
-    wl_shot "$shots/$file.png"
-    wl_crop_page "$shots/$file.png" "$shots/page-$file.png"
-
     tab_rect=$(wl_design_rect $((54 + 260 * i)) 778 250 42)
     convert "$previous_shot" -crop "$tab_rect" +repage "$shots/tab-before.png"
-    convert "$shots/$file.png" -crop "$tab_rect" +repage "$shots/tab-after.png"
-    tab_change=$(wl_rmse "$shots/tab-before.png" "$shots/tab-after.png")
-    from_start=$(wl_rmse "$shots/page-start.png" "$shots/page-$file.png")
-    from_previous=$(wl_rmse "$previous" "$shots/page-$file.png")
+    wl_click_design "$(wl_tab_x "$i")" "$WL_TAB_Y" 0
+    wl_wait_until 10 page_shown "$file" || wl_log "$name: the page was not shown within 10 s"
     spread=$(wl_spread "$shots/$file.png")
     wl_log "$name: tab change $tab_change, page change $from_previous (from the start view $from_start), spread $spread"
 
@@ -92,42 +111,88 @@ rm -f "$shots/tab-before.png" "$shots/tab-after.png"
 # --- The link line under the mixer is drawn whole again after the mixer went forward and back ------------------------
 # Its lower end, between the screen's edge and the bottom row, is the part a repaint could miss. A double click on
 # the mixer's rim brings it forward (rim at 0.78 of the mixer's radius below its centre, at rest and forward).
-wl_click_tab 0
-wl_shot "$shots/link-first.png"
+wl_click_design "$(wl_tab_x 0)" "$WL_TAB_Y" 0
+rm -f "$shots"/link-first-area.png
+wl_wait_until 10 steady link-first 742 562 4 18 || wl_log "the link line did not settle"
 convert "$shots/link-first.png" -crop "$(wl_design_rect 742 562 4 18)" +repage "$shots/link-first-end.png"
 convert "$shots/link-first.png" -crop "$(wl_design_rect 752 562 4 18)" +repage "$shots/link-beside.png"
-wl_double_click_design 744 410
-wl_double_click_design 700 450
-wl_shot "$shots/link-again.png"
-convert "$shots/link-again.png" -crop "$(wl_design_rect 742 562 4 18)" +repage "$shots/link-again-end.png"
+# The mixer forward, then back: each double click waits until the page stopped moving.
+wl_double_click_design 744 410 0
+# Forward, the veil darkens the page around the mixer, the link line's end with it; then it stops changing.
+link_end_veiled() {
+    awk "BEGIN { exit !($(wl_area_change "$shots/link-first-end.png" "$shots/link-forward.png" 742 562 4 18) > 0.02) }"
+}
+wl_wait_until 10 link_end_veiled || wl_log "the veil did not come over the link line"
+rm -f "$shots"/link-forward-area.png
+wl_wait_until 10 steady link-forward 742 562 4 18 || wl_log "the mixer did not settle"
+wl_double_click_design 700 450 0
+link_end_again() {
+    link_again_change=$(wl_area_change "$shots/link-first-end.png" "$shots/link-again.png" 742 562 4 18)
+    awk "BEGIN { exit !($link_again_change < 0.01) }"
+}
+wl_wait_until 10 link_end_again || true
 check "the link line's lower end is drawn at first" \
     "$(wl_rmse "$shots/link-first-end.png" "$shots/link-beside.png") > 0.02"
 check "the link line's lower end is drawn the same after the mixer went forward and back" \
-    "$(wl_rmse "$shots/link-first-end.png" "$shots/link-again-end.png") < 0.01"
-rm -f "$shots/link-first-end.png" "$shots/link-beside.png" "$shots/link-again-end.png"
+    "$link_again_change < 0.01"
+rm -f "$shots"/link-*-end.png "$shots"/link-*-area.png "$shots"/link-*-before.png "$shots/link-beside.png"
 
-# --- An overlay opened with the pointer closes with Escape ----------------------------------------------------------
-# On SKY a double click on the week ring's rim (centre (700, 329), radius 153 in design pixels) turns the ring over to
-# REVERSE and RANDOMISE over a darkened page; Escape from the keyboard turns it back. The first visit's hint glows
-# have had their turn by the time the page is shown again.
-ring_area=(535 164 330 330)
-wl_click_tab 1
-sleep 2
-wl_shot "$shots/ring-at-rest.png"
-wl_double_click_design 568 253
-wl_shot "$shots/ring-flipped.png"
+# --- An overlay opened with the pointer closes with Escape, on a loaded machine too ----------------------------------
+# On SKY a double click on the week ring's rim turns the ring over to REVERSE and RANDOMISE over a darkened page;
+# Escape from the keyboard turns it back. All of it runs with every core kept busy at the lowest priority, so that the
+# Standalone's message thread gets less time than its animation asks for: once with the turn seen before Escape, then
+# with Escape pressed at once after the double click, which must close it well before the turn would have ended.
+wl_click_design "$(wl_tab_x 1)" "$WL_TAB_Y" 0
+rm -f "$shots/ring-at-rest-area.png"
+wl_wait_until 10 steady ring-at-rest "${WL_RING_AREA[@]}" || wl_log "SKY did not settle"
+cp "$shots/ring-at-rest-area.png" "$shots/ring-rest.png"
+wl_start_load
+wl_double_click_design "${WL_RING_RIM[@]}" 0
+ring_turned() {
+    flip_change=$(wl_area_change "$shots/ring-rest.png" "$shots/ring-flipped.png" "${WL_RING_AREA[@]}")
+    awk "BEGIN { exit !($flip_change > 0.04) }"
+}
+ring_back() {
+    left_change=$(wl_area_change "$shots/ring-rest.png" "$shots/ring-after-escape.png" "${WL_RING_AREA[@]}")
+    awk "BEGIN { exit !($left_change < ${1:-$flip_change / 3}) }"
+}
+# Turned over once it has changed and stopped moving.
+wl_wait_until 10 ring_turned || true
+rm -f "$shots/ring-turned-area.png"
+wl_wait_until 15 steady ring-turned "${WL_RING_AREA[@]}" || wl_log "the week ring did not come to rest turned over"
+ring_turned || true
 xdotool key Escape
-sleep 1.5
-wl_shot "$shots/ring-after-escape.png"
-for state in at-rest flipped after-escape; do
-    convert "$shots/ring-$state.png" -crop "$(wl_design_rect "${ring_area[@]}")" +repage "$shots/ring-area-$state.png"
-done
-flip_change=$(wl_rmse "$shots/ring-area-at-rest.png" "$shots/ring-area-flipped.png")
-left_change=$(wl_rmse "$shots/ring-area-at-rest.png" "$shots/ring-area-after-escape.png")
+wl_wait_until 10 ring_back || true
 wl_log "week ring: turned over by the pointer it changed by $flip_change; after Escape $left_change remains"
 check "a double click on the week ring's rim turned it over" "$flip_change > 0.04"
 check "Escape turned the week ring back" "$left_change < $flip_change / 3"
-rm -f "$shots"/ring-area-*.png
+
+# Escape with no pause after the double click. Fixed, it is back at rest within a few frames; held until the turn ended
+# it came back only after both turns, several seconds on a loaded machine. WINDOW_TEST_ESCAPE_TRIES sets how many.
+read -r rim_x rim_y < <(wl_to_window "${WL_RING_RIM[@]}")
+escape_tries=${WINDOW_TEST_ESCAPE_TRIES:-3}
+escape_closed=0
+for ((try = 1; try <= escape_tries; ++try)); do
+    # Apart from the clicks before by more than a double click's time.
+    sleep 0.6
+    pressed=$EPOCHREALTIME
+    xdotool mousemove --window "$WL_WINDOW" "$rim_x" "$rim_y" click --repeat 2 --delay 120 1 key Escape
+    if wl_wait_until 2.5 ring_back 0.02; then
+        escape_closed=$((escape_closed + 1))
+        wl_log "Escape with no pause, try $try: at rest $(awk -v a="$pressed" -v b="$EPOCHREALTIME" \
+            'BEGIN { printf "%.2f", b - a }') s after the double click"
+    else
+        wl_log "Escape with no pause, try $try: still turned ($left_change) 2.5 s after the double click"
+        cp "$shots/ring-after-escape.png" "$shots/ring-escape-lost-$try.png"
+        xdotool key Escape
+        wl_wait_until 10 ring_back 0.02 || true
+    fi
+    xdotool mousemove --window "$WL_WINDOW" 2 2
+done
+wl_stop_load
+check "Escape with no pause after the double click turned the week ring back under load ($escape_closed of \
+$escape_tries)" "$escape_closed == $escape_tries"
+rm -f "$shots"/ring-*-area.png "$shots"/ring-*-before.png "$shots/ring-rest.png"
 
 # The plate beside the screen shows the skin's base colour.
 graphite_base=${WL_SKIN_BASES[0]}
@@ -142,8 +207,14 @@ check_plate "$shots/start.png" "$graphite_base" "GRAPHITE at the first start"
 plate_graphite=$plate
 
 # --- The other skin, chosen from the file menu in the same window ----------------------------------------------------
-wl_choose_skin_from_menu 1
-wl_shot "$shots/bone.png"
+# plate_shows <shot> <base colour>: a fresh screenshot whose plate is near the base colour (a skin took effect).
+plate_shows() {
+    wl_shot "$1"
+    [ "$(wl_colour_distance "$(wl_mean_colour "$1" 12 250 32 250)" "$2")" -le 24 ]
+}
+
+wl_choose_skin_from_menu 1 0
+wl_wait_until 10 plate_shows "$shots/bone.png" "$bone_base" || true
 check_plate "$shots/bone.png" "$bone_base" "BONE chosen from the file menu"
 plate_bone=$plate
 check "the background changed with the skin" "$(wl_colour_distance "$plate_graphite" "$plate_bone") > 100"
@@ -190,8 +261,8 @@ xdotool key Escape
 sleep 0.5
 xdotool mousemove --window "$WL_WINDOW" 2 2
 
-wl_choose_skin_from_menu 0
-wl_shot "$shots/graphite-again.png"
+wl_choose_skin_from_menu 0 0
+wl_wait_until 10 plate_shows "$shots/graphite-again.png" "$graphite_base" || true
 check_plate "$shots/graphite-again.png" "$graphite_base" "GRAPHITE chosen again from the file menu"
 
 wl_close_app 10
@@ -202,19 +273,25 @@ check "the Standalone ended with exit code $WL_EXIT_CODE after its close button 
 wl_start_app "$app" "$shots/standalone-3.log"
 read -r _ _ _ asked_height < <(wl_window_geometry)
 xdotool windowsize "$WL_WINDOW" 1920 "$asked_height"
-sleep 2
-read -r win_x win_y win_w win_h < <(wl_window_geometry)
+# The window grows, then is kept on the screen: wait for both.
+window_grown() {
+    read -r win_x win_y win_w win_h < <(wl_window_geometry)
+    [ "$win_h" -ge 1060 ] && [ "$win_x" -ge 0 ] && [ "$win_y" -ge 0 ] && [ $((win_x + win_w)) -le 1920 ] &&
+        [ $((win_y + win_h)) -le 1080 ]
+}
+wl_wait_until 10 window_grown || true
 wl_log "asked for 1920 wide: the window is ${win_w}x$win_h at ($win_x, $win_y)"
 check "the window (${win_w}x$win_h at $win_x, $win_y) lies inside the 1920x1080 screen" \
     "$win_x >= 0 && $win_y >= 0 && $win_x + $win_w <= 1920 && $win_y + $win_h <= 1080"
 check "the window grew to the largest the screen holds (height $win_h)" "$win_h >= 1060"
 # A window this large takes a while to paint on a busy machine: look again until its content is found.
-for attempt in 1 2 3 4 5; do
-    wl_shot "$shots/widest.png"
-    wl_find_content "$shots/widest.png" 2>/dev/null && break
-    [ "$attempt" -lt 5 ] || wl_find_content "$shots/widest.png"
-    sleep 2
-done
+# A window this large takes a while to paint on a busy machine: look again until its content is painted at its size.
+widest_painted() {
+    wl_painted "$shots/widest.png" &&
+        awk "BEGIN { exit !(($WL_CH - $WL_SCALE * 860) ^ 2 < 9 || ($WL_CH - $WL_SCALE * 978) ^ 2 < 9) }"
+}
+wl_wait_until 15 widest_painted || true
+wl_find_content "$shots/widest.png"
 check "the widest window's content keeps the design's shape (${WL_CW}x$WL_CH)" \
     "($WL_CH - $WL_SCALE * 860) ^ 2 < 9 || ($WL_CH - $WL_SCALE * 978) ^ 2 < 9"
 check "the whole content, tabs included, is inside the window" \
