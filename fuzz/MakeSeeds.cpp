@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <string>
 #include <utility>
 
 namespace
@@ -47,6 +48,26 @@ juce::String deeplyNested (const juce::String& prefix, const juce::String& openi
     while (text.getNumBytesAsUTF8() + (size_t) opening.getNumBytesAsUTF8() <= (size_t) deepSeedBytes)
         text << opening;
     return text;
+}
+
+/** Text as UTF-16 in either byte order behind its byte-order mark, unit for unit: a unit may be half of a pair
+    whose other half is missing, which no string can hold. */
+juce::MemoryBlock utf16Seed (const std::u16string& units, bool bigEndian)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    const auto put = [&] (char16_t unit)
+    {
+        if (bigEndian)
+            out.writeShortBigEndian ((short) unit);
+        else
+            out.writeShort ((short) unit);
+    };
+    put (0xfeff);
+    for (const auto unit : units)
+        put (unit);
+    out.flush();
+    return block;
 }
 
 /** A state block as the framework writes one ("VC2!", the text's length, the text and its zero) around any text. */
@@ -193,6 +214,49 @@ int main (int argc, char** argv)
     }
     for (const auto* folder : { "feed", "pack", "patch_json" })
         writeText (corpus, folder, "crafted-minus-quote.json", deeplyNested ("[-\",", "["));
+
+    // Control-character references as the framework writes them: a name made of nothing else, one in each kind of
+    // markup that keeps it as text (CDATA, a comment, an instruction), and a state whose scale name is made of them.
+    const auto references = juce::String::repeatedString ("&#1;", 15000);
+    writeText (corpus, "preset", "control-references-name.torvikpreset",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SORVANE name=\"" + references + "\"/>\r\n");
+    writeText (corpus, "preset", "control-references-in-markup.torvikpreset",
+               "<SORVANE name=\"&#27;[0m&#x1a;\">&#1;<![CDATA[&#1;]]&#2;]]]]><!-- &#3; --><PARAM id=\"gravity\" "
+               "value=\"0.5\"/>&#4;<?pi &#5;?></SORVANE>");
+    const auto referencesState = stateBlockOf ("<SORVANE scalaName=\"" + references + "\"><![CDATA[&#1;]]></SORVANE>");
+    write (corpus, "state", "control-references.bin", referencesState.getData(), referencesState.getSize());
+
+    // UTF-16 of both byte orders: a name with a character past U+FFFF (a pair of halves) and a half alone.
+    for (const auto bigEndian : { false, true })
+    {
+        const auto order = juce::String (bigEndian ? "be" : "le");
+        const std::u16string preset = u"<SORVANE name=\"Moon \U0001F311 " + std::u16string (1, (char16_t) 0xd83c)
+                                      + u"\"><PARAM id=\"gravity\" value=\"0.5\"/></SORVANE>";
+        const auto presetBytes = utf16Seed (preset, bigEndian);
+        write (corpus, "preset", "utf16" + order + "-surrogates.torvikpreset", presetBytes.getData(), presetBytes.getSize());
+
+        const std::u16string patch = u"{\"format\":\"sorvane-patch\",\"version\":1,\"name\":\"Moon \U0001F311 "
+                                     + std::u16string (1, (char16_t) 0xdf11) + u"\",\"parameters\":{\"gravity\":0.5}}";
+        const auto patchBytes = utf16Seed (patch, bigEndian);
+        write (corpus, "patch_json", "utf16" + order + "-surrogates.json", patchBytes.getData(), patchBytes.getSize());
+
+        const std::u16string scale = u"! moon.scl\nMoon \U0001F311\n 2\n!\n 3/2\n 2/1\n";
+        const auto scaleBytes = utf16Seed (scale, bigEndian);
+        write (corpus, "scala", "utf16" + order + "-surrogates.scl", scaleBytes.getData(), scaleBytes.getSize());
+    }
+
+    // Whole numbers at the ends of int64 and past them, where a reader that keeps them as int64 wraps around.
+    const juce::String edges ("[9223372036854775807,-9223372036854775808,9223372036854775808,18446744073709551615,"
+                              "18446744073709551616,-9223372036854775809]");
+    writeText (corpus, "patch_json", "integer-edges.json",
+               "{\"format\":\"sorvane-patch\",\"version\":1,\"parameters\":{\"gravity\":9223372036854775808,"
+               "\"space\":18446744073709551615,\"tone\":-9223372036854775809,\"edges\":"
+                   + edges + "}}");
+    writeText (corpus, "feed", "integer-edges.json",
+               "{\"element_count\":18446744073709551615,\"near_earth_objects\":{\"2024-01-01\":[{\"name\":\"(A)\","
+               "\"close_approach_data\":[{\"epoch_date_close_approach\":9223372036854775808,\"relative_velocity\":"
+               "{\"kilometers_per_second\":\"10\"},\"miss_distance\":{\"kilometers\":\"1000000\"}}],\"edges\":"
+                   + edges + "}]}}");
 
     // A project whose saved week nests without end: the state itself is shallow, the week text inside it is not.
     state.reset();

@@ -1,5 +1,7 @@
 #include "patches/Manifest.h"
 
+#include <vector>
+
 namespace mirrow::presets
 {
 namespace
@@ -12,17 +14,20 @@ bool isControl (juce::juce_wchar c)
 
 juce::String singleLine (const juce::String& text)
 {
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
+    // Gathered first and made into a string once: appending to the framework's string measures it every time, and a
+    // field of a pack from outside may run to megabytes.
+    std::vector<juce::juce_wchar> kept;
+    kept.reserve ((std::size_t) text.length() + 1);
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         if (c == '\r' || c == '\n' || c == '\t')
-            result << ' ';
+            kept.push_back (' ');
         else if (! isControl (c))
-            result << juce::String::charToString (c);
+            kept.push_back (c);
     }
-    return result;
+    kept.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (kept.data()));
 }
 
 juce::String readManifestField (const juce::var& object, const juce::String& key, int limit)

@@ -1,5 +1,7 @@
 #include "patches/SafeNames.h"
 
+#include <vector>
+
 namespace sorvane
 {
 namespace
@@ -11,15 +13,14 @@ bool isControl (juce::juce_wchar c)
 
 juce::String withoutControls (const juce::String& text)
 {
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
+    // Gathered first and made into a string once: appending to the framework's string measures it every time.
+    std::vector<juce::juce_wchar> kept;
+    kept.reserve ((std::size_t) text.length() + 1);
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (! isControl (c))
-            result << juce::String::charToString (c);
-    }
-    return result;
+        if (const auto c = p.getAndAdvance(); ! isControl (c))
+            kept.push_back (c);
+    kept.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (kept.data()));
 }
 } // namespace
 

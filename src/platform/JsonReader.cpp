@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -55,15 +56,13 @@ public:
 
     bool number_unsigned (number_unsigned_t value) override
     {
+        // Past int64 it becomes a double, read from its digits as a number past 2^64 is.
+        if (value > (number_unsigned_t) std::numeric_limits<juce::int64>::max())
+            return add (juce::var (doubleFromText (std::to_string (value))));
         return add (wholeNumber (value, (juce::int64) value));
     }
 
-    bool number_float (number_float_t, const string_t& text) override
-    {
-        // Read from the text as the framework's parser reads it, so every number is the same double it was.
-        auto p = juce::CharPointer_ASCII (text.c_str());
-        return add (juce::var (juce::CharacterFunctions::readDoubleValue (p)));
-    }
+    bool number_float (number_float_t, const string_t& text) override { return add (juce::var (doubleFromText (text))); }
 
     bool string (string_t& value) override
     {
@@ -121,6 +120,13 @@ private:
     const int maxDepth;
     std::vector<Open> stack;
     std::unordered_set<std::string> names;
+
+    /** A number read from its text as the framework's parser reads it, so every number is the same double it was. */
+    static double doubleFromText (const std::string& text)
+    {
+        auto p = juce::CharPointer_ASCII (text.c_str());
+        return juce::CharacterFunctions::readDoubleValue (p);
+    }
 
     static juce::var wholeNumber (juce::uint64 magnitude, juce::int64 value)
     {

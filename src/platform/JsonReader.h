@@ -23,8 +23,9 @@ inline constexpr int maximumJsonNames = 4096;
 
 /** Reads a JSON text from outside (a week, a patch, a bank, a pack, a manifest) into the value the framework's own
     parser builds: objects as dynamic objects with their members in order (a repeated name keeps its first place and
-    its last value), lists as arrays, whole numbers as int when they fit in 31 bits and int64 otherwise, other numbers
-    as double read exactly as the framework reads them, true, false and null.
+    its last value), lists as arrays, whole numbers as int when they fit in 31 bits and int64 when int64 holds them,
+    other numbers (whole numbers past int64 among them) as double read exactly as the framework reads them, true,
+    false and null.
 
     The text is parsed by nlohmann::json's event parser, which keeps its open lists and objects on the heap, so no
     shape of text can exhaust the stack. The top level must be an object or a list. A text that is not well-formed

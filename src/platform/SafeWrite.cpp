@@ -1,9 +1,12 @@
 #include "platform/SafeWrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -267,7 +270,16 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
 
 juce::String writeTextSafely (const juce::File& target, const juce::String& text)
 {
-    const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
-    return writeFileSafely (target, crlf.toRawUTF8(), crlf.getNumBytesAsUTF8());
+    // One pass over the bytes (a pack of many patches runs to megabytes): every LF not already after a CR gets one.
+    const std::string_view utf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    std::string crlf;
+    crlf.reserve (utf8.size() + (std::size_t) std::count (utf8.begin(), utf8.end(), '\n'));
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+    {
+        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r'))
+            crlf += '\r';
+        crlf += utf8[i];
+    }
+    return writeFileSafely (target, crlf.data(), crlf.size());
 }
 } // namespace sorvane

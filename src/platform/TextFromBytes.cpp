@@ -51,6 +51,39 @@ int wellFormedSequence (const unsigned char* bytes, std::size_t size, std::size_
     codePoint = value;
     return length;
 }
+/** The characters of UTF-16 units in the given byte order: a surrogate pair is one character, a surrogate without
+    its other half is U+FFFD, the text ends at a zero unit and an odd last byte is left out. */
+juce::String fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEndian)
+{
+    const auto units = size / 2;
+    const auto unitAt = [&] (std::size_t i) -> juce::juce_wchar
+    {
+        const auto first = bytes[2 * i], second = bytes[2 * i + 1];
+        return bigEndian ? (juce::juce_wchar) (first << 8 | second) : (juce::juce_wchar) (second << 8 | first);
+    };
+    const auto isHigh = [] (juce::juce_wchar u) { return u >= 0xd800 && u <= 0xdbff; };
+    const auto isLow = [] (juce::juce_wchar u) { return u >= 0xdc00 && u <= 0xdfff; };
+
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve (units + 1);
+    for (std::size_t i = 0; i < units; ++i)
+    {
+        const auto unit = unitAt (i);
+        if (unit == 0)
+            break;
+        if (isHigh (unit) && i + 1 < units && isLow (unitAt (i + 1)))
+        {
+            characters.push_back (0x10000 + ((unit - 0xd800) << 10) + (unitAt (i + 1) - 0xdc00));
+            ++i;
+        }
+        else
+        {
+            characters.push_back (isHigh (unit) || isLow (unit) ? (juce::juce_wchar) 0xfffd : unit);
+        }
+    }
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
 } // namespace
 
 juce::String textFromBytes (const void* data, std::size_t size)
@@ -60,9 +93,8 @@ juce::String textFromBytes (const void* data, std::size_t size)
 
     auto bytes = static_cast<const unsigned char*> (data);
 
-    // UTF-16 with a byte-order mark: the framework decodes it into well-formed UTF-8.
     if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-        return juce::String::createStringFromData (data, asFrameworkSize (size));
+        return fromUtf16 (bytes + 2, size - 2, bytes[0] == 0xfe);
 
     if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
     {

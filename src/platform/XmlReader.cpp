@@ -2,8 +2,13 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -13,80 +18,132 @@ namespace
 {
 /** The framework's writer puts a control character (a Scala file's end-of-file mark, a name with an escape in it)
     into a value as a character reference such as "&#26;", which XML 1.0 forbids and expat refuses. Before parsing,
-    each such reference is moved to the same offset in the last private-use block, U+10FF00 on, and moved back
-    afterwards, so every file the framework wrote reads as it wrote it. Only a file holding those private-use
-    characters themselves would read otherwise. */
-constexpr juce::juce_wchar controlStandIn = 0x10ff00;
-
-bool isForbiddenControl (juce::int64 code)
+    each such reference is replaced by the character at the same offset in the last private-use block, U+10FF00 on
+    (F4 8F BC 80 on in UTF-8), and that is moved back afterwards, so every file the framework wrote reads as it wrote
+    it. Only a file holding those private-use characters themselves in a value beside such a reference would read
+    otherwise. */
+bool isForbiddenControl (std::uint32_t code)
 {
     return code >= 1 && code < 32 && code != '\t' && code != '\n' && code != '\r';
 }
 
-/** The text with every reference to a forbidden control character pointed at its stand-in; found says whether any
-    was. */
-juce::String withControlsStoodIn (const juce::String& text, bool& found)
+/** The value of a hex or decimal digit, or -1. */
+int digitValue (char c, bool hex)
 {
-    found = false;
-    if (! text.contains ("&#"))
-        return text;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
-    auto p = text.getCharPointer();
-    auto runStart = p;
-    while (! p.isEmpty())
+/** The stretches of a text that are not markup a reference can stand in: a CDATA section, a comment and a
+    processing instruction are kept exactly as written, each from its opening to its closing. */
+struct WrittenAsIs
+{
+    std::string_view opening, closing;
+};
+
+constexpr WrittenAsIs writtenAsIs[] = { { "<![CDATA[", "]]>" }, { "<!--", "-->" }, { "<?", "?>" } };
+
+/** The text with every reference to a forbidden control character (outside CDATA sections, comments and processing
+    instructions) pointed at its stand-in; empty when there is none, so the text itself is parsed. One pass over the
+    bytes: each byte is looked at a bounded number of times and copied at most once. */
+std::string withControlsStoodIn (std::string_view text)
+{
+    std::string result;
+    std::size_t copied = 0; // the bytes before this are in result already
+    std::size_t at = 0;
+    while (at < text.size())
     {
-        if (*p != '&' || p[1] != '#')
+        const auto next = text.find_first_of ("<&", at);
+        if (next == std::string_view::npos)
+            break;
+        at = next;
+
+        if (text[at] == '<')
         {
-            ++p;
+            const auto rest = text.substr (at);
+            const auto* kept = std::find_if (std::begin (writtenAsIs), std::end (writtenAsIs),
+                                             [rest] (const WrittenAsIs& w) { return rest.starts_with (w.opening); });
+            if (kept == std::end (writtenAsIs))
+            {
+                ++at;
+                continue;
+            }
+            // An unclosed one runs to the end, which the parser then refuses.
+            const auto close = text.find (kept->closing, at + kept->opening.size());
+            at = close == std::string_view::npos ? text.size() : close + kept->closing.size();
             continue;
         }
 
         // A reference: "&#" then decimal digits, or "x" and hex digits, then ";".
-        auto q = p + 2;
-        const bool hex = *q == 'x';
+        if (at + 1 >= text.size() || text[at + 1] != '#')
+        {
+            ++at;
+            continue;
+        }
+        auto q = at + 2;
+        const bool hex = q < text.size() && text[q] == 'x';
         if (hex)
             ++q;
-        juce::int64 code = 0;
+        std::uint32_t code = 0;
         int digits = 0;
-        for (; digits < 8; ++digits, ++q)
+        for (; digits < 8 && q < text.size(); ++digits, ++q)
         {
-            const auto value = hex ? juce::CharacterFunctions::getHexDigitValue (*q)
-                                   : (*q >= '0' && *q <= '9' ? (int) (*q - '0') : -1);
+            const auto value = digitValue (text[q], hex);
             if (value < 0)
                 break;
-            code = code * (hex ? 16 : 10) + value;
+            code = code * (hex ? 16u : 10u) + (std::uint32_t) value;
         }
-
-        if (digits == 0 || *q != ';' || ! isForbiddenControl (code))
+        if (digits == 0 || q >= text.size() || text[q] != ';' || ! isForbiddenControl (code))
         {
-            p += 2;
+            at += 2;
             continue;
         }
 
-        result.appendCharPointer (runStart, p);
-        result << "&#x" << juce::String::toHexString ((int) (controlStandIn + code)) << ';';
-        p = q + 1;
-        runStart = p;
-        found = true;
+        // The stand-in itself, in UTF-8 (F4 8F BC 80 + the code), is never longer than the reference it takes.
+        if (result.empty())
+            result.reserve (text.size());
+        result.append (text.substr (copied, at - copied));
+        result += (char) 0xf4;
+        result += (char) 0x8f;
+        result += (char) 0xbc;
+        result += (char) (0x80 + code);
+        at = q + 1;
+        copied = at;
     }
-    if (! found)
-        return text;
-    result.appendCharPointer (runStart, p);
+    if (result.empty())
+        return {};
+    result.append (text.substr (copied));
     return result;
 }
 
-/** A value with each stand-in put back as the control character it stood for. */
-juce::String withControlsBack (const juce::String& value)
+/** A value of UTF-8 bytes as the framework's string, with each stand-in put back as the control character it stood
+    for when standIns is set. */
+juce::String valueFrom (const char* bytes, std::size_t size, bool standIns)
 {
-    juce::String result;
-    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+    if (! standIns || std::memchr (bytes, 0xf4, size) == nullptr)
+        return juce::String::fromUTF8 (bytes, (int) size);
+
+    std::string value;
+    value.reserve (size);
+    for (std::size_t i = 0; i < size; ++i)
     {
-        const auto c = p.getAndAdvance();
-        result << (c > controlStandIn && c < controlStandIn + 32 ? (juce::juce_wchar) (c - controlStandIn) : c);
+        const auto* b = reinterpret_cast<const unsigned char*> (bytes + i);
+        if (b[0] == 0xf4 && size - i >= 4 && b[1] == 0x8f && b[2] == 0xbc && b[3] > 0x80 && b[3] < 0xa0)
+        {
+            value += (char) (b[3] - 0x80);
+            i += 3;
+        }
+        else
+        {
+            value += bytes[i];
+        }
     }
-    return result;
+    return juce::String::fromUTF8 (value.data(), (int) value.size());
 }
 
 /** Builds the framework's elements from expat's events. Each open element waits, with the children read so far, on a
@@ -120,11 +177,10 @@ private:
     const bool controlsStoodIn;
     std::unordered_set<std::string> names;
     std::vector<Open> stack;
-    juce::MemoryOutputStream text;
-    bool inCdata = false;
+    std::string text;
 
     /** A value as the file meant it. */
-    juce::String valueOf (const juce::String& parsed) const { return controlsStoodIn ? withControlsBack (parsed) : parsed; }
+    juce::String valueOf (const char* parsed, std::size_t size) const { return valueFrom (parsed, size, controlsStoodIn); }
 
     /** Counts a name among the file's different ones; false, with the text refused, once there are too many. */
     bool countName (const XML_Char* name)
@@ -147,10 +203,10 @@ private:
     /** Ends the text read since the last element: kept as a text element unless it is only whitespace. */
     void endText()
     {
-        if (text.getDataSize() == 0)
+        if (text.empty())
             return;
-        auto content = valueOf (text.toUTF8());
-        text.reset();
+        auto content = valueOf (text.data(), text.size());
+        text.clear();
         if (! stack.empty() && content.containsNonWhitespaceChars())
             stack.back().children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (content)));
     }
@@ -174,7 +230,7 @@ private:
                 return refuse ("One of its elements has more attributes than any file of its kind.");
             if (! countName (a[0]))
                 return;
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), valueOf (juce::String::fromUTF8 (a[1])));
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), valueOf (a[1], std::strlen (a[1])));
         }
         stack.push_back ({ std::move (element), {} });
     }
@@ -205,25 +261,20 @@ private:
 
     static void XMLCALL characters (void* user, const XML_Char* s, int length)
     {
-        static_cast<TreeBuilder*> (user)->text.write (s, (size_t) length);
+        static_cast<TreeBuilder*> (user)->text.append (s, (std::size_t) length);
     }
 
-    static void XMLCALL startCdata (void* user)
-    {
-        auto& self = *static_cast<TreeBuilder*> (user);
-        self.endText();
-        self.inCdata = true;
-    }
+    static void XMLCALL startCdata (void* user) { static_cast<TreeBuilder*> (user)->endText(); }
 
     static void XMLCALL endCdata (void* user)
     {
-        // A CDATA section is a text element of its own, kept even when it holds only whitespace.
+        // A CDATA section is a text element of its own, kept even when it holds only whitespace, and exactly as
+        // written: no stand-in was put inside it.
         auto& self = *static_cast<TreeBuilder*> (user);
         if (! self.stack.empty())
-            self.stack.back().children.push_back (
-                std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (self.valueOf (self.text.toUTF8()))));
-        self.text.reset();
-        self.inCdata = false;
+            self.stack.back().children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (
+                juce::String::fromUTF8 (self.text.data(), (int) self.text.size()))));
+        self.text.clear();
     }
 
     static void XMLCALL startDoctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
@@ -256,11 +307,12 @@ XmlRead readXml (const juce::String& text, int maxDepth)
         return read;
     }
 
-    bool controls = false;
-    const auto parsed = withControlsStoodIn (text, controls);
+    const std::string_view written (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto stoodIn = withControlsStoodIn (written);
+    const auto controls = ! stoodIn.empty();
     TreeBuilder builder (parser.get(), maxDepth, controls);
-    const auto* bytes = parsed.toRawUTF8();
-    const auto length = parsed.getNumBytesAsUTF8();
+    const auto* bytes = controls ? stoodIn.data() : written.data();
+    const auto length = controls ? stoodIn.size() : written.size();
 
     // One call reads it all; expat takes its length as an int, so a text past that is refused rather than cut.
     if (length > (size_t) std::numeric_limits<int>::max())

@@ -25,7 +25,9 @@ inline constexpr int maximumXmlNames = 4096;
 
 /** Reads an XML text from outside (a preset, a project's state) into the tree the framework's own parser builds:
     the same elements, attributes and text elements (whitespace-only text left out, a CDATA section as a text element
-    of its own).
+    of its own, exactly as written). A reference to a control character that XML 1.0 forbids but the framework's
+    writer puts in ("&#26;") reads as that character, as the framework's parser reads it. Linear in the length of the
+    text.
 
     The text is parsed by expat, which keeps its open elements on the heap, so no shape of text can exhaust the stack.
     A text that is not well-formed, that nests more than maxDepth elements deep (the root is 1), that gives an element

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <unistd.h>
@@ -19,6 +21,20 @@ namespace
 {
     constexpr int readableFormat = 1;
     constexpr int maximumNumberedName = 99;
+
+    /** A whole number from the file (a format version, a count), held to the range of an int. A number past int64
+        reads as a double, and the framework's cast of such a double to a whole number is undefined (on this
+        processor it comes out as the lowest number there is), so a version of 1e30 would pass for an old one. */
+    int wholeNumberOf (const juce::var& value)
+    {
+        constexpr auto lowest = (double) std::numeric_limits<int>::min(), highest = (double) std::numeric_limits<int>::max();
+        if (value.isDouble())
+        {
+            const auto number = (double) value;
+            return std::isnan (number) ? 0 : (int) std::clamp (std::trunc (number), lowest, highest);
+        }
+        return (int) std::clamp ((juce::int64) value, (juce::int64) lowest, (juce::int64) highest);
+    }
 
     /** Why a week file that is there cannot be read, as the end of a sentence. */
     juce::String whyUnreadable (const juce::File& file, sorvane::ReadFault fault)
@@ -119,7 +135,7 @@ DatasetCheck checkDataset (const juce::String& text, const juce::String& default
     const auto& header = root["mirrow"];
     if (header.isObject())
     {
-        check.schema = (int) header["schema"];
+        check.schema = wholeNumberOf (header["schema"]);
         if (check.schema > readableFormat)
         {
             check.error = "That dataset was published for a newer version of this instrument. It asks for format "
@@ -189,7 +205,7 @@ DatasetCheck checkDataset (const juce::String& text, const juce::String& default
     if (auto* rootObject = root.getDynamicObject(); rootObject != nullptr && rootObject->hasProperty ("element_count"))
     {
         const auto& claimed = root["element_count"];
-        if (! claimed.isVoid() && (juce::int64) claimed != objects)
+        if (! claimed.isVoid() && wholeNumberOf (claimed) != objects)
         {
             check.error = "That file says it holds " + claimed.toString() + " objects but contains "
                           + juce::String (objects) + ". It looks truncated.";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sorvane
 {
 namespace
@@ -33,6 +35,33 @@ TEST (JsonReader, BuildsTheValueTheFrameworksParserBuilds)
         juce::var framework;
         ASSERT_TRUE (juce::JSON::parse (text, framework).wasOk());
         EXPECT_EQ (test::firstDifference (read.value, framework), juce::String());
+    }
+}
+
+TEST (JsonReader, WholeNumbersPastInt64BecomeDoublesAndNeverWrap)
+{
+    const struct
+    {
+        const char* text;
+        juce::var expected;
+    } cases[] = {
+        { "9223372036854775807", juce::var ((juce::int64) 9223372036854775807LL) },
+        { "-9223372036854775808", juce::var (std::numeric_limits<juce::int64>::min()) },
+        { "9223372036854775808", juce::var (9223372036854775808.0) },
+        { "18446744073709551615", juce::var (18446744073709551615.0) },
+        { "18446744073709551616", juce::var (18446744073709551616.0) },
+        { "-9223372036854775809", juce::var (-9223372036854775809.0) },
+        { "12345678901234567890", juce::var (12345678901234567890.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto read = readJson ("[" + juce::String (c.text) + "]", 8);
+        ASSERT_TRUE (read.error.isEmpty()) << read.error;
+        EXPECT_EQ (test::firstDifference (read.value[0], c.expected), juce::String());
+        // Never a wrapped number: the sign is the text's.
+        EXPECT_EQ ((double) read.value[0] < 0.0, c.text[0] == '-');
     }
 }
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +75,31 @@ TEST_F (SafeWrite, TextIsUtf8WithCrLfLineEnds)
     const auto file = folder.getChildFile ("t.txt");
     EXPECT_EQ (writeTextSafely (file, juce::String::fromUTF8 ("a\nb\r\nc \xc3\xb8")), "");
     EXPECT_EQ (test::fileBytes (file), "a\r\nb\r\nc \xc3\xb8");
+}
+
+TEST_F (SafeWrite, AMultiMegabyteTextKeepsEveryLineEnd)
+{
+    // Lines ended every way a text may end them, and a character of every UTF-8 length, over several megabytes:
+    // every LF becomes CR LF, a CR LF stays one, a CR alone stays alone.
+    const std::pair<const char*, const char*> ends[] = { { "\n", "\r\n" }, { "\r\n", "\r\n" }, { "\r", "\r" },
+                                                         { "", "" },        { "\n\n", "\r\n\r\n" }, { "\r\r\n", "\r\r\n" } };
+    std::string text, expected;
+    for (int line = 0; text.size() < (4u << 20); ++line)
+    {
+        const std::string words = "line " + std::to_string (line) + " caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x91";
+        const auto& [end, written] = ends[(size_t) line % std::size (ends)];
+        text += words + end;
+        expected += words + written;
+    }
+    text += "end\n";
+    expected += "end\r\n";
+
+    const auto file = folder.getChildFile ("long.txt");
+    EXPECT_EQ (writeTextSafely (file, juce::String::fromUTF8 (text.data(), (int) text.size())), "");
+    const auto written = test::fileBytes (file);
+    const auto differ = std::mismatch (written.begin(), written.end(), expected.begin(), expected.end());
+    EXPECT_TRUE (written == expected) << "they differ at byte " << (differ.first - written.begin()) << " of "
+                                      << expected.size();
 }
 
 TEST_F (SafeWrite, ALinkIsWrittenThroughAndStaysALink)

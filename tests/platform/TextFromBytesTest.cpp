@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace sorvane
@@ -64,6 +65,59 @@ TEST (TextFromBytes, ReadsWellFormedTextAsItIsAndIllFormedBytesAsLatin1)
         EXPECT_EQ (got, c.expected);
         expectEveryTailCopiesExactly (text);
     }
+}
+
+/** UTF-16 code units as bytes in the given order, behind that order's byte-order mark. */
+std::string utf16 (std::initializer_list<char16_t> units, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const auto unit : units)
+    {
+        const auto high = (char) (unit >> 8), low = (char) (unit & 0xff);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST (TextFromBytes, Utf16SurrogatePairsAreOneCharacterAndLoneHalvesAreReplaced)
+{
+    const struct
+    {
+        const char* what;
+        std::initializer_list<char16_t> units;
+        std::u32string expected;
+    } cases[] = {
+        { "an emoji in a name", { u'M', 0xd83c, 0xdf11, u'n' }, U"M\U0001F311n" },
+        { "the first and the last pair", { 0xd800, 0xdc00, 0xdbff, 0xdfff }, U"\U00010000\U0010FFFF" },
+        { "characters beside the surrogates", { 0xd7ff, 0xe000, 0xfffd, 0x00e9 }, U"\ud7ff\ue000\ufffd\u00e9" },
+        { "a high half alone", { u'a', 0xd83c, u'b' }, U"a\ufffdb" },
+        { "a low half alone", { u'a', 0xdf11, u'b' }, U"a\ufffdb" },
+        { "a high half at the end", { u'a', 0xd83c }, U"a\ufffd" },
+        { "two high halves, then a low one", { 0xd83c, 0xd83c, 0xdf11 }, U"\ufffd\U0001F311" },
+        { "the halves the wrong way round", { 0xdf11, 0xd83c }, U"\ufffd\ufffd" },
+        { "the text ends at a zero unit", { u'a', 0, u'b' }, U"a" },
+        { "a high half before a zero unit", { 0xd83c, 0, 0xdf11 }, U"\ufffd" },
+    };
+
+    for (const auto bigEndian : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (bigEndian ? ", big-endian" : ", little-endian"));
+            const auto text = decode (utf16 (c.units, bigEndian));
+            std::u32string got;
+            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+                got.push_back ((char32_t) p.getAndAdvance());
+            EXPECT_EQ (got, c.expected);
+            expectEveryTailCopiesExactly (text);
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()));
+        }
+
+    // An odd last byte is no unit; a mark alone is no text.
+    EXPECT_EQ (decode (utf16 ({ u'a', u'b' }, false) + "c"), "ab");
+    EXPECT_EQ (decode (utf16 ({ u'a', u'b' }, true) + "c"), "ab");
+    EXPECT_EQ (decode ("\xff\xfe"), "");
+    EXPECT_EQ (decode ("\xfe\xff"), "");
 }
 
 TEST (TextFromBytes, AScaleFileOfRepeatedOverlongFormsGivesASafeString)

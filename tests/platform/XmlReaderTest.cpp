@@ -124,6 +124,86 @@ TEST (XmlReader, RefusesWhatIsNotAWellFormedShallowDocumentWithASentence)
     EXPECT_EQ (readXml (enoughAttributes + "/>", 8).root->getNumAttributes(), maximumXmlAttributes);
 }
 
+TEST (XmlReader, ControlReferencesReadAsControlsOutsideMarkupAndAsWrittenInside)
+{
+    // A reference to a control character reads as the character in a value and in text, and as the text written
+    // inside a CDATA section, a comment or an instruction, as the framework's parser reads each; the private-use
+    // characters the reader stands in for them with are read as themselves inside a CDATA section.
+    const auto standIn = juce::String::charToString ((juce::juce_wchar) 0x10ff01);
+    const juce::String texts[] = {
+        "<a x=\"&#1;&#x1F;&#x1f;\">&#26;<![CDATA[&#1; &#x1b; kept]]>&#2;<!-- &#3; -->&#27;<?pi &#4;?></a>",
+        "<a><![CDATA[]]&#1;]]]]>&#1;<![CDATA[<&#5;>]]></a>",
+        "<a><![CDATA[" + standIn + "&#1;]]>&#1;<b c=\"&#1;\"/></a>",
+        "<a x=\"&#9;&#10;&#13;\">&#32;&#0000026;&amp;#1;&#38;#1;</a>",
+        "<?pi &#1;?><!-- &#1; --><a>&#1;</a><!-- &#1; -->",
+    };
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        const auto read = readXml (text, 8);
+        ASSERT_TRUE (read.error.isEmpty()) << read.error;
+        const auto framework = juce::parseXML (text);
+        ASSERT_NE (framework, nullptr);
+        EXPECT_TRUE (test::sameXml (read.root.get(), framework.get()))
+            << read.root->toString().toStdString() << "\n" << framework->toString().toStdString();
+    }
+
+    const auto cdata = readXml ("<a><![CDATA[&#1;]]></a>", 8);
+    ASSERT_NE (cdata.root, nullptr);
+    EXPECT_EQ (cdata.root->getAllSubText(), "&#1;");
+
+    // Shapes whose references must not be read past the markup they sit in.
+    const struct
+    {
+        const char* what;
+        const char* text;
+    } refused[] = {
+        { "an unclosed CDATA section", "<a><![CDATA[&#1;</a>" },
+        { "an unclosed comment", "<a><!-- &#1;</a>" },
+        { "a reference without its end", "<a x=\"&#1\"/>" },
+        { "a reference without digits", "<a>&#x;</a>" },
+        { "a reference to a zero", "<a>&#0;</a>" },
+        { "a reference past the last character", "<a>&#x110001;</a>" },
+        { "a reference of too many digits", "<a>&#000000001;</a>" },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        const auto read = readXml (c.text, 8);
+        EXPECT_EQ (read.root, nullptr);
+        EXPECT_TRUE (read.error.startsWith ("It is not well-formed XML: ")) << read.error;
+    }
+}
+
+TEST (XmlReader, ValuesOfManyControlReferencesReadWhole)
+{
+    // A preset at its size limit whose name is nothing but references; one reference before a megabyte of text;
+    // a text of references beside a CDATA section.
+    const auto references = juce::String::repeatedString ("&#1;", 262136);
+    const auto plain = juce::String::repeatedString ("abcdefgh", 131072);
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        juce::String attribute, subText;
+    } cases[] = {
+        { "a name of references", "<SORVANE name=\"" + references + "\"/>",
+          juce::String::repeatedString ("\x01", 262136), {} },
+        { "one reference, then a megabyte", "<SORVANE name=\"&#27;" + plain + "\">&#26;" + plain + "</SORVANE>",
+          "\x1b" + plain, "\x1a" + plain },
+        { "a text of references and CDATA", "<SORVANE>" + references + "<![CDATA[&#1;]]></SORVANE>", {},
+          juce::String::repeatedString ("\x01", 262136) + "&#1;" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto read = readXml (c.text, 8);
+        ASSERT_NE (read.root, nullptr) << read.error;
+        EXPECT_TRUE (read.root->getStringAttribute ("name") == c.attribute);
+        EXPECT_TRUE (read.root->getAllSubText() == c.subText);
+    }
+}
+
 TEST (XmlReader, CraftedDeepTextsEndInASentenceOnASmallStack)
 {
     for (const auto& crafted : test::craftedXml())

@@ -68,6 +68,22 @@ TEST (DatasetCheck, RefusesBadWeekTextsWithTheirSentences)
     }
 
     EXPECT_TRUE (errorOf ("{ oops").startsWith ("That is not a readable JSON file. "));
+
+    // Versions and counts far past any whole number the instrument keeps are read as the largest it keeps, never
+    // wrapped round or cast into a small or negative one that would pass.
+    for (const auto* schema : { "1e30", "4294967297", "18446744073709551615", "9223372036854775808" })
+    {
+        SCOPED_TRACE (schema);
+        EXPECT_EQ (errorOf (smallWeek ("\"mirrow\": {\"schema\": " + juce::String (schema) + "}")),
+                   "That dataset was published for a newer version of this instrument. It asks for format 2147483647 "
+                   "and this one reads 1.");
+    }
+    for (const auto* count : { "1e30", "-1e30", "4294967299", "18446744073709551615", "18446744073709551619" })
+    {
+        SCOPED_TRACE (count);
+        EXPECT_TRUE (errorOf (smallWeek ("\"element_count\": " + juce::String (count)))
+                         .startsWith ("That file says it holds "));
+    }
 }
 
 TEST (DatasetCheck, AcceptsAWeekAndReportsWhatItHolds)
