@@ -70,7 +70,7 @@ wl_tab_x() {
 }
 
 # Starts Xvfb on the first free display number at 1920x1080x24 (the next one when another program took that number
-# first); sets DISPLAY and WL_XVFB_PID.
+# first, the window tests run side by side); sets DISPLAY and WL_XVFB_PID.
 wl_start_display() {
     local n i
     for n in $(seq 90 250); do
@@ -83,7 +83,10 @@ wl_start_display() {
                 WL_XVFB_PID=""
                 break
             fi
-            if DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
+            # Another test may have started a screen on the same number a moment before: the screen is ours only
+            # when its lock names our Xvfb (the other one's answers xwininfo too, while ours gives up).
+            if DISPLAY=":$n" xwininfo -root >/dev/null 2>&1 \
+                && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$WL_XVFB_PID" ]; then
                 export DISPLAY=":$n"
                 wl_log "virtual screen $DISPLAY (Xvfb pid $WL_XVFB_PID)"
                 return 0
