@@ -69,6 +69,20 @@ wl_tab_x() {
     echo $((54 + 260 * $1 + 125))
 }
 
+# Skips the test (exit code 77, which CTest reads as skipped) when a tool it drives the window with is missing, and fails
+# it when there is no Standalone to start. Usage: wl_require APP TOOL...
+wl_require() {
+    local app=$1 tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is missing (scripts/install-deps.sh installs it)"
+            exit 77
+        fi
+    done
+    [ -x "$app" ] || { echo "FAIL: no Standalone at $app" >&2; exit 1; }
+}
+
 # Starts Xvfb on the first free display number at 1920x1080x24 (the next one when another program took that number
 # first, the window tests run side by side); sets DISPLAY and WL_XVFB_PID.
 wl_start_display() {

@@ -18,13 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
 
-for tool in Xvfb xdotool xwininfo import compare convert identify; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is missing (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-[ -x "$app" ] || { echo "FAIL: no Standalone at $app" >&2; exit 1; }
+wl_require "$app" Xvfb xdotool xwininfo import compare convert identify
 
 rm -rf "$shots"
 mkdir -p "$shots"
