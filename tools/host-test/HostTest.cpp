@@ -429,6 +429,332 @@ TEST_F (HostTest, DamagedStateLeavesTheInstanceWorking)
 }
 
 //======================================================================================================================
+// The private section the framework's VST3 wrapper appends to every state it saves, after ours: eight zero bytes, a
+// value tree holding the bypass flag, the tree's size in eight bytes and the text "JUCEPrivateData". The wrapper reads
+// it from the end of whatever the host hands back, before the processor sees the rest, so only crafted host states
+// reach it.
+
+constexpr const char* privateSectionMagic = "JUCEPrivateData";
+constexpr int gravityIndex = 1;
+
+/** The component stream inside a host's VST3 state: our block with the wrapper's section after it. */
+juce::MemoryBlock componentBytes (const juce::MemoryBlock& hostState)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    if (head != nullptr && head->getChildByName ("IComponent") != nullptr)
+        component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+    return component;
+}
+
+/** Our block alone: the component stream less the section the wrapper wrote after it. */
+juce::MemoryBlock withoutPrivateSection (const juce::MemoryBlock& component)
+{
+    const auto magicSize = std::strlen (privateSectionMagic);
+    if (component.getSize() < magicSize + 16)
+        return {};
+    juce::uint64 treeSize = 0;
+    std::memcpy (&treeSize, static_cast<const char*> (component.getData()) + component.getSize() - magicSize - 8, 8);
+    if (treeSize > component.getSize() - magicSize - 16)
+        return {};
+    return juce::MemoryBlock (component.getData(), component.getSize() - magicSize - 16 - (size_t) treeSize);
+}
+
+/** The wrapper's section around the given tree bytes, declaring the size given (the tree's own unless stated). */
+juce::MemoryBlock privateSection (const juce::MemoryBlock& tree, std::optional<juce::uint64> declaredSize = {})
+{
+    juce::MemoryOutputStream out;
+    out.writeInt64 (0);
+    out.write (tree.getData(), tree.getSize());
+    out.writeInt64 ((juce::int64) declaredSize.value_or ((juce::uint64) tree.getSize()));
+    out << privateSectionMagic;
+    return out.getMemoryBlock();
+}
+
+/** The tree the wrapper writes, with a bypass flag as a bool, or as an int when asked. */
+juce::MemoryBlock bypassTree (bool bypassed, bool asInt = false)
+{
+    juce::ValueTree tree (privateSectionMagic);
+    tree.setProperty ("Bypass", asInt ? juce::var (bypassed ? 1 : 0) : juce::var (bypassed), nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+/** A tree nested the given number of levels deep, written level by level as the framework's writer would. */
+juce::MemoryBlock nestedTree (int depth)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (privateSectionMagic);
+    for (int level = 0; level < depth; ++level)
+    {
+        out.writeCompressedInt (0); // no properties
+        out.writeCompressedInt (1); // one child
+        out.writeString ("a");
+    }
+    out.writeCompressedInt (0);
+    out.writeCompressedInt (0);
+    return out.getMemoryBlock();
+}
+
+/** A tree whose "Bypass" is a string of the given length, declaring the length given (the string's own unless
+    stated); binary, when asked, with the framework's binary marker. */
+juce::MemoryBlock treeWithLongValue (size_t length, std::optional<int> declaredLength, bool binary)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (privateSectionMagic);
+    out.writeCompressedInt (1);
+    out.writeString ("Bypass");
+    out.writeCompressedInt (declaredLength.value_or ((int) length + 1));
+    out.writeByte (binary ? 8 : 5); // the framework's markers for binary data and strings
+    out.writeRepeatedByte ('x', length);
+    out.writeCompressedInt (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock joined (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
+{
+    auto block = first;
+    block.append (second.getData(), second.getSize());
+    return block;
+}
+
+/** One crafted section after a saved block, and what the instance should make of it. */
+struct TrailerShape
+{
+    const char* name;
+    juce::MemoryBlock section;
+    std::optional<bool> bypassAfter; // none: left as it was before the restore
+};
+
+TEST_F (HostTest, CraftedPrivateSectionsLeaveTheInstanceWorking)
+{
+    // Our block, from an instance with a value of its own to recognise.
+    juce::MemoryBlock ourBlock;
+    {
+        auto source = load();
+        ASSERT_NE (source, nullptr);
+        source->getParameters()[gravityIndex]->setValueNotifyingHost (0.25f);
+        juce::MemoryBlock saved;
+        source->getStateInformation (saved);
+        ourBlock = withoutPrivateSection (componentBytes (saved));
+        ASSERT_GT (ourBlock.getSize(), 0u);
+        ASSERT_NE (juce::AudioProcessor::getXmlFromBinary (ourBlock.getData(), (int) ourBlock.getSize()), nullptr);
+    }
+
+    const auto bypassOff = bypassTree (false);
+    // One byte more than the block holds in front of the eight zero bytes.
+    const auto tooMany = (juce::uint64) (ourBlock.getSize() + bypassOff.getSize() + 1);
+    std::vector<TrailerShape> shapes;
+    shapes.push_back ({ "the size 0x7fffffff", privateSection (bypassOff, 0x7fffffffull), {} });
+    shapes.push_back ({ "the size 2^63", privateSection (bypassOff, 1ull << 63), {} });
+    shapes.push_back ({ "the size 2^64 - 1", privateSection (bypassOff, ~0ull), {} });
+    shapes.push_back ({ "a size one byte larger than the block", privateSection (bypassOff, tooMany), {} });
+    shapes.push_back ({ "100,000 nested levels", privateSection (nestedTree (100000)), false });
+    shapes.push_back ({ "a 1 MiB string", privateSection (treeWithLongValue (1 << 20, {}, false)), false });
+    shapes.push_back ({ "a 1 MiB binary value", privateSection (treeWithLongValue (1 << 20, {}, true)), false });
+    shapes.push_back ({ "a string declaring 2 GB", privateSection (treeWithLongValue (16, 0x7fffffff, false)), false });
+    shapes.push_back ({ "a negative value size", privateSection (treeWithLongValue (16, -5, true)), false });
+    shapes.push_back ({ "a tree cut short", privateSection (juce::MemoryBlock (bypassOff.getData(), 20)), false });
+    shapes.push_back ({ "bypass on", privateSection (bypassTree (true)), true });
+    shapes.push_back ({ "bypass on as an int", privateSection (bypassTree (true, true)), true });
+    shapes.push_back ({ "bypass off", privateSection (bypassOff), false });
+    shapes.push_back ({ "no section at all", {}, {} });
+
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        auto* bypass = instance->getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+        bypass->setValueNotifyingHost (1.0f);
+        instance->getParameters()[gravityIndex]->setValueNotifyingHost (0.75f);
+
+        const auto state = hostStateWith (joined (ourBlock, shape.section));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        // Our block is restored whatever follows it: a section that does not fit goes to the processor with it,
+        // whose reader takes what its own header declares and no more.
+        EXPECT_NEAR (instance->getParameters()[gravityIndex]->getValue(), 0.25f, 1.0e-5f);
+        EXPECT_EQ (bypass->getValue() >= 0.5f, shape.bypassAfter.value_or (true));
+
+        bypass->setValueNotifyingHost (0.0f);
+        instance->enableAllBuses();
+        instance->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        float peak = 0.0f;
+        for (int block = 0; block < 16; ++block)
+        {
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            midi.clear();
+            peak = juce::jmax (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+        }
+        EXPECT_TRUE (std::isfinite (peak));
+        EXPECT_GT (peak, 0.0f) << "a note plays after the restore";
+        instance->releaseResources();
+
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        ASSERT_NE (pluginXml (saved), nullptr);
+        auto again = load();
+        ASSERT_NE (again, nullptr);
+        again->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_NEAR (again->getParameters()[gravityIndex]->getValue(), 0.25f, 1.0e-5f);
+        EXPECT_LT (again->getBypassParameter()->getValue(), 0.5f);
+    }
+}
+
+//======================================================================================================================
+// What the instrument tells the host from its own message thread: without an editor open, the plug-in's copy of the
+// framework runs a message thread of its own, apart from the host's (this test's main thread).
+
+/** What the host's side of one parameter heard from the plug-in's thread, in order: "begin", "end" and values. */
+class HeardFromThePlugin : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HeardFromThePlugin (juce::AudioProcessorParameter& parameterToWatch) : parameter (parameterToWatch)
+    {
+        parameter.addListener (this);
+    }
+
+    ~HeardFromThePlugin() override { parameter.removeListener (this); }
+
+    struct Event
+    {
+        juce::String what;
+        float value = 0.0f;
+    };
+
+    std::vector<Event> events()
+    {
+        const juce::ScopedLock sl (lock);
+        return heard;
+    }
+
+    /** Called on the plug-in's thread inside each value it tells, with the parameter's host-side lock held. */
+    std::function<void()> onValue;
+
+private:
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return; // the host's own resynchronisation, not the plug-in telling
+        {
+            const juce::ScopedLock sl (lock);
+            heard.push_back ({ "value", newValue });
+        }
+        if (onValue)
+            onValue();
+    }
+
+    void parameterGestureChanged (int, bool starting) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+        const juce::ScopedLock sl (lock);
+        heard.push_back ({ starting ? "begin" : "end", 0.0f });
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    juce::CriticalSection lock;
+    std::vector<Event> heard;
+};
+
+/** Runs the host's message loop until the condition holds or ten seconds pass. */
+template <typename Condition>
+bool runMessageLoopUntil (Condition condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        runMessageLoop (10);
+    }
+    return true;
+}
+
+TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostAsOneGesture)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioProcessorParameter* program = nullptr;
+    for (auto* p : instance->getParameters())
+        if (p->getName (100) == "Program")
+            program = p;
+    ASSERT_NE (program, nullptr);
+    HeardFromThePlugin heardProgram (*program), heardGravity (*instance->getParameters()[gravityIndex]);
+
+    // A MIDI program change: the instrument applies it on its own message thread and tells the host from there.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
+    renderBlocks (*instance, midi);
+    ASSERT_TRUE (runMessageLoopUntil ([&heardProgram] { return heardProgram.events().size() >= 3; }));
+    runMessageLoop (200);
+
+    const auto events = heardProgram.events();
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_EQ (events[0].what, "begin");
+    EXPECT_EQ (events[1].what, "value");
+    EXPECT_NEAR (events[1].value, 7.0f / 186.0f, 1.0e-6f);
+    EXPECT_EQ (events[2].what, "end");
+    EXPECT_EQ (instance->getCurrentProgram(), 7);
+    EXPECT_NEAR (program->getValue(), 7.0f / 186.0f, 1.0e-6f);
+
+    // The program's values were told too; gravity is 1.00 in program 8.
+    const auto gravityEvents = heardGravity.events();
+    ASSERT_FALSE (gravityEvents.empty());
+    EXPECT_NEAR (gravityEvents.back().value, 1.0f, 1.0e-6f);
+    EXPECT_NEAR (instance->getParameters()[gravityIndex]->getValue(), 1.0f, 1.0e-6f);
+    instance->releaseResources();
+}
+
+TEST_F (HostTest, AHostSettingAParameterFromItsCallbackIsNeverKeptWaitingByThePlugIn)
+{
+    // A host that holds a lock of its own in its parameter callbacks, and sets parameters on another thread while
+    // holding it, waits for the plug-in if the plug-in calls back while holding the parameter's own lock. Here the
+    // host's callback waits for its main thread to set the same parameter: if the plug-in held the parameter's lock
+    // around the call, that could not finish until the callback gave up.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+    auto* gravity = instance->getParameters()[gravityIndex];
+    HeardFromThePlugin heard (*gravity);
+
+    juce::WaitableEvent setRequested, setDone;
+    std::atomic<bool> asked { false }, finishedInTime { false };
+    heard.onValue = [&] {
+        if (asked.exchange (true))
+            return;
+        setRequested.signal();
+        finishedInTime = setDone.wait (5000);
+    };
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
+    renderBlocks (*instance, midi);
+    ASSERT_TRUE (runMessageLoopUntil ([&setRequested] { return setRequested.wait (0); }));
+    gravity->setValue (0.5f); // on the host's message thread, straight into the plug-in's controller
+    setDone.signal();
+    runMessageLoop (300);
+
+    EXPECT_TRUE (finishedInTime.load()) << "the host's call into the plug-in waited for the plug-in's callback";
+    renderBlocks (*instance);
+    runMessageLoop (300);
+    for (int i = 0; i < 116; ++i)
+        EXPECT_TRUE (std::isfinite (instance->getParameters()[i]->getValue())) << i;
+    instance->releaseResources();
+}
+
+//======================================================================================================================
 // The editor, opened through the host's side of VST3 as a DAW opens it. These need a display (xvfb-run).
 
 void pump (int milliseconds)

@@ -1,0 +1,71 @@
+# The framework's VST3 wrapper, built from a copy patched here at configure time. The patches under cmake/patches/
+# mend what the wrapper does with outside bytes and how it calls the host; each names what it changes. A patch that
+# no longer applies (the installed framework changed) stops the configure: the fault it mends must then be looked at
+# again, not built around.
+
+set(TORVIK_VST3_WRAPPER_PATCHES
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-bounded-state-trailer.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-deferred-host-edits.patch")
+
+# Points the plug-in client's VST3 target at the patched copy. Call after juce_add_plugin.
+function(torvik_patch_vst3_wrapper)
+    set(client "${TORVIK_JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    set(entry "${client}/juce_audio_plugin_client_VST3.cpp")
+    set(wrapper "${client}/VST3/juce_VST3_Wrapper.cpp")
+
+    # The client's target lists every format's entry file (each compiles only for its own format); the VST3 one is
+    # swapped for the patched copy.
+    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+    list(FIND sources "${entry}" at)
+    if(at EQUAL -1 OR NOT EXISTS "${wrapper}")
+        message(FATAL_ERROR "The framework's VST3 wrapper is no longer built from ${entry} (the target's sources "
+                            "are '${sources}'): the patches in cmake/patches/ cannot be applied to it.")
+    endif()
+
+    find_program(TORVIK_PATCH_PROGRAM patch)
+    if(NOT TORVIK_PATCH_PROGRAM)
+        message(FATAL_ERROR "The program 'patch' is needed to build the VST3 wrapper (scripts/install-deps.sh).")
+    endif()
+
+    # The patches are made against the wrapper with its line ends as LF; the copy is patched in a scratch folder
+    # and copied on only where it differs, so that a configure recompiles the wrapper only when its text changed.
+    set(scratch "${CMAKE_BINARY_DIR}/vst3-wrapper-scratch")
+    set(patched "${CMAKE_BINARY_DIR}/vst3-wrapper/juce_audio_plugin_client")
+    file(REMOVE_RECURSE "${scratch}")
+    file(MAKE_DIRECTORY "${scratch}/VST3")
+    # The wrapper includes its module's utility headers by a path relative to itself: from the copy they are named
+    # through the module path, as the module's own header names them, so that each is still included once.
+    file(READ "${wrapper}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REGEX REPLACE "#include \"\\.\\./utility/([^\"]+)\"" "#include <juce_audio_plugin_client/utility/\\1>"
+           text "${text}")
+    string(FIND "${text}" "../utility/" relative)
+    if(NOT relative EQUAL -1)
+        message(FATAL_ERROR "The framework's VST3 wrapper (${wrapper}) names a utility header in a way not known here.")
+    endif()
+    file(WRITE "${scratch}/VST3/juce_VST3_Wrapper.cpp" "${text}")
+
+    foreach(patch IN LISTS TORVIK_VST3_WRAPPER_PATCHES)
+        execute_process(
+            COMMAND "${TORVIK_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch -p1
+                    -d "${scratch}" -i "${patch}"
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "The patch ${patch} does not apply to the framework's VST3 wrapper (${wrapper}); "
+                                "the installed JUCE is not the one it was made for.\n${output}")
+        endif()
+    endforeach()
+
+    file(MAKE_DIRECTORY "${patched}/VST3")
+    file(COPY_FILE "${scratch}/VST3/juce_VST3_Wrapper.cpp" "${patched}/VST3/juce_VST3_Wrapper.cpp" ONLY_IF_DIFFERENT)
+    file(COPY_FILE "${entry}" "${patched}/juce_audio_plugin_client_VST3.cpp" ONLY_IF_DIFFERENT)
+    file(REMOVE_RECURSE "${scratch}")
+
+    list(REMOVE_AT sources ${at})
+    list(INSERT sources ${at} "${patched}/juce_audio_plugin_client_VST3.cpp")
+    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${TORVIK_VST3_WRAPPER_PATCHES} "${wrapper}" "${entry}")
+endfunction()
