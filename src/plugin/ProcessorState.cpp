@@ -293,6 +293,29 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto hadModWheelDest = tree.getChildWithProperty ("id", "modWheelDest").isValid();
     const auto hadEmbers = tree.getChildWithProperty ("id", "embers").isValid();
 
+    // The parameters take their restored values here, with no lock held, and the tree then carries exactly the values
+    // they hold: replacing the state, which holds the parameter tree's own lock throughout, finds nothing left to
+    // change and tells no one. A parameter the project leaves out goes to its default, as the replacement would.
+    for (auto* listed : getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (listed);
+        if (parameter == nullptr)
+            continue;
+        auto child = tree.getChildWithProperty ("id", parameter->paramID);
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty ("id", parameter->paramID, nullptr);
+            tree.appendChild (child, nullptr);
+        }
+        auto* held = parameters.getRawParameterValue (parameter->paramID);
+        const auto restored = (float) child.getProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        if (held != nullptr && held->load() != restored)
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (restored));
+        if (held != nullptr)
+            child.setProperty ("value", held->load(), nullptr);
+    }
+
     parameters.replaceState (tree);
 
     if (! hadModWheelDest)
@@ -379,6 +402,7 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void SorvaneProcessor::restoreControllers (const juce::ValueTree& tree)
 {
+    auto noProfile = false;
     {
         const juce::ScopedLock state (stateLock);
         ccMap.profileIndex = 0;
@@ -404,10 +428,11 @@ void SorvaneProcessor::restoreControllers (const juce::ValueTree& tree)
                 ccMap.slots[40].exchange (sustain);
             }
         }
+        noProfile = ccMap.profileIndex == 0;
     }
 
     // Reads the settings file without the lock, and takes it itself around the map.
-    if (ccMap.profileIndex == 0)
+    if (noProfile)
         applyDefaultControllerProfile();
 
     const juce::ScopedLock state (stateLock);

@@ -31,14 +31,20 @@ if [ ! -x "$binary" ]; then
     echo "No host test at $binary: build the target torvik_host_tests first." >&2
     exit 2
 fi
+screen=()
+if command -v xvfb-run >/dev/null 2>&1; then
+    screen=(xvfb-run -a -s "-screen 0 1920x1080x24 -s 0")
+fi
 logs="$build/host-lock-soak"
 mkdir -p "$logs"
 
 run_seed() {
     local seed=$1 log="$logs/seed-$1.log"
     local started=$SECONDS
+    # A virtual screen of its own: the framework connects to a display even without an editor, and one that another
+    # program started and closes meanwhile would end the run.
     TORVIK_HOST_LOCK_SECONDS=$seconds TORVIK_HOST_LOCK_SEED=$seed \
-        timeout $((seconds + 300)) "$binary" --gtest_filter='HostLock.*' >"$log" 2>&1
+        timeout $((seconds + 300)) "${screen[@]}" "$binary" --gtest_filter='HostLock.*' >"$log" 2>&1
     local status=$?
     local verdict=passed
     [ $status -eq 0 ] || verdict="FAILED (exit $status)"
