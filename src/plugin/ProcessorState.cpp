@@ -309,7 +309,8 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
             tree.appendChild (child, nullptr);
         }
         auto* held = parameters.getRawParameterValue (parameter->paramID);
-        const auto restored = (float) child.getProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        const auto byDefault = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        const auto restored = (float) child.getProperty ("value", byDefault);
         if (held != nullptr && held->load() != restored)
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (restored));
         if (held != nullptr)
