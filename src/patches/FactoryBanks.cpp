@@ -71,12 +71,17 @@ juce::String UserPatches::factoryProgramName (unsigned int index)
 
 bool UserPatches::applyFactoryPatch (unsigned int index, Tree& tree)
 {
-    const auto* patch = factoryPatch (index);
-    if (patch == nullptr)
+    if (factoryPatch (index) == nullptr)
         return false;
 
-    resetPatchParameters (tree);
-    applyPatch (*patch, tree);
+    // Each parameter once, at its final value: a host sees no passing default before the patch's own value.
+    setPatchValues (factoryPatchValues (index, tree));
     return true;
+}
+
+std::vector<UserPatches::PatchValue> UserPatches::factoryPatchValues (unsigned int index, Tree& tree)
+{
+    const auto* patch = factoryPatch (index);
+    return patch != nullptr ? patchValues (*patch, tree) : std::vector<PatchValue>();
 }
 } // namespace sorvane

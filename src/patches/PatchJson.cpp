@@ -2,6 +2,7 @@
 
 #include "platform/FileGuards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -94,6 +95,44 @@ void UserPatches::applyPatch (const juce::var& patch, Tree& tree)
         const auto normalised = normalisedFromVar (*parameter, property.value);
         parameter->setValueNotifyingHost (std::isfinite (normalised) ? normalised : parameter->getDefaultValue());
     }
+}
+
+std::vector<UserPatches::PatchValue> UserPatches::patchValues (const juce::var& patch, Tree& tree)
+{
+    std::vector<PatchValue> values;
+    const auto& ids = patchParameterIds();
+    for (int i = 0; i < numPatchable; ++i)
+        if (auto* parameter = tree.getParameter (ids[(size_t) i]))
+            values.push_back ({ parameter, parameter->getDefaultValue() });
+
+    const auto parameters = patch.getProperty ("parameters", {});
+    auto* named = parameters.getDynamicObject();
+    if (named == nullptr || parameters.isArray())
+        return values;
+
+    for (const auto& property : named->getProperties())
+    {
+        auto* parameter = tree.getParameter (property.name.toString());
+        if (parameter == nullptr)
+            continue;
+
+        // Infinite or NaN numbers and texts that read as such would poison the engine: they mean the default.
+        const auto normalised = normalisedFromVar (*parameter, property.value);
+        const auto value = std::isfinite (normalised) ? normalised : parameter->getDefaultValue();
+        const auto same = std::find_if (values.begin(), values.end(),
+                                        [parameter] (const PatchValue& v) { return v.parameter == parameter; });
+        if (same != values.end())
+            same->value = value;
+        else
+            values.push_back ({ parameter, value });
+    }
+    return values;
+}
+
+void UserPatches::setPatchValues (const std::vector<PatchValue>& values)
+{
+    for (const auto& v : values)
+        v.parameter->setValueNotifyingHost (v.value);
 }
 
 int UserPatches::importFile (const juce::File& file, Tree& tree, int& count, juce::String* error)

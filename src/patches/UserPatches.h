@@ -136,8 +136,27 @@ public:
         there is one, the name). Empty out of range. */
     static juce::String factoryProgramName (unsigned int index);
 
-    /** Resets the patchable parameters and applies factory patch index; false (tree untouched) out of range. */
+    /** Resets the patchable parameters and applies factory patch index; false (tree untouched) out of range. Each
+        parameter is set once, to the value factoryPatchValues gives it. */
     static bool applyFactoryPatch (unsigned int index, Tree& tree);
+
+    /** One parameter's value in a patch about to be applied, normalised. */
+    struct PatchValue
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        float value = 0.0f;
+    };
+
+    /** What applying the patch object leaves, without applying it: every patchable parameter at the patch's value
+        or its default, then every other parameter the patch names, one entry per parameter. A patch without a
+        "parameters" object leaves the patchable parameters at their defaults. Reads only. */
+    static std::vector<PatchValue> patchValues (const juce::var& patch, Tree& tree);
+
+    /** patchValues of factory patch index; empty out of range. */
+    static std::vector<PatchValue> factoryPatchValues (unsigned int index, Tree& tree);
+
+    /** Sets the values in order, each with host notification. */
+    static void setPatchValues (const std::vector<PatchValue>& values);
 
     //==================================================================================================================
     // Packs, the library, favourites and one-time migrations (UserPatchPacks.cpp, Favourites.cpp,

@@ -35,15 +35,17 @@ void SorvaneProcessor::selectControllerProfile (int row)
 
 void SorvaneProcessor::applyDefaultControllerProfile()
 {
-    if (ccMap.profileIndex != 0)
-        return;
-
+    // The settings file is read without the lock; the map changes under it, and only while no profile is active.
     const auto name = settings::defaultControllerProfile();
     if (name.isEmpty() || name == "none")
         return;
 
     const auto row = profiles::find (name);
-    if (row > 0)
+    if (row <= 0)
+        return;
+
+    const juce::ScopedLock state (stateLock);
+    if (ccMap.profileIndex == 0)
         selectControllerProfile (row);
 }
 } // namespace sorvane

@@ -24,23 +24,36 @@ const juce::String SorvaneProcessor::getProgramName (int index)
 void SorvaneProcessor::setCurrentProgram (int index)
 {
     // The program's values are set, and the host told, without the state lock: a host may hold its own lock while it
-    // tells a parameter's change or the program change to its view, and ask for the state on another thread while it
-    // holds that lock. The lock guards the provenance members alone, which change together, so that a save made
-    // meanwhile names either the sound before or this program, never a mixture of the two.
+    // takes a parameter's change or the program change, and ask for the state on another thread while it holds that
+    // lock. The undo step records the sound before the change.
     const History::Transaction transaction (history);
 
     reverbSizeFollow.store (true);
     const auto chosen = juce::jlimit (0, getNumPrograms() - 1, index);
-    UserPatches::applyFactoryPatch ((unsigned int) chosen, parameters);
+    const auto values = UserPatches::factoryPatchValues ((unsigned int) chosen, parameters);
 
+    // The program is reported before any value reaches the host, so that the plug-in wrapper, told of the change,
+    // finds the program it would ask for already chosen and never applies it a second time. A save made meanwhile
+    // on another thread lays the program's values over the parameters it copies: it holds this program whole.
+    std::uint64_t serial = 0;
     {
-        const juce::ScopedLock state (stateLock); // program is saved with the project, perhaps on another thread
+        const juce::ScopedLock state (stateLock);
         program = chosen;
         provenanceAfterRestore.reset(); // a program chosen after a restore names the sound from now on
         userPatchName = {};
         patchFile = juce::File();
         initPatch = false;
         packLabel = {};
+        serial = ++arrivalSerial;
+        arrivingPatch = ArrivingPatch { serial, values };
+    }
+
+    UserPatches::setPatchValues (values);
+
+    {
+        const juce::ScopedLock state (stateLock);
+        if (arrivingPatch.has_value() && arrivingPatch->serial == serial)
+            arrivingPatch.reset();
     }
 
     // A host selects programs from its own thread or from inside its own call to the plug-in, where the wrapper

@@ -137,9 +137,24 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Hosts save on worker threads while their message thread waits for them: this never waits for it.
     const juce::ScopedLock state (stateLock);
+
+    // A project being restored on another thread is the project from now on: it is saved whole, as it arrives.
+    if (arrivingState.has_value())
+    {
+        if (auto xml = arrivingState->tree.createXml())
+            copyXmlToBinary (*xml, destData);
+        return;
+    }
+
     const auto& list = getParameters();
 
     auto tree = parameters.copyState();
+
+    // A program change under way on another thread: its values, with the program it has already named.
+    if (arrivingPatch.has_value())
+        for (const auto& arriving : arrivingPatch->values)
+            tree.getChildWithProperty ("id", arriving.parameter->paramID)
+                .setProperty ("value", arriving.parameter->convertFrom0to1 (arriving.value), nullptr);
 
     tree.removeChild (tree.getChildWithName (key::midiMap), nullptr);
     tree.appendChild (makeBindList (key::midiMap, list, [this] (int cc) { return ccMap.slots[(size_t) cc].load(); }),
@@ -217,7 +232,10 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Hosts restore on worker threads while their message thread waits for them: this never waits for it. What
     // belongs to the message thread alone (the library scan the editor reads, the undo history) is left to the
     // asynchronous update when the host calls from elsewhere.
-    const juce::ScopedLock state (stateLock);
+    //
+    // The state lock is held around the processor's own members only, never while parameters are set or the host, a
+    // listener or the disk is called: a host may take a parameter's change under a lock of its own, and save on
+    // another thread while it holds it. Until the restore is done, a save takes the project as it arrives.
     const auto messageThread = onMessageThread();
 
     const auto read = readStateXml (data, sizeInBytes);
@@ -241,6 +259,13 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     migrateOrbitChoice (tree);
     migrateFileBarsChoice (tree);
     repairParameterValues (tree);
+
+    std::uint64_t serial = 0;
+    {
+        const juce::ScopedLock state (stateLock);
+        serial = ++arrivalSerial;
+        arrivingState = ArrivingState { serial, tree.createCopy() };
+    }
 
     scopeOn.store ((bool) tree.getProperty (key::scopeOn, true));
 
@@ -267,6 +292,30 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto savedMap = tree.getChildWithName (key::midiMap);
     const auto hadModWheelDest = tree.getChildWithProperty ("id", "modWheelDest").isValid();
     const auto hadEmbers = tree.getChildWithProperty ("id", "embers").isValid();
+
+    // The parameters take their restored values here, with no lock held, and the tree then carries exactly the values
+    // they hold: replacing the state, which holds the parameter tree's own lock throughout, finds nothing left to
+    // change and tells no one. A parameter the project leaves out goes to its default, as the replacement would.
+    for (auto* listed : getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (listed);
+        if (parameter == nullptr)
+            continue;
+        auto child = tree.getChildWithProperty ("id", parameter->paramID);
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty ("id", parameter->paramID, nullptr);
+            tree.appendChild (child, nullptr);
+        }
+        auto* held = parameters.getRawParameterValue (parameter->paramID);
+        const auto byDefault = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        const auto restored = (float) child.getProperty ("value", byDefault);
+        if (held != nullptr && held->load() != restored)
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (restored));
+        if (held != nullptr)
+            child.setProperty ("value", held->load(), nullptr);
+    }
 
     parameters.replaceState (tree);
 
@@ -302,6 +351,8 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
             refreshLibraryAfterRestore.store (true);
             triggerAsyncUpdate();
         }
+
+        const juce::ScopedLock state (stateLock);
         ccMap.clear();
         for (const auto& bind : savedMap)
             if (bind.hasType (key::bind))
@@ -309,33 +360,83 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
                     bindController (bind.getProperty (key::cc, -1), index);
     }
 
-    ccMap.profileIndex = 0;
-    ccMap.backup.fill (-1);
-    ccMap.profileIndex = profiles::find (tree.getProperty (key::controllerProfile, "none").toString());
+    restoreControllers (tree);
 
-    for (const auto& bind : tree.getChildWithName (key::mapBeforeProfile))
     {
-        const int cc = bind.getProperty (key::cc, -1);
-        const auto index = parameterIndexOf (bind.getProperty (key::param).toString());
-        if (bind.hasType (key::bind) && cc >= 0 && cc < CcMap::numControllers && index >= 0)
-            ccMap.backup[(size_t) cc] = index;
-    }
+        const juce::ScopedLock state (stateLock);
+        program = juce::jlimit (0, juce::jmax (0, getNumPrograms() - 1), (int) tree.getProperty (key::program, 0));
 
-    // Projects saved with the DeepMind profile while it sent sustain on CC 44 move it to CC 40.
-    const auto sustain = parameterIndexOf ("sustain");
-    if (profiles::name (ccMap.profileIndex).startsWith ("DeepMind") && ccMap.slots[44].load() == sustain)
-    {
-        ccMap.slots[44].exchange (-1);
-        if (sustain >= 0)
+        // The patch bar names what the project was saved with. The editor reads these fields on the message thread,
+        // so a restore on another thread leaves them to the asynchronous update.
+        if (messageThread)
         {
-            unbindParameter (sustain);
-            ccMap.slots[40].exchange (sustain);
+            provenanceAfterRestore.reset();
+            restoreProvenance (savedProvenance (tree, program));
+        }
+        else
+        {
+            provenanceAfterRestore = savedProvenance (tree, program);
+            triggerAsyncUpdate();
         }
     }
 
-    if (ccMap.profileIndex == 0)
+    auto liveWeekBack = false;
+    {
+        // Taken with the lock held, as the asynchronous update serves a week request with it held: a request it
+        // takes never replaces the week restored here, and one left for it is the restored one.
+        const juce::ScopedLock state (stateLock);
+        liveWeekBack = restoreLiveWeek (tree);
+
+        // The restore is done: a save takes the processor's own state again.
+        if (arrivingState.has_value() && arrivingState->serial == serial)
+            arrivingState.reset();
+    }
+    if (liveWeekBack)
+        return;
+
+    if (messageThread)
+        history.clear();
+    else
+        clearHistoryAfterRestore.store (true);
+    triggerAsyncUpdate();
+}
+
+void SorvaneProcessor::restoreControllers (const juce::ValueTree& tree)
+{
+    auto noProfile = false;
+    {
+        const juce::ScopedLock state (stateLock);
+        ccMap.profileIndex = 0;
+        ccMap.backup.fill (-1);
+        ccMap.profileIndex = profiles::find (tree.getProperty (key::controllerProfile, "none").toString());
+
+        for (const auto& bind : tree.getChildWithName (key::mapBeforeProfile))
+        {
+            const int cc = bind.getProperty (key::cc, -1);
+            const auto index = parameterIndexOf (bind.getProperty (key::param).toString());
+            if (bind.hasType (key::bind) && cc >= 0 && cc < CcMap::numControllers && index >= 0)
+                ccMap.backup[(size_t) cc] = index;
+        }
+
+        // Projects saved with the DeepMind profile while it sent sustain on CC 44 move it to CC 40.
+        const auto sustain = parameterIndexOf ("sustain");
+        if (profiles::name (ccMap.profileIndex).startsWith ("DeepMind") && ccMap.slots[44].load() == sustain)
+        {
+            ccMap.slots[44].exchange (-1);
+            if (sustain >= 0)
+            {
+                unbindParameter (sustain);
+                ccMap.slots[40].exchange (sustain);
+            }
+        }
+        noProfile = ccMap.profileIndex == 0;
+    }
+
+    // Reads the settings file without the lock, and takes it itself around the map.
+    if (noProfile)
         applyDefaultControllerProfile();
 
+    const juce::ScopedLock state (stateLock);
     if (ccMap.profileIndex != 0)
     {
         // Only fills gaps: the user's own binds made on top of the profile stay.
@@ -348,22 +449,10 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
                 bindController (profileBind.controller, index);
         }
     }
+}
 
-    program = juce::jlimit (0, juce::jmax (0, getNumPrograms() - 1), (int) tree.getProperty (key::program, 0));
-
-    // The patch bar names what the project was saved with. The editor reads these fields on the message thread, so
-    // a restore on another thread leaves them to the asynchronous update.
-    if (messageThread)
-    {
-        provenanceAfterRestore.reset();
-        restoreProvenance (savedProvenance (tree, program));
-    }
-    else
-    {
-        provenanceAfterRestore = savedProvenance (tree, program);
-        triggerAsyncUpdate();
-    }
-
+bool SorvaneProcessor::restoreLiveWeek (const juce::ValueTree& tree)
+{
     const auto savedWeek = (int) parameters.getRawParameterValue ("week")->load();
     const auto liveText = tree.getProperty (key::liveJson).toString();
     if ((bool) tree.getProperty (key::live, false) && liveText.isNotEmpty())
@@ -384,7 +473,7 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
             // not replace the week just brought back.
             loadedWeekIndex.store (savedWeek);
             pendingWeekIndex.exchange (-1);
-            return;
+            return true;
         }
 
         const juce::ScopedLock lock (liveWeekLock);
@@ -398,10 +487,6 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
             loadedWeekIndex.store (-1);
     }
     pendingWeekIndex.exchange (savedWeek);
-    if (messageThread)
-        history.clear();
-    else
-        clearHistoryAfterRestore.store (true);
-    triggerAsyncUpdate();
+    return false;
 }
 } // namespace sorvane

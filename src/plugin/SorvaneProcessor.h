@@ -326,16 +326,34 @@ public:
     std::atomic<bool> levelGlide { false };
 
     /** Held by the state functions and the asynchronous update, so that a host may save or restore on any thread
-        without waiting for the message thread. Never taken by the audio thread. Outside the state functions it is
-        held around the processor's own members only, never while a parameter is set or the host, a listener or the
-        disk is called: a host may take a parameter's change or a display update under a lock of its own, and ask
-        for the state on another thread while it holds that lock. */
+        without waiting for the message thread. Never taken by the audio thread. A save holds it throughout (it calls
+        no one); everywhere else, a restore included, it is held around the processor's own members only, never while
+        a parameter is set or the host, a listener or the disk is called: a host may take a parameter's change or a
+        display update under a lock of its own, and ask for the state on another thread while it holds that lock. */
     juce::CriticalSection stateLock;
     /** Message-thread work that a restore on another thread leaves to the asynchronous update. */
     std::atomic<bool> refreshLibraryAfterRestore { false }, clearHistoryAfterRestore { false };
     /** The patch provenance of a project restored on another thread, until the asynchronous update applies it.
         Guarded by stateLock. */
     std::optional<juce::NamedValueSet> provenanceAfterRestore;
+
+    /** What a save takes while a patch or a project arrives, since their parameters are set without stateLock: the
+        values a program change is setting (a save lays them over the parameters it copies), or the whole state a
+        restore is bringing in (a save takes it as it is). Each carries the serial of the change that published it,
+        so that only that change withdraws it. Guarded by stateLock. */
+    struct ArrivingPatch
+    {
+        std::uint64_t serial = 0;
+        std::vector<UserPatches::PatchValue> values;
+    };
+    struct ArrivingState
+    {
+        std::uint64_t serial = 0;
+        juce::ValueTree tree;
+    };
+    std::optional<ArrivingPatch> arrivingPatch;
+    std::optional<ArrivingState> arrivingState;
+    std::uint64_t arrivalSerial = 0;
 
     /** Raised when a new patch or voicing starts; the render path takes it and lets the reverb size follow the
         voicing for half a second. */
@@ -581,6 +599,12 @@ private:
     std::atomic<int> scaleVersion { 0 };
 
     void shareScaleTable();
+
+    // The parts of a restore kept apart from the rest (ProcessorState.cpp): the controller profile and its backup
+    // after the project's own binds, and the week, live or built-in (true when a live week came back).
+    // restoreControllers takes stateLock itself around the map; restoreLiveWeek is called with it held.
+    void restoreControllers (const juce::ValueTree& tree);
+    bool restoreLiveWeek (const juce::ValueTree& tree);
 
     // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
     void requestWeek();

@@ -147,6 +147,25 @@ TEST (ProcessorHostLock, TheHostsSaveUnderItsOwnLockFinishesWhileThePluginCallsI
               p.setCurrentProgram (3);
           },
           [&presetToLoad] (SorvaneProcessor& p) { EXPECT_TRUE (p.loadUserPatch (presetToLoad)); } },
+        { "INIT", {}, [] (SorvaneProcessor& p)
+          {
+              // As the patch bar's INIT does it: the defaults as one undo step, then the mark.
+              {
+                  const History::Transaction step (p.history);
+                  UserPatches::resetPatchParameters (p.parameters);
+                  p.patchChanged();
+              }
+              p.markInitPatch();
+          } },
+        { "a randomised patch", {}, [] (SorvaneProcessor& p) { p.randomisePatch(); } },
+        { "a restore on the message thread", {}, [] (SorvaneProcessor& p)
+          {
+              SorvaneProcessor other;
+              other.setCurrentProgram (9);
+              juce::MemoryBlock block;
+              other.getStateInformation (block);
+              p.setStateInformation (block.getData(), (int) block.getSize());
+          } },
         { "an undo of a program change", [] (SorvaneProcessor& p) { p.setCurrentProgram (7); },
           [] (SorvaneProcessor& p) { p.history.undo(); } },
         { "a redo of a program change",

@@ -1,0 +1,355 @@
+// A host that holds a lock of its own in every callback of the plug-in and around its saves, loading the
+// built TORVIK.vst3 through JUCE's VST3 hosting while notes, programs, controllers and the host's own changes run.
+//
+// The plug-in runs its own message thread beside the host's (on Linux, until an editor joins the host's run loop), so
+// the plug-in's notifications reach the host on that thread while the host's message thread saves. A cycle between
+// the host's lock and a lock of the plug-in shows as a stall: a watchdog then prints every thread's stack and ends the
+// process with a failure.
+//
+// A short run is part of the host tests. The soak is the same test run longer:
+//     TORVIK_HOST_LOCK_SECONDS=600 TORVIK_HOST_LOCK_SEED=7 torvik_host_tests --gtest_filter='HostLock.*'
+// (tools/host-test/host-lock-soak.sh runs it over several seeds).
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace
+{
+int environmentNumber (const char* name, int fallback)
+{
+    const auto* text = std::getenv (name);
+    return text != nullptr && *text != 0 ? std::atoi (text) : fallback;
+}
+
+/** Watches counters that must keep moving; when one stands still for too long, prints every thread's stack (gdb
+    attached to this process) and ends the process with a failure, since a deadlocked test cannot end itself. */
+class StallWatch
+{
+public:
+    struct Counter
+    {
+        const char* name;
+        std::atomic<std::uint64_t> count { 0 };
+    };
+
+    StallWatch (std::vector<Counter*> countersToWatch, int secondsWithoutProgress)
+        : counters (std::move (countersToWatch)), limit (secondsWithoutProgress)
+    {
+        // Lets the debugger started below attach where the kernel restricts tracing to a process's ancestors.
+        ::prctl (PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        watcher = std::thread ([this] { watch(); });
+    }
+
+    ~StallWatch()
+    {
+        running = false;
+        watcher.join();
+    }
+
+private:
+    void watch()
+    {
+        std::vector<std::uint64_t> seen (counters.size(), 0);
+        std::vector<int> stillFor (counters.size(), 0);
+        while (running)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            for (size_t i = 0; i < counters.size(); ++i)
+            {
+                const auto now = counters[i]->count.load();
+                stillFor[i] = now == seen[i] ? stillFor[i] + 1 : 0;
+                seen[i] = now;
+                if (stillFor[i] >= limit * 10 && running)
+                    stall (*counters[i]);
+            }
+        }
+    }
+
+    [[noreturn]] void stall (const Counter& counter)
+    {
+        std::fprintf (stderr, "\nSTALL: the %s made no progress for %d s (%llu rounds so far). Every thread:\n",
+                      counter.name, limit, (unsigned long long) counter.count.load());
+        std::fflush (stderr);
+        const auto command = "gdb -batch -nx -p " + std::to_string (::getpid())
+                             + " -ex 'set pagination off' -ex 'thread apply all bt' 1>&2";
+        if (std::system (command.c_str()) != 0)
+            std::fprintf (stderr, "(gdb could not print the stacks)\n");
+        std::fprintf (stderr, "\nSTALL: the host and the plug-in wait for each other; failing.\n");
+        std::fflush (stderr);
+        std::_Exit (3);
+    }
+
+    std::vector<Counter*> counters;
+    const int limit;
+    std::atomic<bool> running { true };
+    std::thread watcher;
+};
+
+/** The host's own lock, taken in every callback the plug-in's instance makes to the host, as a host guarding its
+    model of the plug-in would. */
+class LockingHost : public juce::AudioProcessorListener, public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit LockingHost (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+    {
+        instance.addListener (this);
+        for (auto* parameter : instance.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~LockingHost() override
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->removeListener (this);
+        instance.removeListener (this);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { enter(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { enter(); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { enter(); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { enter(); }
+    void parameterValueChanged (int, float) override { enter(); }
+    void parameterGestureChanged (int, bool) override { enter(); }
+
+    std::recursive_mutex lock;
+    std::atomic<std::uint64_t> callbacks { 0 };
+
+private:
+    void enter()
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        ++callbacks;
+    }
+
+    juce::AudioPluginInstance& instance;
+};
+
+/** Our own state block inside the host's VST3 state: the "IComponent" stream, base-64 in a "VST3PluginState". */
+std::unique_ptr<juce::XmlElement> componentXml (const juce::MemoryBlock& hostState)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+juce::MemoryBlock hostStateFrom (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (xml, component);
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (head, out);
+    return out;
+}
+
+/** The controllers the project has learnt, and the parameters they move. */
+struct LearntController
+{
+    int cc;
+    const char* parameterId;
+};
+constexpr LearntController learnt[] = { { 21, "tone" }, { 22, "space" }, { 23, "edge" }, { 24, "airlock" } };
+
+// Flat indices of parameters the run uses.
+constexpr int airlockIndex = 28, numOwnParameters = 116;
+
+TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
+{
+    const auto seconds = environmentNumber ("TORVIK_HOST_LOCK_SECONDS", 20);
+    const auto stallSeconds = environmentNumber ("TORVIK_HOST_LOCK_STALL_SECONDS", 10);
+    const auto seed = (unsigned) environmentNumber ("TORVIK_HOST_LOCK_SEED", (int) (::time (nullptr) % 100000));
+    std::printf ("host lock run: seed %u, %d s, a stall after %d s without progress\n", seed, seconds, stallSeconds);
+    std::fflush (stdout);
+    RecordProperty ("seed", (int) seed);
+
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    juce::OwnedArray<juce::PluginDescription> found;
+    formats.getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
+    ASSERT_EQ (found.size(), 1);
+    juce::String error;
+    auto instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+
+    // A project that has learnt four controllers, restored before the run.
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto xml = componentXml (state);
+        ASSERT_NE (xml, nullptr);
+        auto* map = xml->getChildByName ("midiMap");
+        ASSERT_NE (map, nullptr);
+        for (const auto& controller : learnt)
+        {
+            auto* bind = map->createNewChildElement ("bind");
+            bind->setAttribute ("cc", controller.cc);
+            bind->setAttribute ("param", controller.parameterId);
+        }
+        const auto withBinds = hostStateFrom (*xml);
+        instance->setStateInformation (withBinds.getData(), (int) withBinds.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+
+    LockingHost host (*instance);
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), numOwnParameters);
+    ASSERT_EQ (parameters[airlockIndex]->getName (100), "Airlock");
+    const auto numPrograms = instance->getNumPrograms();
+    ASSERT_GT (numPrograms, 1);
+
+    StallWatch::Counter messageRounds { "host's message thread" }, audioBlocks { "host's audio thread" };
+    std::atomic<bool> running { true };
+    std::atomic<int> badSamples { 0 };
+
+    const StallWatch watch ({ &messageRounds, &audioBlocks }, stallSeconds);
+
+    // The host's audio thread: notes, the pedal, program changes, the learnt controllers, a kill (controller 120)
+    // that lets go of an engaged airlock, and automation of a few parameters, between blocks as a host writes it.
+    std::thread audio ([&]
+    {
+        std::mt19937 random (seed + 1);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<int> down;
+        while (running)
+        {
+            midi.clear();
+            const auto roll = random() % 100;
+            if (roll < 30)
+            {
+                const auto note = 36 + (int) (random() % 48);
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (40 + random() % 80)), 0);
+                down.push_back (note);
+            }
+            else if (roll < 55 && ! down.empty())
+            {
+                midi.addEvent (juce::MidiMessage::noteOff (1, down.front()), 7);
+                down.erase (down.begin());
+            }
+            else if (roll < 62)
+            {
+                midi.addEvent (juce::MidiMessage::programChange (1, (int) (random() % (unsigned) numPrograms)), 3);
+            }
+            else if (roll < 80)
+            {
+                const auto& controller = learnt[random() % std::size (learnt)];
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, controller.cc, (int) (random() % 128)), 5);
+            }
+            else if (roll < 88)
+            {
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, random() % 2 == 0 ? 127 : 0), 9);
+            }
+            else if (roll < 91)
+            {
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 120, 0), 11);
+            }
+            else
+            {
+                parameters[(int) (random() % numOwnParameters)]->setValue ((float) (random() % 1000) / 999.0f);
+            }
+
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < buffer.getNumSamples(); ++n)
+                    if (! std::isfinite (buffer.getSample (ch, n)))
+                        ++badSamples;
+            ++audioBlocks.count;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1 + random() % 3));
+        }
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        instance->processBlock (buffer, midi);
+    });
+
+    // The host's message thread: its event loop, saves under its lock, restores, program changes, and the
+    // parameters it moves as a person moves them in the host, in gestures. The airlock is engaged often, so that the
+    // kills above have one to let go.
+    std::mt19937 random (seed);
+    std::vector<juce::MemoryBlock> saves;
+    int restores = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1 + (int) (random() % 4));
+        const auto roll = random() % 100;
+        if (roll < 40)
+        {
+            const std::lock_guard<std::recursive_mutex> held (host.lock);
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            if (saves.size() < 8)
+                saves.push_back (state);
+            else
+                saves[random() % saves.size()] = state;
+        }
+        else if (roll < 44 && ! saves.empty())
+        {
+            // A restore is not made under the host's lock: inside it, the framework's hosting tells the host's own
+            // parameters their new values under each one's listener lock, the lock the plug-in's notifications
+            // reach the host's callbacks through. Held here, the host would wait for itself, whatever the plug-in
+            // does.
+            const auto& state = saves[random() % saves.size()];
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            ++restores;
+        }
+        else if (roll < 54)
+        {
+            instance->setCurrentProgram ((int) (random() % (unsigned) numPrograms));
+        }
+        else if (roll < 62)
+        {
+            parameters[airlockIndex]->beginChangeGesture();
+            parameters[airlockIndex]->setValueNotifyingHost (1.0f);
+            parameters[airlockIndex]->endChangeGesture();
+        }
+        else
+        {
+            auto* parameter = parameters[(int) (random() % numOwnParameters)];
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost ((float) (random() % 1000) / 999.0f);
+            parameter->endChangeGesture();
+        }
+        ++messageRounds.count;
+    }
+
+    running = false;
+    audio.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    std::printf ("host lock run: %llu message rounds, %llu blocks, %llu host callbacks, %d restores\n",
+                 (unsigned long long) messageRounds.count.load(), (unsigned long long) audioBlocks.count.load(),
+                 (unsigned long long) host.callbacks.load(), restores);
+    EXPECT_GT (host.callbacks.load(), 0u) << "the plug-in never reached the host";
+    EXPECT_EQ (badSamples.load(), 0);
+
+    // The instance is still whole: it saves, and a save restores.
+    juce::MemoryBlock last;
+    instance->getStateInformation (last);
+    EXPECT_NE (componentXml (last), nullptr);
+    instance->releaseResources();
+}
+} // namespace
