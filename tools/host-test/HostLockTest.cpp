@@ -10,6 +10,8 @@
 //     TORVIK_HOST_LOCK_SECONDS=600 TORVIK_HOST_LOCK_SEED=7 torvik_host_tests --gtest_filter='HostLock.*'
 // (tools/host-test/host-lock-soak.sh runs it over several seeds).
 
+#include "HostStates.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,9 @@
 
 namespace
 {
+using torvikhost::hostStateWith;
+using torvikhost::pluginXml;
+
 int environmentNumber (const char* name, int fallback)
 {
     const auto* text = std::getenv (name);
@@ -140,29 +145,6 @@ private:
     juce::AudioPluginInstance& instance;
 };
 
-/** Our own state block inside the host's VST3 state: the "IComponent" stream, base-64 in a "VST3PluginState". */
-std::unique_ptr<juce::XmlElement> componentXml (const juce::MemoryBlock& hostState)
-{
-    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return {};
-    juce::MemoryBlock component;
-    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
-        return {};
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-}
-
-juce::MemoryBlock hostStateFrom (const juce::XmlElement& xml)
-{
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (xml, component);
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (head, out);
-    return out;
-}
-
 /** The controllers the project has learnt, and the parameters they move. */
 struct LearntController
 {
@@ -198,7 +180,7 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
     {
         juce::MemoryBlock state;
         instance->getStateInformation (state);
-        auto xml = componentXml (state);
+        auto xml = pluginXml (state);
         ASSERT_NE (xml, nullptr);
         auto* map = xml->getChildByName ("midiMap");
         ASSERT_NE (map, nullptr);
@@ -208,7 +190,7 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
             bind->setAttribute ("cc", controller.cc);
             bind->setAttribute ("param", controller.parameterId);
         }
-        const auto withBinds = hostStateFrom (*xml);
+        const auto withBinds = hostStateWith (*xml);
         instance->setStateInformation (withBinds.getData(), (int) withBinds.getSize());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     }
@@ -349,7 +331,7 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
     // The instance is still whole: it saves, and a save restores.
     juce::MemoryBlock last;
     instance->getStateInformation (last);
-    EXPECT_NE (componentXml (last), nullptr);
+    EXPECT_NE (pluginXml (last), nullptr);
     instance->releaseResources();
 }
 } // namespace

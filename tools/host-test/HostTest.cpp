@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HostStates.h"
+
 #include "../../tests/support/CraftedSizes.h"
 #include "../../tests/support/CrashTrace.h"
 #include "../../tests/support/HostXErrorHandler.h"
@@ -23,6 +25,9 @@
 
 namespace
 {
+using torvikhost::hostStateWith;
+using torvikhost::pluginXml;
+
 // The display names of the 116 parameters in their flat order.
 const char* const expectedNames[116] = {
     "Sky", "Gravity", "Orbit", "Wave",
@@ -251,35 +256,6 @@ std::vector<float> hostValues (juce::AudioPluginInstance& instance)
     for (auto* p : instance.getParameters())
         values.push_back (p->getValue());
     return values;
-}
-
-/** Our own state block inside the host's VST3 state: the "IComponent" stream, base-64 in a "VST3PluginState". */
-std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& hostState)
-{
-    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return {};
-    juce::MemoryBlock component;
-    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
-        return {};
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-}
-
-/** A host state whose component stream is our block made from xml, or the raw bytes given. */
-juce::MemoryBlock hostStateWith (const juce::MemoryBlock& componentBytes)
-{
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (componentBytes.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (head, out);
-    return out;
-}
-
-juce::MemoryBlock hostStateWith (const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
-    return hostStateWith (block);
 }
 
 /** A two-approach week in the feed layout. */

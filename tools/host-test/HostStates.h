@@ -1,0 +1,40 @@
+#pragma once
+
+// The VST3 state a host keeps for the plug-in, and our own block inside it, for the host programs' tests.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace torvikhost
+{
+/** Our own state block inside the host's VST3 state: the "IComponent" stream, base-64 in a "VST3PluginState". */
+inline std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& hostState)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+/** A host state whose component stream is the raw bytes given. */
+inline juce::MemoryBlock hostStateWith (const juce::MemoryBlock& componentBytes)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (componentBytes.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (head, out);
+    return out;
+}
+
+/** A host state whose component stream is our block made from xml. */
+inline juce::MemoryBlock hostStateWith (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return hostStateWith (block);
+}
+} // namespace torvikhost
