@@ -1,9 +1,15 @@
 # The framework's plug-in hosting, compiled once for the programs that load the built TORVIK.vst3 as a host would
-# (the host tests and the host benchmark): their own copy of the modules, apart from the plug-in's, with VST3 and
-# LV2 hosting and the audio formats.
+# (the host tests and the host benchmark): their own copy of the modules, apart from the plug-in's, with VST3 hosting
+# and the audio formats. LV2 hosting, which only the host benchmark uses (for its peer synthesiser), is compiled in
+# when the benchmarks are built.
 function(torvik_host_juce)
     if(TARGET torvik_host_juce)
         return()
+    endif()
+    if(TORVIK_BUILD_BENCHMARKS)
+        set(lv2 1)
+    else()
+        set(lv2 0)
     endif()
     add_library(torvik_host_juce STATIC)
     target_link_libraries(torvik_host_juce
@@ -15,7 +21,7 @@ function(torvik_host_juce)
             juce::juce_recommended_config_flags)
     target_compile_definitions(torvik_host_juce PUBLIC
         JUCE_PLUGINHOST_VST3=1
-        JUCE_PLUGINHOST_LV2=1
+        JUCE_PLUGINHOST_LV2=${lv2}
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_STANDALONE_APPLICATION=1

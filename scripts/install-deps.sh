@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils xdotool imagemagick
+    gdb  # the host tests' watchdog prints every thread's stack with it
 )
 
 missing=()

@@ -42,7 +42,7 @@ build_asan() {
 
 build_tsan() {
     configure build-tsan -DTORVIK_SANITIZE=thread
-    cmake --build build-tsan -j "$jobs" --target torvik_tests
+    cmake --build build-tsan -j "$jobs" --target torvik_tests torvik_host_tests
 }
 
 if [ "$step" = build ]; then
@@ -81,5 +81,23 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 # --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
 # The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
 [ "$step" = run ] || build_tsan
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
+
+# The host-lock test through the VST3, both instrumented: the host's audio and message threads against the plug-in's
+# message thread, the wrapper's queue of deferred host calls and the processor's locks, as the unit tests above cannot
+# reach them (they drive the processor without the wrapper). A short run: the soak is tools/host-test/host-lock-soak.sh.
+host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
+echo "ThreadSanitizer host-lock test: HostLock.* through the instrumented VST3 and host, ${host_seconds} s"
+host_log=$(mktemp)
+if TORVIK_HOST_LOCK_SECONDS=$host_seconds timeout --kill-after=30 1200 tests/support/own-screen.sh \
+    build-tsan/tools/host-test/torvik_host_tests --gtest_filter='HostLock.*' >"$host_log" 2>&1; then
+    grep -E "^(host lock run|SLOW)" "$host_log" || true
+    rm -f "$host_log"
+    echo "ThreadSanitizer-host: 1 passed, 0 failed"
+else
+    cat "$host_log" >&2
+    rm -f "$host_log"
+    echo "ThreadSanitizer-host: 0 passed, 1 failed"
+    exit 1
+fi

@@ -37,7 +37,7 @@ juce::String placeOf (const char* text, std::size_t length, std::size_t offset)
 class ValueBuilder final : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    explicit ValueBuilder (int maxDepth) : maxDepth (maxDepth) {}
+    explicit ValueBuilder (int depthLimit) : maxDepth (depthLimit) {}
 
     juce::var result;
     juce::String error;

@@ -3,14 +3,16 @@
 //
 // The plug-in runs its own message thread beside the host's (on Linux, until an editor joins the host's run loop), so
 // the plug-in's notifications reach the host on that thread while the host's message thread saves. A cycle between
-// the host's lock and a lock of the plug-in shows as a stall: a watchdog then prints every thread's stack and ends the
-// process with a failure.
+// the host's lock and a lock of the plug-in shows as a stall in which the threads wait on locks: the watchdog
+// (StallWatch.h) then prints every thread's stack and ends the process with a failure. A stall in which no thread
+// waits on a lock is a slow machine, which it reports and waits out.
 //
 // A short run is part of the host tests. The soak is the same test run longer:
 //     TORVIK_HOST_LOCK_SECONDS=600 TORVIK_HOST_LOCK_SEED=7 torvik_host_tests --gtest_filter='HostLock.*'
 // (tools/host-test/host-lock-soak.sh runs it over several seeds).
 
 #include "HostStates.h"
+#include "StallWatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,83 +30,18 @@
 #include <thread>
 #include <vector>
 
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace
 {
 using torvikhost::hostStateWith;
 using torvikhost::pluginXml;
+using torvikhost::StallWatch;
 
 int environmentNumber (const char* name, int fallback)
 {
     const auto* text = std::getenv (name);
     return text != nullptr && *text != 0 ? std::atoi (text) : fallback;
 }
-
-/** Watches counters that must keep moving; when one stands still for too long, prints every thread's stack (gdb
-    attached to this process) and ends the process with a failure, since a deadlocked test cannot end itself. */
-class StallWatch
-{
-public:
-    struct Counter
-    {
-        const char* name;
-        std::atomic<std::uint64_t> count { 0 };
-    };
-
-    StallWatch (std::vector<Counter*> countersToWatch, int secondsWithoutProgress)
-        : counters (std::move (countersToWatch)), limit (secondsWithoutProgress)
-    {
-        // Lets the debugger started below attach where the kernel restricts tracing to a process's ancestors.
-        ::prctl (PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-        watcher = std::thread ([this] { watch(); });
-    }
-
-    ~StallWatch()
-    {
-        running = false;
-        watcher.join();
-    }
-
-private:
-    void watch()
-    {
-        std::vector<std::uint64_t> seen (counters.size(), 0);
-        std::vector<int> stillFor (counters.size(), 0);
-        while (running)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
-            for (size_t i = 0; i < counters.size(); ++i)
-            {
-                const auto now = counters[i]->count.load();
-                stillFor[i] = now == seen[i] ? stillFor[i] + 1 : 0;
-                seen[i] = now;
-                if (stillFor[i] >= limit * 10 && running)
-                    stall (*counters[i]);
-            }
-        }
-    }
-
-    [[noreturn]] void stall (const Counter& counter)
-    {
-        std::fprintf (stderr, "\nSTALL: the %s made no progress for %d s (%llu rounds so far). Every thread:\n",
-                      counter.name, limit, (unsigned long long) counter.count.load());
-        std::fflush (stderr);
-        const auto command = "gdb -batch -nx -p " + std::to_string (::getpid())
-                             + " -ex 'set pagination off' -ex 'thread apply all bt' 1>&2";
-        if (std::system (command.c_str()) != 0)
-            std::fprintf (stderr, "(gdb could not print the stacks)\n");
-        std::fprintf (stderr, "\nSTALL: the host and the plug-in wait for each other; failing.\n");
-        std::fflush (stderr);
-        std::_Exit (3);
-    }
-
-    std::vector<Counter*> counters;
-    const int limit;
-    std::atomic<bool> running { true };
-    std::thread watcher;
-};
 
 /** The host's own lock, taken in every callback the plug-in's instance makes to the host, as a host guarding its
     model of the plug-in would. */
@@ -159,9 +96,14 @@ constexpr int airlockIndex = 28, numOwnParameters = 116;
 TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
 {
     const auto seconds = environmentNumber ("TORVIK_HOST_LOCK_SECONDS", 20);
+    // After this long without progress the watchdog looks for threads waiting on each other's locks.
     const auto stallSeconds = environmentNumber ("TORVIK_HOST_LOCK_STALL_SECONDS", 10);
+    // A stretch this long without progress and without such a wait is a hang: no machine is that slow, a round
+    // taking milliseconds here (and well under a second under ThreadSanitizer).
+    const auto hangSeconds = environmentNumber ("TORVIK_HOST_LOCK_HANG_SECONDS", 300);
     const auto seed = (unsigned) environmentNumber ("TORVIK_HOST_LOCK_SEED", (int) (::time (nullptr) % 100000));
-    std::printf ("host lock run: seed %u, %d s, a stall after %d s without progress\n", seed, seconds, stallSeconds);
+    std::printf ("host lock run: seed %u, %d s, threads looked at after %d s without progress, a hang after %d s\n",
+                 seed, seconds, stallSeconds, hangSeconds);
     std::fflush (stdout);
     RecordProperty ("seed", (int) seed);
 
@@ -203,15 +145,17 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
     ASSERT_GT (numPrograms, 1);
 
     StallWatch::Counter messageRounds { "host's message thread" }, audioBlocks { "host's audio thread" };
+    messageRounds.belongsToThisThread();
     std::atomic<bool> running { true };
     std::atomic<int> badSamples { 0 };
 
-    const StallWatch watch ({ &messageRounds, &audioBlocks }, stallSeconds);
+    const StallWatch watch ({ &messageRounds, &audioBlocks }, stallSeconds, hangSeconds);
 
     // The host's audio thread: notes, the pedal, program changes, the learnt controllers, a kill (controller 120)
     // that lets go of an engaged airlock, and automation of a few parameters, between blocks as a host writes it.
     std::thread audio ([&]
     {
+        audioBlocks.belongsToThisThread();
         std::mt19937 random (seed + 1);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -322,9 +266,9 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
     audio.join();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-    std::printf ("host lock run: %llu message rounds, %llu blocks, %llu host callbacks, %d restores\n",
+    std::printf ("host lock run: %llu message rounds, %llu blocks, %llu host callbacks, %d restores, %d slow stretches\n",
                  (unsigned long long) messageRounds.count.load(), (unsigned long long) audioBlocks.count.load(),
-                 (unsigned long long) host.callbacks.load(), restores);
+                 (unsigned long long) host.callbacks.load(), restores, watch.slowStretches());
     EXPECT_GT (host.callbacks.load(), 0u) << "the plug-in never reached the host";
     EXPECT_EQ (badSamples.load(), 0);
 

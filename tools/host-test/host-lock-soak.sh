@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The host-lock soak: runs the host test HostLock.* (tools/host-test/HostLockTest.cpp) for a long time on each seed
 # given, a few at a time. A host holding its own lock plays notes, programs, controllers and its own changes against
-# the built VST3; a stall prints every thread's stack and fails that seed.
+# the built VST3; a deadlock (threads waiting on each other's locks) or a hang prints every thread's stack and fails
+# that seed, while a stretch the machine was merely slow is reported on a "SLOW:" line of the seed's log.
 #
 #     tools/host-test/host-lock-soak.sh [-b build] [-s seconds] [-j jobs] seed...
 #     tools/host-test/host-lock-soak.sh -s 600 -j 1 11 22 33      # 10 minutes on each of three seeds, one at a time
@@ -44,11 +45,12 @@ run_seed() {
     # A virtual screen of its own: the framework connects to a display even without an editor, and one that another
     # program started and closes meanwhile would end the run.
     TORVIK_HOST_LOCK_SECONDS=$seconds TORVIK_HOST_LOCK_SEED=$seed \
-        timeout $((seconds + 300)) "${screen[@]}" "$binary" --gtest_filter='HostLock.*' >"$log" 2>&1
+        timeout $((seconds + 600)) "${screen[@]}" "$binary" --gtest_filter='HostLock.*' >"$log" 2>&1
     local status=$?
     local verdict=passed
     [ $status -eq 0 ] || verdict="FAILED (exit $status)"
-    grep -q "^STALL" "$log" && verdict="STALLED (stacks in $log)"
+    grep -q "^DEADLOCK" "$log" && verdict="DEADLOCKED (stacks in $log)"
+    grep -q "^HANG" "$log" && verdict="HUNG (stacks in $log)"
     echo "seed $seed: $verdict after $((SECONDS - started)) s; $(grep -m1 'message rounds' "$log" | sed 's/^host lock run: //')"
     [ $status -eq 0 ]
 }
