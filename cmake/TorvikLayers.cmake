@@ -45,15 +45,6 @@ function(torvik_add_layer folder)
     target_compile_options(${target} PRIVATE -fno-math-errno)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
 
-    # The sanitizer builds compile each layer eight files to a unit (CMake's unity build), as the tests are compiled:
-    # instrumented, a file alone spends much of its time loading the precompiled header. The release build keeps one
-    # file a unit, so that a file missing an include of its own still fails there. The files of a unit share one
-    # scope: a file keeps its helpers in an unnamed namespace under names no other file of its folder uses for
-    # something else (a clash is a compile error of the sanitizer builds).
-    if(NOT TORVIK_SANITIZE STREQUAL "")
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    endif()
-
     if(folder STREQUAL "platform")
         target_precompile_headers(${target} PRIVATE ${TORVIK_PRECOMPILED_HEADERS})
     else()

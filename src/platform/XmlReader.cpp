@@ -152,8 +152,8 @@ juce::String valueFrom (const char* bytes, std::size_t size, bool standIns)
 class TreeBuilder
 {
 public:
-    TreeBuilder (XML_Parser parser, int maxDepth, bool controlsStoodIn)
-        : parser (parser), maxDepth (maxDepth), controlsStoodIn (controlsStoodIn)
+    TreeBuilder (XML_Parser expat, int depthLimit, bool standInsForControls)
+        : parser (expat), maxDepth (depthLimit), controlsStoodIn (standInsForControls)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, &TreeBuilder::startElement, &TreeBuilder::endElement);

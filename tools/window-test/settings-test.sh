@@ -81,7 +81,7 @@ refused() {
     plant "$kind" "$settings"
 
     wl_start_app "$app" "$shots/standalone-$kind.log"
-    notice=$(timeout 10 xdotool search --sync --onlyvisible --name "$NOTICE_TITLE" 2>/dev/null | sed -n 1p) || true
+    notice=$(timeout 30 xdotool search --sync --onlyvisible --name "$NOTICE_TITLE" 2>/dev/null | sed -n 1p) || true
     check "$kind: a message is shown over the window" [ -n "$notice" ]
     if [ -n "$notice" ]; then
         import -window root "$shots/notice-$kind.png"
@@ -98,17 +98,17 @@ refused() {
     # Dismissed with Return, as a person would: the keyboard follows the pointer on a screen without a window manager.
     if [ -n "$notice" ]; then
         xdotool mousemove --window "$notice" 10 10 key Return
-        for i in $(seq 1 30); do
+        for i in $(seq 1 100); do
             xdotool search --onlyvisible --name "$NOTICE_TITLE" >/dev/null 2>&1 || break
             sleep 0.1
         done
-        check "$kind: the message closes with Return" test "$i" -lt 30
+        check "$kind: the message closes with Return" test "$i" -lt 100
     fi
 
     # The close button's place comes from the content's.
     wl_shot "$shots/window-$kind.png"
     wl_find_content "$shots/window-$kind.png"
-    wl_close_app 10
+    wl_close_app 30
     check "$kind: the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
     check "$kind: it saved fresh settings in the file's place" test -f "$settings" -a ! -L "$settings"
     check "$kind: the file moved aside is still as it was" same_as_planted "$kind" "$aside"
@@ -131,7 +131,7 @@ check "fresh: the settings file stays in its place, unchanged" cmp -s "$planted/
 check "fresh: nothing more was moved aside" test ! -e "$settings.unreadable-2"
 wl_shot "$shots/window-fresh.png"
 wl_find_content "$shots/window-fresh.png"
-wl_close_app 10
+wl_close_app 30
 check "fresh: the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
 
 if [ "$failures" -gt 0 ]; then

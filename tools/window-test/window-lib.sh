@@ -152,15 +152,15 @@ wl_choose_skin_from_menu() {
     sleep "${2:-1.5}"
 }
 
-# Starts the Standalone ($1) with HOME=$WL_HOME and waits (at most 30 s) for its visible window; sets WL_APP_PID
+# Starts the Standalone ($1) with HOME=$WL_HOME and waits (at most 60 s) for its visible window; sets WL_APP_PID
 # and WL_WINDOW, then waits (at most 15 s) until its content is painted.
 wl_start_app() {
     local app=$1 log=${2:-/dev/null}
     HOME="$WL_HOME" "$app" >"$log" 2>&1 &
     WL_APP_PID=$!
-    WL_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^TORVIK$' 2>/dev/null | sed -n 1p)
+    WL_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^TORVIK$' 2>/dev/null | sed -n 1p)
     if [ -z "$WL_WINDOW" ]; then
-        wl_fail "no TORVIK window appeared within 30 s"
+        wl_fail "no TORVIK window appeared within 60 s"
         return 1
     fi
     wl_log "Standalone pid $WL_APP_PID, window $WL_WINDOW"

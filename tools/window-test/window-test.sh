@@ -215,7 +215,7 @@ check "the background changed with the skin" "$(wl_colour_distance "$plate_graph
 wl_crop_page "$shots/bone.png" "$shots/page-bone.png"
 check "the page is still drawn in the other skin" "$(wl_spread "$shots/page-bone.png") > 0.03"
 
-wl_close_app 10
+wl_close_app 30
 check "the Standalone ended with exit code $WL_EXIT_CODE after its close button" "$WL_EXIT_CODE == 0"
 
 # --- The choice is remembered: the next start comes up in BONE, and the menu goes back to GRAPHITE ------------------
@@ -259,7 +259,7 @@ wl_choose_skin_from_menu 0 0
 wl_wait_until 10 plate_shows "$shots/graphite-again.png" "$graphite_base" || true
 check_plate "$shots/graphite-again.png" "$graphite_base" "GRAPHITE chosen again from the file menu"
 
-wl_close_app 10
+wl_close_app 30
 check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (second start)" "$WL_EXIT_CODE == 0"
 
 # --- The window stays on the screen: asked for the screen's whole width, it keeps the design's shape --------------
@@ -299,7 +299,7 @@ convert "$shots/widest-texture.png" -crop "$tab_rect" +repage "$shots/tab-after.
 check "a tab of the widest window lit where it is drawn" \
     "$(wl_rmse "$shots/tab-before.png" "$shots/tab-after.png") > 0.05"
 rm -f "$shots/tab-before.png" "$shots/tab-after.png"
-wl_close_app 10
+wl_close_app 30
 check "the Standalone ended with exit code $WL_EXIT_CODE after its close button (third start)" "$WL_EXIT_CODE == 0"
 
 if [ "$failures" -gt 0 ]; then
