@@ -30,7 +30,10 @@ run_harness() {
     mkdir -p "$scratch/$name"
     # A small stack, as a host's worker thread may have: a parser that recurses once per level of nesting overflows
     # it within the few thousand levels an input of max_len can open, so the fuzzer finds such a parser at once.
-    if (ulimit -s "$stack_kib" && exec "$harness" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
+    # One input may take a minute before it counts as hung: instrumented, on two busy cores, a short file decoded to a
+    # 30-second take and analysed once ran past the 20 s this limit was, though nothing was wrong but the time; a hang
+    # runs on for good, and a cost in the square of the input is a benchmark's to find (bench/OutsideTextBench.cpp).
+    if (ulimit -s "$stack_kib" && exec "$harness" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix="$crashes/$name-" "$scratch/$name" "$corpus") >"$scratch/$name.log" 2>&1; then
         echo "fuzz: $name for ${seconds}s: $(grep -E "stat::number_of_executed_units|stat::new_units_added" \
             "$scratch/$name.log" | tr '\n' ' ')" >"$scratch/$name.ok"
