@@ -20,7 +20,8 @@ trap 'rm -rf "$logs"' EXIT
 run_shard() {
     local index=$1
     if GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$index" \
-        timeout --kill-after=30 1800 "$screen" "$executable" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$index.log" 2>&1; then
+        timeout --kill-after=30 1800 "$screen" "$executable" --gtest_brief=1 --gtest_filter="$filter" \
+        --gtest_output="xml:$logs/$index.xml" >"$logs/$index.log" 2>&1; then
         echo 0 >"$logs/$index.rc"
     else
         echo $? >"$logs/$index.rc"
@@ -48,6 +49,10 @@ for ((index = 0; index < shards; index++)); do
     fi
 done
 
-echo "$name took $(($(date +%s) - start)) s in $shards shards"
+echo "$name took $(($(date +%s) - start)) s in $shards shards; its slowest tests (s):"
+# Where a pass's time goes, for whoever next weighs what it runs.
+cat "$logs"/*.xml 2>/dev/null | sed -n 's/.*<testcase name="\([^"]*\)".* time="\([0-9.]*\)".* classname="\([^"]*\)".*/\2 \3.\1/p' |
+    sort -rn | awk 'NR <= 8 { printf "    %7.1f %s\n", $1, $2 }' || true
+
 echo "$name: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
