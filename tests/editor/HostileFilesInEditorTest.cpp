@@ -18,8 +18,9 @@ namespace torvik::testing
 {
 namespace
 {
-/** Watches one call on the message thread: a call still running after ten seconds has its named pipe released and
-    fails the test; one still running ten seconds later ends the test run rather than block it for ever. */
+/** Watches one call on the message thread: a call still running after a minute (each takes milliseconds; a minute
+    holds on two busy cores under a sanitizer) has its named pipe released and fails the test; one still running ten
+    seconds later ends the test run rather than block it for ever. */
 class HangWatch
 {
 public:
@@ -37,14 +38,14 @@ public:
         woken.notify_all();
         watcher.join();
         if (hung)
-            ADD_FAILURE() << what << ": the editor did not finish within ten seconds";
+            ADD_FAILURE() << what << ": the editor did not finish within a minute";
     }
 
 private:
     void watch()
     {
         std::unique_lock<std::mutex> lock (mutex);
-        if (woken.wait_for (lock, std::chrono::seconds (10), [this] { return finished; }))
+        if (woken.wait_for (lock, std::chrono::seconds (60), [this] { return finished; }))
             return;
         hung = true;
         hostile::releasePipeReader (file);
