@@ -4,8 +4,9 @@
 # bounded time on its corpus, and the tests that cross threads under ThreadSanitizer (build-tsan). Only what each run
 # needs is built: the test executable and the harnesses, not the plug-in formats; the ThreadSanitizer build's test
 # executable holds the threaded tests only. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
-# TORVIK_SANITIZERS_STEP=build only builds, =run only runs what is built (scripts/test.sh builds beside the release
-# build's tests, then runs); both by default.
+# TORVIK_SANITIZERS_STEP picks a step: build-asan, build-tsan, run-asan or run-tsan; build (both builds), run (both
+# runs, of what is built) or all (the default: everything, in order). scripts/test.sh builds beside the release
+# build's tests, and the ThreadSanitizer build beside the AddressSanitizer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +15,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 suppressions="$PWD/scripts/ubsan-suppressions.txt"
 step=${TORVIK_SANITIZERS_STEP:-all}
 case "$step" in
-    all | build | run) ;;
-    *) echo "TORVIK_SANITIZERS_STEP is build, run or all, not '$step'" >&2; exit 2 ;;
+    all | build | run | build-asan | build-tsan | run-asan | run-tsan) ;;
+    *) echo "TORVIK_SANITIZERS_STEP is build, run, all, build-asan, build-tsan, run-asan or run-tsan, not '$step'" >&2
+       exit 2 ;;
 esac
+# does <part>: whether the step takes in part (build-asan, run-asan, build-tsan or run-tsan).
+does() {
+    [ "$step" = all ] || [ "$step" = "$1" ] || [ "$step" = "${1%%-*}" ]
+}
 
 with_display() {
     if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
@@ -45,15 +51,9 @@ build_tsan() {
     cmake --build build-tsan -j "$jobs" --target torvik_tests torvik_host_tests
 }
 
-if [ "$step" = build ]; then
-    build_asan
-    build_tsan
-    exit 0
-fi
-
 # --- AddressSanitizer + UndefinedBehaviorSanitizer: the unit tests, then the fuzz harnesses ---------------------------
-[ "$step" = run ] || build_asan
-
+! does build-asan || build_asan
+if does run-asan; then
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions"
 # The instrumented suite runs in shards, many tests to a process (scripts/run-shards.sh): started one process a test,
@@ -77,10 +77,12 @@ ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1"
     bash scripts/run-shards.sh AddressSanitizer-bare-windows build-asan/tests/torvik_tests 1 1 "$bare"
 with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 unset ASAN_OPTIONS UBSAN_OPTIONS
+fi
 
 # --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
 # The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
-[ "$step" = run ] || build_tsan
+! does build-tsan || build_tsan
+does run-tsan || exit 0
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
 

@@ -13,12 +13,31 @@ sanitizers=1
 [ "${TORVIK_SKIP_SANITIZERS:-0}" != "1" ] || sanitizers=0
 
 # The instrumented builds start now, at the lowest priority, beside the release build's tests: the tests take the cores
-# whenever they want them, and much of their time is spent waiting on windows and timers, which the builds fill.
+# whenever they want them, and much of their time is spent waiting on windows and timers, which the builds fill. The
+# AddressSanitizer build comes first; the ThreadSanitizer build follows it and goes on beside the AddressSanitizer run.
+# Each leaves its exit code in build/<asan|tsan>-build.rc and its output in build/<asan|tsan>-build.log.
 if [ "$sanitizers" = 1 ]; then
-    setsid nice -n 19 env TORVIK_SANITIZERS_STEP=build bash scripts/sanitizers.sh >build/sanitizer-builds.log 2>&1 &
+    rm -f build/asan-build.rc build/tsan-build.rc
+    setsid nice -n 19 bash -c '
+        for name in asan tsan; do
+            TORVIK_SANITIZERS_STEP=build-$name bash scripts/sanitizers.sh >"build/$name-build.log" 2>&1
+            echo $? >"build/$name-build.rc"
+        done' &
     builds=$!
     trap 'kill -- -"$builds" 2>/dev/null || true' EXIT
 fi
+
+# sanitizer_build <asan|tsan>: waits for that instrumented build to end; stops the run with its log when it failed.
+sanitizer_build() {
+    while [ ! -s "build/$1-build.rc" ] && kill -0 "$builds" 2>/dev/null; do
+        sleep 5
+    done
+    if [ "$(cat "build/$1-build.rc" 2>/dev/null)" != 0 ]; then
+        cat "build/$1-build.log" >&2 || true
+        echo "The $1 sanitizer build failed (its log is above)." >&2
+        exit 1
+    fi
+}
 
 jobs=$(nproc 2>/dev/null || echo 2)
 tests=0
@@ -65,11 +84,10 @@ desktop=$(cat build/tests/desktop-suites.txt)
 bash scripts/run-shards.sh Tests build/tests/torvik_tests $((jobs * 3)) "$jobs" "-$desktop"
 
 if [ "$sanitizers" = 1 ]; then
-    if ! wait "$builds"; then
-        cat build/sanitizer-builds.log >&2
-        echo "The sanitizer builds failed (their log is above)." >&2
-        exit 1
-    fi
+    sanitizer_build asan
+    TORVIK_SANITIZERS_STEP=run-asan bash scripts/sanitizers.sh
+    sanitizer_build tsan
+    wait "$builds" || true
     trap - EXIT
-    TORVIK_SANITIZERS_STEP=run bash scripts/sanitizers.sh
+    TORVIK_SANITIZERS_STEP=run-tsan bash scripts/sanitizers.sh
 fi
