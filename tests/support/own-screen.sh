@@ -24,7 +24,7 @@ trap cleanup EXIT
 mkfifo "$scratch/display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -s 0 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 server=$!
-if ! read -r -t 30 number <"$scratch/display"; then
+if ! read -r -t 60 number <"$scratch/display"; then
     echo "own-screen: the virtual screen did not start:" >&2
     cat "$scratch/xvfb.log" >&2
     exit 1
