@@ -92,7 +92,9 @@ bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs"
 host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
 echo "ThreadSanitizer host-lock test: HostLock.* through the instrumented VST3 and host, ${host_seconds} s"
 host_log=$(mktemp)
-if TORVIK_HOST_LOCK_SECONDS=$host_seconds timeout --kill-after=30 1200 tests/support/own-screen.sh \
+# The races of a known fault are suppressed here by the host-side frames that reach them (the file says which and why).
+if TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/scripts/tsan-host-suppressions.txt" \
+    TORVIK_HOST_LOCK_SECONDS=$host_seconds timeout --kill-after=30 1200 tests/support/own-screen.sh \
     build-tsan/tools/host-test/torvik_host_tests --gtest_filter='HostLock.*' >"$host_log" 2>&1; then
     grep -E "^(host lock run|SLOW)" "$host_log" || true
     rm -f "$host_log"
