@@ -124,6 +124,15 @@ TEST (EditorBesideRender, TheEditorAtWorkNeverDisturbsTheAudioThread)
         }
     }
 
+    // The audio thread renders at its own pace: on a slow or instrumented run it may have rendered only a few blocks
+    // in the ticks above. The message loop runs on until it has rendered a hundred, and twenty since the last tick
+    // (the phrase holds its voices again after the patch change), bounded only against a hang.
+    const auto blocksAtLastTick = blocksDone.load();
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 300000u;
+    while ((blocksDone.load() <= 100 || blocksDone.load() < blocksAtLastTick + 20)
+           && juce::Time::getMillisecondCounter() < giveUpAt)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
     stop.store (true);
     audio.join();
     pumpMessages();
