@@ -141,7 +141,8 @@ Chunks findWaveChunks (juce::InputStream& source, bool rf64, juce::uint32 riffLe
             return {};
         end = declaredSize (juce::ByteOrder::littleEndianInt64 (sizes)) + 8;
         // A data size past the signed 64-bit range reads as negative, no audio, as the framework's reader takes it.
-        rf64DataLength = std::min ((juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8), mostDeclaredAudioBytes);
+        rf64DataLength =
+            std::min ((juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8), mostDeclaredAudioBytes);
         position = 20 + (juce::int64) length + (length & 1);
     }
 

@@ -85,8 +85,8 @@ SavedTake readSavedTake (const juce::String& text, const juce::String& name, dou
     const double takeRate = rate > 0.0 ? rate : reader->sampleRate;
     auto read = readTakeAudio (*reader, audioBytes, takeRate);
     result.problem = read.refusal != FileAudio::Refusal::none ? refusalText (read, "Its audio")
-                     : read.readable                          ? juce::String ("Its audio is too short for a take.")
-                                                              : juce::String ("Its sample rate is not one audio plays at.");
+                     : read.readable ? juce::String ("Its audio is too short for a take.")
+                                     : juce::String ("Its sample rate is not one audio plays at.");
     if (read.audio.getNumSamples() < ostvel::VoiceSample::shortestSound)
         return result;
 
