@@ -44,11 +44,12 @@ juce::MemoryBlock wavWith (const juce::MemoryBlock& metadata, bool after = false
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock chunk (const char* tag, juce::uint32 declared, const juce::MemoryBlock& body)
+/** A chunk as a WAV file has it, or with its length big-endian, as an AIFF file has it. */
+juce::MemoryBlock chunk (const char* tag, juce::uint32 declared, const juce::MemoryBlock& body, bool bigEndian = false)
 {
     juce::MemoryOutputStream out;
     out.write (tag, 4);
-    out.writeInt ((int) declared);
+    bigEndian ? out.writeIntBigEndian ((int) declared) : out.writeInt ((int) declared);
     out << body;
     return out.getMemoryBlock();
 }
@@ -166,7 +167,8 @@ juce::MemoryBlock writtenBy (const char* extension, const juce::AudioBuffer<floa
     return bytes;
 }
 
-/** A reader of the view of `bytes` by the format of `extension`, and the audio bytes the view holds. */
+/** A reader of the view of `bytes` (which it reads where they lie) by the format of `extension`, and the audio bytes
+    the view holds. */
 std::unique_ptr<juce::AudioFormatReader> viewReader (const char* extension, const juce::MemoryBlock& bytes,
                                                      juce::int64& held)
 {
@@ -211,15 +213,6 @@ juce::MemoryBlock aiffWith (const juce::MemoryBlock& written, juce::uint32 offse
     return bytes;
 }
 
-juce::MemoryBlock bigEndianChunk (const char* tag, juce::uint32 declared, const juce::MemoryBlock& body)
-{
-    juce::MemoryOutputStream out;
-    out.write (tag, 4);
-    out.writeIntBigEndian ((int) declared);
-    out << body;
-    return out.getMemoryBlock();
-}
-
 // The audio of an AIFF file ends where its sound chunk ends: the chunk's offset and block size are not audio, and no
 // byte of a chunk after it reaches the framework's reader, which would parse it as a chunk of its own.
 TEST (AudioOnlyView, AnAiffFilesAudioEndsWithItsSoundChunk)
@@ -244,11 +237,11 @@ TEST (AudioOnlyView, AnAiffFilesAudioEndsWithItsSoundChunk)
         juce::uint32 offset;
         juce::MemoryBlock after;
     } cases[] = {
-        { "a common chunk after the sound", 0, bigEndianChunk ("COMM", 18, common.getMemoryBlock()) },
+        { "a common chunk after the sound", 0, chunk ("COMM", 18, common.getMemoryBlock(), true) },
         { "an instrument chunk claiming 4 GB after the sound", 0,
-          bigEndianChunk ("INST", 0xfffffff0u, juce::MemoryBlock ("abcdefgh", 8)) },
+          chunk ("INST", 0xfffffff0u, juce::MemoryBlock ("abcdefgh", 8), true) },
         { "an offset of 6 bytes before the audio, and a chunk after", 6,
-          bigEndianChunk ("COMM", 18, common.getMemoryBlock()) },
+          chunk ("COMM", 18, common.getMemoryBlock(), true) },
     };
     for (const auto& c : cases)
     {
@@ -263,7 +256,7 @@ TEST (AudioOnlyView, AnAiffFilesAudioEndsWithItsSoundChunk)
     }
 
     // An offset past the signed 32-bit range points beyond the file, never back over the chunk's own fields.
-    const auto backwards = aiffWith (written, 0xfffffff8u, bigEndianChunk ("COMM", 18, common.getMemoryBlock()));
+    const auto backwards = aiffWith (written, 0xfffffff8u, chunk ("COMM", 18, common.getMemoryBlock(), true));
     EXPECT_EQ (viewReader (".aiff", backwards, held), nullptr);
     EXPECT_EQ (held, 0);
 }
@@ -325,7 +318,8 @@ TEST (AudioOnlyView, Rf64SizesNearThe64BitLimitReadTheAudioPresent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto reader = viewReader (".wav", rf64With (c.riffSize, c.dataSize, audio), held);
+        const auto bytes = rf64With (c.riffSize, c.dataSize, audio);
+        const auto reader = viewReader (".wav", bytes, held);
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (held, (juce::int64) audio.getSize());
         EXPECT_EQ (reader->lengthInSamples, c.length);
