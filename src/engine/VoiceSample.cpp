@@ -54,6 +54,52 @@ bool isUsableRate (double rate) noexcept
 {
     return std::isfinite (rate) && rate > 0.0;
 }
+
+/** The sound of a buffer with its margins, as create trims it (first and last sample of the mono mix above the
+    silence threshold, 20 ms either side); an end of -1 when nothing usable is there. Reads the mix sample by sample
+    and stores none of it. */
+struct Sound
+{
+    int start = 0, end = -1;
+};
+
+Sound soundOf (const juce::AudioBuffer<float>& buffer, double rate) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (n <= 0 || buffer.getNumChannels() <= 0 || ! isUsableRate (rate))
+        return {};
+
+    const Channels source (buffer);
+    int first = -1;
+    int last = -1;
+
+    for (int i = 0; i < n; ++i)
+        if (std::abs (source.monoAt (i)) > VoiceSample::silenceThreshold)
+        {
+            first = i;
+            break;
+        }
+
+    for (int i = n - 1; i >= 0; --i)
+        if (std::abs (source.monoAt (i)) > VoiceSample::silenceThreshold)
+        {
+            last = i;
+            break;
+        }
+
+    if (first < 0 || first >= last)
+        return {};
+
+    const int margin = (int) (0.02 * rate);
+    const int end = std::min (last + margin, n - 1);
+    const int start = first - margin < 1 ? 0 : first - margin;
+
+    if (end - start + 1 < VoiceSample::shortestSound)
+        return {};
+
+    return { start, end };
+}
 } // namespace
 
 void VoiceSample::setAudio (const juce::AudioBuffer<float>& source)
@@ -185,59 +231,35 @@ void VoiceSample::measureLevel()
 std::shared_ptr<VoiceSample> VoiceSample::create (const juce::AudioBuffer<float>& buffer, double rate,
                                                   const juce::String& takeName)
 {
-    const int n = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
+    const auto sound = soundOf (buffer, rate);
 
-    if (n <= 0 || channels <= 0 || ! isUsableRate (rate))
-        return {};
-
-    juce::AudioBuffer<float> mono (1, n);
-    auto* mix = mono.getWritePointer (0);
-    const Channels source (buffer);
-
-    for (int i = 0; i < n; ++i)
-        mix[i] = source.monoAt (i);
-
-    int first = -1;
-    int last = -1;
-
-    for (int i = 0; i < n; ++i)
-        if (std::abs (mix[i]) > silenceThreshold)
-        {
-            first = i;
-            break;
-        }
-
-    for (int i = n - 1; i >= 0; --i)
-        if (std::abs (mix[i]) > silenceThreshold)
-        {
-            last = i;
-            break;
-        }
-
-    if (first < 0 || first >= last)
-        return {};
-
-    const int margin = (int) (0.02 * rate);
-    const int end = std::min (last + margin, n - 1);
-    const int start = first - margin < 1 ? 0 : first - margin;
-
-    if (end - start + 1 < shortestSound)
+    if (sound.end < 0)
         return {};
 
     auto take = std::make_shared<VoiceSample>();
 
-    if (channels == 2)
+    if (buffer.getNumChannels() == 2)
+    {
         take->setAudio (buffer);
+    }
     else
-        take->audio = std::move (mono);
+    {
+        const int samples = buffer.getNumSamples();
+        take->audio.setSize (1, samples);
+        auto* mix = take->audio.getWritePointer (0);
+        const Channels source (buffer);
 
+        for (int i = 0; i < samples; ++i)
+            mix[i] = source.monoAt (i);
+    }
+
+    const int n = take->audio.getNumSamples();
     take->sampleRate = rate;
     take->name = takeName;
-    take->trimStart = start;
-    take->trimLength = end - start + 1;
-    take->headSeconds = (double) start / rate;
-    take->tailSeconds = (double) (n - 1 - end) / rate;
+    take->trimStart = sound.start;
+    take->trimLength = sound.end - sound.start + 1;
+    take->headSeconds = (double) sound.start / rate;
+    take->tailSeconds = (double) (n - 1 - sound.end) / rate;
     take->findSteady();
     take->measureLevel();
     return take;
