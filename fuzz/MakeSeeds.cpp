@@ -5,6 +5,7 @@
 
 #include "patches/UserPatches.h"
 
+#include "../tests/support/CraftedFlac.h"
 #include "../tests/support/CraftedSizes.h"
 
 #include <cmath>
@@ -128,6 +129,49 @@ int main (int argc, char** argv)
         write (corpus, "take_audio", juce::String (index) + "-" + format->getFormatName().replace (" ", "-").toLowerCase()
                                          + ".bin", seed.getData(), seed.getSize());
     }
+
+    // FLAC files of constant frames, behind the byte that picks ".flac" and the file's own rate for the saved take:
+    // the shape that costs a take the most work, and six channels at 767 kHz promising billions of samples, which
+    // a take refuses by its rate.
+    const auto writeFlac = [&corpus] (const char* name, const sorvane::test::CraftedFlac& shape)
+    {
+        juce::MemoryBlock seed;
+        const char selector = 2;
+        seed.append (&selector, 1);
+        const auto flac = sorvane::test::craftedFlac (shape);
+        seed.append (flac.getData(), flac.getSize());
+        write (corpus, "take_audio", name, seed.getData(), seed.getSize());
+    };
+    writeFlac ("slowest-stereo-384k-flac", sorvane::test::slowestTakeFlac());
+    sorvane::test::CraftedFlac wide;
+    wide.sampleRate = 767000;
+    wide.channels = 6;
+    wide.declaredSamples = 4000000000u;
+    wide.framesWritten = 65535 * 4;
+    writeFlac ("six-channels-767k-flac", wide);
+
+    // Base-64 texts of the framework's memory blocks, in the harness's shapes: a way byte, eight bytes saying how
+    // much, then the bytes whose text is made (way 0: the text itself).
+    const auto writeBase64 = [&corpus] (const char* name, std::uint8_t way, std::uint64_t amount,
+                                        const juce::String& payload)
+    {
+        juce::MemoryOutputStream seed;
+        seed.writeByte ((char) way);
+        seed.writeInt64BigEndian ((juce::int64) amount);
+        seed << payload;
+        write (corpus, "base64_block", name, seed.getData(), seed.getDataSize());
+    };
+    writeBase64 ("true-count", 1, 0, "a take's WAV bytes, or any others");
+    writeBase64 ("count-one-more", 1, 1, "one byte more than the characters hold");
+    writeBase64 ("count-one-fewer", 1, 0xff, "one byte fewer than the characters hold");
+    writeBase64 ("count-negative", 2, ((std::uint64_t) 2 << 40) | 1, "a minus sign in front");
+    writeBase64 ("count-billions", 2, 2000000000, "two billion bytes asked for");
+    writeBase64 ("count-64-bits-leading-zeros", 2, ~(std::uint64_t) 0, "the largest count and seven leading zeros");
+    writeBase64 ("characters-cut", 3, (std::uint64_t) 5 << 8, "characters taken away after the fifth");
+    writeBase64 ("characters-added", 3, ((std::uint64_t) 1 << 56) | 3, "characters added");
+    writeBase64 ("character-outside", 3, ((std::uint64_t) 2 << 56) | (7 << 8) | '/',
+                 "a slash, which the framework reads as 0");
+    writeBase64 ("text-as-it-is", 0, 0, "12.ABCDEFGHIJKLMNOP");
 
     // A preset file and a patch file of the current patch, as the library writes them.
     auto& tree = processor.parameters;

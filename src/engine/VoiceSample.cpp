@@ -8,17 +8,29 @@ namespace ostvel
 {
 namespace
 {
-/** The mean of all channels at sample i. */
-inline float monoAt (const juce::AudioBuffer<float>& buffer, int i) noexcept
+/** The channels of a buffer as plain pointers: the analyses below walk millions of samples, each read straight from
+    its channel. */
+struct Channels
 {
-    const auto channels = buffer.getNumChannels();
-    float sum = 0.0f;
+    explicit Channels (const juce::AudioBuffer<float>& buffer) noexcept
+        : data (buffer.getArrayOfReadPointers()), count (buffer.getNumChannels())
+    {
+    }
 
-    for (int c = 0; c < channels; ++c)
-        sum += buffer.getSample (c, i);
+    /** The mean of all channels at sample i. */
+    float monoAt (int i) const noexcept
+    {
+        float sum = 0.0f;
 
-    return sum / (float) channels;
-}
+        for (int c = 0; c < count; ++c)
+            sum += data[c][i];
+
+        return sum / (float) count;
+    }
+
+    const float* const* data;
+    int count;
+};
 
 /** RMS of the mono mix over [start, start + length). */
 double monoRms (const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
@@ -26,11 +38,12 @@ double monoRms (const juce::AudioBuffer<float>& buffer, int start, int length) n
     if (length <= 0)
         return 0.0;
 
+    const Channels channels (buffer);
     double sum = 0.0;
 
     for (int i = start; i < start + length; ++i)
     {
-        const double x = monoAt (buffer, i);
+        const double x = channels.monoAt (i);
         sum += x * x;
     }
 
@@ -40,6 +53,52 @@ double monoRms (const juce::AudioBuffer<float>& buffer, int start, int length) n
 bool isUsableRate (double rate) noexcept
 {
     return std::isfinite (rate) && rate > 0.0;
+}
+
+/** The sound of a buffer with its margins, as create trims it (first and last sample of the mono mix above the
+    silence threshold, 20 ms either side); an end of -1 when nothing usable is there. Reads the mix sample by sample
+    and stores none of it. */
+struct Sound
+{
+    int start = 0, end = -1;
+};
+
+Sound soundOf (const juce::AudioBuffer<float>& buffer, double rate) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (n <= 0 || buffer.getNumChannels() <= 0 || ! isUsableRate (rate))
+        return {};
+
+    const Channels source (buffer);
+    int first = -1;
+    int last = -1;
+
+    for (int i = 0; i < n; ++i)
+        if (std::abs (source.monoAt (i)) > VoiceSample::silenceThreshold)
+        {
+            first = i;
+            break;
+        }
+
+    for (int i = n - 1; i >= 0; --i)
+        if (std::abs (source.monoAt (i)) > VoiceSample::silenceThreshold)
+        {
+            last = i;
+            break;
+        }
+
+    if (first < 0 || first >= last)
+        return {};
+
+    const int margin = (int) (0.02 * rate);
+    const int end = std::min (last + margin, n - 1);
+    const int start = first - margin < 1 ? 0 : first - margin;
+
+    if (end - start + 1 < VoiceSample::shortestSound)
+        return {};
+
+    return { start, end };
 }
 } // namespace
 
@@ -71,24 +130,36 @@ void VoiceSample::findSteady()
 
     const int hop = std::max (window / 8, 1);
 
-    // Squared mono mix once, then each window's RMS from a running sum: the windows overlap eightfold.
-    std::vector<double> prefix ((size_t) length + 1, 0.0);
+    // Each window's RMS from a running sum of the squared mono mix, kept only where a window starts or ends: the
+    // windows overlap eightfold, and the sum is never held for every sample.
+    const int count = (length - window) / hop + 1;
+    std::vector<double> startSums ((size_t) count), endSums ((size_t) count);
+    const Channels channels (audio);
+    const int lastNeeded = (count - 1) * hop + window;
+    double sum = 0.0;
+    int starts = 0, ends = 0;
 
-    for (int i = 0; i < length; ++i)
+    for (int i = 0;; ++i)
     {
-        const double x = monoAt (audio, a + i);
-        prefix[(size_t) i + 1] = prefix[(size_t) i] + x * x;
+        // `sum` holds the squares of the first i samples here.
+        if (starts < count && starts * hop == i)
+            startSums[(size_t) starts++] = sum;
+        if (ends < count && ends * hop + window == i)
+            endSums[(size_t) ends++] = sum;
+        if (i == lastNeeded)
+            break;
+
+        const double x = channels.monoAt (a + i);
+        sum += x * x;
     }
 
-    std::vector<double> rms;
+    std::vector<double> rms ((size_t) count);
 
-    for (int g = 0; g + window <= length; g += hop)
+    for (int g = 0; g < count; ++g)
     {
-        const double energy = std::max (prefix[(size_t) (g + window)] - prefix[(size_t) g], 0.0);
-        rms.push_back (std::sqrt (energy / (double) window));
+        const double energy = std::max (endSums[(size_t) g] - startSums[(size_t) g], 0.0);
+        rms[(size_t) g] = std::sqrt (energy / (double) window);
     }
-
-    const int count = (int) rms.size();
 
     if (count < 3)
     {
@@ -160,58 +231,35 @@ void VoiceSample::measureLevel()
 std::shared_ptr<VoiceSample> VoiceSample::create (const juce::AudioBuffer<float>& buffer, double rate,
                                                   const juce::String& takeName)
 {
-    const int n = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
+    const auto sound = soundOf (buffer, rate);
 
-    if (n <= 0 || channels <= 0 || ! isUsableRate (rate))
-        return {};
-
-    juce::AudioBuffer<float> mono (1, n);
-    auto* mix = mono.getWritePointer (0);
-
-    for (int i = 0; i < n; ++i)
-        mix[i] = monoAt (buffer, i);
-
-    int first = -1;
-    int last = -1;
-
-    for (int i = 0; i < n; ++i)
-        if (std::abs (mix[i]) > silenceThreshold)
-        {
-            first = i;
-            break;
-        }
-
-    for (int i = n - 1; i >= 0; --i)
-        if (std::abs (mix[i]) > silenceThreshold)
-        {
-            last = i;
-            break;
-        }
-
-    if (first < 0 || first >= last)
-        return {};
-
-    const int margin = (int) (0.02 * rate);
-    const int end = std::min (last + margin, n - 1);
-    const int start = first - margin < 1 ? 0 : first - margin;
-
-    if (end - start + 1 < shortestSound)
+    if (sound.end < 0)
         return {};
 
     auto take = std::make_shared<VoiceSample>();
 
-    if (channels == 2)
+    if (buffer.getNumChannels() == 2)
+    {
         take->setAudio (buffer);
+    }
     else
-        take->audio = std::move (mono);
+    {
+        const int samples = buffer.getNumSamples();
+        take->audio.setSize (1, samples);
+        auto* mix = take->audio.getWritePointer (0);
+        const Channels source (buffer);
 
+        for (int i = 0; i < samples; ++i)
+            mix[i] = source.monoAt (i);
+    }
+
+    const int n = take->audio.getNumSamples();
     take->sampleRate = rate;
     take->name = takeName;
-    take->trimStart = start;
-    take->trimLength = end - start + 1;
-    take->headSeconds = (double) start / rate;
-    take->tailSeconds = (double) (n - 1 - end) / rate;
+    take->trimStart = sound.start;
+    take->trimLength = sound.end - sound.start + 1;
+    take->headSeconds = (double) sound.start / rate;
+    take->tailSeconds = (double) (n - 1 - sound.end) / rate;
     take->findSteady();
     take->measureLevel();
     return take;

@@ -57,14 +57,21 @@ public:
         }
 
         const auto left = std::min<juce::int64> (maxBytesToRead - done, getTotalLength() - position);
-        if (left > 0 && source->setPosition (audioStart + position - headerSize))
+        if (left > 0)
         {
-            const auto count = source->read (dest + done, (int) left);
+            const auto count = source->setPosition (audioStart + position - headerSize)
+                                   ? source->read (dest + done, (int) left)
+                                   : 0;
             if (count > 0)
             {
                 position += count;
                 done += count;
             }
+
+            // A source that yields fewer bytes than it claimed (a file that shrinks while it is read) ends the view
+            // where it ended: a caller that reads until the stream is exhausted would otherwise wait for ever.
+            if (count < left)
+                audioBytes = position - headerSize;
         }
 
         return done;
@@ -81,7 +88,20 @@ private:
 struct Chunks
 {
     juce::int64 formatAt = -1, formatLength = 0, audioAt = -1, audioDeclared = 0;
+    /** An AIFF's sound chunk length as declared, from which the framework's reader takes its length. */
+    juce::uint32 audioChunkLength = 0;
 };
+
+/** The most audio bytes the view declares: far beyond any file, and small enough that no sum of it with a position
+    in a file overflows, here or in the framework's readers. A length declared beyond it (an RF64 size near the
+    64-bit limit) is taken as this. */
+constexpr juce::int64 mostDeclaredAudioBytes = (juce::int64) 1 << 60;
+
+/** A 64-bit size as declared, unsigned, kept within mostDeclaredAudioBytes. */
+juce::int64 declaredSize (juce::uint64 size)
+{
+    return (juce::int64) std::min (size, (juce::uint64) mostDeclaredAudioBytes);
+}
 
 /** The copy of the format chunk the view holds, with its header: as long as its body, which the source holds at
     least in part, at most formatChunkCopied bytes, padded to an even length as the readers step. */
@@ -119,8 +139,10 @@ Chunks findWaveChunks (juce::InputStream& source, bool rf64, juce::uint32 riffLe
         const auto length = juce::ByteOrder::littleEndianInt (head + 4);
         if (length < 28 || ! readAt (source, 20, sizes, 16))
             return {};
-        end = (juce::int64) juce::ByteOrder::littleEndianInt64 (sizes) + 8;
-        rf64DataLength = (juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
+        end = declaredSize (juce::ByteOrder::littleEndianInt64 (sizes)) + 8;
+        // A data size past the signed 64-bit range reads as negative, no audio, as the framework's reader takes it.
+        rf64DataLength =
+            std::min ((juce::int64) juce::ByteOrder::littleEndianInt64 (sizes + 8), mostDeclaredAudioBytes);
         position = 20 + (juce::int64) length + (length & 1);
     }
 
@@ -173,8 +195,12 @@ Chunks findAiffChunks (juce::InputStream& source, juce::int64 formLength)
             unsigned char offset[4];
             if (! readAt (source, body, offset, 4))
                 return {};
-            chunks.audioAt = body + 8 + (juce::int64) (juce::int32) juce::ByteOrder::bigEndianInt (offset);
-            chunks.audioDeclared = length;
+            // The chunk's length counts its offset and block size (8 bytes) and the offset's bytes before the audio:
+            // the audio ends where the chunk ends, and whatever follows is another chunk. The offset is unsigned:
+            // one past the 31-bit range points beyond the file, never back into the chunk.
+            chunks.audioAt = body + 8 + (juce::int64) juce::ByteOrder::bigEndianInt (offset);
+            chunks.audioDeclared = std::max<juce::int64> (body + (juce::int64) length - chunks.audioAt, 0);
+            chunks.audioChunkLength = length;
             break;
         }
 
@@ -239,7 +265,7 @@ std::unique_ptr<juce::InputStream> audioOnlyStream (std::unique_ptr<juce::InputS
         header.write ("ds64", 4);
         header.writeInt (28);
         header.writeInt64 (headerSize - 8 + declared);
-        header.writeInt64 (chunks.audioDeclared);
+        header.writeInt64 (declared);
         header.writeInt64 (0);
         header.writeInt (0);
         header << format;
@@ -258,7 +284,7 @@ std::unique_ptr<juce::InputStream> audioOnlyStream (std::unique_ptr<juce::InputS
         header.write (start + 8, 4);
         header << format;
         header.write ("SSND", 4);
-        header.writeIntBigEndian ((int) (juce::uint32) chunks.audioDeclared);
+        header.writeIntBigEndian ((int) chunks.audioChunkLength);
         header.writeIntBigEndian (0);
         header.writeIntBigEndian (0);
     }

@@ -143,6 +143,11 @@ void SorvaneProcessor::restoreTake (const juce::String& encodedAudio, const juce
     if (saved.take != nullptr)
     {
         publishTake (std::move (saved.take));
+        if (saved.notice.isNotEmpty())
+        {
+            const juce::ScopedLock lock (liveWeekLock);
+            statusLine = saved.notice;
+        }
     }
     else if (saved.problem.isNotEmpty())
     {

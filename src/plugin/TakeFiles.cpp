@@ -11,9 +11,6 @@ namespace sorvane::take
 {
 namespace
 {
-/** Beyond the highest rate any audio interface runs at: a header claiming more is damaged. */
-constexpr double highestSampleRate = 768000.0;
-
 /** More channels than any real recording carries: a header claiming more is damaged. A 16-bit count of 32768 or more
     even reaches us as a number near four billion, since the readers widen it to unsigned with its sign. */
 constexpr unsigned int mostChannels = 1024;
@@ -112,11 +109,13 @@ juce::String heldOfPromised (const FileAudio& read)
            + durationText ((double) read.promisedFrames / read.sampleRate);
 }
 
-/** Frames decoded at a time; the decode never holds more than this many frames of every channel at once. */
+/** Samples decoded at a time from a source of more than two channels: the decode never holds more than this many
+    of all its channels at once. */
 constexpr int chunkFloats = 1 << 20;
 
 /** Reads `frames` frames of the reader into 2 channels for a stereo source, else into the mean of all channels
-    (the mono mix the take would make of them), so a file of many channels never needs a buffer of all of them. */
+    (the mono mix the take would make of them), so a file of many channels never needs a buffer of all of them. A
+    block of frames at a time, each channel added whole. */
 juce::AudioBuffer<float> readMixed (juce::AudioFormatReader& reader, int frames)
 {
     const int channels = (int) reader.numChannels;
@@ -124,8 +123,14 @@ juce::AudioBuffer<float> readMixed (juce::AudioFormatReader& reader, int frames)
     juce::AudioBuffer<float> out (kept, frames);
     out.clear();
 
-    const int chunkFrames = std::max (1, chunkFloats / channels);
-    juce::AudioBuffer<float> chunk (channels, std::min (chunkFrames, frames));
+    if (channels <= 2)
+    {
+        reader.read (out.getArrayOfWritePointers(), kept, 0, frames);
+        return out;
+    }
+
+    juce::AudioBuffer<float> chunk (channels, std::min (std::max (1, chunkFloats / channels), frames));
+    const auto divisor = (float) channels;
 
     for (int done = 0; done < frames;)
     {
@@ -133,62 +138,73 @@ juce::AudioBuffer<float> readMixed (juce::AudioFormatReader& reader, int frames)
         chunk.clear();
         reader.read (chunk.getArrayOfWritePointers(), channels, done, count);
 
-        if (kept == 2)
-        {
-            out.copyFrom (0, done, chunk, 0, 0, count);
-            out.copyFrom (1, done, chunk, 1, 0, count);
-        }
-        else
-        {
-            auto* dest = out.getWritePointer (0, done);
-
-            for (int i = 0; i < count; ++i)
-            {
-                float sum = 0.0f;
-
-                for (int c = 0; c < channels; ++c)
-                    sum += chunk.getSample (c, i);
-
-                dest[i] = sum / (float) channels;
-            }
-        }
+        // The channels summed in order, then divided: the same mean as the mix of each sample alone.
+        auto* dest = out.getWritePointer (0, done);
+        juce::FloatVectorOperations::copy (dest, chunk.getReadPointer (0), count);
+        for (int c = 1; c < channels; ++c)
+            juce::FloatVectorOperations::add (dest, chunk.getReadPointer (c), count);
+        for (int i = 0; i < count; ++i)
+            dest[i] /= divisor;
 
         done += count;
     }
 
     return out;
 }
+
+/** A rate in kHz as a person reads it: "44.1 kHz", "384 kHz". */
+juce::String kilohertz (double rate)
+{
+    const auto text = juce::String (rate / 1000.0, 1);
+    return (text.endsWith (".0") ? text.dropLastCharacters (2) : text) + " kHz";
+}
 } // namespace
 
-FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& formats)
+FileAudio readTakeAudio (juce::AudioFormatReader& reader, juce::int64 audioBytes, double rate)
 {
     FileAudio result;
-    if (kindAt (file) != PathKind::regularFile)
+    if (! isReadable (&reader) || ! (rate > 0.0 && std::isfinite (rate)))
         return result;
 
-    juce::int64 audioBytes = -1;
-    const auto reader = readerFor (file, formats, audioBytes);
+    result.sampleRate = rate;
+    result.sourceChannels = reader.numChannels;
 
-    if (! isReadable (reader.get()))
+    if (rate > highestSampleRate)
+    {
+        result.refusal = FileAudio::Refusal::rate;
         return result;
-
-    const double rate = reader->sampleRate;
-
-    if (! (rate > 0.0 && rate <= highestSampleRate))
+    }
+    if ((double) reader.numChannels * rate > mostSourceSamplesPerSecond)
+    {
+        result.refusal = FileAudio::Refusal::channels;
         return result;
+    }
 
     result.readable = true;
-    result.sampleRate = rate;
-    result.promisedFrames = reader->lengthInSamples;
-    const auto wanted = std::min (reader->lengthInSamples, (juce::int64) (maximumFileSeconds * rate));
-    const auto held = framesHeld (*reader, audioBytes, wanted);
+    result.promisedFrames = reader.lengthInSamples;
+    const auto wanted = std::min<juce::int64> (reader.lengthInSamples, longestFrames (rate));
+    const auto held = framesHeld (reader, audioBytes, wanted);
     // Only what lies beyond the first thirty seconds can be unread and whole: anything short of that was cut off.
     result.heldFrames = held < wanted ? held : result.promisedFrames;
 
     if (held > 0)
-        result.audio = readMixed (*reader, (int) held);
+        result.audio = readMixed (reader, (int) held);
 
     return result;
+}
+
+FileAudio readFileAudio (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    if (kindAt (file) != PathKind::regularFile)
+        return {};
+
+    juce::int64 audioBytes = -1;
+    const auto reader = readerFor (file, formats, audioBytes);
+
+    if (reader == nullptr)
+        return {};
+
+    return readTakeAudio (*reader, audioBytes, reader->sampleRate);
 }
 
 std::shared_ptr<ostvel::VoiceSample> readAudioFile (const juce::File& file, juce::AudioFormatManager& formats)
@@ -229,6 +245,9 @@ juce::String loadFailureText (const juce::File& file)
     const auto read = readFileAudio (file, formats);
     const auto name = file.getFileName();
 
+    if (read.refusal != FileAudio::Refusal::none)
+        return refusalText (read, name);
+
     if (! read.readable)
         return "could not read " + name;
 
@@ -249,6 +268,20 @@ juce::String loadFailureText (const juce::File& file)
                + ".";
 
     return "nothing audible in " + name;
+}
+
+juce::String refusalText (const FileAudio& read, const juce::String& what)
+{
+    if (read.refusal == FileAudio::Refusal::rate)
+        return what + " is sampled at " + kilohertz (read.sampleRate) + ", above the " + kilohertz (highestSampleRate)
+               + " a take keeps.";
+
+    if (read.refusal == FileAudio::Refusal::channels)
+        return what + " has " + juce::String (read.sourceChannels) + " channels at " + kilohertz (read.sampleRate)
+               + ", more than a take reads: at most as many samples a second as stereo at "
+               + kilohertz (mostSourceSamplesPerSecond / keptChannels) + ".";
+
+    return {};
 }
 
 juce::String cutShortText (const juce::File& file)

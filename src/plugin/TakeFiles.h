@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VoiceSample.h"
+#include "platform/TakeLimits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -8,16 +9,15 @@
 
 namespace sorvane::take
 {
-/** The longest stretch of a file that becomes a take, in seconds from its start. */
-constexpr double maximumFileSeconds = 30.0;
-
-/** What an audio file holds for a take: its first thirty seconds, decoded no further than the audio the file
-    really holds. */
+/** What an audio file (dropped, or saved in a project) holds for a take: its first thirty seconds, decoded no further
+    than the audio the file really holds, within the limits of platform/TakeLimits.h. */
 struct FileAudio
 {
     /** Two channels for a stereo file, else the mean of its channels; empty when nothing could be read. */
     juce::AudioBuffer<float> audio;
+    /** The rate the take plays at, and the channels of the source. */
     double sampleRate = 0.0;
+    unsigned int sourceChannels = 0;
     /** The frames the header promises in all, and how many of them the file holds: fewer when it ends before the
         audio its header promises (a copy or download cut short). Only formats that keep their samples uncompressed
         in the file can tell; for the others the two are equal. */
@@ -25,9 +25,32 @@ struct FileAudio
     /** A registered format reads the file, its header is plausible and it promises at least one sample. */
     bool readable = false;
 
+    /** Why a file a format reads gives no audio: a sample rate above highestSampleRate, or more channels at its rate
+        than mostSourceSamplesPerSecond allows. */
+    enum class Refusal
+    {
+        none,
+        rate,
+        channels
+    };
+    Refusal refusal = Refusal::none;
+
     /** The file ends before the audio its header promises. */
     bool isCutShort() const noexcept { return heldFrames < promisedFrames; }
+
+    /** The file holds more than the longest take: the audio is its first longestSeconds. */
+    bool isCutAtLongest() const noexcept
+    {
+        return ! isCutShort() && promisedFrames > (juce::int64) audio.getNumSamples() && audio.getNumSamples() > 0;
+    }
 };
+
+/** Decodes what FileAudio describes from a reader of the file's audio-only view (see audioOnlyStream), with
+    `audioBytes` the audio bytes the view holds (-1 for a compressed file), for a take playing at `rate`: nothing when
+    the header is not plausible (isReadable), the rate is not above 0 and at most highestSampleRate, or the channels
+    at that rate are more than mostSourceSamplesPerSecond; else at most longestFrames (rate) frames, decoded and mixed
+    a block at a time. The one bound of every take read from bytes. Message thread. */
+FileAudio readTakeAudio (juce::AudioFormatReader& reader, juce::int64 audioBytes, double rate);
 
 /** Opens an audio file and decodes what FileAudio describes. Anything but a regular file (a named pipe, a device) is
     not opened and reads as nothing. Message thread. */
@@ -47,9 +70,15 @@ bool canRead (const juce::File& file);
     64 bits wide. A damaged header claiming more would have the decoders allocate or loop without end. */
 bool isReadable (const juce::AudioFormatReader* reader);
 
+/** The sentence saying why a take's audio refused by its rate or its channels gives no take, naming it as `what`
+    ("song.flac", "Its audio"); empty when it is not refused so. Any thread. */
+juce::String refusalText (const FileAudio& read, const juce::String& what);
+
 /** The status line after a file failed to become the take: a sentence saying that nothing was loaded when the path
-    is a named pipe, a device or a socket; "could not read " + the file name when no format reads it; a sentence saying so when the file holds less audio than its header promises, or when its sound is too
-    short to play; else "nothing audible in " + the file name. Message thread. */
+    is a named pipe, a device or a socket; "could not read " + the file name when no format reads it; a sentence
+    saying so when its sample rate or its channels are beyond a take's (refusalText), when the file holds less audio
+    than its header promises, or when its sound is too short to play; else "nothing audible in " + the file name.
+    Message thread. */
 juce::String loadFailureText (const juce::File& file);
 
 /** After a file became the take: a sentence saying that it holds less audio than its header promises and that the

@@ -6,9 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <utility>
 
 namespace sorvane::take
 {
@@ -82,51 +80,40 @@ SavedTake readSavedTake (const juce::String& text, const juce::String& name, dou
     if (! isReadable (reader.get()))
         return result;
 
-    // A damaged header may claim far more audio than the bytes hold. An uncompressed file holds its frames' bytes;
-    // no other format stores a frame in less than a byte here, so the byte count bounds what is worth reading (the
-    // rest would only be zeros).
-    const auto bytesPerFrame = (juce::int64) ((reader->numChannels * reader->bitsPerSample) / 8);
-    const auto framesPresent = audioBytes < 0 ? (juce::int64) bytes.getSize()
-                               : bytesPerFrame > 0 ? audioBytes / bytesPerFrame
-                                                   : 0;
-    const auto frames = std::min ({ reader->lengthInSamples, framesPresent,
-                                    (juce::int64) std::numeric_limits<int>::max() });
-    result.problem = "Its audio is too short for a take.";
-    if (frames <= 0)
-        return result;
-
-    const int channels = std::min (std::max ((int) reader->numChannels, 1), 2);
-    juce::AudioBuffer<float> audio (channels, (int) frames);
-    audio.clear();
-    reader->read (&audio, 0, (int) frames, 0, true, channels > 1);
-
+    // The same bounds as a dropped file's, at the rate the take plays at: no more frames than the uncompressed bytes
+    // hold, no longer than a take, at a rate and with channels a take keeps.
     const double takeRate = rate > 0.0 ? rate : reader->sampleRate;
-
-    if (audio.getNumSamples() < ostvel::VoiceSample::shortestSound)
+    auto read = readTakeAudio (*reader, audioBytes, takeRate);
+    result.problem = read.refusal != FileAudio::Refusal::none ? refusalText (read, "Its audio")
+                     : read.readable ? juce::String ("Its audio is too short for a take.")
+                                     : juce::String ("Its sample rate is not one audio plays at.");
+    if (read.audio.getNumSamples() < ostvel::VoiceSample::shortestSound)
         return result;
 
-    if (trimLength < 1 || steadyLength < 1)
+    // Bounds saved for a longer take than came back describe audio that is not all there: they are searched anew.
+    const bool cut = read.isCutAtLongest();
+    if (cut || trimLength < 1 || steadyLength < 1)
     {
-        if (takeRate > 0.0 && std::isfinite (takeRate))
-        {
-            auto take = std::make_shared<ostvel::VoiceSample>();
-            take->audio = std::move (audio);
-            take->sampleRate = takeRate;
-            take->name = name;
-            take->trimStart = 0;
-            take->trimLength = take->audio.getNumSamples();
-            take->findSteady();
-            take->measureLevel();
-            result.take = std::move (take);
-        }
+        auto take = std::make_shared<ostvel::VoiceSample>();
+        take->audio = std::move (read.audio);
+        take->sampleRate = takeRate;
+        take->name = name;
+        take->trimStart = 0;
+        take->trimLength = take->audio.getNumSamples();
+        take->findSteady();
+        take->measureLevel();
+        result.take = std::move (take);
     }
     else
     {
-        result.take = ostvel::VoiceSample::restore (audio, takeRate, name, trimStart, trimLength, steadyStart,
+        result.take = ostvel::VoiceSample::restore (read.audio, takeRate, name, trimStart, trimLength, steadyStart,
                                                     steadyLength);
     }
 
-    result.problem = result.take != nullptr ? juce::String() : juce::String ("Its sample rate is not one audio plays at.");
+    result.problem = {};
+    if (cut)
+        result.notice = "The take saved in this project lasts longer than a take keeps: its first "
+                        + juce::String ((int) longestSeconds) + " seconds came back.";
     return result;
 }
 

@@ -17,13 +17,18 @@ struct SavedTake
     std::shared_ptr<ostvel::VoiceSample> take;
     /** Empty when there is a take, or when the text was empty (no take was saved). */
     juce::String problem;
+    /** With a take: the status line's sentence when it is not all that was saved (its audio was longer than a take
+        keeps and was cut there); else empty. */
+    juce::String notice;
 };
 
 /** Makes the take saved in a project from its WAV text and its saved name, rate and bounds. The rate is used when
     above 0, else the file's. Saved bounds below 1 mean none were kept: then the whole audio becomes the trim and
     the steady stretch is searched. No take (and a sentence saying why) when the text is not valid base-64 of that
-    form, its byte count is not what its characters hold, the bytes are not audio any basic format reads, or too
-    short for a take; the caller keeps its current take then. Nothing is allocated by a size the text or the audio
+    form, its byte count is not what its characters hold, the bytes are not audio any basic format reads, its rate
+    or its channels are beyond a take's, or it is too short for a take; the caller keeps its current take then. The
+    audio is read as a dropped file's is (readTakeAudio), at the take's rate: audio longer than a take keeps is cut
+    there, its saved bounds searched anew, and `notice` says so. Nothing is allocated by a size the text or the audio
     declares: the bytes are decoded as far as the characters go, and the audio read as far as the bytes go.
     Message thread. */
 SavedTake readSavedTake (const juce::String& text, const juce::String& name, double rate, int trimStart,
