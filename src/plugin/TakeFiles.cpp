@@ -11,9 +11,6 @@ namespace sorvane::take
 {
 namespace
 {
-/** Beyond the highest rate any audio interface runs at: a header claiming more is damaged. */
-constexpr double highestSampleRate = 768000.0;
-
 /** More channels than any real recording carries: a header claiming more is damaged. A 16-bit count of 32768 or more
     even reaches us as a number near four billion, since the readers widen it to unsigned with its sign. */
 constexpr unsigned int mostChannels = 1024;

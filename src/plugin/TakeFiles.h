@@ -11,6 +11,9 @@ namespace sorvane::take
 /** The longest stretch of a file that becomes a take, in seconds from its start. */
 constexpr double maximumFileSeconds = 30.0;
 
+/** Beyond the highest rate any audio interface runs at: a header claiming more is damaged. */
+constexpr double highestSampleRate = 768000.0;
+
 /** What an audio file holds for a take: its first thirty seconds, decoded no further than the audio the file
     really holds. */
 struct FileAudio

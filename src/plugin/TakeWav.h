@@ -6,6 +6,10 @@
 
 namespace sorvane::take
 {
+/** The most channels, and the bits of each sample, of the WAV a take is saved as. */
+inline constexpr int mostSavedChannels = 2;
+inline constexpr int savedSampleBits = 16;
+
 /** The take's whole audio (all samples of its 1 or 2 channels) as a 16-bit PCM WAV file at the take's rate with no
     metadata, in the framework's memory-block base-64 text (the byte count, a dot, then six bits a character).
     Empty when the take is not usable. Message thread. */
