@@ -83,7 +83,8 @@ void setAsTheFrameworkDoes (juce::PropertySet& settings, const juce::MemoryBlock
     settings.setValue ("filterState", sound.toBase64Encoding());
     settings.setValue ("audioSetup", &setup);
     settings.setValue ("shouldMuteInput", true);
-    settings.setValue ("lastStateFile", juce::CharPointer_UTF8 ("/home/me/Rock & Roll/\"caf\xc3\xa9\"\t<live>.state"));
+    settings.setValue ("lastStateFile",
+                       juce::String (juce::CharPointer_UTF8 ("/home/me/Rock & Roll/\"caf\xc3\xa9\"\t<live>.state")));
     settings.setValue ("windowX", 329);
     settings.setValue ("windowY", 139);
 }
