@@ -1,6 +1,6 @@
 // Writes the seed inputs that the real writers make (a project state, a preset file, a patch file, audio files, the
-// take's saved text and the Standalone's settings file), and deeply nested inputs for every reader that parses JSON or XML, into
-// fuzz/corpus/<name>/. Run by hand when a format changes: torvik_fuzz_seeds <corpus dir>
+// take's saved text and the Standalone's settings file), and deeply nested inputs for every reader that parses JSON
+// or XML, into fuzz/corpus/<name>/. Run by hand when a format changes: torvik_fuzz_seeds <corpus dir>
 #include "FuzzSupport.h"
 
 #include "patches/UserPatches.h"

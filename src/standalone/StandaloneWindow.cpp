@@ -47,13 +47,13 @@ void StandaloneWindow::buttonClicked (juce::Button*)
     menu.addSeparator();
     menu.addItem (resetToDefault, TRANS ("Reset to default state"));
 
-    menu.showMenuAsync (juce::PopupMenu::Options(), juce::ModalCallbackFunction::forComponent (
-                                                        [] (int item, StandaloneWindow* window)
-                                                        {
-                                                            if (window != nullptr && item != 0)
-                                                                window->menuChosen (item);
-                                                        },
-                                                        this));
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        juce::ModalCallbackFunction::forComponent (+[] (int item, StandaloneWindow* window)
+                                                                   {
+                                                                       if (window != nullptr && item != 0)
+                                                                           window->menuChosen (item);
+                                                                   },
+                                                                   this));
 }
 
 void StandaloneWindow::menuChosen (int item)
