@@ -331,3 +331,66 @@ TEST_F (StandaloneSettingsFile, AChangeIsSavedAfterAFewSecondsWithoutBeingAsked)
     EXPECT_EQ (read.getIntValue ("windowX"), 12);
 }
 } // namespace sorvane::standalone
+
+namespace sorvane::standalone
+{
+namespace
+{
+/** The values as the framework's settings file reads them from a text it parses itself: an earlier build's reader. */
+juce::StringPairArray readByTheFramework (const juce::String& text)
+{
+    juce::StringPairArray values (false);
+    if (auto document = juce::parseXMLIfTagMatches (text, "PROPERTIES"))
+        for (auto* entry : document->getChildWithTagNameIterator ("VALUE"))
+            if (const auto name = entry->getStringAttribute ("name"); name.isNotEmpty())
+                values.set (name, entry->getFirstChildElement() != nullptr
+                                      ? entry->getFirstChildElement()->toString (
+                                          juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                      : entry->getStringAttribute ("val"));
+    return values;
+}
+} // namespace
+
+// The settings harness's seeds (fuzz/corpus/settings), read as the Standalone reads them: the shapes that took the
+// framework's reader past its buffer, through the stack or into unbounded work are refused or read as they stand,
+// and what the Standalone would write of what it reads reads back the same, here and in an earlier build.
+TEST_F (StandaloneSettingsFile, TheFuzzSeedsAreReadOrRefusedAndWhatIsReadWritesBackTheSame)
+{
+    const auto corpus = juce::File (TORVIK_TEST_FIXTURES).getParentDirectory().getParentDirectory().getChildFile (
+        "fuzz/corpus/settings");
+    const struct
+    {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        { "written.settings", false },
+        { "stray-bytes.settings", false },
+        { "latin-1.settings", false },
+        { "setup-element-at-limit.settings", false },
+        { "deep-elements.settings", true },
+        { "deep-setup-escaped.settings", true },
+        { "minus-one.settings", true },
+        { "many-references.settings", true },
+        { "depth-past-limit.settings", true },
+        { "setup-depth-past-limit.settings", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto read = readSettingsFile (corpus.getChildFile (c.name), testLimit);
+        EXPECT_EQ (read.problem.isNotEmpty(), c.refused) << read.problem;
+        if (c.refused)
+            continue;
+
+        juce::PropertySet settings;
+        settings.getAllProperties() = read.values;
+        decodeAsTheFrameworkDoes (settings);
+
+        const auto written = settingsText (read.values);
+        const auto again = readSettingsText (written);
+        EXPECT_EQ (again.problem, "");
+        EXPECT_TRUE (same (again.values, read.values));
+        EXPECT_TRUE (same (readByTheFramework (written), read.values));
+    }
+}
+} // namespace sorvane::standalone
