@@ -6,30 +6,9 @@
 
 #include "platform/StandaloneSettings.h"
 
+#include "../tests/support/FrameworkSettings.h"
+
 #include <cstdlib>
-
-namespace
-{
-/** The values as the framework's settings file reads them from a text it parses itself. */
-juce::StringPairArray readByTheFramework (const juce::String& text)
-{
-    juce::StringPairArray values (false);
-    if (auto document = juce::parseXMLIfTagMatches (text, "PROPERTIES"))
-        for (auto* entry : document->getChildWithTagNameIterator ("VALUE"))
-            if (const auto name = entry->getStringAttribute ("name"); name.isNotEmpty())
-                values.set (name, entry->getFirstChildElement() != nullptr
-                                      ? entry->getFirstChildElement()->toString (
-                                            juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                      : entry->getStringAttribute ("val"));
-    return values;
-}
-
-/** The same names, in the same order and letter case, with the same values. */
-bool same (const juce::StringPairArray& a, const juce::StringPairArray& b)
-{
-    return a.getAllKeys() == b.getAllKeys() && a.getAllValues() == b.getAllValues();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -58,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // What the Standalone writes of them reads back as they are, here and in an earlier build.
     const auto written = settingsText (read.values);
     const auto again = readSettingsText (written);
-    if (again.problem.isNotEmpty() || ! same (again.values, read.values))
+    if (again.problem.isNotEmpty() || ! sorvane::test::sameSettings (again.values, read.values))
         std::abort();
-    if (! same (readByTheFramework (written), read.values))
+    if (! sorvane::test::sameSettings (sorvane::test::readByTheFramework (written), read.values))
         std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/StandaloneSettings.h"
 #include "platform/StandaloneSettingsFile.h"
 #include "support/ChildProcess.h"
+#include "support/FrameworkSettings.h"
 #include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
@@ -87,12 +88,6 @@ void setAsTheFrameworkDoes (juce::PropertySet& settings, const juce::MemoryBlock
                        juce::String (juce::CharPointer_UTF8 ("/home/me/Rock & Roll/\"caf\xc3\xa9\"\t<live>.state")));
     settings.setValue ("windowX", 329);
     settings.setValue ("windowY", 139);
-}
-
-/** The same names, in the same order and letter case, with the same values. */
-bool same (const juce::StringPairArray& a, const juce::StringPairArray& b)
-{
-    return a.getAllKeys() == b.getAllKeys() && a.getAllValues() == b.getAllValues();
 }
 
 juce::MemoryBlock someSound (std::size_t bytes)
@@ -186,7 +181,7 @@ TEST_F (StandaloneSettingsFile, WritesTheFrameworksFormatByteForByteAndReadsBack
         SettingsFile read (file, testLimit);
         EXPECT_EQ (read.load(), "");
         juce::PropertiesFile framework (file, {});
-        EXPECT_TRUE (same (read.getAllProperties(), framework.getAllProperties()));
+        EXPECT_TRUE (test::sameSettings (read.getAllProperties(), framework.getAllProperties()));
 
         juce::MemoryBlock readSound;
         EXPECT_TRUE (readSound.fromBase64Encoding (read.getValue ("filterState")));
@@ -216,7 +211,7 @@ TEST_F (StandaloneSettingsFile, ValuesReadAreWrittenBackAsTheyWereRead)
 
     SettingsFile again (file, testLimit);
     ASSERT_EQ (again.load(), "");
-    EXPECT_TRUE (same (again.getAllProperties(), read));
+    EXPECT_TRUE (test::sameSettings (again.getAllProperties(), read));
     EXPECT_EQ (again.getValue ("audioSetup"), "<DEVICESETUP  deviceType='ALSA'/>");
     EXPECT_EQ (again.getValue ("other"), "<A x=\"1\"/>");
 }
@@ -330,26 +325,6 @@ TEST_F (StandaloneSettingsFile, AChangeIsSavedAfterAFewSecondsWithoutBeingAsked)
     ASSERT_EQ (read.load(), "");
     EXPECT_EQ (read.getIntValue ("windowX"), 12);
 }
-} // namespace sorvane::standalone
-
-namespace sorvane::standalone
-{
-namespace
-{
-/** The values as the framework's settings file reads them from a text it parses itself: an earlier build's reader. */
-juce::StringPairArray readByTheFramework (const juce::String& text)
-{
-    juce::StringPairArray values (false);
-    if (auto document = juce::parseXMLIfTagMatches (text, "PROPERTIES"))
-        for (auto* entry : document->getChildWithTagNameIterator ("VALUE"))
-            if (const auto name = entry->getStringAttribute ("name"); name.isNotEmpty())
-                values.set (name, entry->getFirstChildElement() != nullptr
-                                      ? entry->getFirstChildElement()->toString (
-                                          juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                      : entry->getStringAttribute ("val"));
-    return values;
-}
-} // namespace
 
 // The settings harness's seeds (fuzz/corpus/settings), read as the Standalone reads them: the shapes that took the
 // framework's reader past its buffer, through the stack or into unbounded work are refused or read as they stand,
@@ -389,8 +364,8 @@ TEST_F (StandaloneSettingsFile, TheFuzzSeedsAreReadOrRefusedAndWhatIsReadWritesB
         const auto written = settingsText (read.values);
         const auto again = readSettingsText (written);
         EXPECT_EQ (again.problem, "");
-        EXPECT_TRUE (same (again.values, read.values));
-        EXPECT_TRUE (same (readByTheFramework (written), read.values));
+        EXPECT_TRUE (test::sameSettings (again.values, read.values));
+        EXPECT_TRUE (test::sameSettings (test::readByTheFramework (written), read.values));
     }
 }
 } // namespace sorvane::standalone
