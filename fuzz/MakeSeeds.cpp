@@ -1,9 +1,10 @@
-// Writes the seed inputs that the real writers make (a project state, a preset file, a patch file, audio files and
-// the take's saved text), and deeply nested inputs for every reader that parses JSON or XML, into
-// fuzz/corpus/<name>/. Run by hand when a format changes: torvik_fuzz_seeds <corpus dir>
+// Writes the seed inputs that the real writers make (a project state, a preset file, a patch file, audio files, the
+// take's saved text and the Standalone's settings file), and deeply nested inputs for every reader that parses JSON
+// or XML, into fuzz/corpus/<name>/. Run by hand when a format changes: torvik_fuzz_seeds <corpus dir>
 #include "FuzzSupport.h"
 
 #include "patches/UserPatches.h"
+#include "platform/StandaloneSettings.h"
 
 #include "../tests/support/CraftedFlac.h"
 #include "../tests/support/CraftedSizes.h"
@@ -301,6 +302,56 @@ int main (int argc, char** argv)
                "\"close_approach_data\":[{\"epoch_date_close_approach\":9223372036854775808,\"relative_velocity\":"
                "{\"kilometers_per_second\":\"10\"},\"miss_distance\":{\"kilometers\":\"1000000\"}}],\"edges\":"
                    + edges + "}]}}");
+
+    // The Standalone's settings file as it writes one, then the shapes the framework's own reader failed on: bytes
+    // that are not UTF-8 (a stray continuation byte, lead bytes without what they announce), nesting without end, a
+    // saved sound of -1 bytes, references by the thousand; and well-formed files one level past the depth limit,
+    // closed, so that only the bound refuses them.
+    {
+        using namespace sorvane::standalone;
+        juce::MemoryBlock sound;
+        processor.getStateInformation (sound);
+        juce::StringPairArray values (false);
+        values.set (filterStateName, sound.toBase64Encoding());
+        values.set ("windowX", "329");
+        values.set ("windowY", "139");
+        values.set (audioSetupName, "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Rock &amp; Roll\">"
+                                    "<MIDIINPUT name=\"Keys\" identifier=\"hw:1,0,0\"/></DEVICESETUP>");
+        values.set ("shouldMuteInput", "1");
+        values.set ("lastStateFile", "/home/me/Rock & Roll/\"live\".state");
+        writeText (corpus, "settings", "written.settings", settingsText (values));
+
+        const juce::String header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n");
+        const auto entry = [] (const juce::String& name, const juce::String& value)
+        { return "  <VALUE name=\"" + name + "\" val=\"" + value + "\"/>\r\n"; };
+        const auto nested = [] (const juce::String& open, const juce::String& close, int levels)
+        { return juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels); };
+
+        const unsigned char strayBytes[] = { '<', 'P', 'R', 'O', 'P', 'E', 'R', 'T', 'I', 'E', 'S', '>', 0xa6, 0xc2,
+                                             0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xc2, 0xc2, 0xc2, 0xc2,
+                                             0xff, 0xff, 0xff, 0xff, 0xff, 0xff, ';',  '<',  '/',  'P',  'R',  'O',
+                                             'P',  'E',  'R',  'T',  'I',  'E',  'S',  '>' };
+        write (corpus, "settings", "stray-bytes.settings", strayBytes, sizeof (strayBytes));
+        const std::string latin1 = "<PROPERTIES><VALUE name=\"audioSetup\" val=\"\xbc" "DEVICESETUP\xa2/\xbe\"/>"
+                                   "<VALUE name=\"lastStateFile\" val=\"/home/Caf\xe9\xf4\"/></PROPERTIES>";
+        write (corpus, "settings", "latin-1.settings", latin1.data(), latin1.size());
+        writeText (corpus, "settings", "deep-elements.settings", deeplyNested (header, "<a>"));
+        writeText (corpus, "settings", "deep-setup-escaped.settings",
+                   deeplyNested (header + "  <VALUE name=\"audioSetup\" val=\"", "&lt;a&gt;"));
+        writeText (corpus, "settings", "minus-one.settings",
+                   header + entry (filterStateName, "-1.AAAA") + "</PROPERTIES>");
+        writeText (corpus, "settings", "many-references.settings",
+                   deeplyNested (header + "  <VALUE name=\"audioSetup\" val=\"&lt;a b=&quot;", "&amp;amp;"));
+        writeText (corpus, "settings", "depth-past-limit.settings",
+                   header + "<VALUE name=\"x\">" + nested ("<a>", "</a>", maximumSettingsDepth - 1) + "</VALUE>"
+                       + "</PROPERTIES>");
+        writeText (corpus, "settings", "setup-depth-past-limit.settings",
+                   header + entry (audioSetupName, nested ("&lt;a&gt;", "&lt;/a&gt;", maximumSettingsDepth + 1))
+                       + "</PROPERTIES>");
+        writeText (corpus, "settings", "setup-element-at-limit.settings",
+                   header + "<VALUE name=\"audioSetup\">" + nested ("<a>", "</a>", maximumSettingsDepth - 2)
+                       + "</VALUE></PROPERTIES>");
+    }
 
     // A project whose saved week nests without end: the state itself is shallow, the week text inside it is not.
     state.reset();

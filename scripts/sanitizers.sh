@@ -66,11 +66,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressi
 # - The painted-contrast checks render whole pages at four times their size to measure pixels, and the overlay and
 #   menu-place tests wait for animations and menus on the screen: slow painting waits, whose paths the other editor
 #   tests here run too.
+# - The Standalone's settings file holding the longest take writes and reads back hundreds of megabytes of audio
+#   and text: instrumented it runs for many minutes, and its readers are the settings file's own tests', which run here.
 # The frame clock's and the keyboard's tests, the mixer's test of how often its stars step and the skinned dialogs'
 # test open bare framework windows on the virtual display (a window that is a single view, not the editor), and such
 # a window leaves some 27 KB allocated inside the X libraries at exit, unloaded by then and so unnamed in the report:
 # they run in a pass of their own without the leak check.
-slow='FactorySounds.EverySoundIsAudibleCleanAndItsOwn:*EditorAtRest.*:ContentPaintedContrast.*:Overlays.*:MenuPlaces.*'
+slow='FactorySounds.EverySoundIsAudibleCleanAndItsOwn:*EditorAtRest.*:ContentPaintedContrast.*:Overlays.*:MenuPlaces.*:LargestState.*'
 bare='FrameTimer.*:HeldKeyboard.*:Mixer.TheStarsStep*:MenuAndDialogLook.Dialogs*'
 bash scripts/run-shards.sh AddressSanitizer build-asan/tests/torvik_tests $((jobs * 3)) "$jobs" "-$slow:$bare"
 ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1" \

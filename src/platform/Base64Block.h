@@ -26,6 +26,13 @@ struct Base64Block
     juce::uint64 declaredBytes = 0, heldBytes = 0;
 };
 
+/** The most characters of the framework's memory-block base-64 text for `bytes` bytes: room for a count of twenty
+    digits, the dot and one character for each six bits. */
+constexpr juce::int64 base64BlockChars (juce::int64 bytes)
+{
+    return 21 + (bytes * 8 + 5) / 6;
+}
+
 /** Decodes the framework's memory-block base-64 text (as `juce::MemoryBlock::toBase64Encoding` writes it) bounded by
     the characters present: the byte count written in front must be what they hold, as the framework's writer makes
     it (the characters of every six bits the bytes need, or one more whose bits lie past the end), and nothing is

@@ -16,11 +16,17 @@ namespace sorvane::standalone
 {
 namespace
 {
+/** An element as the framework's settings file keeps it as a value: single-line text. */
+juce::String valueOf (const juce::XmlElement& element)
+{
+    return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
 /** A value as the framework's settings file reads it: the first child element as single-line text, else "val". */
 juce::String valueText (const juce::XmlElement& entry)
 {
     if (const auto* child = entry.getFirstChildElement())
-        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        return valueOf (*child);
     return entry.getStringAttribute ("val");
 }
 
@@ -96,15 +102,23 @@ std::uint64_t attributeReferenceWork (const juce::String& text)
     return work;
 }
 
-juce::String settingsTextProblem (const juce::String& text)
+SettingsRead readSettingsText (const juce::String& text)
 {
+    SettingsRead result;
+    const auto refused = [&result] (const juce::String& problem)
+    {
+        result.values.clear();
+        result.problem = problem;
+        return result;
+    };
+
     const auto read = readXml (text, maximumSettingsDepth);
     if (read.root == nullptr)
-        return read.error;
+        return refused (read.error);
     if (! read.root->hasTagName ("PROPERTIES"))
-        return "It is not a settings file of the Standalone.";
+        return refused ("It is not a settings file of the Standalone.");
     if (read.root->getNumChildElements() > maximumSettingsValues)
-        return "It holds more settings than the Standalone ever writes.";
+        return refused ("It holds more settings than the Standalone ever writes.");
 
     auto work = attributeReferenceWork (text);
     for (const auto* entry : read.root->getChildWithTagNameIterator ("VALUE"))
@@ -117,36 +131,71 @@ juce::String settingsTextProblem (const juce::String& text)
         if (name == filterStateName)
         {
             if (value.isNotEmpty() && ! base64BlockSize (value).has_value())
-                return damagedValueSentence (name);
+                return refused (damagedValueSentence (name));
         }
         else if (looksLikeXml (value))
         {
-            // Parsed once more: the device setup when the Standalone starts, every such value when it saves.
+            // Parsed once more: the device setup when the Standalone starts.
             if (readXml (value, maximumSettingsDepth).root == nullptr)
-                return damagedValueSentence (name);
+                return refused (damagedValueSentence (name));
             work += attributeReferenceWork (value);
         }
 
         if (work > maximumReferenceWork)
-            break;
+            return refused ("It holds more character references than any settings file the Standalone writes.");
+        result.values.set (name, value);
     }
-
-    if (work > maximumReferenceWork)
-        return "It holds more character references than any settings file the Standalone writes.";
-    return {};
+    return result;
 }
 
-juce::String settingsFileProblem (const juce::File& file)
+juce::String settingsTextProblem (const juce::String& text)
+{
+    return readSettingsText (text).problem;
+}
+
+SettingsRead readSettingsFile (const juce::File& file, juce::int64 maximumBytes)
 {
     juce::String text;
-    const auto fault = readSmallText (file, maximumSettingsBytes, text);
-    if (fault == ReadFault::missing)
+    const auto fault = readSmallText (file, maximumBytes, text);
+    if (fault == ReadFault::missing || (fault == ReadFault::none && text.isEmpty()))
         return {};
     if (fault != ReadFault::none)
-        return readFaultSentence (fault);
-    if (text.isEmpty())
-        return {};
-    return settingsTextProblem (text);
+    {
+        SettingsRead refused;
+        refused.problem = readFaultSentence (fault);
+        return refused;
+    }
+    return readSettingsText (text);
+}
+
+juce::String settingsFileProblem (const juce::File& file, juce::int64 maximumBytes)
+{
+    return readSettingsFile (file, maximumBytes).problem;
+}
+
+juce::String settingsText (const juce::StringPairArray& values)
+{
+    juce::XmlElement document ("PROPERTIES");
+    const auto& names = values.getAllKeys();
+    const auto& texts = values.getAllValues();
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", names[i]);
+
+        // As the framework stores XML, but only what reads back as the very same text.
+        if (looksLikeXml (texts[i]))
+        {
+            if (auto read = readXml (texts[i], maximumSettingsDepth);
+                read.root != nullptr && valueOf (*read.root) == texts[i])
+            {
+                entry->addChildElement (read.root.release());
+                continue;
+            }
+        }
+        entry->setAttribute ("val", texts[i]);
+    }
+    return document.toString();
 }
 
 juce::File moveAside (const juce::File& file)

@@ -15,14 +15,14 @@ juce::String encodeWav (const ostvel::VoiceSample& take)
     const int samples = take.audio.getNumSamples();
     const int channels = take.audio.getNumChannels();
 
-    if (! take.isUsable() || channels > 2)
+    if (! take.isUsable() || channels > keptChannels)
         return {};
 
     juce::MemoryBlock bytes;
     auto* stream = new juce::MemoryOutputStream (bytes, false);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream, take.sampleRate, (unsigned int) channels, 16, {}, 0));
+        wav.createWriterFor (stream, take.sampleRate, (unsigned int) channels, savedSampleBits, {}, 0));
 
     if (writer == nullptr)
     {

@@ -1,19 +1,19 @@
-// The Standalone's application: the framework's own (juce_StandaloneFilterApp.cpp), with one step added before its
-// window is made. The framework reads the settings file with its recursive parser as the window's player is made,
-// and then decodes the sound saved in it; a file it cannot read in bounded time and memory (nested without end, a
-// named pipe, a huge or damaged saved sound) would end or stall the Standalone before its window opens. So the file
-// is looked at first, through the same readers as every other file from outside, and one that fails is moved aside
-// before the framework reads anything; the user is told once the window is up. Everything else is the framework's:
-// the same window and player, options, title and settings file.
+// The Standalone's application: the framework's own (juce_StandaloneFilterApp.cpp), with its settings file read and
+// written here instead of by the framework's settings file, whose XML parser recurses and whose writer ignores a
+// short write. The file is read through the same guards as every other file from outside, before the window's player
+// is made, and one that cannot be read is moved aside (the user is told once the window is up); the framework's
+// window and player are handed the values read, the device setup and the sound as the very strings that were
+// checked. The settings are saved whole or not at all, a few seconds after they change and before the Standalone
+// quits; a save that fails says so over the window, before it closes. Everything else is the framework's: the same
+// window and player, options, title and settings file (its format too, so that every build reads it).
 
-#include "editor/SkinnedAlert.h"
+#include "StandaloneWindow.h"
+
 #include "platform/StandaloneSettings.h"
+#include "platform/StandaloneSettingsFile.h"
+#include "plugin/LargestState.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include <iostream>
 
 namespace sorvane
 {
@@ -30,7 +30,6 @@ public:
 #else
         settingsOptions.folderName = "";
 #endif
-        appProperties.setStorageParameters (settingsOptions);
     }
 
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
@@ -40,7 +39,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        const auto notice = checkSettingsFile();
+        const auto notice = loadSettings();
 
         mainWindow.reset (createWindow());
 #if JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE
@@ -49,17 +48,23 @@ public:
         mainWindow->setVisible (true);
 
         if (notice.isNotEmpty())
-            showNotice (notice);
+            showNotice (notice, nullptr);
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        if (settings != nullptr)
+            if (const auto failure = settings->saveIfNeeded(); failure.isNotEmpty())
+                std::cerr << failure << std::endl;
+        settings = nullptr;
     }
 
     void systemRequestedQuit() override
     {
+        if (quitting)
+            return;
+
         if (mainWindow != nullptr)
             mainWindow->pluginHolder->savePluginState();
 
@@ -71,27 +76,32 @@ public:
                                              if (auto* app = juce::JUCEApplicationBase::getInstance())
                                                  app->systemRequestedQuit();
                                          });
+            return;
         }
+
+        // Saved while the window is still up, so that a save that fails is said where the user sees it.
+        quitting = true;
+        if (const auto failure = saveBeforeQuitting(); failure.isNotEmpty())
+            showNotice (failure + "\n\nTORVIK quits when this message is closed.", [] { quit(); });
         else
-        {
             quit();
-        }
     }
 
 private:
     /** The framework's window and player, made as the framework's application makes them, on the settings file unless
         it could not be moved aside. */
-    juce::StandaloneFilterWindow* createWindow()
+    StandaloneWindow* createWindow()
     {
 #ifdef JucePlugin_PreferredChannelConfigurations
         juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
 #endif
-        auto* settings = settingsKeptInMemory ? new juce::PropertySet() : appProperties.getUserSettings();
+        const bool keptInMemory = settings == nullptr;
+        auto* values = keptInMemory ? new juce::PropertySet() : settings.get();
 
-        return new juce::StandaloneFilterWindow (
+        return new StandaloneWindow (
             getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), settings,
-            settingsKeptInMemory, {}, nullptr
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), values,
+            keptInMemory, {}, nullptr
 #ifdef JucePlugin_PreferredChannelConfigurations
             ,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts> (channels, juce::numElementsInArray (channels))
@@ -106,34 +116,51 @@ private:
         );
     }
 
-    /** Looks at the settings file before the framework reads it, and moves it aside when it must not. Returns what
-        the user is to be told, empty when the file was fine or missing. */
-    juce::String checkSettingsFile()
+    /** Reads the settings file before the framework's player is made, and moves it aside when it cannot be read.
+        Returns what the user is to be told, empty when the file was fine or missing. */
+    juce::String loadSettings()
     {
         const auto file = settingsOptions.getDefaultFile();
-        const auto problem = standalone::settingsFileProblem (file);
+        settings = std::make_unique<standalone::SettingsFile> (file, standaloneSettingsLimit);
+        settings->onSaveFailed = [] (const juce::String& failure) { showNotice (failure, nullptr); };
+
+        const auto problem = settings->load();
         if (problem.isEmpty())
             return {};
 
         const auto aside = standalone::moveAside (file);
-        // A file that stays where it is must not be read: this run keeps its settings in memory only.
-        settingsKeptInMemory = aside == juce::File();
+        // A file that stays where it is must not be written over: this run keeps its settings in memory only.
+        if (aside == juce::File())
+            settings = nullptr;
         return standalone::refusedSettingsMessage (file, problem, aside);
     }
 
-    /** The message in the editor's look, over the window; it deletes itself when dismissed. */
-    static void showNotice (const juce::String& message)
+    /** Stores what the framework's window and player store as they close (the window's place, the devices; the
+        sound is stored by the caller) and saves the settings. Returns the failure, empty when saved. */
+    juce::String saveBeforeQuitting()
     {
-        auto* alert = new SkinnedAlert ("TORVIK settings", message);
-        alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey),
-                          juce::KeyPress (juce::KeyPress::returnKey));
-        alert->enterModalState (true, nullptr, true);
+        if (settings == nullptr)
+            return {};
+        if (mainWindow != nullptr)
+        {
+            settings->setValue ("windowX", mainWindow->getX());
+            settings->setValue ("windowY", mainWindow->getY());
+            mainWindow->pluginHolder->saveAudioDeviceState();
+        }
+        return settings->saveIfNeeded();
+    }
+
+    /** A message about the settings over the window; whenClosed (when given) is called once it is dismissed. */
+    static void showNotice (const juce::String& message, std::function<void()> whenClosed)
+    {
+        StandaloneWindow::showMessage ("TORVIK settings", message, std::move (whenClosed));
     }
 
     juce::PropertiesFile::Options settingsOptions;
-    juce::ApplicationProperties appProperties;
-    bool settingsKeptInMemory = false;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    /** Null when the file could not be moved aside: the window then keeps its settings in memory only. */
+    std::unique_ptr<standalone::SettingsFile> settings;
+    bool quitting = false;
+    std::unique_ptr<StandaloneWindow> mainWindow;
 };
 } // namespace sorvane
 

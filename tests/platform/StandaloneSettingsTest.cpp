@@ -118,7 +118,7 @@ juce::File standaloneScratch()
 /** settingsFileProblem, which fails the test when it does not finish (a named pipe opened and waited on). */
 juce::String watchedProblem (const juce::File& file, const juce::String& what)
 {
-    return hostile::readWatched ([file] { return settingsFileProblem (file); }, file, what);
+    return hostile::readWatched ([file] { return settingsFileProblem (file, settingsLimitFloor); }, file, what);
 }
 } // namespace
 
@@ -236,7 +236,7 @@ TEST (StandaloneSettings, FilesThatAreNotOrdinaryOrTooLargeAreRefusedWithoutRead
         juce::FileOutputStream sparse (at ("huge.settings"));
         ASSERT_TRUE (sparse.openedOk());
     }
-    ASSERT_EQ (::truncate (path ("huge.settings").c_str(), (off_t) maximumSettingsBytes + 1), 0);
+    ASSERT_EQ (::truncate (path ("huge.settings").c_str(), (off_t) settingsLimitFloor + 1), 0);
 
     const struct
     {
@@ -289,7 +289,7 @@ TEST (StandaloneSettings, WhatTheFrameworkWritesPassesAndReadsBackAsWritten)
     }
 
     const auto file = options.getDefaultFile();
-    EXPECT_EQ (settingsFileProblem (file), juce::String());
+    EXPECT_EQ (settingsFileProblem (file, settingsLimitFloor), juce::String());
 
     juce::PropertiesFile read (options);
     juce::MemoryBlock readSound;

@@ -1,0 +1,117 @@
+#include "StandaloneWindow.h"
+
+#include "editor/SkinnedAlert.h"
+#include "platform/FileGuards.h"
+#include "platform/SafeWrite.h"
+#include "plugin/LargestState.h"
+
+namespace sorvane
+{
+namespace
+{
+/** The framework's numbers for the options menu's items. */
+enum MenuItem
+{
+    audioSettings = 1,
+    saveCurrentState,
+    loadSavedState,
+    resetToDefault
+};
+} // namespace
+
+void StandaloneWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+void StandaloneWindow::showMessage (const juce::String& title, const juce::String& message,
+                                    std::function<void()> whenClosed)
+{
+    auto* alert = new SkinnedAlert (title, message);
+    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    alert->enterModalState (
+        true,
+        whenClosed == nullptr ? nullptr : juce::ModalCallbackFunction::create ([whenClosed] (int) { whenClosed(); }),
+        true);
+}
+
+void StandaloneWindow::buttonClicked (juce::Button*)
+{
+    // The framework's menu, item for item.
+    juce::PopupMenu menu;
+    menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+    menu.addSeparator();
+    menu.addItem (saveCurrentState, TRANS ("Save current state..."));
+    menu.addItem (loadSavedState, TRANS ("Load a saved state..."));
+    menu.addSeparator();
+    menu.addItem (resetToDefault, TRANS ("Reset to default state"));
+
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        juce::ModalCallbackFunction::forComponent (+[] (int item, StandaloneWindow* window)
+                                                                   {
+                                                                       if (window != nullptr && item != 0)
+                                                                           window->menuChosen (item);
+                                                                   },
+                                                                   this));
+}
+
+void StandaloneWindow::menuChosen (int item)
+{
+    if (item == saveCurrentState)
+        saveState();
+    else if (item == loadSavedState)
+        loadState();
+    else
+        handleMenuResult (item);
+}
+
+void StandaloneWindow::chooseStateFile (const juce::String& title, int flags,
+                                        std::function<void (const juce::File&)> chosen)
+{
+    auto& holder = *pluginHolder;
+    holder.stateFileChooser = std::make_unique<juce::FileChooser> (title, holder.getLastFile(),
+                                                                   juce::StandalonePluginHolder::getFilePatterns ({}));
+    holder.stateFileChooser->launchAsync (flags,
+                                          [this, chosen] (const juce::FileChooser& chooser)
+                                          {
+                                              if (chooser.getResult() == juce::File())
+                                                  return;
+                                              pluginHolder->setLastFile (chooser);
+                                              chosen (chooser.getResult());
+                                          });
+}
+
+void StandaloneWindow::saveState()
+{
+    chooseStateFile (TRANS ("Save current state"),
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                         | juce::FileBrowserComponent::warnAboutOverwriting,
+                     [this] (const juce::File& file)
+                     {
+                         juce::MemoryBlock data;
+                         pluginHolder->processor->getStateInformation (data);
+                         if (const auto why = writeFileSafely (file, data.getData(), data.getSize()); why.isNotEmpty())
+                             showMessage (
+                                 TRANS ("Error whilst saving"),
+                                 notWrittenSentence ("The state could not be saved to " + file.getFullPathName(), why));
+                     });
+}
+
+void StandaloneWindow::loadState()
+{
+    chooseStateFile (TRANS ("Load a saved state"),
+                     juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                     [this] (const juce::File& file)
+                     {
+                         // No state the instrument writes is larger; the processor's restore reads the rest.
+                         juce::MemoryBlock data;
+                         if (const auto fault = readSmallFile (file, largestStateBytes, data); fault != ReadFault::none)
+                             showMessage (TRANS ("Error whilst loading"),
+                                          "The state could not be loaded from " + file.getFullPathName() + ". "
+                                              + readFaultSentence (fault));
+                         else
+                             pluginHolder->processor->setStateInformation (data.getData(), (int) data.getSize());
+                     });
+}
+} // namespace sorvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <functional>
+
+namespace sorvane
+{
+/** The framework's Standalone window, with two changes. Its close button asks the application to quit, as the system
+    does, so that the settings are saved, and a save that fails is said, while the window is still there. And the
+    options menu's "Save current state..." and "Load a saved state..." write and read the state file through the
+    guards of every file from outside (the framework's would open a named pipe and wait on it for ever, read a file of
+    any size whole, and replace a link with a file of its own). The menu is otherwise the framework's. Message
+    thread. */
+class StandaloneWindow : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void closeButtonPressed() override;
+
+    /** A message over the window in the editor's look, with an OK button; whenClosed (when given) is called once it is
+        dismissed. It deletes itself. */
+    static void showMessage (const juce::String& title, const juce::String& message,
+                             std::function<void()> whenClosed = nullptr);
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void menuChosen (int item);
+    void saveState();
+    void loadState();
+
+    /** The framework's chooser for a state file, in the mode given. */
+    void chooseStateFile (const juce::String& title, int flags, std::function<void (const juce::File&)> chosen);
+};
+} // namespace sorvane
