@@ -794,9 +794,12 @@ template <typename Interface>
 class Counted : public Interface
 {
 public:
+    /** ownId: the interface's ID (its *_iid). */
+    explicit Counted (const Steinberg::TUID& ownId) : interfaceId (ownId) {}
+
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
-        if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, Interface::iid))
+        if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, interfaceId))
         {
             addRef();
             *obj = static_cast<Interface*> (this);
@@ -812,12 +815,15 @@ public:
     int heldByPlugin() const { return count.load() - 1; }
 
 private:
+    const Steinberg::TUID& interfaceId;
     std::atomic<int> count { 1 };
 };
 
 class HostApplication : public Counted<vst::IHostApplication>
 {
 public:
+    HostApplication() : Counted (vst::IHostApplication_iid) {}
+
     Steinberg::tresult PLUGIN_API getName (vst::String128 name) override
     {
         const std::u16string text = u"TORVIK host test";
@@ -837,6 +843,8 @@ public:
 class ComponentHandler : public Counted<vst::IComponentHandler>
 {
 public:
+    ComponentHandler() : Counted (vst::IComponentHandler_iid) {}
+
     Steinberg::tresult PLUGIN_API beginEdit (vst::ParamID) override { return heard(); }
     Steinberg::tresult PLUGIN_API endEdit (vst::ParamID) override { return heard(); }
     Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return heard(); }
