@@ -74,27 +74,12 @@ juce::var UserPatches::patchToVar (const juce::String& patchName, Tree& tree)
 
 void UserPatches::applyPatch (const juce::var& patch, Tree& tree)
 {
+    // A patch without a "parameters" object changes nothing (patchValues would give every default).
     const auto parameters = patch.getProperty ("parameters", {});
-    auto* values = parameters.getDynamicObject();
-    if (values == nullptr || parameters.isArray())
+    if (parameters.getDynamicObject() == nullptr || parameters.isArray())
         return;
 
-    const auto& ids = patchParameterIds();
-    for (int i = 0; i < numPatchable; ++i)
-        if (! values->hasProperty (ids[(size_t) i]))
-            if (auto* parameter = tree.getParameter (ids[(size_t) i]))
-                parameter->setValueNotifyingHost (parameter->getDefaultValue());
-
-    for (const auto& property : values->getProperties())
-    {
-        auto* parameter = tree.getParameter (property.name.toString());
-        if (parameter == nullptr)
-            continue;
-
-        // Infinite or NaN numbers and texts that read as such would poison the engine: they mean the default.
-        const auto normalised = normalisedFromVar (*parameter, property.value);
-        parameter->setValueNotifyingHost (std::isfinite (normalised) ? normalised : parameter->getDefaultValue());
-    }
+    setPatchValues (patchValues (patch, tree));
 }
 
 std::vector<UserPatches::PatchValue> UserPatches::patchValues (const juce::var& patch, Tree& tree)

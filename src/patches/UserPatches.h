@@ -96,9 +96,8 @@ public:
     /** The patch object "sorvane-patch" of the tree's current patch list. */
     static juce::var patchToVar (const juce::String& patchName, Tree& tree);
 
-    /** Puts a patch object into the tree: patchable parameters it leaves out go to their defaults, then every
-        property that names a parameter is applied in file order. A patch without a "parameters" object changes
-        nothing. */
+    /** Puts a patch object into the tree: sets the values patchValues gives (the patchable parameters it leaves out
+        at their defaults), each parameter once. A patch without a "parameters" object changes nothing. */
     static void applyPatch (const juce::var& patch, Tree& tree);
 
     /** Applies a "sorvane-patch" file. Returns 1 when a patch was applied, else 0 (tree untouched); count is set

@@ -4,14 +4,19 @@
 
 namespace sorvane
 {
-History::Transaction::Transaction (History& historyToUse) : history (historyToUse)
+History::Transaction::Transaction (History& historyToUse, Gesture gesture)
+    : history (historyToUse), gestured (gesture == Gesture::wholePatch)
 {
     history.checkpoint();
     ++history.suspendCount;
+    if (gestured)
+        history.wholePatchGesture (true);
 }
 
 History::Transaction::~Transaction()
 {
+    if (gestured)
+        history.wholePatchGesture (false);
     --history.suspendCount;
 }
 
@@ -43,6 +48,19 @@ History::Snapshot History::snapshot() const
     if (provider)
         s.extra = provider();
     return s;
+}
+
+void History::wholePatchGesture (bool starting)
+{
+    if (! onMessageThread())
+        return;
+    for (auto* parameter : watched)
+    {
+        if (starting)
+            parameter->beginChangeGesture();
+        else
+            parameter->endChangeGesture();
+    }
 }
 
 bool History::onMessageThread()
@@ -114,7 +132,9 @@ void History::step (std::vector<Snapshot>& from, std::vector<Snapshot>& to)
     from.pop_back();
     to.push_back (snapshot());
 
+    // The step is one gesture of the whole patch for the host, as a patch change is.
     restoring = true;
+    wholePatchGesture (true);
     for (size_t i = 0; i < watched.size() && i < s.values.size(); ++i)
     {
         auto* parameter = watched[i];
@@ -122,6 +142,7 @@ void History::step (std::vector<Snapshot>& from, std::vector<Snapshot>& to)
         if (! (current == s.values[i]))
             parameter->setValueNotifyingHost (s.values[i]);
     }
+    wholePatchGesture (false);
     if (restore)
         restore (s.extra);
     restoring = false;

@@ -24,15 +24,26 @@ public:
     };
 
     /** Records the state before a programmatic change as one undo step and makes the history ignore the gestures
-        fired until it ends. Message thread. */
+        fired until it ends. A change of the whole patch (INIT, a patch loaded) is also told to the host as one
+        gesture: every watched parameter's gesture begins here and ends with the transaction, the values inside, so
+        that a host recording automation by touch or latch takes the patch whole (undo and redo do the same). A
+        program change is one gesture of its own, on the host's program parameter, and randomise one of the
+        parameters it draws: they ask for none. Message thread. */
     class Transaction
     {
     public:
-        explicit Transaction (History& historyToUse);
+        enum class Gesture
+        {
+            wholePatch, ///< the watched parameters' gestures around the change
+            none        ///< no gestures: the change is told as a gesture of its own
+        };
+
+        explicit Transaction (History& historyToUse, Gesture gesture = Gesture::wholePatch);
         ~Transaction();
 
     private:
         History& history;
+        const bool gestured;
         JUCE_DECLARE_NON_COPYABLE (Transaction)
     };
 
@@ -79,6 +90,10 @@ public:
     bool restoring = false;
 
 private:
+    /** Begins or ends the change gesture of every watched parameter, on the message thread only (elsewhere the host
+        hears of no gesture). */
+    void wholePatchGesture (bool starting);
+
     static bool onMessageThread();
     static bool sameValues (const Snapshot& a, const Snapshot& b);
 

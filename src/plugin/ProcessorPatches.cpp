@@ -23,10 +23,19 @@ const juce::String SorvaneProcessor::getProgramName (int index)
 
 void SorvaneProcessor::setCurrentProgram (int index)
 {
+    // The host's program change is the newest: a MIDI program change queued before it is dropped, not applied after
+    // it.
+    pendingProgram.exchange (-1);
+    applyProgram (index);
+}
+
+void SorvaneProcessor::applyProgram (int index)
+{
     // The program's values are set, and the host told, without the state lock: a host may hold its own lock while it
     // takes a parameter's change or the program change, and ask for the state on another thread while it holds that
-    // lock. The undo step records the sound before the change.
-    const History::Transaction transaction (history);
+    // lock. The undo step records the sound before the change; the host hears the change as one gesture of its
+    // program parameter, which the plug-in wrapper makes of the program change.
+    const History::Transaction transaction (history, History::Transaction::Gesture::none);
 
     reverbSizeFollow.store (true);
     const auto chosen = juce::jlimit (0, getNumPrograms() - 1, index);

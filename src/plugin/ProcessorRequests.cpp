@@ -42,12 +42,7 @@ void SorvaneProcessor::handleAsyncUpdate()
             parameter->setValueNotifyingHost (value);
     }
 
-    const auto requestedProgram = pendingProgram.exchange (-1);
-    if (requestedProgram >= 0)
-    {
-        const auto lastProgram = juce::jmax (0, getNumPrograms() - 1);
-        setCurrentProgram (juce::jmin (requestedProgram, lastProgram));
-    }
+    applyQueuedProgram();
 
     if (hostValuesPending.exchange (false))
         sendHostValues();
@@ -77,6 +72,29 @@ void SorvaneProcessor::handleAsyncUpdate()
 
     releaseUnusedWeeks();
     releaseRetiredTake();
+}
+
+void SorvaneProcessor::applyQueuedProgram()
+{
+    // The framework's message queue on Linux is emptied in one go, messages posted meanwhile included, and with an
+    // editor open the host's loop waits for it: a program change applied at every update, with the update asked for
+    // again by each MIDI program change, kept the host's loop from its own events for as long as they came. One a
+    // turn leaves the loop free between them; those that came meanwhile are one, the newest.
+    if (queuedProgramThisTurn)
+        return;
+
+    const auto requestedProgram = pendingProgram.exchange (-1);
+    if (requestedProgram < 0)
+        return;
+
+    queuedProgramThisTurn = true;
+    programTurn.request();
+    applyProgram (juce::jmin (requestedProgram, juce::jmax (0, getNumPrograms() - 1)));
+
+    // The values sent again now, not from a later update: the plug-in wrapper still holds the program's values, and
+    // tells the host each once.
+    if (hostValuesPending.exchange (false))
+        sendHostValues();
 }
 
 bool SorvaneProcessor::isStaleForLiveWeek (int requestedWeek)

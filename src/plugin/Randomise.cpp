@@ -89,8 +89,6 @@ void setPlainValue (juce::AudioProcessorValueTreeState& tree, const char* id, fl
 
     const auto& range = parameter->getNormalisableRange();
     const auto normalised = range.convertTo0to1 (range.snapToLegalValue (value));
-    parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (normalised);
-    parameter->endChangeGesture();
 }
 } // namespace sorvane::randomise

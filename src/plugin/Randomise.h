@@ -22,7 +22,8 @@ inline constexpr int numDraws = 28;
     thread. */
 std::array<Draw, numDraws> drawPatch (juce::Random& random);
 
-/** Sets one parameter of the tree to a plain value (snapped to its step and clamped to its range) inside one change
-    gesture, notifying the host. An unknown ID is skipped. Message thread. */
+/** Sets one parameter of the tree to a plain value (snapped to its step and clamped to its range), notifying the host.
+    The caller makes the gesture around the whole draw (a History::Transaction). An unknown ID is skipped. Message
+    thread. */
 void setPlainValue (juce::AudioProcessorValueTreeState& tree, const char* id, float value);
 } // namespace sorvane::randomise

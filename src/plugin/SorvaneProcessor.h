@@ -21,6 +21,7 @@
 #include "engine/WeekPosition.h"
 #include "patches/Library.h"
 #include "patches/UserPatches.h"
+#include "platform/NextLoopTurn.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
 #include "plugin/Readout.h"
@@ -267,7 +268,17 @@ public:
     /** Pages that have shown their hint glows in this instance: bit p for page p, bit 7 for no page. Not saved.
         Message thread. */
     std::uint8_t touredPages = 0;
+
+    /** The newest MIDI program change, queued by the audio thread for the message thread; -1 when none. Program
+        changes arriving faster than the message thread applies them replace one another here: only the newest is
+        applied (applyQueuedProgram), and a program change the host makes meanwhile drops the one queued before it. */
     std::atomic<int> pendingProgram { -1 };
+
+    /** Applies the program queued in pendingProgram, unless a program change was applied from the queue in this turn
+        of the message loop: the next turn then applies the newest. However fast program changes come, the loop (with
+        an editor open on Linux, the host's own loop) gets back to its other events after each one. Message thread:
+        the asynchronous update calls it, and the next turn after a program change. */
+    void applyQueuedProgram();
 
     /** The on-screen keyboard's state, merged into the MIDI of every block. */
     juce::MidiKeyboardState keyboardState;
@@ -588,6 +599,19 @@ public:
     engine::SkyFeatures skyFeatures;
 
 private:
+    /** Applies a program: names it, sets its values, tells the host (see setCurrentProgram). The thread the program
+        change came on. */
+    void applyProgram (int index);
+
+    /** Whether a program change from the queue was applied in this turn of the message loop; cleared at the next
+        turn. Message thread. */
+    bool queuedProgramThisTurn = false;
+    platform::NextLoopTurn programTurn { [this]
+    {
+        queuedProgramThisTurn = false;
+        applyQueuedProgram();
+    } };
+
     /** Sets "sampleRoot" to a note as one host-notified change gesture. */
     void setSampleRoot (int note);
 

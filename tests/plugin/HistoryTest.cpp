@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace sorvane
@@ -137,6 +139,76 @@ TEST_F (HistoryTest, ATransactionIsOneStepAndIgnoresTheGesturesInside)
     history.redo();
     EXPECT_EQ (tree.allValues(), after);
     EXPECT_EQ (userName, "second");
+}
+
+/** What the watched parameters tell their listeners, in order: 'b' a gesture begun, 'v' a value, 'e' a gesture
+    ended. */
+class ToldInOrder : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ToldInOrder (const std::vector<juce::RangedAudioParameter*>& parametersToWatch)
+        : parameters (parametersToWatch)
+    {
+        for (auto* parameter : parameters)
+            parameter->addListener (this);
+    }
+
+    ~ToldInOrder() override
+    {
+        for (auto* parameter : parameters)
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { told += 'v'; }
+    void parameterGestureChanged (int, bool starting) override { told += starting ? 'b' : 'e'; }
+
+    std::string told;
+
+private:
+    std::vector<juce::RangedAudioParameter*> parameters;
+};
+
+TEST_F (HistoryTest, AWholePatchChangeIsOneGestureOfEveryPatchParameterAroundItsValues)
+{
+    drag ("tone", 0.5f);
+    struct Change
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        { "a transaction (INIT, randomise, a patch loaded)",
+          [this]
+          {
+              const History::Transaction transaction (history);
+              UserPatches::applyFactoryPatch (3, tree.parameters);
+          } },
+        { "undo", [this] { history.undo(); } },
+        { "redo", [this] { history.redo(); } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        ToldInOrder host (history.watched);
+        change.make();
+
+        const auto& told = host.told;
+        const auto firstValue = told.find ('v'), lastValue = told.rfind ('v');
+        ASSERT_NE (firstValue, std::string::npos) << "no value changed";
+        EXPECT_EQ (told.substr (0, firstValue), std::string (109, 'b')) << "every gesture begins before the values";
+        EXPECT_EQ (told.substr (lastValue + 1), std::string (109, 'e')) << "every gesture ends after them";
+        EXPECT_EQ (told.find_first_of ("be", firstValue), lastValue + 1) << "no gesture among the values";
+    }
+
+    // A program change is one gesture of the host's program parameter, made by the plug-in wrapper: its transaction
+    // asks for none.
+    ToldInOrder host (history.watched);
+    {
+        const History::Transaction transaction (history, History::Transaction::Gesture::none);
+        UserPatches::applyFactoryPatch (5, tree.parameters);
+    }
+    EXPECT_EQ (host.told.find_first_of ("be"), std::string::npos);
+    EXPECT_NE (host.told.find ('v'), std::string::npos);
 }
 
 TEST_F (HistoryTest, ACheckpointEqualToTheNewestIsDropped)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 
 namespace sorvane::randomise
 {
@@ -122,10 +123,19 @@ std::vector<float> allValues (SorvaneProcessor& p)
 struct GestureCounter : juce::AudioProcessorListener
 {
     int begun = 0, ended = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    std::string told; ///< in order: 'b' a gesture begun, 'v' a value, 'e' a gesture ended
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { told += 'v'; }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override
+    {
+        ++begun;
+        told += 'b';
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override
+    {
+        ++ended;
+        told += 'e';
+    }
 };
 
 TEST (ProcessorRandomise, OneUndoStepThatTouchesOnlyTheSoundParameters)
@@ -143,6 +153,11 @@ TEST (ProcessorRandomise, OneUndoStepThatTouchesOnlyTheSoundParameters)
 
     EXPECT_EQ (counter.begun, randomise::numDraws);
     EXPECT_EQ (counter.ended, randomise::numDraws);
+    // One gesture of the drawn parameters around the whole draw: a host recording by touch takes it whole.
+    const auto firstValue = counter.told.find ('v'), lastValue = counter.told.rfind ('v');
+    ASSERT_NE (firstValue, std::string::npos);
+    EXPECT_EQ (counter.told.substr (0, firstValue), std::string ((size_t) randomise::numDraws, 'b'));
+    EXPECT_EQ (counter.told.substr (lastValue + 1), std::string ((size_t) randomise::numDraws, 'e'));
     ASSERT_EQ (p.history.undoStack.size(), 1u);
     EXPECT_TRUE (p.history.redoStack.empty());
     EXPECT_EQ (p.program, programBefore);

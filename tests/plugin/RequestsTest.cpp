@@ -112,6 +112,46 @@ TEST_F (RequestsTest, ProgramRequestsAreTakenAndClampedToTheLastProgram)
     EXPECT_EQ (processor.getCurrentProgram(), juce::jmax (0, processor.getNumPrograms() - 1));
 }
 
+// A program knob swept on a controller: the update applies one program change, and those that come before the message
+// loop's next turn wait for it and are one, the newest. The loop gets back to its other events between them.
+TEST_F (RequestsTest, QueuedProgramChangesAreAppliedOneALoopTurnAndTheNewestWins)
+{
+    auto turn = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
+    turn(); // nothing applied in an earlier turn holds this one
+
+    processor.pendingProgram.store (3);
+    processor.handleAsyncUpdate();
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+
+    processor.pendingProgram.store (5);
+    processor.handleAsyncUpdate();
+    processor.pendingProgram.store (9);
+    processor.handleAsyncUpdate();
+    EXPECT_EQ (processor.getCurrentProgram(), 3) << "a second program change in the same turn of the loop";
+    EXPECT_EQ (processor.pendingProgram.load(), 9);
+
+    turn();
+    EXPECT_EQ (processor.getCurrentProgram(), 9) << "the newest waited for the next turn";
+    EXPECT_TRUE (nothingPending());
+
+    // A program the host chooses is newer than one queued before it, which is dropped.
+    processor.pendingProgram.store (20);
+    processor.setCurrentProgram (4);
+    EXPECT_EQ (processor.pendingProgram.load(), -1);
+    turn();
+    processor.handleAsyncUpdate();
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+
+    // With the loop's turns between them, each program change is applied by its own update.
+    for (const auto program : { 11, 12, 13 })
+    {
+        turn();
+        processor.pendingProgram.store (program);
+        processor.handleAsyncUpdate();
+        EXPECT_EQ (processor.getCurrentProgram(), program);
+    }
+}
+
 TEST_F (RequestsTest, WeekRequestsForTheLoadedWeekAreDropped)
 {
     ASSERT_EQ (processor.loadedWeekIndex, 0);

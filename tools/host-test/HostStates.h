@@ -8,23 +8,32 @@
 
 namespace torvikhost
 {
-/** Our own state block inside the host's VST3 state: the "IComponent" stream, base-64 in a "VST3PluginState". */
-inline std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& hostState)
+/** The component stream inside the host's VST3 state: our block with the section the wrapper writes after it, kept
+    base-64 in the "IComponent" element of a "VST3PluginState". Empty when the state holds none. */
+inline juce::MemoryBlock componentBytes (const juce::MemoryBlock& hostState)
 {
     const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return {};
     juce::MemoryBlock component;
-    if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr
+        || ! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return component;
+}
+
+/** Our own state block inside the host's VST3 state, read from its component stream. */
+inline std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& hostState)
+{
+    const auto component = componentBytes (hostState);
+    if (component.isEmpty())
         return {};
     return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
 }
 
 /** A host state whose component stream is the raw bytes given. */
-inline juce::MemoryBlock hostStateWith (const juce::MemoryBlock& componentBytes)
+inline juce::MemoryBlock hostStateWith (const juce::MemoryBlock& component)
 {
     juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (componentBytes.toBase64Encoding());
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
     juce::MemoryBlock out;
     juce::AudioProcessor::copyXmlToBinary (head, out);
     return out;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostEditorWindow.h"
 #include "HostStates.h"
 
 #include "../../tests/support/CraftedSizes.h"
@@ -21,10 +22,21 @@
 #include <cmath>
 #include <thread>
 
+#include <dlfcn.h>
 #include <unistd.h>
+
+// The plug-in's own VST3 interfaces, for the test that plays a host of its own around the controller.
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 
 namespace
 {
+using torvikhost::componentBytes;
+using torvikhost::hasDisplay;
+using torvikhost::OpenEditor;
 using torvikhost::hostStateWith;
 using torvikhost::pluginXml;
 
@@ -414,16 +426,6 @@ TEST_F (HostTest, DamagedStateLeavesTheInstanceWorking)
 constexpr const char* privateSectionMagic = "JUCEPrivateData";
 constexpr int gravityIndex = 1;
 
-/** The component stream inside a host's VST3 state: our block with the wrapper's section after it. */
-juce::MemoryBlock componentBytes (const juce::MemoryBlock& hostState)
-{
-    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    juce::MemoryBlock component;
-    if (head != nullptr && head->getChildByName ("IComponent") != nullptr)
-        component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-    return component;
-}
-
 /** Our block alone: the component stream less the section the wrapper wrote after it. */
 juce::MemoryBlock withoutPrivateSection (const juce::MemoryBlock& component)
 {
@@ -615,10 +617,13 @@ public:
     /** Called on the plug-in's thread inside each value it tells, with the parameter's host-side lock held. */
     std::function<void()> onValue;
 
+    /** Hears the host's message thread too: with the editor open, the plug-in tells the host from that thread. */
+    bool onEveryThread = false;
+
 private:
     void parameterValueChanged (int, float newValue) override
     {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        if (! onEveryThread && juce::MessageManager::getInstance()->isThisTheMessageThread())
             return; // the host's own resynchronisation, not the plug-in telling
         {
             const juce::ScopedLock sl (lock);
@@ -630,7 +635,7 @@ private:
 
     void parameterGestureChanged (int, bool starting) override
     {
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        if (! onEveryThread && juce::MessageManager::getInstance()->isThisTheMessageThread())
             return;
         const juce::ScopedLock sl (lock);
         heard.push_back ({ starting ? "begin" : "end", 0.0f });
@@ -731,6 +736,281 @@ TEST_F (HostTest, AHostSettingAParameterFromItsCallbackIsNeverKeptWaitingByThePl
     instance->releaseResources();
 }
 
+TEST_F (HostTest, AValueChangedTwiceBeforeTheHostHearsOfItIsToldOnceAtItsNewest)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+
+    // With the editor open, the plug-in's message thread is the host's: what the plug-in queues for it waits for the
+    // host's loop, so the controller move and the program change of one block are set in one update, before the
+    // plug-in tells the host anything.
+    OpenEditor window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+    runMessageLoop (200);
+
+    constexpr int spaceIndex = 7; // controller 11 moves it in a new instance
+    auto* space = instance->getParameters()[spaceIndex];
+    ASSERT_EQ (space->getName (100), "Space");
+    HeardFromThePlugin heard (*space);
+    heard.onEveryThread = true;
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 11, 0), 0);
+    midi.addEvent (juce::MidiMessage::programChange (1, 7), 1);
+    renderBlocks (*instance, midi);
+    ASSERT_TRUE (runMessageLoopUntil ([&heard] { return ! heard.events().empty(); }));
+    runMessageLoop (300);
+    renderBlocks (*instance);
+    runMessageLoop (300);
+
+    // The host heard the newest value only: the controller's, older, never reached it, so the host never wrote it
+    // back into the plug-in over the program's.
+    EXPECT_EQ (space->getCurrentValueAsText(), "0.85");
+    for (const auto& event : heard.events())
+        if (event.what == "value")
+            EXPECT_NEAR (event.value, space->getValue(), 1.0e-6f) << "the host was told an older value";
+    instance->releaseResources();
+}
+
+//======================================================================================================================
+// A host of the plug-in's own VST3 interfaces, without the framework's hosting between: it makes the component and
+// the controller from the module's factory, connects them, and answers the controller's calls itself, so that it may
+// let go of the controller from inside one of them, as the framework's hosting never does.
+
+namespace vst = Steinberg::Vst;
+
+bool sameId (const Steinberg::TUID a, const Steinberg::TUID b)
+{
+    return std::memcmp (a, b, sizeof (Steinberg::TUID)) == 0;
+}
+
+/** An object of the host's, counted: the plug-in holds it while its count is above zero. */
+template <typename Interface>
+class Counted : public Interface
+{
+public:
+    /** ownId: the interface's ID (its *_iid). */
+    explicit Counted (const Steinberg::TUID& ownId) : interfaceId (ownId) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    {
+        if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, interfaceId))
+        {
+            addRef();
+            *obj = static_cast<Interface*> (this);
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++count; }
+    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --count; }
+
+    /** References the plug-in holds beyond the host's own one. */
+    int heldByPlugin() const { return count.load() - 1; }
+
+private:
+    const Steinberg::TUID& interfaceId;
+    std::atomic<int> count { 1 };
+};
+
+class HostApplication : public Counted<vst::IHostApplication>
+{
+public:
+    HostApplication() : Counted (vst::IHostApplication_iid) {}
+
+    Steinberg::tresult PLUGIN_API getName (vst::String128 name) override
+    {
+        const std::u16string text = u"TORVIK host test";
+        std::copy (text.begin(), text.end(), name);
+        name[text.size()] = 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kResultFalse;
+    }
+};
+
+/** The host's answer to the controller's calls. The first value the controller tells runs onFirstValue inside the
+    call; every call after the controller was let go is counted apart. */
+class ComponentHandler : public Counted<vst::IComponentHandler>
+{
+public:
+    ComponentHandler() : Counted (vst::IComponentHandler_iid) {}
+
+    Steinberg::tresult PLUGIN_API beginEdit (vst::ParamID) override { return heard(); }
+    Steinberg::tresult PLUGIN_API endEdit (vst::ParamID) override { return heard(); }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return heard(); }
+    Steinberg::tresult PLUGIN_API performEdit (vst::ParamID, vst::ParamValue) override
+    {
+        heard();
+        if (! letGo.load() && onFirstValue)
+        {
+            onFirstValue();
+            letGo = true;
+        }
+        return Steinberg::kResultOk;
+    }
+
+    std::function<void()> onFirstValue;
+    std::atomic<bool> letGo { false };
+    std::atomic<int> callsAfterLetGo { 0 };
+
+private:
+    Steinberg::tresult heard()
+    {
+        if (letGo.load())
+            ++callsAfterLetGo;
+        return Steinberg::kResultOk;
+    }
+};
+
+/** The plug-in's module as a host of its own opens it: its factory, one component and one controller, connected. */
+struct OwnPlugin
+{
+    explicit OwnPlugin (HostApplication& host)
+    {
+        const auto library = juce::String (TORVIK_VST3_BUNDLE) + "/Contents/x86_64-linux/TORVIK.so";
+        module = ::dlopen (library.toRawUTF8(), RTLD_NOW);
+        if (module == nullptr)
+            return;
+        using GetFactory = Steinberg::IPluginFactory* (*)();
+        auto getFactory = reinterpret_cast<GetFactory> (::dlsym (module, "GetPluginFactory"));
+        factory = getFactory != nullptr ? getFactory() : nullptr;
+        if (factory == nullptr)
+            return;
+
+        for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo info;
+            if (factory->getClassInfo (i, &info) != Steinberg::kResultOk)
+                continue;
+            const auto* cid = reinterpret_cast<const char*> (info.cid);
+            if (juce::String (info.category) == "Audio Module Class")
+                factory->createInstance (cid, reinterpret_cast<const char*> (vst::IComponent_iid), (void**) &component);
+            else if (juce::String (info.category) == kVstComponentControllerClass)
+                factory->createInstance (cid, reinterpret_cast<const char*> (vst::IEditController_iid),
+                                         (void**) &controller);
+        }
+        if (component == nullptr || controller == nullptr)
+            return;
+
+        component->initialize (&host);
+        controller->initialize (&host);
+        component->queryInterface (vst::IConnectionPoint_iid, (void**) &componentPoint);
+        controller->queryInterface (vst::IConnectionPoint_iid, (void**) &controllerPoint);
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+        }
+    }
+
+    ~OwnPlugin()
+    {
+        letGo();
+        if (factory != nullptr)
+            factory->release();
+        if (module != nullptr)
+            ::dlclose (module);
+    }
+
+    bool ready() const { return componentPoint != nullptr && controllerPoint != nullptr; }
+
+    /** The program change parameter's ID, found by its flag; kNoParamId when there is none. */
+    vst::ParamID programParameter() const
+    {
+        for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            vst::ParameterInfo info {};
+            if (controller->getParameterInfo (i, info) == Steinberg::kResultOk
+                && (info.flags & vst::ParameterInfo::kIsProgramChange) != 0)
+                return info.id;
+        }
+        return vst::kNoParamId;
+    }
+
+    /** As a host closes a plug-in: disconnected, terminated and released. */
+    void letGo()
+    {
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            controllerPoint->disconnect (componentPoint);
+            componentPoint->disconnect (controllerPoint);
+        }
+        for (auto** point : { &componentPoint, &controllerPoint })
+            if (*point != nullptr)
+                std::exchange (*point, nullptr)->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            std::exchange (controller, nullptr)->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            std::exchange (component, nullptr)->release();
+        }
+    }
+
+    void* module = nullptr;
+    Steinberg::IPluginFactory* factory = nullptr;
+    vst::IComponent* component = nullptr;
+    vst::IEditController* controller = nullptr;
+    vst::IConnectionPoint* componentPoint = nullptr;
+    vst::IConnectionPoint* controllerPoint = nullptr;
+};
+
+TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFlush)
+{
+    // An instance of the framework's hosting keeps the module loaded and its message thread running, as in a DAW
+    // holding other instances.
+    auto keeper = load();
+    ASSERT_NE (keeper, nullptr);
+
+    HostApplication host, laterHost;
+    ComponentHandler handler;
+    OwnPlugin plugin (host);
+    ASSERT_TRUE (plugin.ready()) << "the module's factory made no connected component and controller";
+    const auto program = plugin.programParameter();
+    ASSERT_NE (program, vst::kNoParamId);
+    plugin.controller->setComponentHandler (&handler);
+
+    // Inside the first value the controller tells the host: the host closes the plug-in, then initialises the
+    // controller again as a host reusing it would, giving it laterHost and the same handler. The flush under way must
+    // tell nothing more, and the controller must live until that flush is done with it: laterHost, which only the
+    // controller holds now, is let go of when the controller goes.
+    std::atomic<int> laterHostHeldAtReturn { -1 };
+    juce::WaitableEvent returned;
+    handler.onFirstValue = [&]
+    {
+        auto* controller = plugin.controller;
+        controller->addRef();
+        plugin.letGo();
+        controller->initialize (&laterHost);
+        controller->setComponentHandler (&handler);
+        controller->release();
+        laterHostHeldAtReturn = laterHost.heldByPlugin();
+        returned.signal();
+    };
+
+    // A program chosen on the host's thread: the plug-in tells the host its values from its own message thread.
+    plugin.controller->setParamNormalized (program, 7.0 / 186.0);
+    ASSERT_TRUE (returned.wait (10000)) << "the controller told the host nothing";
+    ASSERT_TRUE (runMessageLoopUntil ([&laterHost] { return laterHost.heldByPlugin() == 0; }))
+        << "the controller was never released";
+
+    EXPECT_GT (laterHostHeldAtReturn.load(), 0) << "the controller went while its flush was still telling the host";
+    EXPECT_EQ (handler.callsAfterLetGo.load(), 0) << "the controller told the host after it was terminated";
+}
+
 //======================================================================================================================
 // The editor, opened through the host's side of VST3 as a DAW opens it. These need a display (xvfb-run).
 
@@ -752,57 +1032,12 @@ long residentBytes()
     return resident * ::sysconf (_SC_PAGESIZE);
 }
 
-/** An editor window of an instance, on the desktop while it lives; closed as a host closes it. */
-struct OpenEditor
-{
-    explicit OpenEditor (juce::AudioPluginInstance& instanceToUse) : instance (instanceToUse)
-    {
-        editor = instance.createEditorIfNeeded();
-        if (editor != nullptr)
-        {
-            window = std::make_unique<juce::DocumentWindow> ("TORVIK", juce::Colours::black, 0, true);
-            window->setUsingNativeTitleBar (false);
-            window->setContentNonOwned (editor, true);
-            window->setVisible (true);
-        }
-        pump (40);
-    }
-
-    ~OpenEditor()
-    {
-        // JUCE 7.0.5's host side embeds the plug-in's window in a component that answers a resize of that window
-        // with an asynchronous call holding a plain pointer to itself; run after the editor is deleted, it reads
-        // freed memory. A resize made just before closing (the tests resize, and opening sizes the window) is
-        // answered here first, as a host's running event loop would have done while a person reached for the close
-        // button.
-        pump (100);
-
-        // As a host closes a plug-in window: the editor goes first, then the window that held it.
-        if (editor != nullptr)
-        {
-            instance.editorBeingDeleted (editor);
-            delete editor;
-        }
-        window.reset();
-        pump (10);
-    }
-
-    juce::AudioPluginInstance& instance;
-    juce::AudioProcessorEditor* editor = nullptr;
-    std::unique_ptr<juce::DocumentWindow> window;
-};
-
 double storedScale (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock state;
     instance.getStateInformation (state);
     const auto xml = pluginXml (state);
     return xml != nullptr ? xml->getDoubleAttribute ("editorScaleDeck", 0.0) : 0.0;
-}
-
-bool hasDisplay()
-{
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 TEST_F (HostTest, EditorOpensAtItsFirstSizeResizesAndCloses)

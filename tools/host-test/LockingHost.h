@@ -1,0 +1,51 @@
+#pragma once
+
+// A host that guards its model of the plug-in with a lock of its own, for the host programs' tests.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace torvikhost
+{
+/** The host's own lock, taken in every callback the plug-in's instance makes to the host, as a host guarding its
+    model of the plug-in would. The host's own work takes it too. */
+class LockingHost : public juce::AudioProcessorListener, public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit LockingHost (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+    {
+        instance.addListener (this);
+        for (auto* parameter : instance.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~LockingHost() override
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->removeListener (this);
+        instance.removeListener (this);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { enter(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { enter(); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { enter(); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { enter(); }
+    void parameterValueChanged (int, float) override { enter(); }
+    void parameterGestureChanged (int, bool) override { enter(); }
+
+    std::recursive_mutex lock;
+    std::atomic<std::uint64_t> callbacks { 0 };
+
+private:
+    void enter()
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        ++callbacks;
+    }
+
+    juce::AudioPluginInstance& instance;
+};
+} // namespace torvikhost
