@@ -145,14 +145,14 @@ void AnchorView::timerCallback()
         const auto f = juce::jlimit (0.0f, 1.0f,
                                      (std::log (juce::jmax (rate, 0.001f)) - std::log (0.03f))
                                          / (std::log (0.8f) - std::log (0.03f)));
-        phases[k] += (0.4f * f + 0.075f) / 30.0f;
-        if (phases[k] >= 1.0f)
-            phases[k] -= 1.0f;
+        scrolled[k] += (0.4f * f + 0.075f) / 30.0f;
     }
 
     // A hidden view only keeps its clock and its smoothing; it is repainted whole when it shows again.
     if (! isVisible())
     {
+        for (int i = 0; i < numRows; ++i)
+            scrollOn (i);
         tickedStillKey.clear();
         return;
     }
@@ -168,6 +168,8 @@ void AnchorView::timerCallback()
     if (still != tickedStillKey)
     {
         tickedStillKey = still;
+        for (int i = 0; i < numRows; ++i)
+            scrollOn (i);
         tickedWeights = weights;
         for (int i = 0; i < numRows; ++i)
             tickedTextKeys[(size_t) i] = textKey (i);
@@ -179,16 +181,25 @@ void AnchorView::timerCallback()
         return;
     }
 
-    // The waveforms scroll on every tick: a row's band is what its shape can reach, now and at the last repaint
-    // (the bands move only with the gravity, the weights and the size). One rectangle a row: more, smaller ones
-    // would leave out more still pixels, but the framework's repaint and clip work grows faster with their number
-    // than the copying shrinks.
+    // The waveforms scroll: a row's band is what its shape can reach, now and at its last repaint (the bands move
+    // only with the gravity, the weights and the size). One rectangle a row: more, smaller ones would leave out more
+    // still pixels, but the framework's repaint and clip work grows faster with their number than the copying
+    // shrinks. A row is drawn again once it has scrolled a step worth showing: the fast rows on every frame, the
+    // slow ones every second, third or fourth, none by more than the fastest moves in one.
     {
         const BandsFrom from { gravity, weights, waveCentre, getLocalBounds() };
-        const auto bands = from == tickedBandsFrom ? tickedBands : waveBands();
+        const auto moved = ! (from == tickedBandsFrom);
+        const auto bands = moved ? waveBands() : tickedBands;
+        const auto area = waveArea();
+        const auto pixelsPerTurn = juce::jmax (area.right - waveStart (area), 0.0f) / 2.0f;
         for (size_t i = 0; i < bands.size(); ++i)
+        {
+            if (! moved && scrolled[i] * pixelsPerTurn < smallestStep)
+                continue;
+            scrollOn ((int) i);
             repaint (bands[i].getUnion (tickedBands[i]));
-        tickedBands = bands;
+            tickedBands[i] = bands[i];
+        }
         tickedBandsFrom = from;
     }
 
@@ -216,6 +227,15 @@ void AnchorView::timerCallback()
             }
         }
     }
+}
+
+void AnchorView::scrollOn (int row)
+{
+    auto& phase = phases[(size_t) row];
+    phase = std::fmod (phase + scrolled[(size_t) row], 1.0f);
+    if (! (phase >= 0.0f && phase < 1.0f))
+        phase = 0.0f;
+    scrolled[(size_t) row] = 0.0f;
 }
 
 void AnchorView::mouseMove (const juce::MouseEvent& event)

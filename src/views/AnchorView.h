@@ -68,8 +68,10 @@ public:
     float gravity = 0.0f;
     /** Pulse strength 0..1; decays every tick. Raise it with `raiseFlash`. */
     float flash = 0.0f;
-    /** Waveform phase of each anchor in turns, 0 <= phase < 1. */
+    /** Waveform phase of each anchor in turns as drawn, 0 <= phase < 1. */
     std::array<float, numRows> phases {};
+    /** How far each waveform has scrolled since its phase was last moved on, in turns. */
+    std::array<float, numRows> scrolled {};
     /** Row being dragged, -1 for none. */
     int dragged = -1;
     /** Bias at the start of the drag, in the parameter's own range (-1..1). */
@@ -163,6 +165,12 @@ private:
         through the given frame image, then the texts over it. */
     void paintFrame (juce::Graphics& g, Picture& still, Picture& body, Picture& withBody, juce::Image& pixels);
     void paintBody (juce::Graphics& g, const WaveArea& area);
+
+    /** Moves a row's phase on by what it has scrolled. */
+    void scrollOn (int row);
+    /** The least a waveform scrolls, in the view's pixels, before its row is drawn again: about half what the
+        fastest row scrolls in a frame. */
+    static constexpr float smallestStep = 5.0f;
 
     /** For each row, the box its waveform can reach whatever its phase: the shape's swing around the line gravity
         and the body bend it along, and the stroke's edges. */

@@ -3,6 +3,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "views/HeldWindowEvents.h"
+#include "views/PostedCall.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,14 +22,25 @@ namespace
     return windows != nullptr ? windows->getDisplay() : nullptr;
 }
 
-/** Whether a dispatch is already asked for and not yet run: one message serves every clock of a refresh. */
-bool dispatchPosted = false;
+/** The framework's own reader of the connection, as when it finds the connection ready: it dispatches the queue and
+    whatever has come since. One posted dispatch serves every clock of a refresh. */
+PostedCall& heldEventsDispatch()
+{
+    static PostedCall dispatch (
+        []
+        {
+            if (auto* now = connection())
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (
+                    juce::X11Symbols::getInstance()->xConnectionNumber (now));
+        });
+    return dispatch;
+}
 } // namespace
 
 void dispatchHeldWindowEvents()
 {
     auto* display = connection();
-    if (display == nullptr || dispatchPosted)
+    if (display == nullptr || heldEventsDispatch().waiting())
         return;
 
     int queued = 0;
@@ -36,20 +48,8 @@ void dispatchHeldWindowEvents()
         juce::XWindowSystemUtilities::ScopedXLock lock;
         queued = juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
     }
-    if (queued <= 0)
-        return;
-
-    dispatchPosted = true;
-    juce::MessageManager::callAsync (
-        []
-        {
-            dispatchPosted = false;
-            // The framework's own reader of the connection, as when it finds the connection ready: it dispatches the
-            // queue and whatever has come since.
-            if (auto* now = connection())
-                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (
-                    juce::X11Symbols::getInstance()->xConnectionNumber (now));
-        });
+    if (queued > 0)
+        heldEventsDispatch().post();
 }
 #else
 void dispatchHeldWindowEvents() {}

@@ -142,8 +142,9 @@ TEST_P (EditorAtRest, PaintsOnlyWhatMoves)
 
     // What may move: the stars turning inside the mixer's ring, the waveforms scrolling in the anchor view. Their
     // repaints a second may cover the view some times over (the stars step ten times a second over the part of the
-    // disc they turn in; the waveforms are drawn fifteen times a second), well short of repainting all that can
-    // move on every tick of their 30 Hz clocks.
+    // disc they turn in; the waveforms are drawn at most fifteen times a second, the slow rows only once they have
+    // scrolled a step worth showing: about 8 times the view's area, against 12 to 13 with every row on every
+    // frame), well short of repainting all that can move on every tick of their 30 Hz clocks.
     juce::Component* animated = nullptr;
     double timesAreaPerSecond = 0.0;
     if (page == SorvaneContent::oscMixer)
@@ -154,7 +155,7 @@ TEST_P (EditorAtRest, PaintsOnlyWhatMoves)
     if (page == SorvaneContent::texture)
     {
         animated = &content.anchorView;
-        timesAreaPerSecond = 16.0;
+        timesAreaPerSecond = 10.0;
     }
     juce::Rectangle<int> moving;
     if (animated != nullptr)

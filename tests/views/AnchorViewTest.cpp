@@ -1,11 +1,15 @@
 #include "platform/Skin.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/ControlDriving.h"
+#include "support/RepaintCounter.h"
 #include "views/AnchorView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <numeric>
 
 using namespace torvik::testing;
 
@@ -430,6 +434,43 @@ TEST_F (CachedAnchors, ABackdropMakesTheViewOpaqueAndLiesBelowEverythingItDraws)
         EXPECT_EQ (clear, 0);
         EXPECT_LT (far, 40);
     }
+}
+
+TEST_F (Anchors, EachRowIsDrawnAgainOnceItHasScrolledAStepWorthShowing)
+{
+    // Shown, with a count of the repaints it asks for, and settled: nothing but the scrolling moves.
+    auto* asked = new RepaintCounter();
+    view.setCachedComponentImage (asked);
+    view.setVisible (true);
+    setWeights ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f });
+    asked->count = 0;
+
+    // Two seconds: thirty frames of two ticks.
+    constexpr int frames = 30;
+    std::array<int, 7> drawn {};
+    std::array<float, 7> largestStep {};
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const auto before = view.phases;
+        view.timerCallback();
+        view.timerCallback();
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (view.phases[i] != before[i])
+            {
+                ++drawn[i];
+                largestStep[i] = std::max (largestStep[i], std::fmod (view.phases[i] - before[i] + 1.0f, 1.0f));
+            }
+    }
+
+    // FLARE scrolls fastest and is drawn on every frame; TIDE, the slowest, on a few; none jumps further than FLARE
+    // moves in one frame.
+    EXPECT_EQ (drawn[6], frames);
+    EXPECT_GT (drawn[3], 0);
+    EXPECT_LE (drawn[3], frames / 3);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_LE (largestStep[i], largestStep[6] * 1.0001f) << "row " << i;
+    // A row that did not move is not repainted: one repaint for each row drawn again.
+    EXPECT_EQ (asked->count, std::accumulate (drawn.begin(), drawn.end(), 0));
 }
 
 TEST_F (CachedAnchors, ATickChangesNothingOutsideWhatItRepaints)
