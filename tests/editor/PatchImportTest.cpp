@@ -127,6 +127,7 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
         const auto filesBefore = treeBelow (home());
 
         content.importChosenFile (c.file);
+        ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
 
         ASSERT_EQ (messages.size(), 1u);
         EXPECT_EQ (messages[0].title, c.title);
@@ -189,6 +190,7 @@ TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
         messages.clear();
 
         content.importChosenFile (pack);
+        ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
 
         ASSERT_EQ (messages.size(), 1u);
         EXPECT_EQ (messages[0].title, "Could not install that pack");
@@ -226,6 +228,7 @@ TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
     const auto outside = treeBelow (home());
 
     content.importChosenFile (hostile);
+    ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
     EXPECT_TRUE (messages.empty());
     EXPECT_EQ (values(), before);
     EXPECT_EQ (processor.history.undoStack.size(), undo);
