@@ -93,7 +93,7 @@ void packExportHold (benchmark::State& state)
     {
         const HoldWatch watch;
         const auto start = Clock::now();
-        open.editor->getContent().writePackFile (pack, { "Everything", "Someone", "1.0", "" });
+        open.editor->getContent().writePackFile (pack, {"Everything", "Someone", "1.0", ""});
         double ms = 0.0;
         longest = std::max (longest, longestHoldUntilDone (open.processor, watch, start, ms));
         total += ms;
@@ -101,7 +101,7 @@ void packExportHold (benchmark::State& state)
             state.SkipWithError (open.refusal.toRawUTF8());
     }
     state.counters["longest hold ms"] = longest;
-    state.counters["export ms"] = total / (double) state.iterations();
+    state.counters["export ms"] = total / (double)state.iterations();
     recordFigure ("message thread held while 1,000 patches export", longest, 50.0, "ms");
 }
 
@@ -114,7 +114,8 @@ void packInstallHold (benchmark::State& state)
     OpenLibrary open (patches);
     const auto pack = open.stocked.home.getChildFile ("Everything.json");
     int count = 0;
-    if (! sorvane::UserPatches::exportPack (pack, { "Everything", "Someone", "1.0", "" }, open.processor.parameters, count))
+    if (!sorvane::UserPatches::exportPack (pack, {"Everything", "Someone", "1.0", ""}, open.processor.parameters,
+                                           count))
         state.SkipWithError ("the pack to install could not be written");
 
     double longest = 0.0, total = 0.0;
@@ -137,7 +138,7 @@ void packInstallHold (benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest hold ms"] = longest;
-    state.counters["install ms"] = total / (double) state.iterations();
+    state.counters["install ms"] = total / (double)state.iterations();
     recordFigure ("message thread held while a 1,000-patch pack installs", longest, 50.0, "ms");
 }
 } // namespace

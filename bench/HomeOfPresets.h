@@ -22,7 +22,8 @@ struct HomeOfPresets
         sorvane::UserPatches::savePreset ("Sketch 1", processor.parameters);
         const auto first = sorvane::UserPatches::presetFile ("Sketch 1");
         for (int i = 2; i <= count; ++i)
-            first.copyFileTo (sorvane::UserPatches::folder().getChildFile ("Sketch " + juce::String (i) + ".torvikpreset"));
+            first.copyFileTo (
+                sorvane::UserPatches::folder().getChildFile ("Sketch " + juce::String (i) + ".torvikpreset"));
     }
 
     ~HomeOfPresets()

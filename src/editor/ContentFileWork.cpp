@@ -14,18 +14,18 @@ constexpr double secondsBeforeCount = 0.5;
 /** Whether an outcome's error is that of a job the musician stopped. */
 bool wasStopped (const FileWorker::Outcome& outcome)
 {
-    return outcome.error == mirrow::presets::cancelledInstallSentence
-           || outcome.error == UserPatches::cancelledExportSentence;
+    return outcome.error == mirrow::presets::cancelledInstallSentence ||
+           outcome.error == UserPatches::cancelledExportSentence;
 }
 } // namespace
 
 juce::String SorvaneContent::fileWorkLine (const FileWorker::Status& status)
 {
-    if (! status.running || status.seconds < secondsBeforeCount)
+    if (!status.running || status.seconds < secondsBeforeCount)
         return {};
 
-    auto line = status.total > 0 ? status.verb + " " + FileWorker::countText (juce::jmin (status.done, status.total))
-                                       + " of " + FileWorker::countText (status.total) + " " + status.things + "."
+    auto line = status.total > 0 ? status.verb + " " + FileWorker::countText (juce::jmin (status.done, status.total)) +
+                                       " of " + FileWorker::countText (status.total) + " " + status.things + "."
                                  : status.verb + " " + status.things + ".";
     if (status.cancellable)
         line << " Press Escape to stop.";
@@ -35,7 +35,10 @@ juce::String SorvaneContent::fileWorkLine (const FileWorker::Status& status)
 void SorvaneContent::followFileWork()
 {
     // A scan made while the editor was not looking (a migration's end, an install's end while it was closed) rebuilds
-    // the lists; they are built again only when the library really changed.
+    // the lists; they are built again only when the library really changed. The construction built them from the
+    // scan it found.
+    if (followedLibrarySerial < 0)
+        followedLibrarySerial = processor.librarySerial;
     if (processor.librarySerial != followedLibrarySerial)
     {
         followedLibrarySerial = processor.librarySerial;

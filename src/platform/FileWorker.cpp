@@ -38,7 +38,7 @@ public:
 
     void run() override
     {
-        while (! threadShouldExit())
+        while (!threadShouldExit())
         {
             wake.wait (-1);
 
@@ -86,7 +86,7 @@ juce::String FileWorker::start (Job job)
 
     if (thread == nullptr)
         thread = std::make_unique<Thread> (*this);
-    if (! thread->isThreadRunning() && ! thread->startThread())
+    if (!thread->isThreadRunning() && !thread->startThread())
         return "TORVIK could not start the work: the system would not start a thread for it.";
 
     busy = true;
@@ -100,7 +100,7 @@ juce::String FileWorker::start (Job job)
 FileWorker::Status FileWorker::status() const
 {
     Status shown;
-    if (! busy || progress == nullptr)
+    if (!busy || progress == nullptr)
         return shown;
 
     shown.running = true;
@@ -109,13 +109,13 @@ FileWorker::Status FileWorker::status() const
     shown.things = current.things;
     shown.done = progress->done();
     shown.total = progress->total();
-    shown.seconds = (double) (juce::Time::getMillisecondCounter() - startedAt) / 1000.0;
+    shown.seconds = (double)(juce::Time::getMillisecondCounter() - startedAt) / 1000.0;
     return shown;
 }
 
 bool FileWorker::cancel()
 {
-    if (! busy || ! current.cancellable || progress == nullptr || progress->stopRequested())
+    if (!busy || !current.cancellable || progress == nullptr || progress->stopRequested())
         return false;
     progress->requestStop();
     return true;
@@ -145,7 +145,7 @@ void FileWorker::stopAndWait()
 
 void FileWorker::handleAsyncUpdate()
 {
-    if (! busy || thread == nullptr)
+    if (!busy || thread == nullptr)
         return;
 
     auto handBack = thread->takeHandBack();
@@ -160,7 +160,7 @@ void FileWorker::handleAsyncUpdate()
 
 juce::String FileWorker::countText (int count)
 {
-    auto digits = juce::String (std::abs ((juce::int64) count));
+    auto digits = juce::String (std::abs ((juce::int64)count));
     for (int at = digits.length() - 3; at > 0; at -= 3)
         digits = digits.substring (0, at) + "," + digits.substring (at);
     return count < 0 ? "-" + digits : digits;

@@ -35,8 +35,8 @@ juce::String SorvaneProcessor::installPackInBackground (const juce::File& file, 
     job.things = "patches";
     job.doing = "installing a pack";
     job.cancellable = true;
-    job.work = [this, file, done = std::move (done), check = std::move (check)] (FileWorker::Progress& progress)
-        -> FileWorker::HandBack
+    job.work = [this, file, done = std::move (done),
+                check = std::move (check)] (FileWorker::Progress& progress) -> FileWorker::HandBack
     {
         auto outcome = check != nullptr ? check (file) : FileWorkOutcome();
         if (outcome.error.isEmpty())
@@ -54,7 +54,7 @@ juce::String SorvaneProcessor::installPackInBackground (const juce::File& file, 
 
 void SorvaneProcessor::startMigration()
 {
-    if (! UserPatches::hasOldPresetsToCopy())
+    if (!UserPatches::hasOldPresetsToCopy())
         return;
 
     const auto product = UserPatches::oldProductFolder().getFileName();

@@ -21,7 +21,7 @@ protected:
     struct HeldJob
     {
         juce::WaitableEvent reached, gate;
-        std::atomic<bool> sawStop { false };
+        std::atomic<bool> sawStop{false};
 
         sorvane::FileWorker::Job make (bool cancellable)
         {
@@ -36,7 +36,7 @@ protected:
                 for (int i = 0; i < 412; ++i)
                     progress.advance();
                 reached.signal();
-                while (! gate.wait (5) && ! progress.stopRequested())
+                while (!gate.wait (5) && !progress.stopRequested())
                 {
                 }
                 sawStop = progress.stopRequested();
@@ -58,8 +58,8 @@ protected:
 TEST_F (FileWorkInEditor, TheProgressLineReadsTheCountOnceAJobHasRunHalfASecond)
 {
     using Status = sorvane::FileWorker::Status;
-    const auto status = [] (bool running, double seconds, int done, int total, const char* verb, const char* things,
-                            bool cancellable)
+    const auto status =
+        [] (bool running, double seconds, int done, int total, const char* verb, const char* things, bool cancellable)
     {
         Status s;
         s.running = running;
@@ -72,15 +72,15 @@ TEST_F (FileWorkInEditor, TheProgressLineReadsTheCountOnceAJobHasRunHalfASecond)
         return s;
     };
     const std::pair<Status, const char*> cases[] = {
-        { status (false, 3.0, 412, 1000, "Installing", "patches", true), "" },
-        { status (true, 0.2, 412, 1000, "Installing", "patches", true), "" },
-        { status (true, 0.6, 412, 1000, "Installing", "patches", true),
-          "Installing 412 of 1,000 patches. Press Escape to stop." },
-        { status (true, 9.0, 1000, 1000, "Exporting", "patches", true),
-          "Exporting 1,000 of 1,000 patches. Press Escape to stop." },
-        { status (true, 2.0, 3, 1200, "Bringing in", "presets from HAVERIN", false),
-          "Bringing in 3 of 1,200 presets from HAVERIN." },
-        { status (true, 2.0, 0, 0, "Exporting", "patches", true), "Exporting patches. Press Escape to stop." },
+        {status (false, 3.0, 412, 1000, "Installing", "patches", true), ""},
+        {status (true, 0.2, 412, 1000, "Installing", "patches", true), ""},
+        {status (true, 0.6, 412, 1000, "Installing", "patches", true),
+         "Installing 412 of 1,000 patches. Press Escape to stop."},
+        {status (true, 9.0, 1000, 1000, "Exporting", "patches", true),
+         "Exporting 1,000 of 1,000 patches. Press Escape to stop."},
+        {status (true, 2.0, 3, 1200, "Bringing in", "presets from HAVERIN", false),
+         "Bringing in 3 of 1,200 presets from HAVERIN."},
+        {status (true, 2.0, 0, 0, "Exporting", "patches", true), "Exporting patches. Press Escape to stop."},
     };
     for (const auto& [shown, line] : cases)
         EXPECT_EQ (sorvane::SorvaneContent::fileWorkLine (shown), line);
@@ -123,7 +123,7 @@ TEST_F (FileWorkInEditor, ImportAndExportWhileAJobRunsAreRefusedInASentence)
     const auto pack = packOf (2, "Dusk");
     content.importChosenFile (pack);
     const auto exported = ScopedCleanPresets::scratch().getChildFile ("mine.json");
-    content.writePackFile (exported, { "Mine", "", "", "" });
+    content.writePackFile (exported, {"Mine", "", "", ""});
 
     ASSERT_EQ (messages.size(), 2u);
     EXPECT_EQ (messages[0].title, "Could not install that pack");
@@ -149,7 +149,7 @@ TEST_F (FileWorkInEditor, AnInstallWhoseEditorClosedMidwayStillReachesTheLibrary
 
     ASSERT_TRUE (finishFileWork (processor.fileWork));
     ASSERT_EQ (processor.library.packs.size(), 1u);
-    EXPECT_EQ (processor.library.packs[0].presets.size(), (size_t) mirrow::presets::maxPackPatches);
+    EXPECT_EQ (processor.library.packs[0].presets.size(), (size_t)mirrow::presets::maxPackPatches);
     EXPECT_TRUE (messages.empty());
 
     // An editor opened afterwards lists the pack.

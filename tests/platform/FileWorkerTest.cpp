@@ -18,7 +18,7 @@ constexpr int workerReaches = 60000;
 struct GatedJob
 {
     juce::WaitableEvent reached, gate;
-    std::atomic<bool> sawStop { false }, handedBack { false }, handedBackOnMessageThread { false };
+    std::atomic<bool> sawStop{false}, handedBack{false}, handedBackOnMessageThread{false};
 
     FileWorker::Job make (int total, int before, bool cancellable)
     {
@@ -34,11 +34,11 @@ struct GatedJob
                 progress.advance();
             reached.signal();
             // Opened by the test, or left when the job is asked to stop.
-            while (! gate.wait (5))
+            while (!gate.wait (5))
                 if (progress.stopRequested())
                     break;
             sawStop = progress.stopRequested();
-            while (progress.done() < total && ! progress.stopRequested())
+            while (progress.done() < total && !progress.stopRequested())
                 progress.advance();
             return [this]
             {
@@ -82,7 +82,7 @@ TEST (FileWorker, ASecondJobIsRefusedInASentenceAndNeverRuns)
     GatedJob first;
     ASSERT_EQ (worker.start (first.make (10, 1, true)), "");
 
-    std::atomic<bool> secondRan { false };
+    std::atomic<bool> secondRan{false};
     FileWorker::Job second;
     second.doing = "exporting your patches";
     second.work = [&secondRan] (FileWorker::Progress&) -> FileWorker::HandBack
@@ -104,7 +104,7 @@ TEST (FileWorker, ASecondJobIsRefusedInASentenceAndNeverRuns)
 
 TEST (FileWorker, OnlyAJobThatMayBeStoppedIsStoppedByACancel)
 {
-    for (const bool cancellable : { false, true })
+    for (const bool cancellable : {false, true})
     {
         SCOPED_TRACE (cancellable ? "may be stopped" : "may not be stopped");
         FileWorker worker;
@@ -114,7 +114,7 @@ TEST (FileWorker, OnlyAJobThatMayBeStoppedIsStoppedByACancel)
         ASSERT_TRUE (job.reached.wait (workerReaches));
 
         EXPECT_EQ (worker.cancel(), cancellable);
-        if (! cancellable)
+        if (!cancellable)
             job.gate.signal();
         ASSERT_TRUE (torvik::testing::finishFileWork (worker));
         EXPECT_EQ (job.sawStop.load(), cancellable);
@@ -159,9 +159,14 @@ TEST (FileWorker, AWorkerDestroyedMidJobWaitsForIt)
 
 TEST (FileWorker, CountsAreWrittenWithThousandsSeparated)
 {
-    const std::pair<int, const char*> cases[] = { { 0, "0" },         { 7, "7" },         { 999, "999" },
-                                                  { 1000, "1,000" },  { 1024, "1,024" },  { 100000, "100,000" },
-                                                  { 1234567, "1,234,567" }, { -4096, "-4,096" } };
+    const std::pair<int, const char*> cases[] = {{0, "0"},
+                                                 {7, "7"},
+                                                 {999, "999"},
+                                                 {1000, "1,000"},
+                                                 {1024, "1,024"},
+                                                 {100000, "100,000"},
+                                                 {1234567, "1,234,567"},
+                                                 {-4096, "-4,096"}};
     for (const auto& [count, text] : cases)
         EXPECT_EQ (FileWorker::countText (count), text) << count;
 }

@@ -57,7 +57,8 @@ TEST_F (ProcessorFileWork, AnInstallRunsOnTheWorkerAndTheLibraryTakesItOnTheMess
     std::optional<FileWorker::Outcome> told;
     const auto pack = packOf (300, "Many");
 
-    ASSERT_EQ (processor.installPackInBackground (pack, [&] (const FileWorker::Outcome& outcome) { told = outcome; }), "");
+    ASSERT_EQ (processor.installPackInBackground (pack, [&] (const FileWorker::Outcome& outcome) { told = outcome; }),
+               "");
     EXPECT_TRUE (processor.fileWork.isBusy());
     EXPECT_TRUE (processor.library.packs.empty()) << "the library is the message thread's, changed only at the end";
     EXPECT_EQ (processor.librarySerial, serial);
@@ -83,7 +84,7 @@ TEST_F (ProcessorFileWork, ARequestWhileAJobRunsIsRefusedAndChangesNothing)
     ASSERT_EQ (processor.installPackInBackground (packOf (200, "First"),
                                                   [&] (const FileWorker::Outcome& o) { installTold = o; }),
                "");
-    EXPECT_EQ (processor.exportPackInBackground (exported, { "Mine", "", "", "" },
+    EXPECT_EQ (processor.exportPackInBackground (exported, {"Mine", "", "", ""},
                                                  [&] (const FileWorker::Outcome& o) { exportTold = o; }),
                "TORVIK is still installing a pack. Try again when that has finished.");
     EXPECT_EQ (processor.installPackInBackground (packOf (1, "Second"),
@@ -99,7 +100,7 @@ TEST_F (ProcessorFileWork, ARequestWhileAJobRunsIsRefusedAndChangesNothing)
     EXPECT_EQ (processor.library.packs[0].displayName(), "First");
 
     // Afterwards the export runs, and counts what it read.
-    ASSERT_EQ (processor.exportPackInBackground (exported, { "Mine", "", "", "" },
+    ASSERT_EQ (processor.exportPackInBackground (exported, {"Mine", "", "", ""},
                                                  [&] (const FileWorker::Outcome& o) { exportTold = o; }),
                "");
     ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
@@ -107,7 +108,7 @@ TEST_F (ProcessorFileWork, ARequestWhileAJobRunsIsRefusedAndChangesNothing)
     EXPECT_EQ (exportTold->error, "");
     EXPECT_EQ (exportTold->count, 1);
     EXPECT_EQ (exportTold->file, exported);
-    EXPECT_TRUE (mirrow::presets::readPack (exported, { "TORVIK" }, {}).ok);
+    EXPECT_TRUE (mirrow::presets::readPack (exported, {"TORVIK"}, {}).ok);
 }
 
 TEST_F (ProcessorFileWork, AProcessorDestroyedMidJobLeavesEachFileWholeOrAbsent)
@@ -117,7 +118,7 @@ TEST_F (ProcessorFileWork, AProcessorDestroyedMidJobLeavesEachFileWholeOrAbsent)
     test::writeFile (exported, "my old pack");
     test::writeFile (UserPatches::folder().getChildFile ("Mine.torvikpreset"), "<SORVANE name=\"Mine\"/>");
 
-    for (const bool install : { true, false })
+    for (const bool install : {true, false})
     {
         SCOPED_TRACE (install ? "an install" : "an export");
         bool told = false;
@@ -125,7 +126,7 @@ TEST_F (ProcessorFileWork, AProcessorDestroyedMidJobLeavesEachFileWholeOrAbsent)
             auto processor = std::make_unique<SorvaneProcessor>();
             const auto done = [&told] (const FileWorker::Outcome&) { told = true; };
             ASSERT_EQ (install ? processor->installPackInBackground (pack, done)
-                               : processor->exportPackInBackground (exported, { "All", "", "", "" }, done),
+                               : processor->exportPackInBackground (exported, {"All", "", "", ""}, done),
                        "");
             // Gone at once, with the job under way: the destructor stops it and waits.
         }
@@ -137,7 +138,7 @@ TEST_F (ProcessorFileWork, AProcessorDestroyedMidJobLeavesEachFileWholeOrAbsent)
         if (big.exists())
             EXPECT_EQ (test::treeBelow (big).size(), mirrow::presets::maxPackPatches + 1) << "a pack in place is whole";
         const auto text = exported.loadFileAsString();
-        EXPECT_TRUE (text == "my old pack" || mirrow::presets::readPack (exported, { "TORVIK" }, {}).ok)
+        EXPECT_TRUE (text == "my old pack" || mirrow::presets::readPack (exported, {"TORVIK"}, {}).ok)
             << "the export's file is the old one or the whole new one";
     }
 }
