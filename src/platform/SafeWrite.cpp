@@ -266,27 +266,31 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
     return {};
 }
 
-juce::String syncFileSystem (const juce::File& folder)
+namespace
+{
+/** Opens a folder and hands its descriptor to sync (fsync, syncfs): empty when that succeeded, else the sentence of
+    its error. */
+juce::String syncThrough (const juce::File& folder, int (*sync) (int))
 {
     const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return writeFaultSentence (errno);
-    // syncfs reports the errors met while the file system's data were written back (Linux 5.8 and later).
-    const auto synced = ::syncfs (fd);
+    const auto synced = sync (fd);
     const auto error = errno;
     ::close (fd);
     return synced == 0 ? juce::String() : writeFaultSentence (error);
 }
+} // namespace
+
+juce::String syncFileSystem (const juce::File& folder)
+{
+    // syncfs reports the errors met while the file system's data were written back (Linux 5.8 and later).
+    return syncThrough (folder, ::syncfs);
+}
 
 juce::String syncFolder (const juce::File& folder)
 {
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return writeFaultSentence (errno);
-    const auto synced = ::fsync (fd);
-    const auto error = errno;
-    ::close (fd);
-    return synced == 0 ? juce::String() : writeFaultSentence (error);
+    return syncThrough (folder, ::fsync);
 }
 
 juce::String writeTextSafely (const juce::File& target, const juce::String& text, Durability durability)
