@@ -35,6 +35,9 @@ juce::File oversizedFile (juce::int64 size)
 
 TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
 {
+    // The editor's timer runs while a large file is sorted on the file worker: no hint tour may write its setting.
+    processor.hintsOn = false;
+
     // The user's own files, which no import may touch.
     setPlain ("tone", 0.35f);
     savePreset ("Mine");
@@ -153,6 +156,8 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
 // A pack whose folder cannot be made says the system's reason under the install's title, and leaves nothing.
 TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
 {
+    // The editor's timer runs while the install is tried on the file worker: no hint tour may write its setting.
+    processor.hintsOn = false;
     const auto pack = writePackFile ("dusk.json", packObject ("TORVIK", namedPack ("Dusk"), {packEntry ("A")}));
     const auto presets = UserPatches::folder();
 
@@ -212,6 +217,8 @@ TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
 
 TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
 {
+    // The editor's timer runs while the pack installs on the file worker: no hint tour may write its setting.
+    processor.hintsOn = false;
     setPlain ("tone", 0.35f);
     savePreset ("Mine");
     rescan();
