@@ -54,11 +54,21 @@ menu_item() {
     xdotool mousemove --window "$WL_WINDOW" 2 2
 }
 
-# Presses Return in the newest dialog, after typing $1 when given.
+# Presses Return in the newest dialog (it takes what it offers).
 answer_dialog() {
     sleep 1.5
-    [ -n "${1:-}" ] && xdotool type --delay 20 "$1"
     xdotool key Return
+}
+
+# Chooses the first file the newest file dialog lists (the pack, alone in the folder it starts in) with a double click
+# on its row; $1 is the list of windows shown before the dialog.
+choose_first_file() {
+    local dialog x y
+    dialog=$(wl_new_window "$1")
+    [ -n "$dialog" ] || { wl_fail "no file dialog appeared"; return 1; }
+    read -r x y _ _ < <(wl_window_area "$dialog")
+    xdotool mousemove $((x + 104)) $((y + 94)) click --repeat 2 --delay 120 1
+    xdotool mousemove 10 10
 }
 
 # Takes shots of the window until the status line shows text and the page moved between two shots in a row, for at
@@ -118,8 +128,9 @@ for s in "${!WL_SKIN_NAMES[@]}"; do
     wl_click_tab 1
     wl_start_load
 
+    before=$(wl_shown_windows)
     menu_item 2                     # Import a patch or a pack...
-    answer_dialog "Thousand.json"
+    choose_first_file "$before"
     watch_job "$skin-installing"
     wl_wait_until 60 test -d "$WL_HOME/.config/TORVIK/Presets/Thousand" || wl_fail "the pack was not installed"
     sleep 2
