@@ -1,4 +1,5 @@
 #include "BenchFigures.h"
+#include "HomeOfPresets.h"
 
 #include "patches/Manifest.h"
 #include "patches/UserPatches.h"
@@ -18,34 +19,6 @@ double millisecondsSince (std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 }
-
-/** A home folder of its own whose presets folder holds count user presets; HOME points at it while the object
-    lives. */
-struct HomeOfPresets
-{
-    explicit HomeOfPresets (int count)
-    {
-        previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        home = juce::File::createTempFile ("torvik-bench-home");
-        home.createDirectory();
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-        sorvane::SorvaneProcessor processor;
-        sorvane::UserPatches::savePreset ("Sketch 1", processor.parameters);
-        const auto first = sorvane::UserPatches::presetFile ("Sketch 1");
-        for (int i = 2; i <= count; ++i)
-            first.copyFileTo (sorvane::UserPatches::folder().getChildFile ("Sketch " + juce::String (i) + ".torvikpreset"));
-    }
-
-    ~HomeOfPresets()
-    {
-        ::setenv ("HOME", previous.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-    juce::String previous;
-};
 
 /** Exporting 1,000 user patches as one pack file, as the PATCHES page's export does: every preset read, the pack's
     text made and written safely with its line ends. */

@@ -59,10 +59,10 @@ void SorvaneContent::writePatchFile (const juce::File& file, const juce::String&
                              notWrittenSentence ("The patch could not be written to " + file.getFullPathName(), error));
 }
 
-void SorvaneContent::importChosenFile (const juce::File& file)
+SorvaneContent::ImportSort SorvaneContent::sortImport (const juce::File& file)
 {
-    const auto couldNotRead = [this] (const juce::String& message)
-    { desktop.showMessage ("Could not read that file", message); };
+    const auto refuse = [] (const juce::String& message)
+    { return ImportSort { ImportSort::Kind::refused, "Could not read that file", message }; };
     // Said of a file that was read and is well formed, but is neither a patch nor a bank nor a pack.
     const juce::String notOurs ("It does not look like a TORVIK patch or bank.");
 
@@ -70,12 +70,9 @@ void SorvaneContent::importChosenFile (const juce::File& file)
     // with the guard's own sentence, before either reader tries it.
     juce::String text;
     if (const auto fault = readSmallText (file, mirrow::presets::maxPackBytes, text); fault != ReadFault::none)
-    {
-        couldNotRead (fault == ReadFault::tooLarge
-                          ? juce::String ("That file is too large to be a TORVIK patch, bank or pack.")
-                          : readFaultSentence (fault));
-        return;
-    }
+        return refuse (fault == ReadFault::tooLarge
+                           ? juce::String ("That file is too large to be a TORVIK patch, bank or pack.")
+                           : readFaultSentence (fault));
 
     // A preset file (the instrument's own, or one of its predecessor's) is XML and is applied as a patch file is;
     // whatever else begins as XML is refused with the preset reader's reason.
@@ -83,11 +80,50 @@ void SorvaneContent::importChosenFile (const juce::File& file)
     {
         auto wellFormed = false;
         if (const auto why = UserPatches::presetReadFault (file, &wellFormed); why.isNotEmpty())
-        {
-            couldNotRead (wellFormed ? notOurs : why);
-            return;
-        }
+            return refuse (wellFormed ? notOurs : why);
+        return { ImportSort::Kind::preset, {}, {} };
+    }
 
+    // The file is read (within the pack limits) and sorted before anything changes, so a refused file leaves neither
+    // the sound nor the undo history touched.
+    const auto read = readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth);
+    if (read.error.isNotEmpty())
+        return refuse (read.error);
+    const auto isObject = read.value.isObject();
+
+    if (isObject && read.value.getProperty ("patches", {}).isArray())
+        return { ImportSort::Kind::pack, {}, {} };
+    if (!isObject || read.value.getProperty ("format", {}).toString() != "sorvane-patch")
+        return refuse (notOurs);
+    if (file.getSize() > UserPatches::maxImportBytes)
+        return refuse (readFaultSentence (ReadFault::tooLarge));
+    return { ImportSort::Kind::patch, {}, {} };
+}
+
+void SorvaneContent::importChosenFile (const juce::File& file)
+{
+    // A file larger than any patch can only be a pack (or be refused): it is read and sorted on the file worker, so
+    // that megabytes of text are not parsed while the window waits.
+    if (file.getSize() > UserPatches::maxImportBytes)
+    {
+        installPackFile (file, true);
+        return;
+    }
+
+    const auto couldNotRead = [this] (const juce::String& message)
+    { desktop.showMessage ("Could not read that file", message); };
+
+    const auto sorted = sortImport (file);
+    switch (sorted.kind)
+    {
+    case ImportSort::Kind::refused:
+        desktop.showMessage (sorted.title, sorted.message);
+        return;
+    case ImportSort::Kind::pack:
+        installPackFile (file, false);
+        return;
+    case ImportSort::Kind::preset:
+    {
         auto loaded = false;
         {
             const History::Transaction step (processor.history);
@@ -102,41 +138,8 @@ void SorvaneContent::importChosenFile (const juce::File& file)
         }
         return;
     }
-
-    // The file is read (within the pack limits) and sorted before anything changes, so a refused file leaves neither
-    // the sound nor the undo history touched.
-    const auto read = readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth);
-    if (read.error.isNotEmpty())
-    {
-        couldNotRead (read.error);
-        return;
-    }
-    const auto isObject = read.value.isObject();
-
-    if (isObject && read.value.getProperty ("patches", {}).isArray())
-    {
-        int count = 0;
-        juce::String error;
-        const auto folder = UserPatches::installPack (file, processor.parameters, count, error);
-        processor.refreshLibrary();
-        refreshPatchLists();
-        if (folder == juce::File())
-            desktop.showMessage ("Could not install that pack",
-                                 error.isNotEmpty() ? error
-                                                    : juce::String ("The pack could not be written into your presets "
-                                                                    "folder."));
-        return;
-    }
-
-    if (!isObject || read.value.getProperty ("format", {}).toString() != "sorvane-patch")
-    {
-        couldNotRead (notOurs);
-        return;
-    }
-    if (file.getSize() > UserPatches::maxImportBytes)
-    {
-        couldNotRead (readFaultSentence (ReadFault::tooLarge));
-        return;
+    case ImportSort::Kind::patch:
+        break;
     }
 
     auto applied = false;
@@ -149,13 +152,48 @@ void SorvaneContent::importChosenFile (const juce::File& file)
             processor.patchChanged();
     }
     if (!applied)
-        couldNotRead (why.isNotEmpty() ? why : notOurs);
+        couldNotRead (why.isNotEmpty() ? why : juce::String ("It does not look like a TORVIK patch or bank."));
+}
+
+void SorvaneContent::installPackFile (const juce::File& file, bool sortFirst)
+{
+    // The sorting of a large file runs on the file worker too; it touches nothing of the content.
+    SorvaneProcessor::PackCheck check;
+    if (sortFirst)
+        check = [] (const juce::File& chosen)
+        {
+            SorvaneProcessor::FileWorkOutcome refusal;
+            const auto sorted = sortImport (chosen);
+            if (sorted.kind == ImportSort::Kind::pack)
+                return refusal;
+            refusal.title = sorted.kind == ImportSort::Kind::refused ? sorted.title : "Could not read that file";
+            refusal.error = sorted.kind == ImportSort::Kind::refused ? sorted.message
+                                                                     : readFaultSentence (ReadFault::tooLarge);
+            return refusal;
+        };
+
+    const auto refusal = processor.installPackInBackground (
+        file,
+        [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const SorvaneProcessor::FileWorkOutcome& outcome)
+        {
+            if (safe != nullptr)
+                safe->packInstalled (outcome);
+        },
+        std::move (check));
+    if (refusal.isNotEmpty())
+        desktop.showMessage ("Could not install that pack", refusal);
 }
 
 void SorvaneContent::writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest)
 {
-    int count = 0;
-    if (const auto written = UserPatches::exportPack (file, manifest, processor.parameters, count); !written)
-        desktop.showMessage ("Could not export your patches", written.error);
+    const auto refusal = processor.exportPackInBackground (
+        file, manifest,
+        [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const SorvaneProcessor::FileWorkOutcome& outcome)
+        {
+            if (safe != nullptr)
+                safe->packExported (outcome);
+        });
+    if (refusal.isNotEmpty())
+        desktop.showMessage ("Could not export your patches", refusal);
 }
 } // namespace sorvane

@@ -91,6 +91,9 @@ void SorvaneContent::timerCallback()
     // PATCHES page: the star and the patch list follow the current patch, the grid turns to its page.
     updateStarButton();
     followCurrentPatch();
+
+    // Long file work: its count in the status line, the lists after a scan.
+    followFileWork();
 }
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)
@@ -99,8 +102,9 @@ bool SorvaneContent::keyPressed (const juce::KeyPress& key)
     // window, where the others are heard).
     dropFileMessage();
 
-    // Escape closes what is open over the page wherever the keyboard focus went since it opened.
-    if (isCloseKey (key) && closeOverlayOnTop())
+    // Escape closes what is open over the page wherever the keyboard focus went since it opened, or else stops long
+    // file work that may be stopped.
+    if (isCloseKey (key) && (closeOverlayOnTop() || stopFileWork()))
         return true;
 
     const auto code = key.getKeyCode();

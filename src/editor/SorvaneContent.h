@@ -2,6 +2,7 @@
 
 #include "look/HaverinLookAndFeel.h"
 #include "patches/Manifest.h"
+#include "platform/FileWorker.h"
 #include "plugin/CcMap.h"
 #include "views/AboutPanel.h"
 #include "views/AccessProxy.h"
@@ -941,11 +942,54 @@ public:
     /** Writes the current sound as a patch file named patchName ("untitled" when empty); a failed write is
         reported. */
     void writePatchFile (const juce::File& file, const juce::String& patchName);
-    /** Imports a chosen file: a pack or bank becomes a new pack folder, a patch is applied as one undo step; every
-        refusal is reported and leaves the sound and the undo history as they were. */
+    /** Imports a chosen file: a pack or bank becomes a new pack folder (installed on the file worker), a patch is
+        applied as one undo step; every refusal is reported and leaves the sound and the undo history as they were.
+        A file larger than any patch is sorted on the file worker as well. */
     void importChosenFile (const juce::File& file);
-    /** Writes every saved user patch into one pack file; a failed or empty export is reported. */
+    /** Writes every saved user patch into one pack file on the file worker; a failed or empty export is reported
+        when it ends. */
     void writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest);
+
+    /** What an imported file is, as far as can be told without changing anything: a refusal (with its message's
+        title and sentence), a preset, a patch file or a pack. Reads the file; touches nothing else, so it may run on
+        the file worker. */
+    struct ImportSort
+    {
+        enum class Kind
+        {
+            refused,
+            preset,
+            patch,
+            pack
+        };
+        Kind kind = Kind::refused;
+        juce::String title, message;
+    };
+    static ImportSort sortImport (const juce::File& file);
+
+    //==================================================================================================================
+    // Long file work (ContentFileWork.cpp)
+
+    /** Installs a pack file on the file worker; sortFirst sorts the file there first (a large file). A second job
+        while one runs is refused with a sentence. */
+    void installPackFile (const juce::File& file, bool sortFirst);
+    /** An install's end: the lists follow the library; a failure is reported as a message, a stop in the status
+        line. */
+    void packInstalled (const FileWorker::Outcome& outcome);
+    /** An export's end: a failure is reported as a message, a stop in the status line. */
+    void packExported (const FileWorker::Outcome& outcome);
+    /** The timer's part: once a job has run half a second its count shows in the status line ("Installing 412 of
+        1,000 patches"), and a library scanned meanwhile rebuilds the lists. */
+    void followFileWork();
+    /** The progress line as it reads for a status; empty while none is shown. */
+    static juce::String fileWorkLine (const FileWorker::Status& status);
+    /** Stops the running job when the musician may stop it; true when one was asked to stop. */
+    bool stopFileWork();
+    /** Takes the progress line away when it shows. */
+    void endFileWorkLine();
+    /** The progress line shown, empty when none; the library scan the lists were last checked against. */
+    juce::String shownWorkLine;
+    int followedLibrarySerial = -1;
 
     //==================================================================================================================
     // Screen readers (ContentAccess.cpp)

@@ -18,6 +18,9 @@ const juce::String presetExtension (".torvikpreset");
 const juce::String unfinishedCopyName (".migration-unfinished");
 constexpr juce::int64 maxUnfinishedListBytes = 4 << 20;
 
+/** The older products' preset files. */
+const juce::String oldPresetPatterns ("*.haverinpreset;*.sorvanepreset");
+
 /** Copies the regular file source of at most maxBytes to target, safely; false, with nothing written, when source
     is anything else (a pipe, a device, a folder, too large) or the write failed. bytes holds what was read. */
 bool copySmallFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes, juce::MemoryBlock& bytes)
@@ -101,14 +104,30 @@ juce::File firstFree (const juce::File& file, const juce::String& stem)
 
 /** Copies the named old presets into newFolder as presets, then keeps in the unfinished list only those whose write
     failed (the list goes when there are none). A list that cannot be shortened is kept whole: its copied names find
-    their presets there next time and are passed over. Returns the number copied. */
+    their presets there next time and are passed over. A stop asked for part-way keeps the names not yet tried on the
+    list, for a later start. Returns the number copied. */
 int copyListed (const juce::File& oldFolder, const juce::File& newFolder, const juce::StringArray& names,
-                const juce::File& unfinished)
+                const juce::File& unfinished, FileWorker::Progress* progress)
 {
+    if (progress != nullptr)
+        progress->begin (names.size());
+
     int count = 0;
     juce::StringArray left;
-    for (const auto& name : names)
+    for (int i = 0; i < names.size(); ++i)
     {
+        const auto& name = names[i];
+        if (progress != nullptr)
+        {
+            if (progress->stopRequested())
+            {
+                for (int rest = i; rest < names.size(); ++rest)
+                    left.add (names[rest]);
+                break;
+            }
+            progress->advance();
+        }
+
         const auto source = literalChild (oldFolder, name);
         const auto target = source == juce::File()
                                 ? juce::File()
@@ -128,28 +147,55 @@ int copyListed (const juce::File& oldFolder, const juce::File& newFolder, const 
 }
 } // namespace
 
-void UserPatches::migrateOldFolders (const std::function<void (const juce::String&)>& applySkin)
+juce::File UserPatches::oldProductFolder()
 {
-    const auto skinFile = settings::skinFile();
     const auto applicationData = platform::productFolder().getParentDirectory();
-
     for (const auto* productName : { "HAVERIN", "SORVANE" })
-    {
-        const auto old = applicationData.getChildFile (productName);
-        if (! old.isDirectory())
-            continue;
-
-        copyOldPresets (old.getChildFile ("Presets"), folder(), "*.haverinpreset;*.sorvanepreset");
-
-        const auto oldSkin = old.getChildFile (skinFile.getFileName());
-        juce::MemoryBlock skin;
-        if (! skinFile.exists() && copySmallFile (oldSkin, skinFile, settings::maximumSettingBytes, skin) && applySkin != nullptr)
-            applySkin (textFromBytes (skin.getData(), skin.getSize()).trim());
-        return;
-    }
+        if (const auto old = applicationData.getChildFile (productName); old.isDirectory())
+            return old;
+    return {};
 }
 
-int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& newFolder, const juce::String& wildcard)
+void UserPatches::migrateOldFolders (const std::function<void (const juce::String&)>& applySkin)
+{
+    migrateOldPresets();
+    migrateOldSkin (applySkin);
+}
+
+int UserPatches::migrateOldPresets (FileWorker::Progress* progress)
+{
+    const auto old = oldProductFolder();
+    if (old == juce::File())
+        return 0;
+    return copyOldPresets (old.getChildFile ("Presets"), folder(), oldPresetPatterns, progress);
+}
+
+bool UserPatches::hasOldPresetsToCopy()
+{
+    const auto old = oldProductFolder();
+    if (old == juce::File() || ! old.getChildFile ("Presets").isDirectory())
+        return false;
+
+    // A presets folder of our own is only ever copied into when a copy into it did not finish.
+    const auto presets = folder();
+    return ! presets.exists() || presets.getChildFile (unfinishedCopyName).exists();
+}
+
+void UserPatches::migrateOldSkin (const std::function<void (const juce::String&)>& applySkin)
+{
+    const auto old = oldProductFolder();
+    if (old == juce::File())
+        return;
+
+    const auto skinFile = settings::skinFile();
+    const auto oldSkin = old.getChildFile (skinFile.getFileName());
+    juce::MemoryBlock skin;
+    if (! skinFile.exists() && copySmallFile (oldSkin, skinFile, settings::maximumSettingBytes, skin) && applySkin != nullptr)
+        applySkin (textFromBytes (skin.getData(), skin.getSize()).trim());
+}
+
+int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& newFolder, const juce::String& wildcard,
+                                 FileWorker::Progress* progress)
 {
     const auto unfinished = newFolder.getChildFile (unfinishedCopyName);
 
@@ -161,7 +207,7 @@ int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& 
         if (! newFolder.isDirectory() || ! oldFolder.isDirectory()
             || ! readSmallTextFile (unfinished, maxUnfinishedListBytes, list))
             return 0;
-        return copyListed (oldFolder, newFolder, listedNames (list, wildcard), unfinished);
+        return copyListed (oldFolder, newFolder, listedNames (list, wildcard), unfinished, progress);
     }
 
     if (! oldFolder.isDirectory())
@@ -180,7 +226,7 @@ int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& 
         newFolder.deleteFile();
         return 0;
     }
-    return copyListed (oldFolder, newFolder, names, unfinished);
+    return copyListed (oldFolder, newFolder, names, unfinished, progress);
 }
 
 int UserPatches::migrateSlots (const std::function<bool (const juce::String&)>& isFactoryName)

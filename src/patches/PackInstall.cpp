@@ -147,7 +147,8 @@ void removeUnfinishedInstalls (const juce::File& presetsFolder)
 }
 
 juce::File installPack (const juce::File& presetsFolder, const PackFile& packFile, const juce::String& extension,
-                        const PresetWriter& writer, int& count, juce::String* error, const juce::StringArray& reserved)
+                        const PresetWriter& writer, int& count, juce::String* error, const juce::StringArray& reserved,
+                        sorvane::FileWorker::Progress* progress)
 {
     count = 0;
     if (! packFile.ok)
@@ -176,10 +177,28 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
         return juce::File();
     };
 
+    const auto stopped = [&]
+    {
+        if (progress == nullptr || ! progress->stopRequested())
+            return false;
+        unfinished.deleteRecursively();
+        count = 0;
+        setError (error, cancelledInstallSentence);
+        return true;
+    };
+
+    if (progress != nullptr)
+        progress->begin (packFile.patches.size());
+
     // The folder is new and empty; only the manifest's name is kept back for the manifest itself.
     UniqueNames files (unfinished, { manifestFileName });
     for (const auto& entry : packFile.patches)
     {
+        if (stopped())
+            return {};
+        if (progress != nullptr)
+            progress->advance();
+
         const auto claimed = files.claim (presetBaseName (entryName (entry)), extension);
         const auto stem = claimed.dropLastCharacters (extension.length());
         const auto target = sorvane::childFileIn (unfinished, stem, extension);
@@ -196,6 +215,10 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
         setError (error, "None of the pack's patches could be written.");
         return {};
     }
+
+    // Every preset reaches the disk by one sync of the file system, before anything lists them.
+    if (const auto why = sorvane::syncFileSystem (unfinished); why.isNotEmpty())
+        return notInstalled (why);
 
     // The name is chosen now, so a folder that appeared meanwhile is not taken; one that appears between the choice
     // and the rename makes the next name be tried.
@@ -220,10 +243,16 @@ juce::File installPack (const juce::File& presetsFolder, const PackFile& packFil
 
         if (const auto why = writeFolderManifest (unfinished, manifest); why.isNotEmpty())
             return notInstalled (why);
+        if (stopped())
+            return {};
 
         fault = renameWithoutReplacing (unfinished, folder);
         if (fault == 0)
+        {
+            // The rename reaches the disk with the presets folder.
+            sorvane::syncFolder (presetsFolder);
             return folder;
+        }
         if (fault == ENOTEMPTY)
             fault = EEXIST;
     }

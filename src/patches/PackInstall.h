@@ -1,6 +1,7 @@
 #pragma once
 
 #include "patches/PackFile.h"
+#include "platform/FileWorker.h"
 
 #include <functional>
 
@@ -32,11 +33,18 @@ juce::String writeFolderManifest (const juce::File& folder, const Manifest& mani
     was installed; then no folder is left behind and error (when given) holds a whole sentence. A file that could
     not be written ends the install that way: a pack is installed whole or not at all. The pack is written into a
     hidden folder that no listing shows and moved into place by one rename once it is complete, so an install that
-    is killed part-way leaves only that hidden folder, which a later install or start removes. count is the number
-    of presets written. Names in reserved are never taken by the pack's folder. Message thread. */
+    is killed part-way leaves only that hidden folder, which a later install or start removes. The presets reach the
+    disk together, by one sync of the file system before the rename (a writer may leave its files unsynced), and the
+    rename by a sync of presetsFolder after it. count is the number of presets written. Names in reserved are never
+    taken by the pack's folder. progress (when given) counts the presets written; a stop asked for before the rename
+    removes the hidden folder and ends the install with nothing installed and cancelledSentence as the error.
+    Message thread or the file worker. */
 juce::File installPack (const juce::File& presetsFolder, const PackFile& packFile, const juce::String& extension,
                         const PresetWriter& writer, int& count, juce::String* error = nullptr,
-                        const juce::StringArray& reserved = {});
+                        const juce::StringArray& reserved = {}, sorvane::FileWorker::Progress* progress = nullptr);
+
+/** The error of an install stopped part-way. */
+inline const char* const cancelledInstallSentence = "The pack was not installed: you stopped it, and nothing was left.";
 
 /** Removes the hidden folders that installs killed part-way left in presetsFolder: only folders of the install's own
     hidden name pattern, and only those of processes that are no longer running. Message thread, or the thread that

@@ -94,12 +94,28 @@ std::vector<juce::File> UserPatches::userPresets()
 }
 
 UserPatches::Written UserPatches::exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest,
-                                              Tree& tree, int& count)
+                                              Tree& tree, int& count, FileWorker::Progress* progress)
 {
+    const auto presets = userPresets();
+    if (progress != nullptr)
+        progress->begin ((int) presets.size());
+
     juce::Array<juce::var> entries;
-    for (const auto& preset : userPresets())
+    for (const auto& preset : presets)
+    {
+        // Stopped before the pack is written, the export leaves any file at its place as it was.
+        if (progress != nullptr)
+        {
+            if (progress->stopRequested())
+            {
+                count = 0;
+                return { {}, cancelledExportSentence };
+            }
+            progress->advance();
+        }
         if (const auto root = UserPatches::readPresetRoot (preset))
             entries.add (presetToVar (*root, preset.getFileNameWithoutExtension(), tree));
+    }
 
     count = entries.size();
 
@@ -159,7 +175,8 @@ std::unique_ptr<juce::XmlElement> UserPatches::varToPreset (const juce::var& ent
     return root;
 }
 
-juce::File UserPatches::installPack (const juce::File& file, Tree& tree, int& count, juce::String& error)
+juce::File UserPatches::installPack (const juce::File& file, Tree& tree, int& count, juce::String& error,
+                                    FileWorker::Progress* progress)
 {
     count = 0;
     error = {};
@@ -175,11 +192,13 @@ juce::File UserPatches::installPack (const juce::File& file, Tree& tree, int& co
     presetsFolder.createDirectory();
 
     // The bytes the framework's own file writer gives, through a write that never leaves a cut-off file in place.
+    // They reach the disk all together, by the install's one sync before the pack's folder takes its place.
     const auto writer = [&tree] (const juce::var& entry, const juce::File& target)
     {
         const auto text = varToPreset (entry, target.getFileNameWithoutExtension(), tree)->toString();
-        return writeFileSafely (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return writeFileSafely (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), Durability::later);
     };
-    return mirrow::presets::installPack (presetsFolder, pack, presetExtension, writer, count, &error, reservedNames());
+    return mirrow::presets::installPack (presetsFolder, pack, presetExtension, writer, count, &error, reservedNames(),
+                                         progress);
 }
 } // namespace sorvane

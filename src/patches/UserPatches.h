@@ -4,6 +4,7 @@
 
 #include "patches/Library.h"
 #include "patches/Manifest.h"
+#include "platform/FileWorker.h"
 
 #include <functional>
 #include <memory>
@@ -173,13 +174,23 @@ public:
 
     /** Writes every readable user preset into one pack file, safely; count is the number of patches found. Nothing
         is written, and the outcome says why in a sentence, when there are none, more than a pack may hold, or the
-        write failed (a file already there is then left as it was). Message thread. */
+        write failed (a file already there is then left as it was). progress (when given) counts the presets read;
+        a stop asked for before the pack is written ends the export with nothing written and
+        cancelledExportSentence. The tree's parameters are only asked for their value texts. Message thread or the
+        file worker. */
     static Written exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest, Tree& tree,
-                               int& count);
+                               int& count, FileWorker::Progress* progress = nullptr);
+
+    /** The outcome's error of an export stopped part-way. */
+    static constexpr const char* cancelledExportSentence = "Nothing was exported: you stopped it, and any file that "
+                                                           "was there is as it was.";
 
     /** Installs a pack or bank file as a new pack folder of presets. Returns the folder, or an empty File with a
-        whole-sentence error and nothing left behind. The tree is read, never changed. Message thread. */
-    static juce::File installPack (const juce::File& file, Tree& tree, int& count, juce::String& error);
+        whole-sentence error and nothing left behind. The tree is read, never changed: its parameters are only asked
+        for their value texts. progress as mirrow::presets::installPack takes it. Message thread or the file
+        worker. */
+    static juce::File installPack (const juce::File& file, Tree& tree, int& count, juce::String& error,
+                                   FileWorker::Progress* progress = nullptr);
 
     /** The preset root element for one pack entry, named name; unknown value texts and non-numbers give defaults. */
     static std::unique_ptr<juce::XmlElement> varToPreset (const juce::var& entry, const juce::String& patchName,
@@ -216,16 +227,34 @@ public:
     /** The favourites file: "favourites.txt" in the presets folder. */
     static juce::File favouritesFile();
 
-    /** Copies presets and the skin setting of the first older product folder that exists, once. applySkin (when set)
-        is given a copied skin name. The thread constructing the processor. */
+    /** Copies presets and the skin setting of the first older product folder that exists, once: migrateOldPresets,
+        then migrateOldSkin. applySkin (when set) is given a copied skin name. Message thread. */
     static void migrateOldFolders (const std::function<void (const juce::String&)>& applySkin = {});
+
+    /** The first older product's folder that exists ("HAVERIN", then "SORVANE", beside the product folder); an
+        empty File when there is none. Any thread. */
+    static juce::File oldProductFolder();
+
+    /** Whether migrateOldPresets has anything to do: an older product's presets folder, and no presets folder of
+        ours yet or one whose copy did not finish. Message thread. */
+    static bool hasOldPresetsToCopy();
+
+    /** Copies the presets of the first older product folder that exists into the presets folder (copyOldPresets),
+        counting them in progress when given. Returns the number copied. The file worker, or the message thread. */
+    static int migrateOldPresets (FileWorker::Progress* progress = nullptr);
+
+    /** Copies the skin setting of the first older product folder that exists when there is none of ours, and gives
+        the copied name to applySkin (when set). The thread constructing the processor. */
+    static void migrateOldSkin (const std::function<void (const juce::String&)>& applySkin);
 
     /** Copies the old presets matching wildcard (patterns joined by ";") into newFolder as ".torvikpreset" files,
         only into a newFolder that does not exist yet; never replaces a file. Copies that fail (a full disk) are noted
         in newFolder and made at a later call, as long as nothing of their names is there by then; nothing else is
-        ever copied into a folder that exists, so a copied preset the user deleted stays deleted. Returns the number
-        copied. */
-    static int copyOldPresets (const juce::File& oldFolder, const juce::File& newFolder, const juce::String& wildcard);
+        ever copied into a folder that exists, so a copied preset the user deleted stays deleted. progress (when
+        given) counts the presets tried; a stop asked for part-way leaves the rest noted for a later call. Returns the
+        number copied. The file worker, or the message thread. */
+    static int copyOldPresets (const juce::File& oldFolder, const juce::File& newFolder, const juce::String& wildcard,
+                               FileWorker::Progress* progress = nullptr);
 
     /** Moves the slot presets "slot-01" .. "slot-64" to named presets, or into "Superseded" when they have no name or
         a factory patch's name. Never replaces a file. Returns the number of slot files handled. */

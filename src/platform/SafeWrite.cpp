@@ -178,7 +178,7 @@ juce::String notWrittenSentence (const juce::String& whatFailed, const juce::Str
     return whatFailed + ": " + why.substring (0, 1).toLowerCase() + why.substring (1);
 }
 
-juce::String writeFileSafely (const juce::File& requested, const void* data, std::size_t size)
+juce::String writeFileSafely (const juce::File& requested, const void* data, std::size_t size, Durability durability)
 {
     if (requested.getFullPathName().isEmpty())
         return "The file has no name.";
@@ -235,8 +235,9 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
     if (! writeAll (temporary.fd, static_cast<const char*> (data), size, error))
         return writeFaultSentence (error);
 
-    // Space is often only claimed when the data reach the disk: a full disk may first show here.
-    if (::fsync (temporary.fd) != 0)
+    // Space is often only claimed when the data reach the disk: a full disk may first show here (or, for files
+    // written to be synced later, at that sync).
+    if (durability == Durability::now && ::fsync (temporary.fd) != 0)
         return writeFaultSentence (errno);
 
     struct stat written {};
@@ -260,15 +261,39 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
     temporary.keep = true;
 
     // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
-    {
-        ::fsync (dir);
-        ::close (dir);
-    }
+    if (durability == Durability::now)
+        syncFolder (folder);
     return {};
 }
 
-juce::String writeTextSafely (const juce::File& target, const juce::String& text)
+namespace
+{
+/** Opens a folder and hands its descriptor to sync (fsync, syncfs): empty when that succeeded, else the sentence of
+    its error. */
+juce::String syncThrough (const juce::File& folder, int (*sync) (int))
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return writeFaultSentence (errno);
+    const auto synced = sync (fd);
+    const auto error = errno;
+    ::close (fd);
+    return synced == 0 ? juce::String() : writeFaultSentence (error);
+}
+} // namespace
+
+juce::String syncFileSystem (const juce::File& folder)
+{
+    // syncfs reports the errors met while the file system's data were written back (Linux 5.8 and later).
+    return syncThrough (folder, ::syncfs);
+}
+
+juce::String syncFolder (const juce::File& folder)
+{
+    return syncThrough (folder, ::fsync);
+}
+
+juce::String writeTextSafely (const juce::File& target, const juce::String& text, Durability durability)
 {
     // One pass over the bytes (a pack of many patches runs to megabytes): every LF not already after a CR gets one.
     const std::string_view utf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -280,6 +305,6 @@ juce::String writeTextSafely (const juce::File& target, const juce::String& text
             crlf += '\r';
         crlf += utf8[i];
     }
-    return writeFileSafely (target, crlf.data(), crlf.size());
+    return writeFileSafely (target, crlf.data(), crlf.size(), durability);
 }
 } // namespace sorvane

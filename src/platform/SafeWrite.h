@@ -14,11 +14,29 @@ namespace sorvane
     keeps its own.
 
     Returns empty on success; otherwise a whole sentence that says why nothing was written, such as "The disk is full."
-    Message thread, or the thread that constructs the processor (file access). */
-juce::String writeFileSafely (const juce::File& target, const void* data, std::size_t size);
+    With Durability::later nothing is synced to the disk: the caller writes many files into a folder that nothing
+    lists yet and then pays for them all at once with syncFileSystem before the folder takes its place.
+
+    Message thread, the thread that constructs the processor, or the file worker (file access). */
+enum class Durability
+{
+    now,  ///< the file and its folder reach the disk before the call returns
+    later ///< the caller syncs (syncFileSystem, syncFolder)
+};
+juce::String writeFileSafely (const juce::File& target, const void* data, std::size_t size,
+                              Durability durability = Durability::now);
 
 /** writeFileSafely for text: UTF-8 without a byte-order mark, every line end written as CR LF. */
-juce::String writeTextSafely (const juce::File& target, const juce::String& text);
+juce::String writeTextSafely (const juce::File& target, const juce::String& text,
+                              Durability durability = Durability::now);
+
+/** Writes everything the file system holding folder has not yet written to the disk, and waits for it (one sync for
+    a whole folder of files written with Durability::later). Empty when it was written; otherwise a whole sentence
+    saying why not (a full disk or a disk error found only now). */
+juce::String syncFileSystem (const juce::File& folder);
+
+/** Makes the names in folder (a file renamed into it) reach the disk. Empty when done, else a whole sentence. */
+juce::String syncFolder (const juce::File& folder);
 
 /** A whole sentence for a failed file operation's errno ("The disk is full."). */
 juce::String writeFaultSentence (int error);

@@ -17,6 +17,7 @@ void SorvaneProcessor::refreshLibrary()
 {
     library = mirrow::presets::scanLibrary (UserPatches::library());
     userPatchFiles = library.presets;
+    ++librarySerial;
 }
 
 UserPatches::Written SorvaneProcessor::saveUserPatch (const juce::String& name)

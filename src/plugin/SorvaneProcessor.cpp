@@ -33,10 +33,13 @@ SorvaneProcessor::SorvaneProcessor()
 
     hintsOn = settings::hintsOn();
 
-    UserPatches::migrateOldFolders (mirrow::skin::setCurrent);
+    // An older product's skin is taken at once; its presets (there may be thousands) are copied on the file worker
+    // after construction, and the library is scanned again when they are in.
+    UserPatches::migrateOldSkin (mirrow::skin::setCurrent);
     UserPatches::migrateSlots (isFactoryPatchName);
     mirrow::presets::removeUnfinishedInstalls (UserPatches::folder());
     refreshLibrary();
+    startMigration();
 
     // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
     // space, CC 22 on the shimmer, and the keyboard remembered in "controller.txt".
@@ -66,6 +69,9 @@ SorvaneProcessor::SorvaneProcessor()
 
 SorvaneProcessor::~SorvaneProcessor()
 {
+    // A job part-way is stopped (an install leaves nothing, a migration the rest for a later start) and waited for
+    // before any member it reads goes.
+    fileWork.stopAndWait();
     cancelPendingUpdate();
 }
 

@@ -132,6 +132,37 @@ public:
     static bool isFactoryPatchName (const juce::String& name);
 
     //==================================================================================================================
+    // Long file work on the file worker (ProcessorFileWork.cpp). Message thread.
+
+    /** What a job on the file worker ended with (FileWorker::Outcome). */
+    using FileWorkOutcome = FileWorker::Outcome;
+
+    /** Looks at a file on the file worker before it is installed: an outcome without an error lets the install go
+        on; one with an error is the refusal, and nothing is written. Must touch nothing of the editor. */
+    using PackCheck = std::function<FileWorkOutcome (const juce::File&)>;
+
+    /** Told the outcome on the message thread once the job's work is done and the library updated; never called
+        after the processor is gone. */
+    using FileWorkDone = std::function<void (const FileWorkOutcome&)>;
+
+    /** Writes every readable user preset into one pack file on the file worker (UserPatches::exportPack); the
+        musician may stop it until the file is written. Returns empty when it started; otherwise a whole sentence
+        saying why not (another job runs). */
+    juce::String exportPackInBackground (const juce::File& file, const mirrow::presets::Manifest& manifest,
+                                         FileWorkDone done);
+
+    /** Installs a pack or bank file as a new pack folder on the file worker (UserPatches::installPack), after check
+        (when given) let it, then rescans the library; the musician may stop it until the pack's folder takes its
+        place. Returns as exportPackInBackground. */
+    juce::String installPackInBackground (const juce::File& file, FileWorkDone done, PackCheck check = {});
+
+    /** The one worker for long file work; the editor reads its status for the progress line. */
+    FileWorker fileWork;
+
+    /** Counts the library scans, so that the editor sees a scan made while it was not looking. Message thread. */
+    int librarySerial = 0;
+
+    //==================================================================================================================
     // The sky: building, publishing and choosing the played week (ProcessorSky.cpp). Message thread unless noted.
 
     /** The newest published week, null before the first one. */
@@ -611,6 +642,10 @@ private:
         queuedProgramThisTurn = false;
         applyQueuedProgram();
     } };
+
+    /** Starts copying an older product's presets on the file worker when there are any to copy; the library is
+        rescanned when it ends (ProcessorFileWork.cpp). Message thread, during construction. */
+    void startMigration();
 
     /** Sets "sampleRoot" to a note as one host-notified change gesture. */
     void setSampleRoot (int note);

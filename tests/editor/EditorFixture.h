@@ -3,6 +3,7 @@
 #include "editor/SorvaneEditor.h"
 #include "plugin/SorvaneProcessor.h"
 #include "support/ProcessorHarness.h"
+#include "support/FinishFileWork.h"
 #include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>

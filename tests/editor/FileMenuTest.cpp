@@ -151,7 +151,9 @@ TEST_F (FileMenu, ImportABankAddsAPackAndLeavesTheSound)
     const auto steps = undoSteps();
 
     content.importChosenFile (file);
+    ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
     content.importChosenFile (file);
+    ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
     EXPECT_EQ (values(), before);
     EXPECT_EQ (undoSteps(), steps);
     EXPECT_TRUE (messages.empty());
@@ -184,6 +186,7 @@ TEST_F (FileMenu, ExportedPatchesInstallAsAPackInAnotherHome)
 
     const auto packFile = juce::File::createTempFile (".json");
     chosen (packFile);
+    ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
     EXPECT_TRUE (messages.empty());
     ASSERT_TRUE (packFile.existsAsFile());
 
@@ -194,6 +197,7 @@ TEST_F (FileMenu, ExportedPatchesInstallAsAPackInAnotherHome)
         auto& content2 = other.open (1.0);
         record (content2);
         content2.importChosenFile (packFile);
+        ASSERT_TRUE (torvik::testing::finishFileWork (other.processor->fileWork));
         EXPECT_TRUE (messages.empty());
         ASSERT_EQ (other.processor->library.packs.size(), 1u);
         EXPECT_EQ (other.processor->library.packs[0].label(), "Field/Notes  -  by Ada");
@@ -210,6 +214,7 @@ TEST_F (FileMenu, ExportedPatchesInstallAsAPackInAnotherHome)
     ScopedCleanPresets::clear();
     const auto none = ScopedCleanPresets::scratch().getChildFile ("none.json");
     content.writePackFile (none, manifest);
+    ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
     EXPECT_FALSE (none.exists());
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Could not export your patches");

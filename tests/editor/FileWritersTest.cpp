@@ -164,6 +164,7 @@ protected:
               [this, packExport]
               {
                   content.writePackFile (packExport, { "Mine", "Ada", "1.0", "" });
+                  torvik::testing::finishFileWork (processor.fileWork);
                   return told();
               },
               "" },

@@ -223,6 +223,7 @@ TEST_F (HostileFilesInEditor, CraftedDeepTextsChosenInTheEditorAreRefusedInSente
             {
                 const HangWatch watch (file, c.what);
                 c.choose (content, file);
+                ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
             }
             ASSERT_EQ (boxes.size(), 1);
             EXPECT_TRUE (boxes[0].trimEnd().endsWithChar ('.')) << boxes[0];

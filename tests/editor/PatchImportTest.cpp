@@ -35,6 +35,9 @@ juce::File oversizedFile (juce::int64 size)
 
 TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
 {
+    // The editor's timer runs while a large file is sorted on the file worker: no hint tour may write its setting.
+    processor.hintsOn = false;
+
     // The user's own files, which no import may touch.
     setPlain ("tone", 0.35f);
     savePreset ("Mine");
@@ -127,6 +130,7 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
         const auto filesBefore = treeBelow (home());
 
         content.importChosenFile (c.file);
+        ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
 
         ASSERT_EQ (messages.size(), 1u);
         EXPECT_EQ (messages[0].title, c.title);
@@ -152,6 +156,8 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
 // A pack whose folder cannot be made says the system's reason under the install's title, and leaves nothing.
 TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
 {
+    // The editor's timer runs while the install is tried on the file worker: no hint tour may write its setting.
+    processor.hintsOn = false;
     const auto pack = writePackFile ("dusk.json", packObject ("TORVIK", namedPack ("Dusk"), {packEntry ("A")}));
     const auto presets = UserPatches::folder();
 
@@ -189,6 +195,7 @@ TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
         messages.clear();
 
         content.importChosenFile (pack);
+        ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
 
         ASSERT_EQ (messages.size(), 1u);
         EXPECT_EQ (messages[0].title, "Could not install that pack");
@@ -210,6 +217,8 @@ TEST_F (PatchImport, APackWhoseFolderCannotBeMadeSaysWhy)
 
 TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
 {
+    // The editor's timer runs while the pack installs on the file worker: no hint tour may write its setting.
+    processor.hintsOn = false;
     setPlain ("tone", 0.35f);
     savePreset ("Mine");
     rescan();
@@ -226,6 +235,7 @@ TEST_F (PatchImport, AHostilePackLandsInOneNewFolderAndNowhereElse)
     const auto outside = treeBelow (home());
 
     content.importChosenFile (hostile);
+    ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
     EXPECT_TRUE (messages.empty());
     EXPECT_EQ (values(), before);
     EXPECT_EQ (processor.history.undoStack.size(), undo);

@@ -329,6 +329,83 @@ TEST_F (PackInstall, APresetThatCannotBeWrittenEndsTheInstallWithNothingLeftBehi
 }
 
 //======================================================================================================================
+// An install that fails or is stopped part-way, with the presets written as the library writes them (each left for the
+// one sync at the end), leaves nothing: no folder, no hidden folder, no name taken.
+
+/** A pack of maxPackPatches presets named "Pad 0" ... */
+mirrow::presets::PackFile bigPack (const juce::String& name)
+{
+    mirrow::presets::PackFile pack;
+    pack.ok = true;
+    pack.manifest.name = name;
+    for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
+        pack.patches.add (test::packEntry ("Pad " + juce::String (i)));
+    return pack;
+}
+
+TEST_F (PackInstall, AWriteThatFailsHalfwayLeavesNothing)
+{
+    const auto presets = UserPatches::folder();
+    presets.createDirectory();
+
+    // The 500th preset's place is taken by a folder, so the real write of it fails as on a disk that refuses it.
+    int calls = 0;
+    const auto writer = [&calls] (const juce::var&, const juce::File& target)
+    {
+        if (++calls == 500)
+            target.createDirectory();
+        return writeFileSafely (target, "<SORVANE/>", 10, Durability::later);
+    };
+
+    int count = -1;
+    juce::String error;
+    const auto folder = mirrow::presets::installPack (presets, bigPack ("Half"), ".torvikpreset", writer, count, &error);
+    EXPECT_EQ (folder, juce::File());
+    EXPECT_EQ (count, 0);
+    EXPECT_EQ (calls, 500);
+    EXPECT_EQ (error, "The pack could not be installed: something that is not an ordinary file is in the way.");
+    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+}
+
+TEST_F (PackInstall, AnInstallStoppedPartWayLeavesNothingAndCountsWhatItDid)
+{
+    const auto presets = UserPatches::folder();
+    presets.createDirectory();
+
+    FileWorker::Progress progress;
+    int calls = 0;
+    const auto writer = [&] (const juce::var&, const juce::File& target)
+    {
+        if (++calls == 500)
+            progress.requestStop();
+        return writeFileSafely (target, "<SORVANE/>", 10, Durability::later);
+    };
+
+    int count = -1;
+    juce::String error;
+    const auto folder = mirrow::presets::installPack (presets, bigPack ("Stopped"), ".torvikpreset", writer, count,
+                                                      &error, {}, &progress);
+    EXPECT_EQ (folder, juce::File());
+    EXPECT_EQ (count, 0);
+    EXPECT_EQ (calls, 500) << "no preset is written after the stop";
+    EXPECT_EQ (progress.total(), mirrow::presets::maxPackPatches);
+    EXPECT_EQ (progress.done(), 500);
+    EXPECT_EQ (error, juce::String (mirrow::presets::cancelledInstallSentence));
+    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+
+    // Not stopped, the same install counts every preset and lands whole under the name the stopped one left free.
+    FileWorker::Progress whole;
+    const auto installed = mirrow::presets::installPack (
+        presets, bigPack ("Stopped"), ".torvikpreset",
+        [] (const juce::var&, const juce::File& target) { return writeFileSafely (target, "<SORVANE/>", 10, Durability::later); },
+        count, &error, {}, &whole);
+    EXPECT_EQ (installed.getFileName(), "Stopped") << error;
+    EXPECT_EQ (count, mirrow::presets::maxPackPatches);
+    EXPECT_EQ (whole.done(), mirrow::presets::maxPackPatches);
+    EXPECT_EQ (test::treeBelow (installed).size(), mirrow::presets::maxPackPatches + 1);
+}
+
+//======================================================================================================================
 // An install the system ends part-way (the host is killed, the machine goes down) must leave nothing that lists as a
 // pack, and its name must stay free for the next install.
 
