@@ -7,6 +7,7 @@
 // the same window and player, options, title and settings file.
 
 #include "editor/SkinnedAlert.h"
+#include "platform/AppDataFolder.h"
 #include "platform/StandaloneSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -87,6 +88,12 @@ private:
         juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
 #endif
         auto* settings = settingsKeptInMemory ? new juce::PropertySet() : appProperties.getUserSettings();
+        // The options menu's state dialogs start at the last state file, and without one at the documents folder,
+        // which the framework finds by reading the list of the user's folders unguarded (a named pipe there would hold
+        // the dialog for good): that folder is found through the guard instead.
+        if (settings->getValue ("lastStateFile").isEmpty())
+            settings->setValue ("lastStateFile",
+                                platform::specialLocation (juce::File::userDocumentsDirectory).getFullPathName());
 
         return new juce::StandaloneFilterWindow (
             getApplicationName(),
