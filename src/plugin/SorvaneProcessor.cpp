@@ -3,6 +3,7 @@
 #include "platform/Skin.h"
 #include "patches/PackInstall.h"
 #include "patches/UserPatches.h"
+#include "plugin/LeftoverSweep.h"
 #include "plugin/ParameterLayout.h"
 #include "platform/Settings.h"
 #include "plugin/SteeringIndices.h"
@@ -36,6 +37,7 @@ SorvaneProcessor::SorvaneProcessor()
     UserPatches::migrateOldFolders (mirrow::skin::setCurrent);
     UserPatches::migrateSlots (isFactoryPatchName);
     mirrow::presets::removeUnfinishedInstalls (UserPatches::folder());
+    sweepLeftoverWrites();
     refreshLibrary();
 
     // The CC map and the queued controller values start empty; a new instance then has CC 11 (expression) on the
