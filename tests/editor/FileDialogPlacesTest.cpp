@@ -19,6 +19,8 @@ namespace sorvane
 {
 namespace
 {
+using torvik::testing::EditorFixture;
+
 juce::File dialogsUserDirs()
 {
     return juce::File ("~/.config/user-dirs.dirs");
