@@ -109,7 +109,7 @@ void openEveryDialog (const juce::File& desktop)
         juce::StringArray names, paths;
         picker->browser()->getRoots (names, paths);
         EXPECT_EQ (names, juce::StringArray ({"/", "Home folder", "Desktop"}));
-        EXPECT_EQ (paths, juce::StringArray ({"/", dialogsHome().getFullPathName(), desktop.getFullPathName()}));
+        EXPECT_EQ (paths, juce::StringArray ("/", dialogsHome().getFullPathName(), desktop.getFullPathName()));
         // The drop-down list shows those places (and the folder the dialog started in, once it is opened).
         const auto shown = placesShown (*picker->browser());
         ASSERT_GE (shown.size(), 3);
