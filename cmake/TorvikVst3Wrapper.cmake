@@ -3,6 +3,8 @@
 # no longer applies (the installed framework changed) stops the configure: the fault it mends must then be looked at
 # again, not built around.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TorvikPatch.cmake)
+
 set(TORVIK_VST3_WRAPPER_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-bounded-state-trailer.patch"
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-deferred-host-edits.patch")
@@ -20,11 +22,6 @@ function(torvik_patch_vst3_wrapper)
     if(at EQUAL -1 OR NOT EXISTS "${wrapper}")
         message(FATAL_ERROR "The framework's VST3 wrapper is no longer built from ${entry} (the target's sources "
                             "are '${sources}'): the patches in cmake/patches/ cannot be applied to it.")
-    endif()
-
-    find_program(TORVIK_PATCH_PROGRAM patch)
-    if(NOT TORVIK_PATCH_PROGRAM)
-        message(FATAL_ERROR "The program 'patch' is needed to build the VST3 wrapper (scripts/install-deps.sh).")
     endif()
 
     # The patches are made against the wrapper with its line ends as LF; the copy is patched in a scratch folder
@@ -46,16 +43,7 @@ function(torvik_patch_vst3_wrapper)
     file(WRITE "${scratch}/VST3/juce_VST3_Wrapper.cpp" "${text}")
 
     foreach(patch IN LISTS TORVIK_VST3_WRAPPER_PATCHES)
-        execute_process(
-            COMMAND "${TORVIK_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch -p1
-                    -d "${scratch}" -i "${patch}"
-            RESULT_VARIABLE result
-            OUTPUT_VARIABLE output
-            ERROR_VARIABLE output)
-        if(NOT result EQUAL 0)
-            message(FATAL_ERROR "The patch ${patch} does not apply to the framework's VST3 wrapper (${wrapper}); "
-                                "the installed JUCE is not the one it was made for.\n${output}")
-        endif()
+        torvik_apply_patch("${patch}" "${scratch}" "the framework's VST3 wrapper (${wrapper})")
     endforeach()
 
     file(MAKE_DIRECTORY "${patched}/VST3")

@@ -8,9 +8,11 @@
 
 #include "../tests/support/CraftedFlac.h"
 #include "../tests/support/CraftedSizes.h"
+#include "../tests/support/PrivateSection.h"
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -94,6 +96,84 @@ juce::MemoryBlock encode (juce::AudioFormat& format, const juce::AudioBuffer<flo
             writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
     return block;
+}
+
+/** A text nested `levels` deep and closed again: each level opens with `open` and ends with `close`, the innermost
+    holding `inner`. A reader that counted no depth would take it whole, where an unclosed text is refused as not
+    well-formed before its depth is reached: with these, the bound itself is what refuses one level past it. */
+juce::String closedNesting (int levels, const juce::String& open, const juce::String& close, const juce::String& inner)
+{
+    return juce::String::repeatedString (open, levels) + inner + juce::String::repeatedString (close, levels);
+}
+
+/** Seeds at each reader's depth bound and one level past it, well-formed: JSON lists and objects for the weeks (64),
+    patches (8) and packs (8), XML elements for the presets (8) and the project's state (32), and a state whose saved
+    week is the deep one. The root counts as the first level. */
+void writeClosedDepthSeeds (const juce::File& corpus, const juce::MemoryBlock& state)
+{
+    const struct
+    {
+        const char* folder;
+        int limit;
+    } jsonKinds[]{{"feed", 64}, {"patch_json", 8}, {"pack", 8}};
+    for (const auto& kind : jsonKinds)
+        for (const auto levels : {kind.limit, kind.limit + 1})
+        {
+            const auto depth = juce::String (levels);
+            writeText (corpus, kind.folder, "closed-arrays-" + depth + ".json", closedNesting (levels, "[", "]", "1"));
+            writeText (corpus, kind.folder, "closed-objects-" + depth + ".json",
+                       closedNesting (levels, "{\"a\":", "}", "1"));
+        }
+
+    for (const auto levels : {8, 9})
+        writeText (corpus, "preset", "closed-elements-" + juce::String (levels) + ".torvikpreset",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SORVANE name=\"Deep\">" +
+                       closedNesting (levels - 1, "<PARAM>", "</PARAM>", {}) + "</SORVANE>\r\n");
+
+    for (const auto levels : {32, 33})
+    {
+        const auto block =
+            stateBlockOf ("<SORVANE>" + closedNesting (levels - 1, "<PARAM>", "</PARAM>", {}) + "</SORVANE>");
+        write (corpus, "state", "closed-elements-" + juce::String (levels) + ".bin", block.getData(), block.getSize());
+    }
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int)state.getSize()))
+        for (const auto levels : {64, 65})
+        {
+            xml->setAttribute ("live", 1);
+            xml->setAttribute ("liveTitle", "Deep");
+            xml->setAttribute ("liveJson", closedNesting (levels, "[", "]", "1"));
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+            write (corpus, "state", "closed-week-" + juce::String (levels) + ".bin", block.getData(), block.getSize());
+        }
+}
+
+/** Blocks of the shapes the VST3 wrapper's private section takes, after a small state: the flag as the wrapper writes
+    it (a bool, on and off) and as an int, a declared size past the block and the largest one, a tree with a child
+    and with a second property, the magic alone, no section, and the tree's bytes alone. */
+void writeStateTrailerSeeds (const juce::File& corpus)
+{
+    using namespace sorvane::test;
+    const auto state = stateBlockOf ("<SORVANE/>");
+    const auto framed = [&] (const juce::MemoryBlock& tree, std::optional<juce::uint64> declared = {})
+    { return withPrivateSection (state.getData(), state.getSize(), tree, declared); };
+    const auto on = privateTree (true);
+    const juce::String magic (privateSectionMagic);
+    const std::pair<const char*, juce::MemoryBlock> shapes[]{
+        {"bypass-on", framed (on)},
+        {"bypass-off", framed (privateTree (false))},
+        {"bypass-int", framed (privateTree (1))},
+        {"declared-past-block", framed (on, on.getSize() + 1000)},
+        {"declared-largest", framed (on, ~(juce::uint64)0)},
+        {"tree-with-child", framed (privateTree (true, true))},
+        {"second-property", framed (privateTree (true, false, true))},
+        {"magic-only", juce::MemoryBlock (magic.toRawUTF8(), (size_t)magic.length())},
+        {"no-section", state},
+        {"tree-alone", on},
+    };
+    for (const auto& [name, bytes] : shapes)
+        write (corpus, "state_trailer", juce::String (name) + ".bin", bytes.getData(), bytes.getSize());
 }
 } // namespace
 
@@ -356,6 +436,8 @@ int main (int argc, char** argv)
     // A project whose saved week nests without end: the state itself is shallow, the week text inside it is not.
     state.reset();
     processor.getStateInformation (state);
+    writeClosedDepthSeeds (corpus, state);
+    writeStateTrailerSeeds (corpus);
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
     {
         const auto weekBytes = deepSeedBytes - (int) state.getSize();

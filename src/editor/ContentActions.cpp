@@ -64,12 +64,12 @@ void SorvaneContent::chooseSkin (const juce::String& name)
 
 void SorvaneContent::chooseScalaFile()
 {
-    fileChooser = std::make_unique<juce::FileChooser> (
-        "Load a Scala tuning", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.scl", true);
+    fileChooser = std::make_unique<FilePicker> (
+        "Load a Scala tuning", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.scl");
 
     // The dialog can finish after the editor closed: the handler only acts while the content exists.
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const juce::FileChooser& chooser)
+                              [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const FilePicker& chooser)
                               {
                                   if (safe != nullptr)
                                       safe->scalaFileChosen (chooser.getResult());

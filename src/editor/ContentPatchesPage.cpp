@@ -81,10 +81,10 @@ void SorvaneContent::buildPatchesPage()
     // The real desktop; every completion holds the content only through a safe pointer.
     desktop.openFileDialog = [this] (const FileDialog& dialog, std::function<void (const juce::File&)> onChosen)
     {
-        fileChooser = std::make_unique<juce::FileChooser> (dialog.title, dialog.start, dialog.pattern);
+        fileChooser = std::make_unique<FilePicker> (dialog.title, dialog.start, dialog.pattern);
         fileChooser->launchAsync (dialog.flags,
                                   [safe = juce::Component::SafePointer<SorvaneContent> (this),
-                                   onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
+                                   onChosen = std::move (onChosen)] (const FilePicker& chooser)
                                   {
                                       const auto results = chooser.getResults();
                                       if (safe != nullptr && !results.isEmpty() && results[0] != juce::File())

@@ -139,10 +139,10 @@ void SorvaneContent::importDataset()
     if (!start.isDirectory())
         start = platform::specialLocation (juce::File::userDocumentsDirectory);
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Install a week of close approaches", start, "*.json", true);
+    fileChooser = std::make_unique<FilePicker> ("Install a week of close approaches", start, "*.json");
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
                                   juce::FileBrowserComponent::canSelectMultipleItems,
-                              [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const juce::FileChooser& fc)
+                              [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const FilePicker& fc)
                               {
                                   if (safe != nullptr)
                                       safe->installWeekFiles (fc.getResults());

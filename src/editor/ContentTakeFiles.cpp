@@ -34,19 +34,19 @@ using contentValues::writeIndex;
 void SorvaneContent::chooseTakeFile()
 {
     auto music = platform::specialLocation (juce::File::userMusicDirectory);
-    takeChooser = std::make_shared<juce::FileChooser> ("A sung note", music.isDirectory() ? music : juce::File(),
-                                                       take::audioWildcard());
+    takeChooser =
+        std::make_shared<FilePicker> ("A sung note", music.isDirectory() ? music : juce::File(), take::audioWildcard());
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
     // The dialog can outlive the editor: the completion holds the chooser and only a safe pointer to the content.
-    takeChooser->launchAsync (chooserFlags,
-                              [safe = juce::Component::SafePointer<SorvaneContent> (this), chooser = takeChooser]
-                              (const juce::FileChooser& done)
-                              {
-                                  juce::ignoreUnused (chooser);
-                                  if (auto* content = safe.getComponent())
-                                      content->takeFileChosen (done.getResult());
-                              });
+    takeChooser->launchAsync (
+        chooserFlags,
+        [safe = juce::Component::SafePointer<SorvaneContent> (this), chooser = takeChooser] (const FilePicker& done)
+        {
+            juce::ignoreUnused (chooser);
+            if (auto* content = safe.getComponent())
+                content->takeFileChosen (done.getResult());
+        });
 }
 
 void SorvaneContent::takeFileChosen (const juce::File& file)

@@ -23,6 +23,7 @@
 #include "views/TemperPick.h"
 #include "views/TiltGhost.h"
 #include "editor/ChoiceIdAttachment.h"
+#include "editor/FilePicker.h"
 #include "views/OrbitView.h"
 #include "views/OriginPanel.h"
 #include "views/PatchGrid.h"
@@ -289,7 +290,7 @@ public:
     void loadScala (const juce::File& file);
 
     /** The content's one file dialog, replaced by each new one. */
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<FilePicker> fileChooser;
 
     //==================================================================================================================
     // Timer and captions (ContentTimer.cpp)
@@ -756,7 +757,7 @@ public:
     std::unique_ptr<ButtonAttachment> retrogradeSoloAttachment;
 
     /** The LOAD dialog; its completion holds it (and a safe pointer to the content). */
-    std::shared_ptr<juce::FileChooser> takeChooser;
+    std::shared_ptr<FilePicker> takeChooser;
     /** The veil's rectangle, kept equal to its bounds by the page layout. */
     juce::Rectangle<int> veilRect;
     /** Guards the backdrop captures (the mixer's and the two flips') against re-entry. */

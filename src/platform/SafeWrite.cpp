@@ -1,5 +1,7 @@
 #include "platform/SafeWrite.h"
 
+#include "platform/LeftoverWrites.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -133,12 +135,6 @@ bool passesFileSizeLimit (std::size_t size)
     return (rlim_t) size > limit.rlim_cur;
 }
 
-/** A new hidden name beside the target, of a fixed short length, so that the longest name the system takes for the
-    target still leaves room for it. */
-juce::String temporaryName (juce::Random& random)
-{
-    return ".saving-" + juce::String::toHexString (random.nextInt64() & 0xffffffffffffLL).paddedLeft ('0', 12);
-}
 } // namespace
 
 juce::String writeFaultSentence (int error)
@@ -211,11 +207,17 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
         }
     }
 
+    // What earlier writes here left when they were cut off goes first: the user's export folders are only reached
+    // this way, when something is written there again.
+    platform::sweepLeftoverWrites (folder);
+
+    // The hidden file's name is of a fixed short length, so the longest name the system takes for the target still
+    // leaves room for it, and names its writer (platform/LeftoverWrites).
     Temporary temporary;
     auto& random = juce::Random::getSystemRandom();
     for (int attempt = 0; attempt < 16 && temporary.fd < 0; ++attempt)
     {
-        const auto candidate = folder.getChildFile (temporaryName (random));
+        const auto candidate = folder.getChildFile (platform::hiddenWriteName (random));
         const int fd = ::open (candidate.getFullPathName().toRawUTF8(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0)

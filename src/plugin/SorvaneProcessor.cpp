@@ -3,6 +3,7 @@
 #include "platform/Skin.h"
 #include "patches/PackInstall.h"
 #include "patches/UserPatches.h"
+#include "plugin/LeftoverSweep.h"
 #include "plugin/ParameterLayout.h"
 #include "platform/Settings.h"
 #include "plugin/SteeringIndices.h"
@@ -38,6 +39,7 @@ SorvaneProcessor::SorvaneProcessor()
     UserPatches::migrateOldSkin (mirrow::skin::setCurrent);
     UserPatches::migrateSlots (isFactoryPatchName);
     mirrow::presets::removeUnfinishedInstalls (UserPatches::folder());
+    sweepLeftoverWrites();
     refreshLibrary();
     startMigration();
 

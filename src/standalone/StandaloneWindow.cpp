@@ -1,6 +1,8 @@
 #include "StandaloneWindow.h"
 
+#include "editor/FilePicker.h"
 #include "editor/SkinnedAlert.h"
+#include "platform/AppDataFolder.h"
 #include "platform/FileGuards.h"
 #include "platform/SafeWrite.h"
 #include "plugin/LargestState.h"
@@ -18,6 +20,8 @@ enum MenuItem
     resetToDefault
 };
 } // namespace
+
+StandaloneWindow::~StandaloneWindow() = default;
 
 void StandaloneWindow::closeButtonPressed()
 {
@@ -69,17 +73,23 @@ void StandaloneWindow::menuChosen (int item)
 void StandaloneWindow::chooseStateFile (const juce::String& title, int flags,
                                         std::function<void (const juce::File&)> chosen)
 {
-    auto& holder = *pluginHolder;
-    holder.stateFileChooser = std::make_unique<juce::FileChooser> (title, holder.getLastFile(),
-                                                                   juce::StandalonePluginHolder::getFilePatterns ({}));
-    holder.stateFileChooser->launchAsync (flags,
-                                          [this, chosen] (const juce::FileChooser& chooser)
-                                          {
-                                              if (chooser.getResult() == juce::File())
-                                                  return;
-                                              pluginHolder->setLastFile (chooser);
-                                              chosen (chooser.getResult());
-                                          });
+    auto* settings = pluginHolder->settings.get();
+    auto start = settings != nullptr ? juce::File (settings->getValue ("lastStateFile")) : juce::File();
+    if (start == juce::File())
+        start = platform::specialLocation (juce::File::userDocumentsDirectory);
+
+    stateFilePicker = std::make_unique<FilePicker> (title, start, juce::StandalonePluginHolder::getFilePatterns ({}));
+    stateFilePicker->launchAsync (flags,
+                                  [safe = juce::Component::SafePointer<StandaloneWindow> (this),
+                                   chosen] (const FilePicker& picker)
+                                  {
+                                      const auto file = picker.getResult();
+                                      if (safe == nullptr || file == juce::File())
+                                          return;
+                                      if (auto* values = safe->pluginHolder->settings.get())
+                                          values->setValue ("lastStateFile", file.getFullPathName());
+                                      chosen (file);
+                                  });
 }
 
 void StandaloneWindow::saveState()

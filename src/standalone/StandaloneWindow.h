@@ -7,9 +7,12 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <functional>
+#include <memory>
 
 namespace sorvane
 {
+class FilePicker;
+
 /** The framework's Standalone window, with two changes. Its close button asks the application to quit, as the system
     does, so that the settings are saved, and a save that fails is said, while the window is still there. And the
     options menu's "Save current state..." and "Load a saved state..." write and read the state file through the
@@ -20,6 +23,7 @@ class StandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
     using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+    ~StandaloneWindow() override;
 
     void closeButtonPressed() override;
 
@@ -34,7 +38,11 @@ private:
     void saveState();
     void loadState();
 
-    /** The framework's chooser for a state file, in the mode given. */
+    /** The instrument's file dialog for a state file, in the mode given (FileBrowserComponent flags), starting at the
+        last state file or else the documents folder, found through the guard of the user's list of folders (the
+        framework's start folder reads that list unguarded, and a named pipe there would hold the dialog for good). */
     void chooseStateFile (const juce::String& title, int flags, std::function<void (const juce::File&)> chosen);
+
+    std::unique_ptr<FilePicker> stateFilePicker;
 };
 } // namespace sorvane

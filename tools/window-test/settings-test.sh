@@ -31,15 +31,7 @@ trap finish EXIT
 
 failures=0
 check() {
-    # check <what> <command...>: runs the command and counts a failure.
-    local what=$1
-    shift
-    if "$@"; then
-        wl_log "ok: $what"
-    else
-        echo "FAIL: $what" >&2
-        failures=$((failures + 1))
-    fi
+    wl_check "$@"
 }
 
 # The message window, when one is shown: its title is the application's name and "settings".

@@ -27,6 +27,19 @@ wl_log() {
     echo "[window] $*"
 }
 
+# wl_check <what> <command...>: runs the command; says "ok" when it succeeds, otherwise says what failed and counts it
+# in the caller's variable failures.
+wl_check() {
+    local what=$1
+    shift
+    if "$@"; then
+        wl_log "ok: $what"
+    else
+        echo "FAIL: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+
 # wl_wait_until <seconds> <command...>: runs the command (one that takes a screenshot and measures it, say) again and
 # again until it succeeds or the seconds have passed; fails when they passed. A loaded machine takes longer to reach a
 # state than a quiet one, so a check waits for what it looks at instead of sleeping a fixed time.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace sorvane
+{
+class PlacesBrowser;
+
+/** A file dialog of the instrument's own, used by every dialog the editor opens, in place of juce::FileChooser: the
+    framework's dialog box around a browser whose places are found through the guard for outside files
+    (PlacesBrowser). It asks nothing of the desktop's own dialog programs, so it opens at once whatever the user's list
+    of folders is, and looks as the framework's dialog does. Used as a FileChooser is: made with a title, a start file
+    or folder and wildcard patterns, started with launchAsync, its results read in the completion. The dialog is
+    modal, with no parent; destroying the picker closes it without a completion. Message thread. */
+class FilePicker
+{
+public:
+    FilePicker (const juce::String& title, const juce::File& start, const juce::String& patterns);
+    ~FilePicker();
+
+    /** Shows the dialog (FileBrowserComponent flags) and returns at once; onDone is called once, when it is closed,
+        with the picker, whose results are then the chosen files (none when cancelled). */
+    void launchAsync (int flags, std::function<void (const FilePicker&)> onDone);
+
+    /** The files chosen, in order; empty when the dialog was cancelled or is still open. */
+    const juce::Array<juce::File>& getResults() const noexcept { return results; }
+    /** The first file chosen, or an empty file. */
+    juce::File getResult() const { return results.isEmpty() ? juce::File() : results.getFirst(); }
+
+    /** While the dialog is open: its window and its browser; otherwise null. */
+    juce::FileChooserDialogBox* dialogBox() const noexcept;
+    PlacesBrowser* browser() const noexcept;
+
+private:
+    class Dialog;
+
+    void finished (juce::Array<juce::File> chosen);
+
+    const juce::String title, patterns;
+    const juce::File start;
+    std::function<void (const FilePicker&)> onDone;
+    juce::Array<juce::File> results;
+    std::shared_ptr<Dialog> dialog;
+
+    JUCE_DECLARE_NON_COPYABLE (FilePicker)
+};
+} // namespace sorvane
