@@ -1,6 +1,5 @@
 #include "StandaloneWindow.h"
 
-#include "editor/FilePicker.h"
 #include "editor/SkinnedAlert.h"
 #include "platform/AppDataFolder.h"
 #include "platform/FileGuards.h"
@@ -20,8 +19,6 @@ enum MenuItem
     resetToDefault
 };
 } // namespace
-
-StandaloneWindow::~StandaloneWindow() = default;
 
 void StandaloneWindow::closeButtonPressed()
 {

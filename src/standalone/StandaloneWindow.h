@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FilePicker.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -11,8 +13,6 @@
 
 namespace sorvane
 {
-class FilePicker;
-
 /** The framework's Standalone window, with two changes. Its close button asks the application to quit, as the system
     does, so that the settings are saved, and a save that fails is said, while the window is still there. And the
     options menu's "Save current state..." and "Load a saved state..." write and read the state file through the
@@ -23,7 +23,6 @@ class StandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
     using juce::StandaloneFilterWindow::StandaloneFilterWindow;
-    ~StandaloneWindow() override;
 
     void closeButtonPressed() override;
 

@@ -11,6 +11,7 @@
 #include "HostEditorWindow.h"
 #include "HostStates.h"
 #include "LockingHost.h"
+#include "PreparedInstance.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -97,15 +98,9 @@ TEST (HostFlood, ProgramChangesFromAControllerNeverKeepTheHostsLoopWaiting)
 
     const auto seconds = floodSeconds();
     juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
-    juce::OwnedArray<juce::PluginDescription> found;
-    formats.getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
-    ASSERT_EQ (found.size(), 1);
     juce::String error;
-    auto instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
+    auto instance = torvikhost::preparedInstance (formats, error);
     ASSERT_NE (instance, nullptr) << error;
-    instance->enableAllBuses();
-    instance->prepareToPlay (48000.0, 512);
     const auto numPrograms = instance->getNumPrograms();
     ASSERT_GT (numPrograms, 1);
 

@@ -12,6 +12,8 @@
 // (tools/host-test/host-lock-soak.sh runs it over several seeds).
 
 #include "HostStates.h"
+#include "LockingHost.h"
+#include "PreparedInstance.h"
 #include "StallWatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,6 +36,7 @@
 namespace
 {
 using torvikhost::hostStateWith;
+using torvikhost::LockingHost;
 using torvikhost::pluginXml;
 using torvikhost::StallWatch;
 
@@ -42,45 +45,6 @@ int environmentNumber (const char* name, int fallback)
     const auto* text = std::getenv (name);
     return text != nullptr && *text != 0 ? std::atoi (text) : fallback;
 }
-
-/** The host's own lock, taken in every callback the plug-in's instance makes to the host, as a host guarding its
-    model of the plug-in would. */
-class LockingHost : public juce::AudioProcessorListener, public juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit LockingHost (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
-    {
-        instance.addListener (this);
-        for (auto* parameter : instance.getParameters())
-            parameter->addListener (this);
-    }
-
-    ~LockingHost() override
-    {
-        for (auto* parameter : instance.getParameters())
-            parameter->removeListener (this);
-        instance.removeListener (this);
-    }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { enter(); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { enter(); }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { enter(); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { enter(); }
-    void parameterValueChanged (int, float) override { enter(); }
-    void parameterGestureChanged (int, bool) override { enter(); }
-
-    std::recursive_mutex lock;
-    std::atomic<std::uint64_t> callbacks { 0 };
-
-private:
-    void enter()
-    {
-        const std::lock_guard<std::recursive_mutex> held (lock);
-        ++callbacks;
-    }
-
-    juce::AudioPluginInstance& instance;
-};
 
 /** The controllers the project has learnt, and the parameters they move. */
 struct LearntController
@@ -108,15 +72,9 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
     RecordProperty ("seed", (int) seed);
 
     juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
-    juce::OwnedArray<juce::PluginDescription> found;
-    formats.getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
-    ASSERT_EQ (found.size(), 1);
     juce::String error;
-    auto instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
+    auto instance = torvikhost::preparedInstance (formats, error);
     ASSERT_NE (instance, nullptr) << error;
-    instance->enableAllBuses();
-    instance->prepareToPlay (48000.0, 512);
 
     // A project that has learnt four controllers, restored before the run.
     {
