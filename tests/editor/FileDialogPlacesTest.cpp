@@ -115,10 +115,14 @@ void openEveryDialog (const juce::File& desktop)
         ASSERT_GE (shown.size(), 3);
         EXPECT_EQ (juce::StringArray (shown.begin(), 3), names);
 
-        // Cancelled: the completion runs with nothing chosen and the dialog is gone.
+        // Cancelled: the completion runs with nothing chosen and the dialog is gone. The completion comes through the
+        // message queue after the modal state ends; until it has run, the dialog and the completion's hold on its
+        // picker are still there.
         box->exitModalState (0);
-        torvik::testing::pumpUntil ([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        torvik::testing::pumpUntil (
+            [&] { return juce::Component::getCurrentlyModalComponent() == nullptr && picker->dialogBox() == nullptr; });
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_EQ (picker->dialogBox(), nullptr);
     }
 }
 
