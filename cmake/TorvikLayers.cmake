@@ -39,7 +39,9 @@ function(torvik_add_layer folder)
         POSITION_INDEPENDENT_CODE TRUE
         VISIBILITY_INLINES_HIDDEN TRUE
         C_VISIBILITY_PRESET hidden
-        CXX_VISIBILITY_PRESET hidden)
+        CXX_VISIBILITY_PRESET hidden
+        UNITY_BUILD ON
+        UNITY_BUILD_BATCH_SIZE 8)
     # No code here reads errno after a maths call: without it the compiler may inline sqrt and friends as single
     # instructions. Results are the same bits; only errno is no longer set.
     target_compile_options(${target} PRIVATE -fno-math-errno)

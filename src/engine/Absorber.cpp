@@ -1,6 +1,7 @@
 #include "engine/Absorber.h"
 
 #include "engine/Lanes.h"
+#include "engine/Pi.h"
 #include "engine/Sanitise.h"
 #include "engine/SilentPaths.h"
 
@@ -13,7 +14,6 @@ namespace sorvane::engine
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double narrowWidth = 1.0 / 24.0;
 constexpr double wideWidth = 1.0;
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/Moonbounce.h"
 
+#include "engine/Pi.h"
 #include "engine/Sanitise.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@ namespace sorvane::engine
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-
 int clampedTime (int time) noexcept
 {
     return std::clamp (time, 0, static_cast<int> (moonbounceLengths.size()) - 1);

@@ -1,5 +1,6 @@
 #include "engine/NoiseCloud.h"
 
+#include "engine/Pi.h"
 #include "engine/Sanitise.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@
 
 namespace sorvane::engine
 {
-namespace
-{
-constexpr double twoPi = 6.283185307179586;
-} // namespace
-
 void NoiseCloud::prepare (double rate) noexcept
 {
     sampleRate = safeRate (rate);

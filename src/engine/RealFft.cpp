@@ -2,6 +2,7 @@
 
 #include "engine/CpuPaths.h"
 #include "engine/Lanes.h"
+#include "engine/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace sorvane::engine
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 /** The complex transform of re + i im in place (M points, bit-reversed order in, natural order out). The first
     three stages go point by point; from the fourth on, eight butterflies of a group run side by side. Float8 is one
     register in the AVX2 build and two in the baseline one, with the same bits. */

@@ -2,6 +2,7 @@
 
 #include "engine/CpuPaths.h"
 #include "engine/EngineFunctions.h"
+#include "engine/Pi.h"
 #include "engine/Sanitise.h"
 #include "engine/SineFloat.h"
 #include "engine/Tanh.h"
@@ -16,7 +17,6 @@ namespace sorvane::engine
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr double ln10 = 2.302585092994045684;
 
 using namespace reverbTables;

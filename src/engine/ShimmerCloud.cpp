@@ -1,5 +1,6 @@
 #include "engine/ShimmerCloud.h"
 
+#include "engine/Pi.h"
 #include "engine/Sanitise.h"
 #include "engine/SilentPaths.h"
 
@@ -10,8 +11,6 @@ namespace sorvane::engine
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 /** Wraps a sample index into a power-of-two ring with a remainder, whatever its sign or size. */
 inline int wrapIndex (long long index, int size, int mask) noexcept
 {

@@ -1,5 +1,6 @@
 #include "engine/Space.h"
 
+#include "engine/Pi.h"
 #include "engine/Sanitise.h"
 #include "engine/SilentPaths.h"
 
@@ -10,8 +11,6 @@ namespace sorvane::engine
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 float softClip (float v) noexcept
 {
     const auto a = std::abs (v);

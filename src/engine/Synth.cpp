@@ -1,5 +1,6 @@
 #include "engine/Synth.h"
 
+#include "engine/Pi.h"
 #include "engine/SilentPaths.h"
 #include "engine/SineFloat.h"
 #include "engine/VoiceFronts.h"
@@ -119,7 +120,7 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
     }
 
     const auto rate = (float) sampleRate;
-    constexpr auto twoPi = 6.28318530717958647692f;
+    constexpr auto twoPiFloat = static_cast<float> (twoPi);
     constexpr auto stretch = FilterLanes::stretch;
 
     // The voicing ramps as one array of floats, its increments laid out as its fields are, so that the per-sample
@@ -153,8 +154,8 @@ void Synth::render (juce::AudioBuffer<float>& buffer, int start, int count, cons
             auto& ramped = stretchVoicings[(size_t) j];
             std::memcpy (static_cast<void*> (&ramped), fields.data(), sizeof ramped);
 
-            const auto driftLfo = sinFloat (twoPi * driftPhase);
-            const auto swellLfo = sinFloat (twoPi * swellPhase);
+            const auto driftLfo = sinFloat (twoPiFloat * driftPhase);
+            const auto swellLfo = sinFloat (twoPiFloat * swellPhase);
             bendSmoothed += (bendTarget * bendRange - bendSmoothed) * bendCoef;
 
             auto& context = stretchContexts[(size_t) j];

@@ -17,9 +17,9 @@ std::array<float, maxHarmonic + 1> harmonicAmplitudes (int wave, float x)
 {
     std::array<float, maxHarmonic + 1> amp {};
     const auto a = 1.0f - x;
-    const auto gauss = [] (float n, float centre, float width)
+    const auto gauss = [] (float n, float centre, float spread)
     {
-        const auto d = (n - centre) / width;
+        const auto d = (n - centre) / spread;
         return std::exp (-0.5f * d * d);
     };
 

@@ -1,6 +1,7 @@
 #include "engine/WeekPosition.h"
 
 #include "engine/EngineFunctions.h"
+#include "engine/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@ namespace sorvane::engine
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 double fraction (double x) noexcept
 {
     const auto f = x - std::floor (x);

@@ -12,8 +12,6 @@ namespace mirrow::skin
 {
 namespace
 {
-const juce::Colour black { 0xff000000 };
-const juce::Colour white { 0xffffffff };
 
 bool isOn (const juce::Button& button)
 {

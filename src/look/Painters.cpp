@@ -28,8 +28,6 @@ juce::Path rounded (juce::Rectangle<float> r, float corner)
     return p;
 }
 
-const juce::Colour black { 0xff000000 };
-const juce::Colour white { 0xffffffff };
 
 void fillCircle (juce::Graphics& g, juce::Point<float> c, float diameter)
 {

@@ -6,6 +6,11 @@
 
 namespace mirrow::skin
 {
+/** Opaque black and white, which the painters shade and light with. Defined here once: the files that paint are
+    compiled several to a unit. */
+inline const juce::Colour black { 0xff000000 };
+inline const juce::Colour white { 0xffffffff };
+
 /** colour with an alpha given as a fraction, rounded to 0..255 (out-of-range fractions are clamped). */
 juce::Colour withAlpha (juce::Colour colour, float alpha);
 

@@ -64,15 +64,15 @@ juce::Colour withContrast (juce::Colour ink, std::span<const juce::Colour> backg
         return search ([&] (float t) { return opaque.withAlpha (alpha + (1.0f - alpha) * t); });
     }
 
-    const juce::Colour white (0xffffffff), black (0xff000000);
-    auto towards = contrastOver (white, backgrounds) >= contrastOver (black, backgrounds) ? white : black;
+    const juce::Colour lightest (0xffffffff), darkest (0xff000000);
+    auto towards = contrastOver (lightest, backgrounds) >= contrastOver (darkest, backgrounds) ? lightest : darkest;
     // An ink on the far side of the backgrounds from that end would pass through them on the way: it goes the
     // other way when that end is enough.
     const auto inkLuminance = relativeLuminance (opaque);
     auto passesThrough = false;
     for (auto background : backgrounds)
-        passesThrough = passesThrough || ((towards == white) != (inkLuminance >= relativeLuminance (background)));
-    const auto other = towards == white ? black : white;
+        passesThrough = passesThrough || ((towards == lightest) != (inkLuminance >= relativeLuminance (background)));
+    const auto other = towards == lightest ? darkest : lightest;
     if (passesThrough && contrastOver (other, backgrounds) >= ratio)
         towards = other;
     if (contrastOver (towards, backgrounds) < ratio)

@@ -11,8 +11,6 @@ namespace sorvane
 {
 namespace
 {
-const juce::String presetExtension (".torvikpreset");
-
 /** A hidden file in a presets folder that a migration made, naming (one a line) the old presets whose copies have
     not been made yet; gone once every copy is made. */
 const juce::String unfinishedCopyName (".migration-unfinished");

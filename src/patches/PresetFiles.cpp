@@ -13,7 +13,6 @@ namespace sorvane
 {
 namespace
 {
-const juce::String presetExtension (".torvikpreset");
 constexpr float noiseCeiling = 0.4f;
 constexpr int fileBarChoices = 6;
 

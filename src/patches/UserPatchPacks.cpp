@@ -12,8 +12,6 @@ namespace sorvane
 {
 namespace
 {
-const juce::String presetExtension (".torvikpreset");
-
 bool isSlotPreset (const juce::File& file)
 {
     return file.getFileNameWithoutExtension().startsWith ("slot-");

@@ -13,6 +13,9 @@
 
 namespace sorvane
 {
+/** The extension of a user patch's file in the presets folder and in a pack. */
+inline const juce::String presetExtension { ".torvikpreset" };
+
 /** The product's patch library: the presets folder, the preset file, patch JSON, the factory banks. Static members
     only. Everything that touches files or the parameter tree runs on the message thread. */
 class UserPatches

@@ -2,6 +2,7 @@
 
 #include "look/Fonts.h"
 #include "look/LabelStyles.h"
+#include "look/Painters.h"
 #include "platform/Skin.h"
 
 #include <cmath>
@@ -10,8 +11,8 @@ namespace sorvane
 {
 namespace
 {
-const juce::Colour black { 0xff000000 };
-const juce::Colour white { 0xffffffff };
+using mirrow::skin::black;
+using mirrow::skin::white;
 } // namespace
 
 ChromeFader::ChromeFader() : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox)

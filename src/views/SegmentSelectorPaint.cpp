@@ -12,8 +12,8 @@ namespace sorvane
 {
 namespace
 {
-const juce::Colour black { 0xff000000 };
-const juce::Colour white { 0xffffffff };
+using mirrow::skin::black;
+using mirrow::skin::white;
 
 float smoothstep (float t)
 {
