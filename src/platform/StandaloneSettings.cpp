@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,14 +18,45 @@ namespace sorvane::standalone
 {
 namespace
 {
-/** An element as the framework's settings file keeps it as a value: single-line text. */
-juce::String valueOf (const juce::XmlElement& element)
+/** Whether the framework's single-line writer can write element. It writes an element that follows text as though
+    its lines were indented and broken, and reads the line break it was given for that, which for a single line is a
+    null pointer: an element after text with children or attributes crashes it. No settings file holds text beside
+    elements, so any element after text is refused. Walked with a stack of its own, as deep as the element is. */
+bool writableOnOneLine (const juce::XmlElement& element)
 {
+    std::vector<const juce::XmlElement*> toVisit { &element };
+    while (! toVisit.empty())
+    {
+        const auto* parent = toVisit.back();
+        toVisit.pop_back();
+        auto afterText = false;
+        for (const auto* child = parent->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        {
+            if (child->isTextElement())
+            {
+                afterText = true;
+                continue;
+            }
+            if (afterText)
+                return false;
+            toVisit.push_back (child);
+        }
+    }
+    return true;
+}
+
+/** An element as the framework's settings file keeps it as a value: single-line text; nothing for an element its
+    writer cannot write on one line. */
+std::optional<juce::String> valueOf (const juce::XmlElement& element)
+{
+    if (! writableOnOneLine (element))
+        return std::nullopt;
     return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
-/** A value as the framework's settings file reads it: the first child element as single-line text, else "val". */
-juce::String valueText (const juce::XmlElement& entry)
+/** A value as the framework's settings file reads it: the first child element as single-line text, else "val".
+    Nothing for a child element that cannot be written on one line. */
+std::optional<juce::String> valueText (const juce::XmlElement& entry)
 {
     if (const auto* child = entry.getFirstChildElement())
         return valueOf (*child);
@@ -127,7 +160,10 @@ SettingsRead readSettingsText (const juce::String& text)
         if (name.isEmpty())
             continue;
 
-        const auto value = valueText (*entry);
+        const auto entryValue = valueText (*entry);
+        if (! entryValue.has_value())
+            return refused (damagedValueSentence (name));
+        const auto& value = *entryValue;
         if (name == filterStateName)
         {
             if (value.isNotEmpty() && ! base64BlockSize (value).has_value())
@@ -187,7 +223,7 @@ juce::String settingsText (const juce::StringPairArray& values)
         if (looksLikeXml (texts[i]))
         {
             if (auto read = readXml (texts[i], maximumSettingsDepth);
-                read.root != nullptr && valueOf (*read.root) == texts[i])
+                read.root != nullptr && valueOf (*read.root) == std::optional<juce::String> (texts[i]))
             {
                 entry->addChildElement (read.root.release());
                 continue;

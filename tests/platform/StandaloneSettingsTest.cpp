@@ -174,6 +174,16 @@ TEST (StandaloneSettings, TextsTheFrameworkCannotReadSafelyAreRefusedWithASenten
         { "a megabyte of references in one value",
           settingsWith (valueEntry ("lastStateFile", juce::String::repeatedString ("&amp;", 250000))), "references" },
         { "references spread over many values", settingsWith (spreadReferences.joinIntoString ({})), "references" },
+        // The framework's single-line writer, which gives the value its text, crashed on these.
+        { "a device setup with an element after text that holds an element",
+          settingsWith ("<VALUE name=\"audioSetup\"><a>text<b><c/></b></a></VALUE>"), "audio and MIDI" },
+        { "a device setup with an element after text that holds long attributes",
+          settingsWith ("<VALUE name=\"audioSetup\"><a>text<b one=\"" + juce::String::repeatedString ("x", 80)
+                        + "\" two=\"y\"/></a></VALUE>"),
+          "audio and MIDI" },
+        { "another entry with an element after text deep inside",
+          settingsWith ("<VALUE name=\"lastStateFile\"><a><a>text<a><a/></a></a></a></VALUE>"),
+          "\"lastStateFile\"" },
     };
     for (const auto& c : cases)
     {
