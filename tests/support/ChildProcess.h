@@ -171,13 +171,9 @@ struct ChildOutcome
     std::string failure;   ///< for a child that did not finish: how it ended
 };
 
-/** Runs body in a forked child under limits and hands back the text it returns. The child writes the text into a
-    pipe and leaves with _exit, so nothing of the parent's is torn down twice; changes it makes in memory stay in the
-    child. Only the calling thread lives on in the child, so body should touch files and plain data, not the message
-    loop or a window on the screen. A child still running after timeoutSeconds (one that waits on a lock another
-    thread held at the fork) is killed instead of holding the test for ever. */
-inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<juce::String()>& body,
-                                int timeoutSeconds = 60)
+/** One forked child running body; see runInChild. */
+inline ChildOutcome runInChildOnce (const ChildLimits& limits, const std::function<juce::String()>& body,
+                                    int timeoutSeconds, bool& timedOut)
 {
     ChildOutcome outcome;
     int ends[2];
@@ -219,8 +215,32 @@ inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<j
 
     ::close (ends[1]);
     const auto end = awaitChild (pid, { { ends[0], &outcome.text } }, timeoutSeconds);
+    timedOut = end.timedOut;
     outcome.finished = ! end.timedOut && end.exitCode() == 0;
     outcome.failure = end.describe (timeoutSeconds);
+    return outcome;
+}
+
+/** Runs body in a forked child under limits and hands back the text it returns. The child writes the text into a
+    pipe and leaves with _exit, so nothing of the parent's is torn down twice; changes it makes in memory stay in the
+    child. Only the calling thread lives on in the child, so body should touch files and plain data, not the message
+    loop or a window on the screen.
+    A child still running after timeoutSeconds is killed instead of holding the test for ever, and the body is run
+    once more in a new child, twice at most. A lock another thread held at the fork stays held in the child for good
+    (the sanitizers' allocators, unlike the C library's, are not made safe for a fork, and the framework's timer thread
+    allocates whenever it posts): that wait is the fork's, and a later fork meets it no more. A body that hangs by
+    itself hangs each time, and still fails. */
+inline ChildOutcome runInChild (const ChildLimits& limits, const std::function<juce::String()>& body,
+                                int timeoutSeconds = 60)
+{
+    ChildOutcome outcome;
+    for (int run = 0; run < 3; ++run)
+    {
+        auto timedOut = false;
+        outcome = runInChildOnce (limits, body, timeoutSeconds, timedOut);
+        if (! timedOut)
+            break;
+    }
     return outcome;
 }
 
