@@ -17,8 +17,11 @@ function(torvik_host_juce)
             juce::juce_audio_processors
             juce::juce_audio_formats
         PUBLIC
-            PkgConfig::TORVIK_CODECS
-            juce::juce_recommended_config_flags)
+            PkgConfig::TORVIK_CODECS)
+    # The host's copy is compiled at -O1, in every build: it loads the plug-in, calls it and waits on it, and spends
+    # little time of its own, where -O3 took its compile half as long again.
+    target_compile_options(torvik_host_juce PRIVATE -O1)
+    torvik_sanitize_framework(torvik_host_juce)
     target_compile_definitions(torvik_host_juce PUBLIC
         JUCE_PLUGINHOST_VST3=1
         JUCE_PLUGINHOST_LV2=${lv2}

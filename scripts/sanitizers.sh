@@ -60,7 +60,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressi
 # as ctest runs them, it spent most of its time starting, connecting to the screen and checking for leaks. What is left
 # out here runs in the release build's pass, which runs everything:
 # - The listening test of all factory sounds renders minutes of audio per patch: instrumented it runs past ten
-#   minutes, and its paths are those of the hostile render test, which runs here.
+#   minutes, and its paths are those of the hostile render test, which runs here. So, for the same reason, do three
+#   tests that render long passages to compare their sound: every passage silenced and played again, a long scene
+#   rendered with and without the silence shortcuts, and each note's pitch at every rate. On two cores they took a
+#   third of this pass (six and a half minutes of seventeen); the silencing, the shortcuts and every rate are still
+#   rendered here by their shorter tests and the hostile render test.
 # - The at-rest paint count checks which components the release build repaints while nothing moves; instrumented,
 #   one of its pages once saw the whole window repainted late in a long run, which says nothing about memory.
 # - The painted-contrast checks render whole pages at four times their size to measure pixels, and the overlay and
@@ -73,6 +77,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressi
 # a window leaves some 27 KB allocated inside the X libraries at exit, unloaded by then and so unnamed in the report:
 # they run in a pass of their own without the leak check.
 slow='FactorySounds.EverySoundIsAudibleCleanAndItsOwn:*EditorAtRest.*:ContentPaintedContrast.*:Overlays.*:MenuPlaces.*:LargestState.*'
+slow+=':SilencingForgetsNotes.EveryPassageEndsInSilenceOnceEverythingIsUp:SilentPaths.ASceneWithLongSilences*'
+slow+=':RenderBlock.TheFundamentalHasTheNotesPitchAtEveryRate'
 bare='FrameTimer.*:HeldKeyboard.*:Mixer.TheStarsStep*:MenuAndDialogLook.Dialogs*'
 bash scripts/run-shards.sh AddressSanitizer build-asan/tests/torvik_tests $((jobs * 3)) "$jobs" "-$slow:$bare"
 ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1" \
