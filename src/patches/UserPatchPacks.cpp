@@ -1,5 +1,6 @@
 #include "patches/UserPatches.h"
 
+#include "platform/MakeFolder.h"
 #include "platform/SafeWrite.h"
 #include "patches/PackFile.h"
 #include "patches/PackInstall.h"
@@ -186,8 +187,9 @@ juce::File UserPatches::installPack (const juce::File& file, Tree& tree, int& co
         return {};
     }
 
+    // Made level by level: the message thread may be making the product's folder at the same moment.
     const auto presetsFolder = folder();
-    presetsFolder.createDirectory();
+    platform::makeFolder (presetsFolder);
 
     // The bytes the framework's own file writer gives, through a write that never leaves a cut-off file in place.
     // They reach the disk all together, by the install's one sync before the pack's folder takes its place.

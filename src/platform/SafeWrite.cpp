@@ -1,6 +1,7 @@
 #include "platform/SafeWrite.h"
 
 #include "platform/LeftoverWrites.h"
+#include "platform/MakeFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -199,7 +200,7 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
     {
         if (folder.exists())
             return writeFaultSentence (ENOTDIR);
-        if (const auto made = folder.createDirectory(); made.failed())
+        if (platform::makeFolder (folder) != 0)
         {
             const auto parentWritable = folder.getParentDirectory().hasWriteAccess();
             return parentWritable ? "The folder " + folder.getFullPathName() + " could not be made."

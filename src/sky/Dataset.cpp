@@ -3,6 +3,7 @@
 #include "platform/AppDataFolder.h"
 #include "platform/FileGuards.h"
 #include "platform/JsonReader.h"
+#include "platform/MakeFolder.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextFromBytes.h"
 #include "sky/Calendar.h"
@@ -280,7 +281,7 @@ juce::File installDataset (const juce::File& datasetsFolder, const juce::File& s
         return juce::File();
     };
 
-    if (! datasetsFolder.createDirectory().wasOk() || ! datasetsFolder.isDirectory())
+    if (sorvane::platform::makeFolder (datasetsFolder) != 0)
         return refuse ("Could not make the datasets folder at " + datasetsFolder.getFullPathName() + ".");
 
     const auto name = installName (check);
