@@ -2,6 +2,7 @@
 
 #include "editor/OpenInBrowser.h"
 #include "platform/AppDataFolder.h"
+#include "platform/MakeFolder.h"
 #include "platform/Skin.h"
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
@@ -111,7 +112,7 @@ void SorvaneContent::handleFileMenu (int id)
     case presetsFolderId:
     {
         const auto folder = UserPatches::folder();
-        folder.createDirectory();
+        platform::makeFolder (folder);
         desktop.revealFolder (folder);
         return;
     }

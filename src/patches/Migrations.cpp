@@ -1,6 +1,7 @@
 #include "patches/UserPatches.h"
 
 #include "platform/FileGuards.h"
+#include "platform/MakeFolder.h"
 #include "platform/SafeWrite.h"
 #include "platform/TextFromBytes.h"
 #include "patches/SafeNames.h"
@@ -214,7 +215,7 @@ int UserPatches::copyOldPresets (const juce::File& oldFolder, const juce::File& 
     juce::StringArray names;
     for (const auto& entry : juce::RangedDirectoryIterator (oldFolder, false, wildcard, juce::File::findFiles))
         names.add (entry.getFile().getFileName());
-    if (names.isEmpty() || ! newFolder.createDirectory())
+    if (names.isEmpty() || platform::makeFolder (newFolder) != 0)
         return 0;
 
     // Noted before the first copy, so that copies a full disk refused (or a start that ended part-way) are made at a
@@ -252,7 +253,7 @@ int UserPatches::migrateSlots (const std::function<bool (const juce::String&)>& 
         {
             // Superseded slots keep their own names; an earlier one of the same name stays beside them.
             const auto superseded = presets.getChildFile ("Superseded");
-            if (superseded.createDirectory())
+            if (platform::makeFolder (superseded) == 0)
                 if (const auto target = firstFree (superseded.getChildFile (slot.getFileName()), slot.getFileNameWithoutExtension()); target != juce::File())
                     slot.moveFileTo (target);
         }
