@@ -1,5 +1,6 @@
 #include "patches/UserPatches.h"
 #include "support/PatchTree.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,12 @@ protected:
 
     juce::File write (const juce::String& name, const juce::String& text)
     {
-        scratch.createDirectory();
         auto file = scratch.getChildFile (name);
         file.replaceWithText (text);
         return file;
     }
 
-    juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("patch-json-test");
+    juce::File scratch = test::freshScratchFolder ("patch-json-test");
     testing::PatchTree tree;
 };
 

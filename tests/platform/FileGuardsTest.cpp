@@ -1,6 +1,7 @@
 #include "platform/FileGuards.h"
 #include "patches/UserPatches.h"
 #include "support/PatchTree.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ namespace
 {
 juce::File scratch (const juce::String& name, const char* bytes)
 {
-    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvik-guards").getChildFile (name);
-    file.getParentDirectory().createDirectory();
+    static const auto folder = test::freshScratchFolder ("torvik-guards");
+    auto file = folder.getChildFile (name);
     file.replaceWithData (bytes, std::strlen (bytes));
     return file;
 }
@@ -24,10 +25,7 @@ juce::File scratch (const juce::String& name, const char* bytes)
 /** A fresh folder for the readSmallFile cases, emptied first. */
 juce::File guardFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvik-guards-kinds");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
+    return test::freshScratchFolder ("torvik-guards-kinds");
 }
 
 TEST (FileGuards, ReadSmallFileTakesOnlyRegularFilesWithinTheLimit)

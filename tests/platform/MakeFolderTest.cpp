@@ -2,6 +2,7 @@
 // the product's folder while the file worker makes the presets folder inside it.
 
 #include "platform/MakeFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ using sorvane::platform::makeFolder;
 /** A fresh, empty folder for these cases. */
 juce::File makeFolderScratch()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvik-make-folder");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
+    return sorvane::test::freshScratchFolder ("torvik-make-folder");
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/SafeWrite.h"
 #include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,8 @@ class SafeWrite : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // One folder a process: the suite's tests may run at once in processes of their own.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("safe-write-test-" + juce::String ((int) ::getpid()));
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
+        folder = test::freshScratchFolder ("safe-write-test");
+        ASSERT_TRUE (folder.isDirectory());
         // A child that gives up root must still reach the folder.
         ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
     }

@@ -3,6 +3,7 @@
 #include "support/ChildProcess.h"
 #include "support/FrameworkSettings.h"
 #include "support/PumpUntil.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,8 @@ class StandaloneSettingsFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // One folder a process: the suite's tests may run at once in processes of their own.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("standalone-settings-file-" + juce::String ((int)::getpid()));
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
+        folder = test::freshScratchFolder ("standalone-settings-file");
+        ASSERT_TRUE (folder.isDirectory());
         // A child that gives up root must still reach the folder.
         ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
     }

@@ -1,5 +1,6 @@
 #include "platform/StandaloneSettings.h"
 #include "support/HostileFiles.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,11 +109,7 @@ juce::String escapedXml (const juce::String& xml)
 /** A fresh, empty folder for the file cases. */
 juce::File standaloneScratch()
 {
-    auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvik-standalone-settings");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
+    return test::freshScratchFolder ("torvik-standalone-settings");
 }
 
 /** settingsFileProblem, which fails the test when it does not finish (a named pipe opened and waited on). */
