@@ -312,25 +312,38 @@ protected:
     }
 };
 
-TEST_F (FileWriters, AFailedWriteLeavesTheFilesAsTheyWereAndSaysWhyNeverThatItWorked)
+// One test a fault: each writer runs in a child of its own, so a fault's cases take a while, and the shards share
+// them out.
+class FileWritersUnderAFault : public FileWriters, public ::testing::WithParamInterface<Fault>
 {
-    for (const auto fault : { Fault::shortWrite, Fault::failedWrite, Fault::readOnlyFolder, Fault::unreadableTarget })
+};
+
+TEST_P (FileWritersUnderAFault, AFailedWriteLeavesTheFilesAsTheyWereAndSaysWhyNeverThatItWorked)
+{
+    const auto fault = GetParam();
+    for (auto& writer : writers())
     {
-        for (auto& writer : writers())
-        {
-            if (fault == Fault::unreadableTarget && ! writer.readsFirst)
-                continue;
-            const char* const faultNames[] { "a short write", "a failed write", "a read-only folder",
-                                             "an unreadable file" };
-            SCOPED_TRACE (std::string (writer.name) + ", " + faultNames[(int) fault]);
-            check (writer, fault);
-            TearDown();
-            test::clearSettingFiles();
-            SetUp();
-            messages.clear();
-        }
+        if (fault == Fault::unreadableTarget && ! writer.readsFirst)
+            continue;
+        SCOPED_TRACE (writer.name);
+        check (writer, fault);
+        TearDown();
+        test::clearSettingFiles();
+        SetUp();
+        messages.clear();
     }
 }
+
+std::string faultName (const ::testing::TestParamInfo<Fault>& info)
+{
+    const char* const names[] { "AShortWrite", "AFailedWrite", "AReadOnlyFolder", "AnUnreadableFile" };
+    return names[(int) info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P (Faults, FileWritersUnderAFault,
+                          ::testing::Values (Fault::shortWrite, Fault::failedWrite, Fault::readOnlyFolder,
+                                             Fault::unreadableTarget),
+                          faultName);
 
 TEST_F (FileWriters, EveryWriterWritesWhenNothingStandsInTheWay)
 {
