@@ -8,12 +8,12 @@ namespace sorvane
 class FilePicker::Dialog : public std::enable_shared_from_this<Dialog>
 {
 public:
-    Dialog (FilePicker& owner, int flags)
-        : owner (owner),
-          filter ((flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? owner.patterns : juce::String(),
+    Dialog (FilePicker& picker, int flags)
+        : owner (picker),
+          filter ((flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? picker.patterns : juce::String(),
                   (flags & juce::FileBrowserComponent::canSelectDirectories) != 0 ? "*" : juce::String(), {}),
-          browser (flags, owner.start, &filter),
-          box (owner.title, {}, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
+          browser (flags, picker.start, &filter),
+          box (picker.title, {}, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
                browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
     {
     }
@@ -53,8 +53,10 @@ private:
     juce::FileChooserDialogBox box;
 };
 
-FilePicker::FilePicker (const juce::String& title, const juce::File& start, const juce::String& patterns)
-    : title (title), patterns (patterns.containsNonWhitespaceChars() ? patterns : juce::String ("*")), start (start)
+FilePicker::FilePicker (const juce::String& dialogTitle, const juce::File& startFolder, const juce::String& filePatterns)
+    : title (dialogTitle),
+      patterns (filePatterns.containsNonWhitespaceChars() ? filePatterns : juce::String ("*")),
+      start (startFolder)
 {
 }
 

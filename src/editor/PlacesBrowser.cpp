@@ -4,8 +4,8 @@
 
 namespace sorvane
 {
-PlacesBrowser::PlacesBrowser (int flags, const juce::File& start, const juce::FileFilter* filter)
-    : juce::FileBrowserComponent (flags, start, filter, nullptr)
+PlacesBrowser::PlacesBrowser (int browserFlags, const juce::File& start, const juce::FileFilter* filter)
+    : juce::FileBrowserComponent (browserFlags, start, filter, nullptr)
 {
     userPlaces (placeNames, placePaths);
     // The framework's constructor filled the list with its own places: it is filled again with these.

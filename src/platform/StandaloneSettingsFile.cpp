@@ -16,7 +16,7 @@ juce::String SettingsFile::load()
 {
     auto read = readSettingsFile (file, maximumBytes);
     {
-        const juce::ScopedLock lock (getLock());
+        const juce::ScopedLock held (getLock());
         getAllProperties() = std::move (read.values);
     }
     needsWriting.store (false);
@@ -31,7 +31,7 @@ juce::String SettingsFile::save()
     needsWriting.store (false);
     juce::StringPairArray values;
     {
-        const juce::ScopedLock lock (getLock());
+        const juce::ScopedLock held (getLock());
         values = getAllProperties();
     }
 

@@ -67,7 +67,7 @@ void StandaloneWindow::menuChosen (int item)
         handleMenuResult (item);
 }
 
-void StandaloneWindow::chooseStateFile (const juce::String& title, int flags,
+void StandaloneWindow::chooseStateFile (const juce::String& title, int browserFlags,
                                         std::function<void (const juce::File&)> chosen)
 {
     auto* settings = pluginHolder->settings.get();
@@ -76,7 +76,7 @@ void StandaloneWindow::chooseStateFile (const juce::String& title, int flags,
         start = platform::specialLocation (juce::File::userDocumentsDirectory);
 
     stateFilePicker = std::make_unique<FilePicker> (title, start, juce::StandalonePluginHolder::getFilePatterns ({}));
-    stateFilePicker->launchAsync (flags,
+    stateFilePicker->launchAsync (browserFlags,
                                   [safe = juce::Component::SafePointer<StandaloneWindow> (this),
                                    chosen] (const FilePicker& picker)
                                   {
