@@ -42,14 +42,14 @@ std::optional<std::uint64_t> processStartTime (pid_t id)
     line[length] = 0;
 
     // The command's name (field 2) is in brackets and may hold blanks and brackets: the fields after it count from
-    // its last closing bracket.
+    // its last closing bracket. A blank follows the bracket, so the fields are taken from the first one after it.
     const std::string text (line, (size_t)length);
     const auto close = text.rfind (')');
     if (close == std::string::npos)
         return std::nullopt;
-    const auto fields = juce::StringArray::fromTokens (juce::String (text.substr (close + 1)), " ", "");
+    const auto fields = juce::StringArray::fromTokens (juce::String (text.substr (close + 1)).trim(), " ", "");
     constexpr int startField = 22 - 3; // field 3 is the first after the bracket
-    if (fields.size() <= startField || !fields[startField].containsOnly ("0123456789"))
+    if (fields.size() <= startField || fields[startField].isEmpty() || !fields[startField].containsOnly ("0123456789"))
         return std::nullopt;
     return (std::uint64_t)fields[startField].getLargeIntValue();
 }
@@ -63,13 +63,17 @@ std::uint64_t ownStartTime()
 }
 
 /** Whether the process that wrote a file of this id and start time may still run (another user's counts too). The
-    asking process's own files are kept while it runs; one of an earlier process that had its id is not. */
+    asking process's own files are kept while it runs; one of an earlier process that had its id is not. A start of 0
+    is one the writer could not read (earlier builds read the wrong field of /proc and named every file so): such a
+    file is taken to be its writer's while a process of its id runs. */
 bool writerMayRun (pid_t id, std::uint64_t start)
 {
-    if (id == ::getpid())
-        return start == ownStartTime();
     if (::kill (id, 0) != 0 && errno != EPERM)
         return false;
+    if (start == 0)
+        return true;
+    if (id == ::getpid())
+        return start == ownStartTime();
     // The id runs: the same process only when it started when the name says. One whose start cannot be read (another
     // user's, a system that hides processes) is taken to be the writer.
     const auto running = processStartTime (id);

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <cstdint>
 
 #include <sys/stat.h>
@@ -113,6 +114,8 @@ TEST_F (Leftovers, OnlyTheSafeWritesOwnFilesWhoseWriterIsGoneAreSwept)
         {"ours, an earlier process with this one's id", hiddenNameOf (::getpid(), ownStart + 1), {}, true},
         {"ours, its writer still running", hiddenNameOf (running, runningStart), {}, false},
         {"ours, written by this process", hiddenNameOf (::getpid(), ownStart), {}, false},
+        {"ours, its writer's start unknown and its id running", hiddenNameOf (running, 0), {}, false},
+        {"ours, its writer's start unknown and its id gone", hiddenNameOf (gone, 0), {}, true},
         {"ours, just named by this process", fresh, {}, false},
         {"the older name, untouched for two hours", ".saving-00c0ffee0123",
          [this] (const juce::File& f)
@@ -193,6 +196,33 @@ TEST_F (Leftovers, AWriteSweepsItsOwnFolderSoAnExportFolderIsCleanedByTheNextExp
     EXPECT_TRUE (file (hiddenNameOf (running, runningStart)).existsAsFile());
     EXPECT_TRUE (file ("notes.txt").existsAsFile());
     EXPECT_EQ (file ("Pack.json").loadFileAsString(), "{}");
+}
+
+// The start is the process's own (field 22 of /proc/<id>/stat, in clock ticks since boot): a later process has a later
+// one, and none reads as 0, which a field read one place off (always 0 there) would give.
+TEST (LeftoverName, AProcessStartedLaterHasALaterStart)
+{
+    const auto own = processStartTime (::getpid());
+    ASSERT_TRUE (own.has_value());
+    EXPECT_GT (*own, 0u);
+
+    // Clock ticks are a hundredth of a second or less.
+    ::usleep (50 * 1000);
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        ::pause();
+        ::_exit (0);
+    }
+    ASSERT_GT (child, 0);
+    std::optional<std::uint64_t> childStart;
+    for (int i = 0; i < 1000 && !childStart.has_value(); ++i, ::usleep (1000))
+        childStart = processStartTime (child);
+    ::kill (child, SIGKILL);
+    ::waitpid (child, nullptr, 0);
+    ASSERT_TRUE (childStart.has_value());
+    EXPECT_GT (*childStart, *own);
+    EXPECT_FALSE (processStartTime (child).has_value());
 }
 
 TEST (LeftoverName, NamesItsWriterInAFixedLengthThatASweepKeepsWhileTheWriterRuns)
