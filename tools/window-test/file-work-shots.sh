@@ -40,6 +40,12 @@ with open(os.path.join(home, "Thousand.json"), "w") as f:
 EOF
 }
 
+# Whether the pack's folder is in place and no install is under way.
+pack_installed() {
+    local presets="$WL_HOME/.config/TORVIK/Presets"
+    test -d "$presets/Thousand" && ! compgen -G "$presets/.installing-*" >/dev/null
+}
+
 # Opens the file menu and runs its item n (1 = the first selectable item) with the keyboard.
 menu_item() {
     local wx wy i
@@ -72,9 +78,12 @@ choose_first_file() {
 }
 
 # Takes shots of the window until the status line shows text and the page moved between two shots in a row, for at
-# most 30 s; keeps the shot with the count as $1.png and prints the status line's contrast.
+# most 30 s; keeps the shot with the count as $1.png and prints the status line's contrast. A job that ends (the
+# command after the name succeeds) before any count showed took less than the half second after which the editor
+# shows one: that is said, and is no failure.
 watch_job() {
     local name=$1 previous="" shot tries moved=0 counted=0
+    shift
     for ((tries = 0; tries < 150; ++tries)); do
         shot="$out/.shot-$tries.png"
         wl_shot "$shot"
@@ -91,6 +100,11 @@ watch_job() {
         fi
         previous=$tries
         [ $counted = 1 ] && [ $moved = 1 ] && break
+        if [ $counted = 0 ] && "$@"; then
+            wl_log "$name: the job ended before a count was due"
+            rm -f "$out"/.shot-*.png "$out"/.status-*.png "$out"/.sky-*.png
+            return 0
+        fi
         sleep 0.2
     done
     rm -f "$out"/.shot-*.png "$out"/.status-*.png "$out"/.sky-*.png
@@ -131,15 +145,18 @@ for s in "${!WL_SKIN_NAMES[@]}"; do
     before=$(wl_shown_windows)
     menu_item 2                     # Import a patch or a pack...
     choose_first_file "$before"
-    watch_job "$skin-installing"
-    wl_wait_until 60 test -d "$WL_HOME/.config/TORVIK/Presets/Thousand" || wl_fail "the pack was not installed"
+    watch_job "$skin-installing" pack_installed
+    wl_wait_until 60 pack_installed || wl_fail "the pack was not installed"
     sleep 2
+    wl_shot "$out/$skin-installed.png"
 
     menu_item 3                     # Export your patches as a pack...
     answer_dialog                   # the manifest, as offered
     answer_dialog                   # the file, as offered
-    watch_job "$skin-exporting"
-    wl_wait_until 60 test -f "$WL_HOME/My TORVIK patches.json" || wl_log "no export found where the dialog offered it"
+    watch_job "$skin-exporting" test -f "$WL_HOME/My TORVIK patches.json"
+    wl_wait_until 60 test -f "$WL_HOME/My TORVIK patches.json" || wl_fail "no export found where the dialog offered it"
+    sleep 2
+    wl_shot "$out/$skin-exported.png"
 
     wl_stop_load
     wl_close_app 10
