@@ -12,7 +12,6 @@ namespace mirrow::skin
 {
 namespace
 {
-
 bool isOn (const juce::Button& button)
 {
     return isActive (button) || button.getToggleState();

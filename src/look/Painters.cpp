@@ -28,7 +28,6 @@ juce::Path rounded (juce::Rectangle<float> r, float corner)
     return p;
 }
 
-
 void fillCircle (juce::Graphics& g, juce::Point<float> c, float diameter)
 {
     g.fillEllipse (c.x - 0.5f * diameter, c.y - 0.5f * diameter, diameter, diameter);

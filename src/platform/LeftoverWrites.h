@@ -32,8 +32,8 @@ enum class Leftover
 /** Judges one entry. name: its name; info: its own status (lstat, a link is not followed); now: the present time.
     A name of hiddenWriteName's pattern is stale when no process of its id runs, or the one that does started at
     another time (its id was given again); the process that asks keeps its own. A start of 0 says the writer could not
-    read its own, and is kept while a process of its id runs. The older name (".saving-" and 12
-    hex digits, which said nothing of its writer) is stale once unchanged for an hour: no write takes that long. */
+    read its own, and is kept while a process of its id runs. The older name (".saving-" and 12 hex digits, which said
+    nothing of its writer) is stale once unchanged for an hour: no write takes that long. */
 Leftover judgeLeftover (const juce::String& name, bool ordinaryFile, std::time_t modified, std::time_t now);
 
 /** Removes the stale leftovers of safe writes directly in folder (not in its subfolders) and returns how many. Only

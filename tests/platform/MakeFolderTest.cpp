@@ -13,17 +13,12 @@
 namespace
 {
 using sorvane::platform::makeFolder;
-
-/** A fresh, empty folder for these cases. */
-juce::File makeFolderScratch()
-{
-    return sorvane::test::freshScratchFolder ("torvik-make-folder");
-}
+using sorvane::test::freshScratchFolder;
 } // namespace
 
 TEST (MakeFolder, MakesEveryMissingLevelAndSaysWhyWhenALevelIsAFile)
 {
-    const auto scratch = makeFolderScratch();
+    const auto scratch = freshScratchFolder ("torvik-make-folder");
     const auto deep = scratch.getChildFile ("a/b/c/d");
     EXPECT_EQ (makeFolder (deep), 0);
     EXPECT_TRUE (deep.isDirectory());
@@ -42,7 +37,7 @@ TEST (MakeFolder, TwoThreadsMakingTheSameLevelsAtOnceBothSucceed)
     // Each round, two threads make folders that share their missing levels, released together. The framework's
     // createDirectory failed for the one whose mkdir of a shared level came second, and the level below was never
     // made: a pack install failed with "No such file or directory" a few times in a hundred.
-    const auto scratch = makeFolderScratch();
+    const auto scratch = freshScratchFolder ("torvik-make-folder");
     int failures = 0;
     for (int round = 0; round < 300; ++round)
     {

@@ -82,7 +82,7 @@ choose_first_file() {
 # command after the name succeeds) before any count showed took less than the half second after which the editor
 # shows one: that is said, and is no failure.
 watch_job() {
-    local name=$1 previous="" shot tries moved=0 counted=0
+    local name=$1 previous="" shot tries moved=0 counted=0 ended=0
     shift
     for ((tries = 0; tries < 150; ++tries)); do
         shot="$out/.shot-$tries.png"
@@ -101,13 +101,16 @@ watch_job() {
         previous=$tries
         [ $counted = 1 ] && [ $moved = 1 ] && break
         if [ $counted = 0 ] && "$@"; then
-            wl_log "$name: the job ended before a count was due"
-            rm -f "$out"/.shot-*.png "$out"/.status-*.png "$out"/.sky-*.png
-            return 0
+            ended=1
+            break
         fi
         sleep 0.2
     done
     rm -f "$out"/.shot-*.png "$out"/.status-*.png "$out"/.sky-*.png
+    if [ $ended = 1 ]; then
+        wl_log "$name: the job ended before a count was due"
+        return 0
+    fi
     wl_log "$name: count shown $counted, sky moved while it showed $moved"
     [ $counted = 1 ] && contrast "$out/$name-status.png"
 }
