@@ -144,6 +144,10 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
             continue;
         environment.push_back (variable);
     }
+    // A child that starts as nobody runs without a screen. With no DISPLAY at all the framework would open ":0.0",
+    // which may be another test's virtual screen, gone when that test ends: a name without a colon names no server.
+    if (startsUnprivileged)
+        environment.push_back ("DISPLAY=none");
     if (child.task.has_value())
         environment.push_back (std::string (childTaskVariable) + "=" + *child.task);
     for (const auto& [name, value] : child.environment)
