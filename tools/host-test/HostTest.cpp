@@ -11,6 +11,7 @@
 #include "../../tests/support/CraftedSizes.h"
 #include "../../tests/support/CrashTrace.h"
 #include "../../tests/support/HostXErrorHandler.h"
+#include "../../tests/support/ScratchFolder.h"
 #include "../../tests/support/WindowManagerAtoms.h"
 
 #include <cstdio>
@@ -1411,8 +1412,10 @@ int main (int argc, char** argv)
     torvik::testing::printStackOnCrash();
 
     // Settings and presets written by the plug-in go to a throw-away home folder.
+    // It goes when the program ends, however it ends but by a signal (see removedWhenTheTestsEnd).
     const auto home = std::filesystem::temp_directory_path() / ("torvik-host-" + std::to_string (::getpid()));
     std::filesystem::create_directories (home);
+    sorvane::test::removedWhenTheTestsEnd (juce::File (home.string()));
     ::setenv ("HOME", home.c_str(), 1);
 
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
@@ -1424,7 +1427,5 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
         pluginFormats.reset();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
     return result;
 }
