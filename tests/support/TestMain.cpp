@@ -39,8 +39,9 @@ int main (int argc, char** argv)
         catch (const std::filesystem::filesystem_error& error)
         {
             // As in a child that gives up root while TMPDIR names a folder closed to it.
-            std::fprintf (stderr, "The tests could not make their home folder %s: %s.\n", error.path1().c_str(),
-                          error.code().message().c_str());
+            const char* temporary = std::getenv ("TMPDIR");
+            std::fprintf (stderr, "The tests could not make their home folder in the temporary folder %s: %s.\n",
+                          temporary != nullptr && *temporary != 0 ? temporary : "/tmp", error.code().message().c_str());
             return 1;
         }
     }
