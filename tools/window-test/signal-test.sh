@@ -45,22 +45,16 @@ whole() {
 
 # open_import_dialog: the file menu's "Import a patch or a pack..." opened with the keyboard; fails when it did not.
 open_import_dialog() {
-    local wx wy key
     wl_shot "$logs/window.png"
     wl_find_content "$logs/window.png"
-    read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
-    sleep 1
-    for key in Down Down Return; do
-        xdotool key "$key"
-        sleep 0.3
-    done
+    # The menu's second item is "Import a patch or a pack...".
+    wl_choose_from_file_menu 2
     [ -n "$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p)" ]
 }
 
 # quits <signal>: one start, ended by the signal.
 quits() {
-    local signal=$1 settings start elapsed code="" i
+    local signal=$1 settings start elapsed
     wl_make_home
     settings="$WL_HOME/.config/TORVIK.settings"
     wl_start_app "$app" "$logs/standalone-$signal.log"
@@ -71,18 +65,10 @@ quits() {
 
     start=$EPOCHREALTIME
     kill -s "$signal" "$WL_APP_PID"
-    for i in $(seq 1 $((LIMIT_SECONDS * 10))); do
-        if ! kill -0 "$WL_APP_PID" 2>/dev/null; then
-            code=0
-            wait "$WL_APP_PID" || code=$?
-            WL_APP_PID=""
-            break
-        fi
-        sleep 0.1
-    done
+    wl_wait_for_exit "$LIMIT_SECONDS" || true
     elapsed=$(awk -v s="$start" -v n="$EPOCHREALTIME" 'BEGIN { printf "%.1f", n - s }')
-    check "$signal: the Standalone ended within $LIMIT_SECONDS s (${elapsed} s)" test -n "$code"
-    check "$signal: it ended with exit code 0 (${code})" test "$code" = 0
+    check "$signal: the Standalone ended within $LIMIT_SECONDS s (${elapsed} s)" test -n "$WL_EXIT_CODE"
+    check "$signal: it ended with exit code 0 (${WL_EXIT_CODE})" test "$WL_EXIT_CODE" = 0
     check "$signal: it saved its settings whole" whole "$settings"
     check "$signal: no unfinished file is left beside them" \
         test -z "$(find "$WL_HOME/.config" -maxdepth 1 -name '.saving-*')"
