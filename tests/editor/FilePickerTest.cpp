@@ -93,7 +93,11 @@ TEST_F (FilePickerNamedFile, TheFileNamedInTheBoxIsTheFileOpenedWhateverIsHighli
 
         box->setText (c.typed, true);
         if (c.returnPressed)
+        {
+            // Return opens a file's name at once, and moves the list to a path's folder, leaving the file's name.
             box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            ASSERT_TRUE (pumpUntil ([&] { return done || box->getText() != c.typed; }));
+        }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
         // Return on a file's name opens it at once; otherwise the button is clicked, which takes the focus from the
@@ -101,7 +105,10 @@ TEST_F (FilePickerNamedFile, TheFileNamedInTheBoxIsTheFileOpenedWhateverIsHighli
         if (! done)
         {
             if (c.highlighted.has_value())
+            {
+                pumpUntil ([&] { return browser->getHighlightedFile() == *c.highlighted; });
                 EXPECT_EQ (browser->getHighlightedFile().getFullPathName(), c.highlighted->getFullPathName());
+            }
             box->giveAwayKeyboardFocus();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             EXPECT_EQ (box->getText(), c.returnPressed ? c.opened.getFileName() : c.typed);
