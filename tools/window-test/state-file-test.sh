@@ -67,9 +67,11 @@ PYTHON
 # choose_state <path> <tag>: opens "Load a saved state...", types the path into the file box, presses Return and
 # clicks Open (when the dialog is still there).
 choose_state() {
-    local dialog
+    local dialog before
+    before=$(wl_shown_windows)
     xdotool mousemove --window "$WL_WINDOW" "${OPTIONS_AT[@]}" click 1
-    sleep 1
+    check "$2: the options menu opened" test -n "$(wl_new_window "$before")"
+    sleep 0.5
     xdotool mousemove --window "$WL_WINDOW" "${LOAD_ITEM_AT[@]}" click 1
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
     check "$2: the dialog opened" [ -n "$dialog" ]
