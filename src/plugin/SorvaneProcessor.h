@@ -77,6 +77,11 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Restores a saved state as setStateInformation does, and says whether it did: empty when it was restored,
+        otherwise a sentence saying why it was refused (it is not a state of this instrument, or it is damaged), the
+        sound then left as it was. A block of no bytes is refused too, though a host's empty restore is no fault and
+        shows nothing. The host's thread or the message thread, as setStateInformation. */
+    juce::String restoreState (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     /** Makes the processor's editor. The editor sits in a layer above the processor and supplies it where the plug-in
