@@ -346,7 +346,7 @@ TEST_F (RequestsTest, TheAudioThreadHandsOverThroughThePollAndPostsNothing)
         SorvaneProcessor p;
         p.prepareToPlay (48000.0, 512);
         torvik::testing::render (p, {}, 512);
-        p.handleAsyncUpdate();
+        p.serveHandOvers(); // whatever the first block handed over
         p.cancelPendingUpdate();
         EXPECT_FALSE (p.serveHandOvers()) << "nothing was handed over";
 
@@ -358,7 +358,8 @@ TEST_F (RequestsTest, TheAudioThreadHandsOverThroughThePollAndPostsNothing)
         c.check (p);
         EXPECT_EQ (p.pendingProgram.load(), -1);
         EXPECT_EQ (p.pendingWeekIndex.load(), -1);
-        EXPECT_FALSE (p.serveHandOvers()) << "served once";
+        p.serveHandOvers(); // a program's own week, set by the drain, raises it once more
+        EXPECT_FALSE (p.serveHandOvers()) << "served, nothing is raised again";
     }
 }
 } // namespace
