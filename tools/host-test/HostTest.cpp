@@ -7,6 +7,7 @@
 
 #include "HostEditorWindow.h"
 #include "HostStates.h"
+#include "HostTake.h"
 
 #include "../../tests/support/CraftedSizes.h"
 #include "../../tests/support/CrashTrace.h"
@@ -40,6 +41,7 @@ using torvikhost::hasDisplay;
 using torvikhost::OpenEditor;
 using torvikhost::hostStateWith;
 using torvikhost::pluginXml;
+using torvikhost::sineTakeText;
 
 // The display names of the 116 parameters in their flat order.
 const char* const expectedNames[116] = {
@@ -304,29 +306,6 @@ juce::String smallWeek()
     root.getDynamicObject()->setProperty ("element_count", 2);
     root.getDynamicObject()->setProperty ("near_earth_objects", days);
     return juce::JSON::toString (root, true);
-}
-
-/** Four seconds of a 220 Hz sine as 16-bit mono WAV, base-64 encoded as a project keeps its take. */
-juce::String sineTakeText()
-{
-    constexpr double rate = 44100.0;
-    juce::AudioBuffer<float> tone (1, (int) (4 * rate));
-    for (int i = 0; i < tone.getNumSamples(); ++i)
-        tone.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-
-    juce::MemoryBlock wav;
-    {
-        auto* stream = new juce::MemoryOutputStream (wav, false);
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, 1, 16, {}, 0));
-        if (writer == nullptr)
-        {
-            delete stream;
-            return {};
-        }
-        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-    }
-    return wav.toBase64Encoding();
 }
 
 TEST_F (HostTest, ProjectKeysSurviveTheWrapper)
