@@ -34,6 +34,24 @@ with_display() {
     fi
 }
 
+# run_host_tests <label> <build folder> <number of tests> <filter> <lines to keep>: the host tests through that build's
+# VST3; their summary lines on success, the whole log on failure (which stops the run).
+run_host_tests() {
+    local label=$1 dir=$2 count=$3 filter=$4 keep=$5 log
+    log=$(mktemp)
+    if timeout --kill-after=30 1200 tests/support/own-screen.sh "$dir/tools/host-test/torvik_host_tests" \
+        --gtest_filter="$filter" >"$log" 2>&1; then
+        grep -E "^($keep)" "$log" || true
+        rm -f "$log"
+        echo "$label: $count passed, 0 failed"
+    else
+        cat "$log" >&2
+        rm -f "$log"
+        echo "$label: 0 passed, $count failed"
+        exit 1
+    fi
+}
+
 configure() {
     local dir=$1
     shift
@@ -88,18 +106,8 @@ with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 # at a high rate beside program changes from both (tools/host-test/HostThreadsTest.cpp). A short run.
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
 echo "AddressSanitizer host-threads test: HostThreads.* through the instrumented VST3 and host, ${threads_seconds} s"
-host_log=$(mktemp)
-if TORVIK_HOST_THREADS_SECONDS=$threads_seconds timeout --kill-after=30 900 tests/support/own-screen.sh \
-    build-asan/tools/host-test/torvik_host_tests --gtest_filter='HostThreads.*' >"$host_log" 2>&1; then
-    grep -E "^host threads run" "$host_log" || true
-    rm -f "$host_log"
-    echo "AddressSanitizer-host: 1 passed, 0 failed"
-else
-    cat "$host_log" >&2
-    rm -f "$host_log"
-    echo "AddressSanitizer-host: 0 passed, 1 failed"
-    exit 1
-fi
+TORVIK_HOST_THREADS_SECONDS=$threads_seconds run_host_tests AddressSanitizer-host build-asan 1 'HostThreads.*' \
+    "host threads run"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 fi
 
@@ -118,16 +126,5 @@ host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
 echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s) and HostThreads.* (${threads_seconds} s) through" \
      "the instrumented VST3 and host"
-host_log=$(mktemp)
-if TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
-    timeout --kill-after=30 1200 tests/support/own-screen.sh \
-    build-tsan/tools/host-test/torvik_host_tests --gtest_filter='HostLock.*:HostThreads.*' >"$host_log" 2>&1; then
-    grep -E "^(host lock run|host threads run|SLOW)" "$host_log" || true
-    rm -f "$host_log"
-    echo "ThreadSanitizer-host: 2 passed, 0 failed"
-else
-    cat "$host_log" >&2
-    rm -f "$host_log"
-    echo "ThreadSanitizer-host: 0 passed, 2 failed"
-    exit 1
-fi
+TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
+    run_host_tests ThreadSanitizer-host build-tsan 2 'HostLock.*:HostThreads.*' "host lock run|host threads run|SLOW"

@@ -1,5 +1,6 @@
 #include "platform/MessageGate.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -71,7 +72,7 @@ MessageGate::LoopTurn::LoopTurn()
     }
     // A host call waiting goes first: the loop would otherwise take the gate back at once, turn after turn.
     while (g.hostCallsWaiting.load() > 0)
-        std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
     takeGate (g, 1);
 }
 

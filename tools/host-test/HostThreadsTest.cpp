@@ -7,6 +7,7 @@
 // A short run is part of the host tests (and of the sanitizer runs); a longer one:
 //     TORVIK_HOST_THREADS_SECONDS=120 TORVIK_HOST_THREADS_SEED=3 torvik_host_tests --gtest_filter='HostThreads.*'
 
+#include "EnvironmentNumber.h"
 #include "HostStates.h"
 #include "LockingHost.h"
 #include "PreparedInstance.h"
@@ -28,14 +29,9 @@
 
 namespace
 {
+using torvikhost::environmentNumber;
 using torvikhost::LockingHost;
 using torvikhost::pluginXml;
-
-int environmentNumber (const char* name, int fallback)
-{
-    const auto* text = std::getenv (name);
-    return text != nullptr && *text != 0 ? std::atoi (text) : fallback;
-}
 
 /** The gestures the plug-in tells the host, as the host sees them: those begun on the host's own thread are the
     host's, the rest the plug-in's. Counts each parameter's open gestures and every end that had no begin. */
