@@ -7,13 +7,17 @@ include(${CMAKE_CURRENT_LIST_DIR}/TorvikPatch.cmake)
 
 set(TORVIK_VST3_WRAPPER_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-bounded-state-trailer.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-deferred-host-edits.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-host-threads.patch")
+# The framework's own message thread on Linux, a header the wrapper includes: its copy is patched too, and the copy
+# of the wrapper includes it by a path relative to itself.
+set(TORVIK_MESSAGE_THREAD_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/linux-message-thread-gate.patch")
 
 # Points the plug-in client's VST3 target at the patched copy. Call after juce_add_plugin.
 function(torvik_patch_vst3_wrapper)
     set(client "${TORVIK_JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set(entry "${client}/juce_audio_plugin_client_VST3.cpp")
     set(wrapper "${client}/VST3/juce_VST3_Wrapper.cpp")
+    set(messageThread "utility/juce_LinuxMessageThread.h")
 
     # The client's target lists every format's entry file (each compiles only for its own format); the VST3 one is
     # swapped for the patched copy.
@@ -40,14 +44,28 @@ function(torvik_patch_vst3_wrapper)
     if(NOT relative EQUAL -1)
         message(FATAL_ERROR "The framework's VST3 wrapper (${wrapper}) names a utility header in a way not known here.")
     endif()
+    set(messageThreadInclude "#include <juce_audio_plugin_client/${messageThread}>")
+    string(FIND "${text}" "${messageThreadInclude}" at_include)
+    if(at_include EQUAL -1 OR NOT EXISTS "${client}/${messageThread}")
+        message(FATAL_ERROR "The framework's VST3 wrapper (${wrapper}) no longer includes ${messageThread}.")
+    endif()
     file(WRITE "${scratch}/VST3/juce_VST3_Wrapper.cpp" "${text}")
+    file(READ "${client}/${messageThread}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    file(WRITE "${scratch}/${messageThread}" "${text}")
 
     foreach(patch IN LISTS TORVIK_VST3_WRAPPER_PATCHES)
         torvik_apply_patch("${patch}" "${scratch}" "the framework's VST3 wrapper (${wrapper})")
     endforeach()
+    torvik_apply_patch("${TORVIK_MESSAGE_THREAD_PATCH}" "${scratch}" "the framework's message thread (${client}/${messageThread})")
+    # The wrapper takes the patched header from beside it, after the patches (they are made against the module path).
+    file(READ "${scratch}/VST3/juce_VST3_Wrapper.cpp" text)
+    string(REPLACE "${messageThreadInclude}" "#include \"../${messageThread}\"" text "${text}")
+    file(WRITE "${scratch}/VST3/juce_VST3_Wrapper.cpp" "${text}")
 
-    file(MAKE_DIRECTORY "${patched}/VST3")
+    file(MAKE_DIRECTORY "${patched}/VST3" "${patched}/utility")
     file(COPY_FILE "${scratch}/VST3/juce_VST3_Wrapper.cpp" "${patched}/VST3/juce_VST3_Wrapper.cpp" ONLY_IF_DIFFERENT)
+    file(COPY_FILE "${scratch}/${messageThread}" "${patched}/${messageThread}" ONLY_IF_DIFFERENT)
     file(COPY_FILE "${entry}" "${patched}/juce_audio_plugin_client_VST3.cpp" ONLY_IF_DIFFERENT)
     file(REMOVE_RECURSE "${scratch}")
 
@@ -55,5 +73,6 @@ function(torvik_patch_vst3_wrapper)
     list(INSERT sources ${at} "${patched}/juce_audio_plugin_client_VST3.cpp")
     set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-        ${TORVIK_VST3_WRAPPER_PATCHES} "${wrapper}" "${entry}")
+        ${TORVIK_VST3_WRAPPER_PATCHES} "${TORVIK_MESSAGE_THREAD_PATCH}" "${wrapper}" "${entry}"
+        "${client}/${messageThread}")
 endfunction()

@@ -34,6 +34,24 @@ with_display() {
     fi
 }
 
+# run_host_tests <label> <build folder> <number of tests> <filter> <lines to keep>: the host tests through that build's
+# VST3; their summary lines on success, the whole log on failure (which stops the run).
+run_host_tests() {
+    local label=$1 dir=$2 count=$3 filter=$4 keep=$5 log
+    log=$(mktemp)
+    if timeout --kill-after=30 1200 tests/support/own-screen.sh "$dir/tools/host-test/torvik_host_tests" \
+        --gtest_filter="$filter" >"$log" 2>&1; then
+        grep -E "^($keep)" "$log" || true
+        rm -f "$log"
+        echo "$label: $count passed, 0 failed"
+    else
+        cat "$log" >&2
+        rm -f "$log"
+        echo "$label: 0 passed, $count failed"
+        exit 1
+    fi
+}
+
 configure() {
     local dir=$1
     shift
@@ -43,7 +61,7 @@ configure() {
 
 build_asan() {
     configure build-asan -DTORVIK_SANITIZE=address -DTORVIK_FUZZ=ON
-    cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
+    cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers torvik_host_tests
 }
 
 build_tsan() {
@@ -84,6 +102,12 @@ bash scripts/run-shards.sh AddressSanitizer build-asan/tests/torvik_tests $((job
 ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1" \
     bash scripts/run-shards.sh AddressSanitizer-bare-windows build-asan/tests/torvik_tests 1 1 "$bare"
 with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
+# The host's thread and the plug-in's own message thread at once, through the instrumented VST3 with no editor: restores
+# at a high rate beside program changes from both (tools/host-test/HostThreadsTest.cpp). A short run.
+threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
+echo "AddressSanitizer host-threads test: HostThreads.* through the instrumented VST3 and host, ${threads_seconds} s"
+TORVIK_HOST_THREADS_SECONDS=$threads_seconds run_host_tests AddressSanitizer-host build-asan 1 'HostThreads.*' \
+    "host threads run"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 fi
 
@@ -94,22 +118,13 @@ does run-tsan || exit 0
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
 
-# The host-lock test through the VST3, both instrumented: the host's audio and message threads against the plug-in's
-# message thread, the wrapper's queue of deferred host calls and the processor's locks, as the unit tests above cannot
-# reach them (they drive the processor without the wrapper). A short run: the soak is tools/host-test/host-lock-soak.sh.
+# The host-lock test and the host-threads test through the VST3, both instrumented: the host's audio and message
+# threads against the plug-in's message thread, the wrapper's queue of deferred host calls, the message gate and the
+# processor's locks, as the unit tests above cannot reach them (they drive the processor without the wrapper). Short
+# runs, with no suppression: the soak is tools/host-test/host-lock-soak.sh.
 host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
-echo "ThreadSanitizer host-lock test: HostLock.* through the instrumented VST3 and host, ${host_seconds} s"
-host_log=$(mktemp)
-# The races of a known fault are suppressed here by the host-side frames that reach them (the file says which and why).
-if TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/scripts/tsan-host-suppressions.txt" \
-    TORVIK_HOST_LOCK_SECONDS=$host_seconds timeout --kill-after=30 1200 tests/support/own-screen.sh \
-    build-tsan/tools/host-test/torvik_host_tests --gtest_filter='HostLock.*' >"$host_log" 2>&1; then
-    grep -E "^(host lock run|SLOW)" "$host_log" || true
-    rm -f "$host_log"
-    echo "ThreadSanitizer-host: 1 passed, 0 failed"
-else
-    cat "$host_log" >&2
-    rm -f "$host_log"
-    echo "ThreadSanitizer-host: 0 passed, 1 failed"
-    exit 1
-fi
+threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
+echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s) and HostThreads.* (${threads_seconds} s) through" \
+     "the instrumented VST3 and host"
+TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
+    run_host_tests ThreadSanitizer-host build-tsan 2 'HostLock.*:HostThreads.*' "host lock run|host threads run|SLOW"

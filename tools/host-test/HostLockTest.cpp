@@ -11,6 +11,7 @@
 //     TORVIK_HOST_LOCK_SECONDS=600 TORVIK_HOST_LOCK_SEED=7 torvik_host_tests --gtest_filter='HostLock.*'
 // (tools/host-test/host-lock-soak.sh runs it over several seeds).
 
+#include "EnvironmentNumber.h"
 #include "HostStates.h"
 #include "LockingHost.h"
 #include "PreparedInstance.h"
@@ -32,19 +33,13 @@
 #include <thread>
 #include <vector>
 
-
 namespace
 {
 using torvikhost::hostStateWith;
+using torvikhost::environmentNumber;
 using torvikhost::LockingHost;
 using torvikhost::pluginXml;
 using torvikhost::StallWatch;
-
-int environmentNumber (const char* name, int fallback)
-{
-    const auto* text = std::getenv (name);
-    return text != nullptr && *text != 0 ? std::atoi (text) : fallback;
-}
 
 /** The controllers the project has learnt, and the parameters they move. */
 struct LearntController

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace sorvane::platform
+{
+/** What a plug-in tells its host from the message thread, in the order it happened: change gestures, values and
+    restarts. They reach the host from a flush of their own on the message thread, never from inside the notification
+    that caused them: a host may hold a lock of its own in these callbacks, and set the same parameter from another
+    thread while holding it, which waits for the listener lock the notification holds.
+
+    A value is told once a flush, at the place of its latest change: a value that changed again before the flush is
+    never told, so the host never hears an older value after the plug-in's copy moved on (a host that sees a value
+    differ from that copy writes it back into the plug-in). A value queued again unchanged keeps its place, inside the
+    gesture it was told in. Gestures keep their order around the values.
+
+    Whether a gesture is told is decided once, when it begins: its end is told exactly when its begin was, whatever
+    changed between the two (a restore, say), and an end without a begin is never told. Every gesture the host hears
+    begun it hears ended, unless the plug-in lets go of the host first.
+
+    The lock guards the queue alone and is never held while calling the host; the flush opens the message gate
+    (MessageGate) for its length. close() shuts the queue: a flush under way checks before each call, so nothing
+    reaches the host once the plug-in let go of it, even should the plug-in be opened again meanwhile.
+
+    A subclass tells the host (tellBegin and the others, called by flush() on the message thread) and arranges for
+    flush() to be called on the message thread when asked (flushWanted). */
+class DeferredHostCalls
+{
+public:
+    DeferredHostCalls() = default;
+    virtual ~DeferredHostCalls() = default;
+
+    /** A gesture begins; `toldToHost` decides, once, whether the host hears of it and of its end. Any thread. */
+    void beginEdit (std::uint32_t id, bool toldToHost);
+    /** A value changed. Any thread. */
+    void performEdit (std::uint32_t id, double value);
+    /** The newest gesture on `id` ends: told when its begin was. Any thread. */
+    void endEdit (std::uint32_t id);
+    /** Restart flags for the host, told after the edits queued before them. Lock-free, from any thread. */
+    void restart (std::int32_t flags);
+
+    /** The plug-in's values were replaced whole (a restore): no value queued before, nor one a flush under way has
+        still to tell, reaches the host, which reads them all again. Gestures are still told, paired. */
+    void valuesReplaced();
+
+    /** The plug-in holds the host: calls reach it again. */
+    void open();
+    /** The plug-in let go of the host: nothing queued, nothing left of a flush under way and no gesture begun before
+        is told. */
+    void close();
+
+    /** Tells the host what is queued. Message thread; opens the message gate while it runs. The host may close or
+        release the plug-in from inside a call: the subclass keeps itself alive around a flush. */
+    void flush();
+
+protected:
+    virtual void flushWanted() = 0;
+    virtual void tellBegin (std::uint32_t id) = 0;
+    virtual void tellPerform (std::uint32_t id, double value) = 0;
+    virtual void tellEnd (std::uint32_t id) = 0;
+    virtual void tellRestart (std::int32_t flags) = 0;
+
+private:
+    enum class Kind { begin, perform, end, superseded };
+
+    struct Call
+    {
+        Kind kind;
+        std::uint32_t id;
+        double value;
+    };
+
+    void add (const Call& call);
+    bool stillOpen (std::uint64_t flushSession);
+
+    std::mutex lock;
+    std::vector<Call> pending;
+    std::map<std::uint32_t, std::size_t> latestValue; // where each parameter's value waits in pending
+    std::map<std::uint32_t, std::vector<bool>> gestures; // per parameter, whether each open gesture was told
+    bool isOpen = true;
+    std::uint64_t session = 0; // counts the closes: a flush tells only the session it took its calls in
+    std::uint64_t valuesEpoch = 0; // counts the replacements: a flush tells only values queued since the last
+    std::atomic<std::int32_t> restartFlags { 0 };
+};
+} // namespace sorvane::platform
