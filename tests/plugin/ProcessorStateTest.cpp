@@ -365,6 +365,72 @@ TEST (ProcessorState, WrittenDocumentHasTheKeysInItsOwnForm)
     EXPECT_EQ (map->getChildElement (1)->getStringAttribute ("param"), "shimmer");
 }
 
+/** A state block stored byte for byte as this instrument wrote it: every kind of key the state carries (parameters,
+    controller map and profile, scale, view choices; the live week's keys empty) and a stereo take trimmed by hand. */
+juce::MemoryBlock storedProject()
+{
+    juce::MemoryBlock block;
+    juce::File (TORVIK_TEST_FIXTURES).getChildFile ("states").getChildFile ("project-with-take.bin").loadFileAsData (block);
+    return block;
+}
+
+/** Sets a processor up as the stored project was when it was written. */
+void setUpStoredProject (SorvaneProcessor& p)
+{
+    setEveryParameter (p);
+    p.bindController (5, p.parameterIndexOf ("gravity"));
+    p.selectControllerProfile (profiles::find ("Hydrasynth"));
+    p.bindController (3, p.parameterIndexOf ("edge"));
+    p.program = 2;
+    p.scopeOn = false;
+    p.mixerFocus = true;
+    p.quadFocus = 2;
+    p.setWeekOrder (true, false);
+    juce::String error;
+    ASSERT_TRUE (p.loadScale (twelveTone, "test.scl", error)) << error;
+    p.setWeekOffset (0.25f);
+
+    const auto folder = torvik::test::makeScratchFolder ("stored-project");
+    const auto file = folder.getChildFile ("pad.wav");
+    auto tone = torvik::test::makeSine (330.0, 0.3, 8000.0, 0.5f, 2);
+    tone.applyGain (1, 0, tone.getNumSamples(), 0.5f);
+    ASSERT_TRUE (torvik::test::writeAudioFile (file, torvik::test::padWithSilence (tone, 0.05, 0.05, 8000.0), 8000.0));
+    ASSERT_TRUE (p.loadTakeFile (file));
+    p.setTakeRange (300, 1500);
+    folder.getParentDirectory().deleteRecursively();
+}
+
+/** Where two blocks first differ, for a failure's message. */
+juce::String firstDifference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    const auto common = juce::jmin (a.getSize(), b.getSize());
+    for (size_t i = 0; i < common; ++i)
+        if (a[(int) i] != b[(int) i])
+            return "byte " + juce::String ((juce::int64) i);
+    return a.getSize() == b.getSize() ? juce::String ("none") : "the sizes " + juce::String ((juce::int64) a.getSize())
+                                                                   + " and " + juce::String ((juce::int64) b.getSize());
+}
+
+// The state's form stays as stored projects have it: a project set up as the stored one was is saved as the same
+// bytes, and the stored project opened and saved again gives its own bytes back.
+TEST (ProcessorState, ProjectsAreSavedByteForByteInTheStoredForm)
+{
+    const auto stored = storedProject();
+    ASSERT_GT (stored.getSize(), 1000u);
+
+    SorvaneProcessor made;
+    setUpStoredProject (made);
+    const auto fromScratch = saved (made);
+    EXPECT_TRUE (fromScratch == stored) << firstDifference (fromScratch, stored);
+
+    SorvaneProcessor opened;
+    restore (opened, stored);
+    ASSERT_NE (opened.currentTake(), nullptr);
+    EXPECT_EQ (opened.currentTake()->trimStart, 300);
+    const auto again = saved (opened);
+    EXPECT_TRUE (again == stored) << firstDifference (again, stored);
+}
+
 //======================================================================================================================
 struct MigrationCase
 {
