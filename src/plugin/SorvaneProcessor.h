@@ -665,6 +665,19 @@ private:
     void restoreControllers (const juce::ValueTree& tree);
     bool restoreLiveWeek (const juce::ValueTree& tree);
 
+    // The other parts of a restore, in the order it takes them: the view choices, the scale and the sky's order; the
+    // parameter values (with the defaults older projects lack), the tree then carrying exactly the values held; the
+    // project's own controller binds; the program and the provenance of its sound.
+    void restoreViewState (const juce::ValueTree& tree);
+    void restoreParameterValues (juce::ValueTree& tree);
+    void restoreMidiMap (const juce::ValueTree& savedMap, bool messageThread);
+    void restoreProgram (const juce::ValueTree& tree, bool messageThread);
+
+    // The parts of a save, each setting its keys on the tree it writes; called with stateLock held.
+    void writeViewState (juce::ValueTree& tree) const;
+    void writeLiveWeek (juce::ValueTree& tree) const;
+    void writeTake (juce::ValueTree& tree) const;
+
     // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
     void requestWeek();
     void readPlayHead (int numSamples) noexcept;
