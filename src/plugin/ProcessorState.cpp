@@ -9,7 +9,11 @@
 #include "plugin/StateMigration.h"
 #include "sky/Dataset.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace sorvane
 {
@@ -157,6 +161,69 @@ void writeProvenance (juce::ValueTree& tree, int program, const juce::NamedValue
     tree.setProperty (key::fileBarChoices, 6, nullptr);
 }
 
+/** The length of a text when each of its characters is one the framework's XML writer copies as it stands (those of
+    the memory-block base-64 text: the digits of the count, its dot and the alphabet); nothing otherwise. */
+std::optional<std::size_t> lengthWrittenAsItStands (const juce::String& text)
+{
+    static const auto asItStands = []
+    {
+        std::array<bool, 256> table {};
+        for (const auto* c = ".+0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c != 0; ++c)
+            table[(unsigned char) *c] = true;
+        return table;
+    }();
+
+    const auto* start = text.toRawUTF8();
+    const auto* c = start;
+    for (; *c != 0; ++c)
+        if (! asItStands[(unsigned char) *c])
+            return std::nullopt;
+    return (std::size_t) (c - start);
+}
+
+/** Writes the state block of a tree byte for byte as the framework's copyXmlToBinary does. The take's text goes in as
+    it stands, copied once, instead of through the framework's XML writer, which writes an attribute one character
+    at a time into a block it grows a megabyte at a time: seconds for the largest take. */
+void writeStateBlock (juce::ValueTree tree, juce::MemoryBlock& destData)
+{
+    const auto audio = tree.getProperty (key::takeAudio).toString();
+    const auto audioLength = lengthWrittenAsItStands (audio);
+    if (audio.isNotEmpty() && audioLength.has_value())
+        tree.setProperty (key::takeAudio, juce::String(), nullptr);
+
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return;
+    juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+    if (audio.isEmpty() || ! audioLength.has_value())
+        return;
+
+    // The root's attributes come first, and no value holds a quote mark unescaped: the first empty "takeAudio" is
+    // the root's own.
+    constexpr std::string_view empty (" takeAudio=\"\"");
+    const std::string_view written (static_cast<const char*> (destData.getData()), destData.getSize());
+    const auto at = written.find (empty);
+    if (at == std::string_view::npos)
+    {
+        jassertfalse;
+        tree.setProperty (key::takeAudio, audio, nullptr);
+        if (const auto whole = tree.createXml())
+            juce::AudioProcessor::copyXmlToBinary (*whole, destData);
+        return;
+    }
+
+    const auto valueAt = at + empty.size() - 1; // where the closing quote is now
+    const auto before = destData.getSize();
+    destData.setSize (before + *audioLength);
+    auto* bytes = static_cast<char*> (destData.getData());
+    std::memmove (bytes + valueAt + *audioLength, bytes + valueAt, before - valueAt);
+    std::memcpy (bytes + valueAt, audio.toRawUTF8(), *audioLength);
+
+    // The text's length, as copyXmlToBinary writes it: all but the magic, the length itself and the closing NUL.
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (destData.getSize() - 9));
+    std::memcpy (bytes + 4, &length, sizeof (length));
+}
+
 /** A saved file path is used as a file only when it is absolute here; anything else (a path saved on Windows, a
     relative name, one starting with "~") names no file of this system. */
 bool isUsableAbsolutePath (const juce::String& path)
@@ -210,8 +277,7 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A project being restored on another thread is the project from now on: it is saved whole, as it arrives.
     if (arrivingState.has_value())
     {
-        if (auto xml = arrivingState->tree.createXml())
-            copyXmlToBinary (*xml, destData);
+        writeStateBlock (arrivingState->tree.createCopy(), destData);
         return;
     }
 
@@ -229,9 +295,7 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     writeViewState (tree);
     writeLiveWeek (tree);
     writeTake (tree);
-
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
+    writeStateBlock (tree, destData);
 }
 
 void SorvaneProcessor::writeViewState (juce::ValueTree& tree) const
@@ -271,9 +335,10 @@ void SorvaneProcessor::writeTake (juce::ValueTree& tree) const
     for (const auto* takeKey : key::takeKeys)
         tree.removeProperty (*takeKey, nullptr);
 
+    // One take for its audio and its keys alike; its audio the text made when it became the take, copied here.
     if (const auto saved = currentTake())
     {
-        const auto audio = takeAsWav();
+        const auto audio = takeAsWav (saved);
         if (audio.isNotEmpty())
         {
             tree.setProperty (key::takeAudio, audio, nullptr);

@@ -446,7 +446,8 @@ public:
     /** Drops the take. Message thread. */
     void clearTake();
 
-    /** The current take as WAV base-64 text for the project state; empty without a usable take. Message thread. */
+    /** The current take as WAV base-64 text for the project state; empty without a usable take. The text is made
+        once for each take's audio, when the take changes: this copies it. Any thread but the audio thread. */
     juce::String takeAsWav() const;
 
     /** Restores a take saved in the project state; damaged or missing audio keeps the current take, and damaged
@@ -464,8 +465,18 @@ public:
     bool freezeTake();
 
     /** Swaps a finished take (null for none) into the slot under the mutex and releases the take the audio thread
-        retired, after the lock is dropped. Message thread. */
-    void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake);
+        retired, after the lock is dropped. Beforehand, under stateLock, makes `savedText` the take's saved text
+        (takeAsWav), or the text encoded here, before any lock, when none is given. Message thread (or the host's,
+        restoring). */
+    void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake,
+                      std::shared_ptr<const juce::String> savedText = nullptr);
+
+    /** The saved text published with the take, or null when it was not made for this take (none, or another
+        published since). Takes stateLock around the pointers only. Any thread but the audio thread. */
+    std::shared_ptr<const juce::String> savedTextOf (const std::shared_ptr<const ostvel::VoiceSample>& ofTake) const;
+
+    /** The take's WAV base-64 text: its saved text, or encoded now when it has none (published a moment ago). */
+    juce::String takeAsWav (const std::shared_ptr<const ostvel::VoiceSample>& ofTake) const;
 
     /** Releases the take the audio thread let go of, if any, outside the lock. Message thread (the asynchronous
         update and publishTake call it). */
@@ -654,6 +665,10 @@ private:
     /** The take the audio thread stopped playing, waiting for the message thread to release it. Guarded by
         takeMutex. */
     std::shared_ptr<const ostvel::VoiceSample> retiredTake;
+    /** The current take's saved text and the take it was made for, watched without keeping it alive; a save copies
+        the text. Guarded by stateLock, held only to copy or swap the pointers; replaced by publishTake. */
+    std::weak_ptr<const ostvel::VoiceSample> savedTextTake;
+    std::shared_ptr<const juce::String> savedTakeText;
     scala::TuningTable sharedScale;
     std::atomic<int> scaleVersion { 0 };
 
