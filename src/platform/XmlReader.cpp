@@ -1,5 +1,7 @@
 #include "platform/XmlReader.h"
 
+#include "platform/TextFromBytes.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -53,12 +55,29 @@ constexpr WrittenAsIs writtenAsIs[] = { { "<![CDATA[", "]]>" }, { "<!--", "-->" 
     bytes: each byte is looked at a bounded number of times and copied at most once. */
 std::string withControlsStoodIn (std::string_view text)
 {
+    // Most texts hold no character reference at all, and are not walked (a project's take is tens of megabytes).
+    if (text.find ("&#") == std::string_view::npos)
+        return {};
+
+    // The next "<" and the next "&", each found by memchr and looked for again only once passed: no byte is searched
+    // twice, and a long value (a take's text) at the speed of memchr.
+    const auto findFrom = [text] (char c, std::size_t from)
+    {
+        const auto* found = from < text.size() ? std::memchr (text.data() + from, c, text.size() - from) : nullptr;
+        return found != nullptr ? (std::size_t) (static_cast<const char*> (found) - text.data()) : std::string_view::npos;
+    };
+    auto nextOpening = findFrom ('<', 0), nextReference = findFrom ('&', 0);
+
     std::string result;
     std::size_t copied = 0; // the bytes before this are in result already
     std::size_t at = 0;
     while (at < text.size())
     {
-        const auto next = text.find_first_of ("<&", at);
+        if (nextOpening < at)
+            nextOpening = findFrom ('<', at);
+        if (nextReference < at)
+            nextReference = findFrom ('&', at);
+        const auto next = std::min (nextOpening, nextReference);
         if (next == std::string_view::npos)
             break;
         at = next;
@@ -125,8 +144,9 @@ std::string withControlsStoodIn (std::string_view text)
     for when standIns is set. */
 juce::String valueFrom (const char* bytes, std::size_t size, bool standIns)
 {
+    // Expat hands over well-formed UTF-8.
     if (! standIns || std::memchr (bytes, 0xf4, size) == nullptr)
-        return juce::String::fromUTF8 (bytes, (int) size);
+        return stringFromWellFormedUtf8 (bytes, size);
 
     std::string value;
     value.reserve (size);
@@ -143,7 +163,7 @@ juce::String valueFrom (const char* bytes, std::size_t size, bool standIns)
             value += bytes[i];
         }
     }
-    return juce::String::fromUTF8 (value.data(), (int) value.size());
+    return stringFromWellFormedUtf8 (value.data(), value.size());
 }
 
 /** Builds the framework's elements from expat's events. Each open element waits, with the children read so far, on a
