@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -166,6 +167,59 @@ juce::String valueFrom (const char* bytes, std::size_t size, bool standIns)
     return stringFromWellFormedUtf8 (value.data(), value.size());
 }
 
+/** An attribute value of a megabyte or more (a project's take) is taken out of the text before parsing and put back
+    afterwards: expat would copy it into its buffer, then into a pool it grows by doubling. Only a value of
+    characters that need no XML processing is taken (letters, digits, "." and "+": no reference, no white space to
+    normalise), so the value the parser would give is its bytes as they stand. */
+constexpr std::size_t longestParsedValue = 1 << 20;
+
+struct LiftedValue
+{
+    std::size_t at = std::string_view::npos; ///< where the value starts, just after its opening quote
+    std::size_t length = 0;
+    std::string name; ///< the attribute's name as written before "="
+};
+
+/** The first long value of such characters written as name="value", if any. Each byte is looked at by memchr once. */
+LiftedValue findLongValue (std::string_view text)
+{
+    static const auto plain = []
+    {
+        std::array<bool, 256> table {};
+        for (const auto* c = ".+0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c != 0; ++c)
+            table[(unsigned char) *c] = true;
+        return table;
+    }();
+
+    LiftedValue lifted;
+    for (std::size_t from = 0;;)
+    {
+        const auto assign = text.find ("=\"", from);
+        if (assign == std::string_view::npos)
+            return lifted;
+        const auto start = assign + 2;
+        const auto* close = std::memchr (text.data() + start, '"', text.size() - start);
+        if (close == nullptr)
+            return lifted;
+        const auto end = (std::size_t) (static_cast<const char*> (close) - text.data());
+        from = end + 1;
+        if (end - start < longestParsedValue)
+            continue;
+        if (! std::all_of (text.data() + start, text.data() + end, [] (char c) { return plain[(unsigned char) c]; }))
+            continue;
+
+        auto nameStart = assign;
+        while (nameStart > 0 && std::string_view (" \t\r\n<'\"").find (text[nameStart - 1]) == std::string_view::npos)
+            --nameStart;
+        if (nameStart == assign)
+            continue;
+        lifted.at = start;
+        lifted.length = end - start;
+        lifted.name = std::string (text.substr (nameStart, assign - nameStart));
+        return lifted;
+    }
+}
+
 /** Builds the framework's elements from expat's events. Each open element waits, with the children read so far, on a
     stack of its own, so the depth of the text never reaches the call stack; the children are linked to their element
     once it closes, each in constant time. */
@@ -184,6 +238,12 @@ public:
 
     std::unique_ptr<juce::XmlElement> root;
     juce::String error;
+
+    /** The value taken out of the text before parsing, from `bytes`: put back when the start tag it stood in is the
+        one expat reads there, in a tag with no single-quoted value before it (so its "=" is the attribute's own). */
+    const LiftedValue* lifted = nullptr;
+    const char* bytes = nullptr;
+    bool liftedPutBack = false;
 
 private:
     struct Open
@@ -251,6 +311,19 @@ private:
             if (! countName (a[0]))
                 return;
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), valueOf (a[1], std::strlen (a[1])));
+        }
+        if (lifted != nullptr && ! liftedPutBack)
+        {
+            const auto tag = (std::size_t) XML_GetCurrentByteIndex (parser);
+            const auto tagEnd = tag + (std::size_t) XML_GetCurrentByteCount (parser);
+            const juce::Identifier name (juce::String::fromUTF8 (lifted->name.data(), (int) lifted->name.size()));
+            if (tag < lifted->at && lifted->at < tagEnd
+                && std::memchr (bytes + tag, '\'', lifted->at - tag) == nullptr
+                && element->hasAttribute (name.toString()) && element->getStringAttribute (name.toString()).isEmpty())
+            {
+                element->setAttribute (name, stringFromWellFormedUtf8 (bytes + lifted->at, lifted->length));
+                liftedPutBack = true;
+            }
         }
         stack.push_back ({ std::move (element), {} });
     }
@@ -341,7 +414,36 @@ XmlRead readXml (const juce::String& text, int maxDepth)
         return read;
     }
 
-    const auto status = XML_Parse (parser.get(), bytes, (int) length, XML_TRUE);
+    const auto lifted = findLongValue (std::string_view (bytes, length));
+    auto status = XML_STATUS_OK;
+    if (lifted.at != std::string_view::npos)
+    {
+        builder.lifted = &lifted;
+        builder.bytes = bytes;
+        status = XML_Parse (parser.get(), bytes, (int) lifted.at, XML_FALSE);
+        if (status == XML_STATUS_OK)
+            status = XML_Parse (parser.get(), bytes + lifted.at + lifted.length, (int) (length - lifted.at - lifted.length),
+                                XML_TRUE);
+
+        // Anywhere else than where a value is read (a comment, a text), it is parsed with the rest after all.
+        if (! builder.liftedPutBack && builder.error.isEmpty())
+        {
+            parser.reset (XML_ParserCreate ("UTF-8"));
+            if (parser == nullptr)
+            {
+                read.error = "There was not enough memory to read it.";
+                return read;
+            }
+            TreeBuilder whole (parser.get(), maxDepth, controls);
+            status = XML_Parse (parser.get(), bytes, (int) length, XML_TRUE);
+            builder.root = std::move (whole.root);
+            builder.error = whole.error;
+        }
+    }
+    else
+    {
+        status = XML_Parse (parser.get(), bytes, (int) length, XML_TRUE);
+    }
     if (builder.error.isNotEmpty())
     {
         read.error = builder.error;
