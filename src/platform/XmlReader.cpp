@@ -316,12 +316,13 @@ private:
         {
             const auto tag = (std::size_t) XML_GetCurrentByteIndex (parser);
             const auto tagEnd = tag + (std::size_t) XML_GetCurrentByteCount (parser);
-            const juce::Identifier name (juce::String::fromUTF8 (lifted->name.data(), (int) lifted->name.size()));
+            const juce::Identifier liftedName (juce::String::fromUTF8 (lifted->name.data(), (int) lifted->name.size()));
             if (tag < lifted->at && lifted->at < tagEnd
                 && std::memchr (bytes + tag, '\'', lifted->at - tag) == nullptr
-                && element->hasAttribute (name.toString()) && element->getStringAttribute (name.toString()).isEmpty())
+                && element->hasAttribute (liftedName.toString())
+                && element->getStringAttribute (liftedName.toString()).isEmpty())
             {
-                element->setAttribute (name, stringFromWellFormedUtf8 (bytes + lifted->at, lifted->length));
+                element->setAttribute (liftedName, stringFromWellFormedUtf8 (bytes + lifted->at, lifted->length));
                 liftedPutBack = true;
             }
         }
