@@ -7,11 +7,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -242,8 +246,152 @@ void printRow (Scene scene, const Figure& torvik, const Figure* peer)
 int usage()
 {
     std::printf ("usage: torvik_hostbench [--seconds S] [--repeats N] [--scene idle|8voices|full] [--no-peer] "
-                 "[--bundle path/TORVIK.vst3]\n");
+                 "[--bundle path/TORVIK.vst3] [--states]\n");
     return 1;
+}
+
+double millisecondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** The process's resident memory in MB, from /proc. */
+double residentMegabytes()
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf ("VmRSS:", false, false).trim();
+    return line.getDoubleValue() / 1024.0;
+}
+
+/** The plug-in's own VST3 component: its state is what a host stores in a project, with no wrapping of the host's. */
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+
+/** The component's state, as a host asks for it on saving a project. */
+juce::MemoryBlock componentState (Steinberg::Vst::IComponent& component)
+{
+    Steinberg::MemoryStream stream;
+    component.getState (&stream);
+    return { stream.getData(), (size_t) stream.getSize() };
+}
+
+/** Gives the component a state, as a host does on opening a project. */
+void setComponentState (Steinberg::Vst::IComponent& component, const juce::MemoryBlock& state)
+{
+    Steinberg::MemoryStream stream (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize());
+    component.setState (&stream);
+}
+
+/** A project of the plug-in as a host keeps it: a fresh instance's component state with, when `rate` is above 0, a
+    30-second stereo take at that rate in the keys the plug-in saves it under (the wrapper's own data after the
+    plug-in's block kept as it was). */
+juce::MemoryBlock projectState (Steinberg::Vst::IComponent& component, double rate)
+{
+    const auto fresh = componentState (component);
+    if (rate <= 0.0 || fresh.getSize() <= 8)
+        return fresh;
+    const auto blockSize = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (fresh.getData(), 4)) + 9;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (fresh.getData(), (int) blockSize);
+    if (xml == nullptr)
+        return fresh;
+
+    // A 16-bit stereo PCM WAV file, its header written by hand: the host programs carry no audio file writers.
+    const int frames = (int) (30.0 * rate);
+    const auto dataBytes = (juce::uint32) frames * 4;
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt ((int) (36 + dataBytes));
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (1); // PCM
+    wav.writeShort (2);
+    wav.writeInt ((int) rate);
+    wav.writeInt ((int) rate * 4);
+    wav.writeShort (4);
+    wav.writeShort (16);
+    wav.write ("data", 4);
+    wav.writeInt ((int) dataBytes);
+    juce::Random random (7);
+    for (int i = 0; i < frames; ++i)
+        for (const auto frequency : { 220.0, 330.0 })
+            wav.writeShort ((short) (13000.0 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate)
+                                     + random.nextInt (300) - 150));
+    xml->setAttribute ("takeAudio", wav.getMemoryBlock().toBase64Encoding());
+    xml->setAttribute ("takeName", "hum");
+    xml->setAttribute ("takeRate", rate);
+    xml->setAttribute ("takeTrimStart", 0);
+    xml->setAttribute ("takeTrimLength", frames);
+    xml->setAttribute ("takeSteadyStart", frames / 4);
+    xml->setAttribute ("takeSteadyLength", frames / 2);
+    juce::MemoryBlock project;
+    juce::AudioProcessor::copyXmlToBinary (*xml, project);
+    project.append (juce::addBytesToPointer (fresh.getData(), blockSize), fresh.getSize() - blockSize);
+    return project;
+}
+
+/** A project reopened in a fresh instance, then saved five times in a row as an autosave would, for no take and the
+    largest takes at 48 and 384 kHz: the plug-in's component asked for its state and given it, as a host does. */
+void measureStates (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& description)
+{
+    std::printf ("A project given to a fresh instance's component (the plug-in made first), then its state asked for 5 "
+                 "times in a row.\n\n");
+    std::printf ("%-28s %10s %12s %12s %12s %10s\n", "take", "state MB", "reopen ms", "first save", "later saves",
+                 "RSS MB");
+    double withoutTake = 0.0;
+    for (const auto rate : { 0.0, 48000.0, 384000.0 })
+    {
+        juce::String error;
+        juce::MemoryBlock project;
+        {
+            const auto source = formats.createPluginInstance (description, sampleRate, blockSize, error);
+            auto* component = source != nullptr ? componentOf (*source) : nullptr;
+            if (component == nullptr)
+                return;
+            project = projectState (*component, rate);
+        }
+
+        const auto plugin = formats.createPluginInstance (description, sampleRate, blockSize, error);
+        auto* component = plugin != nullptr ? componentOf (*plugin) : nullptr;
+        if (component == nullptr)
+            return;
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (sampleRate, blockSize);
+        auto start = std::chrono::steady_clock::now();
+        setComponentState (*component, project);
+        const auto reopen = millisecondsSince (start);
+
+        std::vector<double> saves;
+        size_t savedBytes = 0;
+        for (int i = 0; i < 5; ++i)
+        {
+            start = std::chrono::steady_clock::now();
+            savedBytes = componentState (*component).getSize();
+            saves.push_back (millisecondsSince (start));
+        }
+        if (rate > 0.0 && savedBytes < project.getSize() / 2)
+            std::printf ("(the take did not come back: %zu bytes saved)\n", savedBytes);
+        const auto later = *std::max_element (saves.begin() + 1, saves.end());
+        if (rate <= 0.0)
+            withoutTake = reopen;
+
+        const auto name = rate <= 0.0 ? juce::String ("no take")
+                                      : "30 s stereo " + juce::String ((int) (rate / 1000.0)) + " kHz";
+        std::printf ("%-28s %10.1f %12.1f %12.1f %12.1f %10.0f", name.toRawUTF8(), (double) project.getSize() / 1.0e6,
+                     reopen, saves.front(), later, residentMegabytes());
+        if (rate > 0.0)
+            std::printf ("   (reopen %.0f ms beyond no take)", reopen - withoutTake);
+        std::printf ("\n");
+        plugin->releaseResources();
+    }
+    std::printf ("\n\"later saves\": the slowest of the four after the first.\n");
 }
 } // namespace
 
@@ -253,6 +401,7 @@ int main (int argc, char** argv)
     double seconds = 10.0;
     int repeats = 3;
     bool withPeer = true;
+    bool states = false;
     std::vector<Scene> scenes { Scene::idle, Scene::eightVoices, Scene::fullLoad };
 
     for (int i = 1; i < argc; ++i)
@@ -267,6 +416,8 @@ int main (int argc, char** argv)
             withPeer = false;
         else if (arg == "--bundle")
             bundle = next();
+        else if (arg == "--states")
+            states = true;
         else if (arg == "--scene")
         {
             const auto name = next();
@@ -301,6 +452,10 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "hostbench: no TORVIK plug-in in %s; build the TORVIK_VST3 target first.\n",
                           bundle.toRawUTF8());
             result = 1;
+        }
+        else if (states)
+        {
+            measureStates (formats, torvik);
         }
         else
         {

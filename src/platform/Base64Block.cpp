@@ -78,7 +78,7 @@ BlockScan scanBlock (const char* chars, size_t length)
 Base64Block decodeBase64Block (const juce::String& text)
 {
     Base64Block result;
-    const auto scan = scanBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto scan = scanBlock (text.toRawUTF8(), std::strlen (text.toRawUTF8()));
     result.declaredBytes = scan.declaredBytes;
     result.heldBytes = scan.heldBytes;
     if (scan.fault != Base64Block::Fault::none)
@@ -110,9 +110,44 @@ Base64Block decodeBase64Block (const juce::String& text)
     return result;
 }
 
+juce::String encodeBase64Block (const void* data, std::size_t size)
+{
+    juce::String text ((juce::uint64) size);
+    const auto countChars = (std::size_t) text.getNumBytesAsUTF8();
+    const auto dataChars = (size * 8 + 5) / 6;
+    text.preallocateBytes (countChars + 1 + dataChars + 1);
+
+    // Writes the characters into the string's own storage, as the framework's encoder does.
+    auto* out = text.getCharPointer().getAddress() + countChars;
+    *out++ = '.';
+    const auto* in = static_cast<const unsigned char*> (data);
+    const auto whole = size / 3;
+    for (std::size_t group = 0; group < whole; ++group, in += 3)
+    {
+        const auto bits = (juce::uint32) in[0] | (juce::uint32) in[1] << 8 | (juce::uint32) in[2] << 16;
+        out[0] = alphabet[bits & 63];
+        out[1] = alphabet[(bits >> 6) & 63];
+        out[2] = alphabet[(bits >> 12) & 63];
+        out[3] = alphabet[bits >> 18];
+        out += 4;
+    }
+
+    // One or two bytes left: two or three characters, the bits past the end zero.
+    if (const auto left = size - whole * 3; left > 0)
+    {
+        const auto bits = (juce::uint32) in[0] | (left > 1 ? (juce::uint32) in[1] << 8 : 0u);
+        *out++ = alphabet[bits & 63];
+        *out++ = alphabet[(bits >> 6) & 63];
+        if (left > 1)
+            *out++ = alphabet[(bits >> 12) & 63];
+    }
+    *out = 0;
+    return text;
+}
+
 std::optional<std::size_t> base64BlockSize (const juce::String& text)
 {
-    const auto scan = scanBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto scan = scanBlock (text.toRawUTF8(), std::strlen (text.toRawUTF8()));
     if (scan.fault != Base64Block::Fault::none || scan.declaredBytes > (juce::uint64) std::numeric_limits<int>::max())
         return std::nullopt;
     return (std::size_t) scan.declaredBytes;

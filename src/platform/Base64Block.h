@@ -40,6 +40,11 @@ constexpr juce::int64 base64BlockChars (juce::int64 bytes)
     length. Any thread. */
 Base64Block decodeBase64Block (const juce::String& text);
 
+/** The framework's memory-block base-64 text of `size` bytes, exactly as `juce::MemoryBlock::toBase64Encoding` writes
+    it (the byte count, a dot, then a character of the alphabet for every six bits, the last one's bits past the end
+    zero), written three bytes at a time into a string allocated once. Any thread. */
+juce::String encodeBase64Block (const void* data, std::size_t size);
+
 /** The byte count of a text that decodeBase64Block would decode without a fault, when that count also fits the int the
     framework's own decoder (juce::MemoryBlock::fromBase64Encoding) reads it as; nothing otherwise. That decoder sizes
     its block from the count alone ("-1" or "2000000000" in front of four characters asks for gigabytes): a text this

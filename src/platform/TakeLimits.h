@@ -30,10 +30,13 @@ constexpr std::int64_t longestFrames (double rate) noexcept
 /** The bits of each sample of the WAV a take is saved as. */
 inline constexpr int savedSampleBits = 16;
 
+/** The bytes a saved take's WAV file holds beside its samples: room for the writer's header (about 100 bytes). */
+inline constexpr std::uint64_t wavHeaderRoom = 4096;
+
 /** The most bytes a saved take's WAV file holds: savedSampleBits samples of keptChannels channels over the longest
-    take at the highest rate, and room for the writer's header (about 100 bytes). */
+    take at the highest rate, and wavHeaderRoom. */
 inline constexpr std::uint64_t longestSavedWavBytes =
-    (std::uint64_t) longestFrames (highestSampleRate) * keptChannels * (savedSampleBits / 8) + 4096;
+    (std::uint64_t) longestFrames (highestSampleRate) * keptChannels * (savedSampleBits / 8) + wavHeaderRoom;
 
 /** The most characters of a saved take's text (the framework's memory-block base-64: the byte count, a dot, then a
     character for every six bits): what a project's state or the Standalone's settings file holds for its sound. */

@@ -1,5 +1,7 @@
 #include "platform/TextFromBytes.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -7,12 +9,6 @@ namespace sorvane
 {
 namespace
 {
-/** A byte count as the framework's int sizes take it (the texts read are far smaller). */
-int asFrameworkSize (std::size_t size)
-{
-    return (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max());
-}
-
 /** The length of the well-formed UTF-8 sequence at bytes[at] and its code point, or 0 when there is none there. */
 int wellFormedSequence (const unsigned char* bytes, std::size_t size, std::size_t at, juce::juce_wchar& codePoint)
 {
@@ -86,6 +82,20 @@ juce::String fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEn
 }
 } // namespace
 
+juce::String stringFromWellFormedUtf8 (const char* bytes, std::size_t size)
+{
+    if (bytes == nullptr || size == 0)
+        return {};
+
+    // Written into the string's own storage, as the framework's conversions do.
+    juce::String text;
+    text.preallocateBytes (size + 1);
+    auto* out = text.getCharPointer().getAddress();
+    std::memcpy (out, bytes, size);
+    out[size] = 0;
+    return text;
+}
+
 juce::String textFromBytes (const void* data, std::size_t size)
 {
     if (data == nullptr || size == 0)
@@ -103,24 +113,30 @@ juce::String textFromBytes (const void* data, std::size_t size)
     }
 
     // The text ends at the first zero byte.
-    for (std::size_t i = 0; i < size; ++i)
-        if (bytes[i] == 0)
-        {
-            size = i;
-            break;
-        }
+    if (const auto* zero = std::memchr (bytes, 0, size))
+        size = (std::size_t) (static_cast<const unsigned char*> (zero) - bytes);
 
     // Almost always the bytes are well-formed UTF-8 already and are taken as they are.
     auto wellFormed = true;
     for (std::size_t at = 0; at < size && wellFormed;)
     {
+        // Plain ASCII, most of any state, eight bytes at a time.
+        for (std::uint64_t eight = 0; size - at >= 8; at += 8)
+        {
+            std::memcpy (&eight, bytes + at, 8);
+            if ((eight & 0x8080808080808080ull) != 0)
+                break;
+        }
+        if (at == size)
+            break;
+
         juce::juce_wchar codePoint = 0;
         const auto length = wellFormedSequence (bytes, size, at, codePoint);
         wellFormed = length > 0;
         at += (std::size_t) length;
     }
     if (wellFormed)
-        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), asFrameworkSize (size));
+        return stringFromWellFormedUtf8 (reinterpret_cast<const char*> (bytes), size);
 
     std::vector<juce::juce_wchar> characters;
     characters.reserve (size + 1);

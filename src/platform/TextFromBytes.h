@@ -17,4 +17,9 @@ namespace sorvane
     string holding ill-formed UTF-8 (an overlong form decodes to fewer bytes than it occupies) then overruns that copy
     when a part of it is taken. A string made here holds only well-formed UTF-8, so that cannot happen. */
 juce::String textFromBytes (const void* data, std::size_t size);
+
+/** The string of `size` bytes known to be well-formed UTF-8 holding no zero byte (what textFromBytes checked, what an
+    XML parser gives), copied as they stand in one pass. The framework's own conversion decodes every character twice
+    to size and to copy it, which a state's take of tens of megabytes makes a cost. Any thread. */
+juce::String stringFromWellFormedUtf8 (const char* bytes, std::size_t size);
 } // namespace sorvane

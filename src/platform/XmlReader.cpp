@@ -1,8 +1,11 @@
 #include "platform/XmlReader.h"
 
+#include "platform/TextFromBytes.h"
+
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -53,12 +56,29 @@ constexpr WrittenAsIs writtenAsIs[] = { { "<![CDATA[", "]]>" }, { "<!--", "-->" 
     bytes: each byte is looked at a bounded number of times and copied at most once. */
 std::string withControlsStoodIn (std::string_view text)
 {
+    // Most texts hold no character reference at all, and are not walked (a project's take is tens of megabytes).
+    if (text.find ("&#") == std::string_view::npos)
+        return {};
+
+    // The next "<" and the next "&", each found by memchr and looked for again only once passed: no byte is searched
+    // twice, and a long value (a take's text) at the speed of memchr.
+    const auto findFrom = [text] (char c, std::size_t from)
+    {
+        const auto* found = from < text.size() ? std::memchr (text.data() + from, c, text.size() - from) : nullptr;
+        return found != nullptr ? (std::size_t) (static_cast<const char*> (found) - text.data()) : std::string_view::npos;
+    };
+    auto nextOpening = findFrom ('<', 0), nextReference = findFrom ('&', 0);
+
     std::string result;
     std::size_t copied = 0; // the bytes before this are in result already
     std::size_t at = 0;
     while (at < text.size())
     {
-        const auto next = text.find_first_of ("<&", at);
+        if (nextOpening < at)
+            nextOpening = findFrom ('<', at);
+        if (nextReference < at)
+            nextReference = findFrom ('&', at);
+        const auto next = std::min (nextOpening, nextReference);
         if (next == std::string_view::npos)
             break;
         at = next;
@@ -125,8 +145,9 @@ std::string withControlsStoodIn (std::string_view text)
     for when standIns is set. */
 juce::String valueFrom (const char* bytes, std::size_t size, bool standIns)
 {
+    // Expat hands over well-formed UTF-8.
     if (! standIns || std::memchr (bytes, 0xf4, size) == nullptr)
-        return juce::String::fromUTF8 (bytes, (int) size);
+        return stringFromWellFormedUtf8 (bytes, size);
 
     std::string value;
     value.reserve (size);
@@ -143,7 +164,60 @@ juce::String valueFrom (const char* bytes, std::size_t size, bool standIns)
             value += bytes[i];
         }
     }
-    return juce::String::fromUTF8 (value.data(), (int) value.size());
+    return stringFromWellFormedUtf8 (value.data(), value.size());
+}
+
+/** An attribute value of a megabyte or more (a project's take) is taken out of the text before parsing and put back
+    afterwards: expat would copy it into its buffer, then into a pool it grows by doubling. Only a value of
+    characters that need no XML processing is taken (letters, digits, "." and "+": no reference, no white space to
+    normalise), so the value the parser would give is its bytes as they stand. */
+constexpr std::size_t longestParsedValue = 1 << 20;
+
+struct LiftedValue
+{
+    std::size_t at = std::string_view::npos; ///< where the value starts, just after its opening quote
+    std::size_t length = 0;
+    std::string name; ///< the attribute's name as written before "="
+};
+
+/** The first long value of such characters written as name="value", if any. Each byte is looked at by memchr once. */
+LiftedValue findLongValue (std::string_view text)
+{
+    static const auto plain = []
+    {
+        std::array<bool, 256> table {};
+        for (const auto* c = ".+0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c != 0; ++c)
+            table[(unsigned char) *c] = true;
+        return table;
+    }();
+
+    LiftedValue lifted;
+    for (std::size_t from = 0;;)
+    {
+        const auto assign = text.find ("=\"", from);
+        if (assign == std::string_view::npos)
+            return lifted;
+        const auto start = assign + 2;
+        const auto* close = std::memchr (text.data() + start, '"', text.size() - start);
+        if (close == nullptr)
+            return lifted;
+        const auto end = (std::size_t) (static_cast<const char*> (close) - text.data());
+        from = end + 1;
+        if (end - start < longestParsedValue)
+            continue;
+        if (! std::all_of (text.data() + start, text.data() + end, [] (char c) { return plain[(unsigned char) c]; }))
+            continue;
+
+        auto nameStart = assign;
+        while (nameStart > 0 && std::string_view (" \t\r\n<'\"").find (text[nameStart - 1]) == std::string_view::npos)
+            --nameStart;
+        if (nameStart == assign)
+            continue;
+        lifted.at = start;
+        lifted.length = end - start;
+        lifted.name = std::string (text.substr (nameStart, assign - nameStart));
+        return lifted;
+    }
 }
 
 /** Builds the framework's elements from expat's events. Each open element waits, with the children read so far, on a
@@ -164,6 +238,12 @@ public:
 
     std::unique_ptr<juce::XmlElement> root;
     juce::String error;
+
+    /** The value taken out of the text before parsing, from `bytes`: put back when the start tag it stood in is the
+        one expat reads there, in a tag with no single-quoted value before it (so its "=" is the attribute's own). */
+    const LiftedValue* lifted = nullptr;
+    const char* bytes = nullptr;
+    bool liftedPutBack = false;
 
 private:
     struct Open
@@ -231,6 +311,20 @@ private:
             if (! countName (a[0]))
                 return;
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), valueOf (a[1], std::strlen (a[1])));
+        }
+        if (lifted != nullptr && ! liftedPutBack)
+        {
+            const auto tag = (std::size_t) XML_GetCurrentByteIndex (parser);
+            const auto tagEnd = tag + (std::size_t) XML_GetCurrentByteCount (parser);
+            const juce::Identifier liftedName (juce::String::fromUTF8 (lifted->name.data(), (int) lifted->name.size()));
+            if (tag < lifted->at && lifted->at < tagEnd
+                && std::memchr (bytes + tag, '\'', lifted->at - tag) == nullptr
+                && element->hasAttribute (liftedName.toString())
+                && element->getStringAttribute (liftedName.toString()).isEmpty())
+            {
+                element->setAttribute (liftedName, stringFromWellFormedUtf8 (bytes + lifted->at, lifted->length));
+                liftedPutBack = true;
+            }
         }
         stack.push_back ({ std::move (element), {} });
     }
@@ -321,7 +415,36 @@ XmlRead readXml (const juce::String& text, int maxDepth)
         return read;
     }
 
-    const auto status = XML_Parse (parser.get(), bytes, (int) length, XML_TRUE);
+    const auto lifted = findLongValue (std::string_view (bytes, length));
+    auto status = XML_STATUS_OK;
+    if (lifted.at != std::string_view::npos)
+    {
+        builder.lifted = &lifted;
+        builder.bytes = bytes;
+        status = XML_Parse (parser.get(), bytes, (int) lifted.at, XML_FALSE);
+        if (status == XML_STATUS_OK)
+            status = XML_Parse (parser.get(), bytes + lifted.at + lifted.length, (int) (length - lifted.at - lifted.length),
+                                XML_TRUE);
+
+        // Anywhere else than where a value is read (a comment, a text), it is parsed with the rest after all.
+        if (! builder.liftedPutBack && builder.error.isEmpty())
+        {
+            parser.reset (XML_ParserCreate ("UTF-8"));
+            if (parser == nullptr)
+            {
+                read.error = "There was not enough memory to read it.";
+                return read;
+            }
+            TreeBuilder whole (parser.get(), maxDepth, controls);
+            status = XML_Parse (parser.get(), bytes, (int) length, XML_TRUE);
+            builder.root = std::move (whole.root);
+            builder.error = whole.error;
+        }
+    }
+    else
+    {
+        status = XML_Parse (parser.get(), bytes, (int) length, XML_TRUE);
+    }
     if (builder.error.isNotEmpty())
     {
         read.error = builder.error;

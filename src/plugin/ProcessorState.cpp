@@ -9,7 +9,11 @@
 #include "plugin/StateMigration.h"
 #include "sky/Dataset.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace sorvane
 {
@@ -32,6 +36,49 @@ const juce::Identifier takeAudio ("takeAudio"), takeName ("takeName"), takeRate 
 const juce::Identifier* const takeKeys[] = { &takeAudio,       &takeName,       &takeRate,        &takeTrimStart,
                                              &takeTrimLength, &takeSteadyStart, &takeSteadyLength };
 } // namespace key
+
+/** What the state keeps of the take beside its audio: its name, its rate and its bounds (-1 each when absent). */
+struct TakeKeys
+{
+    juce::String name;
+    double rate = 0.0;
+    int trimStart = -1, trimLength = -1, steadyStart = -1, steadyLength = -1;
+
+    static TakeKeys of (const ostvel::VoiceSample& take)
+    {
+        return { take.name, take.sampleRate, take.trimStart, take.trimLength, take.steadyStart, take.steadyLength };
+    }
+
+    static TakeKeys readFrom (const juce::ValueTree& tree)
+    {
+        TakeKeys saved;
+        saved.name = tree.getProperty (key::takeName).toString();
+        saved.rate = (double) tree.getProperty (key::takeRate, 0.0);
+        for (const auto& [bound, field] : bounds)
+            saved.*field = (int) tree.getProperty (*bound, -1);
+        return saved;
+    }
+
+    void writeTo (juce::ValueTree& tree) const
+    {
+        tree.setProperty (key::takeName, name, nullptr);
+        tree.setProperty (key::takeRate, rate, nullptr);
+        for (const auto& [bound, field] : bounds)
+            tree.setProperty (*bound, this->*field, nullptr);
+    }
+
+    static constexpr std::pair<const juce::Identifier*, int TakeKeys::*> bounds[] = {
+        { &key::takeTrimStart, &TakeKeys::trimStart },
+        { &key::takeTrimLength, &TakeKeys::trimLength },
+        { &key::takeSteadyStart, &TakeKeys::steadyStart },
+        { &key::takeSteadyLength, &TakeKeys::steadyLength },
+    };
+};
+
+/** The keys of the patch provenance with the names the undo history gives them. */
+const std::pair<const juce::Identifier*, const char*> provenanceKeys[] = {
+    { &key::userPatch, "user" }, { &key::patchFile, "file" }, { &key::initPatch, "init" }, { &key::packLabel, "pack" }
+};
 
 /** The state block's magic, "VC2!" read as a little-endian word (the framework's XML-in-binary format). */
 constexpr juce::uint32 stateMagic = 0x21324356;
@@ -88,6 +135,95 @@ juce::ValueTree makeBindList (const juce::Identifier& type, const juce::Array<ju
     return binds;
 }
 
+/** The controller map and, while a profile is active, the map it replaced, as the children "midiMap" and
+    "mapBeforeProfile" beside the profile's name. */
+void writeControllerMaps (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& list,
+                          const CcMap& map)
+{
+    tree.removeChild (tree.getChildWithName (key::midiMap), nullptr);
+    tree.appendChild (makeBindList (key::midiMap, list, [&map] (int cc) { return map.slots[(size_t) cc].load(); }),
+                      nullptr);
+
+    tree.removeChild (tree.getChildWithName (key::mapBeforeProfile), nullptr);
+    tree.setProperty (key::controllerProfile, profiles::name (map.profileIndex), nullptr);
+    if (map.profileIndex != 0)
+        tree.appendChild (makeBindList (key::mapBeforeProfile, list, [&map] (int cc) { return map.backup[(size_t) cc]; }),
+                          nullptr);
+}
+
+/** The program, the provenance of the sound (see savedProvenance) and the choice counts of the projects' own form. */
+void writeProvenance (juce::ValueTree& tree, int program, const juce::NamedValueSet& patch)
+{
+    tree.setProperty (key::program, program, nullptr);
+    for (const auto& [provenanceKey, name] : provenanceKeys)
+        tree.setProperty (*provenanceKey, patch[name], nullptr);
+    tree.setProperty (key::orbitChoices, 6, nullptr);
+    tree.setProperty (key::fileBarChoices, 6, nullptr);
+}
+
+/** The length of a text when each of its characters is one the framework's XML writer copies as it stands (those of
+    the memory-block base-64 text: the digits of the count, its dot and the alphabet); nothing otherwise. */
+std::optional<std::size_t> lengthWrittenAsItStands (const juce::String& text)
+{
+    static const auto asItStands = []
+    {
+        std::array<bool, 256> table {};
+        for (const auto* c = ".+0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c != 0; ++c)
+            table[(unsigned char) *c] = true;
+        return table;
+    }();
+
+    const auto* start = text.toRawUTF8();
+    const auto* c = start;
+    for (; *c != 0; ++c)
+        if (! asItStands[(unsigned char) *c])
+            return std::nullopt;
+    return (std::size_t) (c - start);
+}
+
+/** Writes the state block of a tree byte for byte as the framework's copyXmlToBinary does. The take's text goes in as
+    it stands, copied once, instead of through the framework's XML writer, which writes an attribute one character
+    at a time into a block it grows a megabyte at a time: seconds for the largest take. */
+void writeStateBlock (juce::ValueTree tree, juce::MemoryBlock& destData)
+{
+    const auto audio = tree.getProperty (key::takeAudio).toString();
+    const auto audioLength = lengthWrittenAsItStands (audio);
+    if (audio.isNotEmpty() && audioLength.has_value())
+        tree.setProperty (key::takeAudio, juce::String(), nullptr);
+
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return;
+    juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+    if (audio.isEmpty() || ! audioLength.has_value())
+        return;
+
+    // The root's attributes come first, and no value holds a quote mark unescaped: the first empty "takeAudio" is
+    // the root's own.
+    constexpr std::string_view empty (" takeAudio=\"\"");
+    const std::string_view written (static_cast<const char*> (destData.getData()), destData.getSize());
+    const auto at = written.find (empty);
+    if (at == std::string_view::npos)
+    {
+        jassertfalse;
+        tree.setProperty (key::takeAudio, audio, nullptr);
+        if (const auto whole = tree.createXml())
+            juce::AudioProcessor::copyXmlToBinary (*whole, destData);
+        return;
+    }
+
+    const auto valueAt = at + empty.size() - 1; // where the closing quote is now
+    const auto before = destData.getSize();
+    destData.setSize (before + *audioLength);
+    auto* bytes = static_cast<char*> (destData.getData());
+    std::memmove (bytes + valueAt + *audioLength, bytes + valueAt, before - valueAt);
+    std::memcpy (bytes + valueAt, audio.toRawUTF8(), *audioLength);
+
+    // The text's length, as copyXmlToBinary writes it: all but the magic, the length itself and the closing NUL.
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (destData.getSize() - 9));
+    std::memcpy (bytes + 4, &length, sizeof (length));
+}
+
 /** A saved file path is used as a file only when it is absolute here; anything else (a path saved on Windows, a
     relative name, one starting with "~") names no file of this system. */
 bool isUsableAbsolutePath (const juce::String& path)
@@ -141,12 +277,9 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A project being restored on another thread is the project from now on: it is saved whole, as it arrives.
     if (arrivingState.has_value())
     {
-        if (auto xml = arrivingState->tree.createXml())
-            copyXmlToBinary (*xml, destData);
+        writeStateBlock (arrivingState->tree.createCopy(), destData);
         return;
     }
-
-    const auto& list = getParameters();
 
     auto tree = parameters.copyState();
 
@@ -156,25 +289,17 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
             tree.getChildWithProperty ("id", arriving.parameter->paramID)
                 .setProperty ("value", arriving.parameter->convertFrom0to1 (arriving.value), nullptr);
 
-    tree.removeChild (tree.getChildWithName (key::midiMap), nullptr);
-    tree.appendChild (makeBindList (key::midiMap, list, [this] (int cc) { return ccMap.slots[(size_t) cc].load(); }),
-                      nullptr);
-
-    tree.removeChild (tree.getChildWithName (key::mapBeforeProfile), nullptr);
-    tree.setProperty (key::controllerProfile, profiles::name (ccMap.profileIndex), nullptr);
-    if (ccMap.profileIndex != 0)
-        tree.appendChild (makeBindList (key::mapBeforeProfile, list, [this] (int cc) { return ccMap.backup[(size_t) cc]; }),
-                          nullptr);
-
+    writeControllerMaps (tree, getParameters(), ccMap);
     // A restore on another thread may have left its provenance for the message thread: that is the current one.
-    const auto patch = provenanceAfterRestore.has_value() ? *provenanceAfterRestore : provenance();
-    tree.setProperty (key::program, program, nullptr);
-    tree.setProperty (key::userPatch, patch["user"], nullptr);
-    tree.setProperty (key::patchFile, patch["file"], nullptr);
-    tree.setProperty (key::initPatch, patch["init"], nullptr);
-    tree.setProperty (key::packLabel, patch["pack"], nullptr);
-    tree.setProperty (key::orbitChoices, 6, nullptr);
-    tree.setProperty (key::fileBarChoices, 6, nullptr);
+    writeProvenance (tree, program, provenanceAfterRestore.has_value() ? *provenanceAfterRestore : provenance());
+    writeViewState (tree);
+    writeLiveWeek (tree);
+    writeTake (tree);
+    writeStateBlock (tree, destData);
+}
+
+void SorvaneProcessor::writeViewState (juce::ValueTree& tree) const
+{
     tree.setProperty (key::scopeOn, scopeOn.load(), nullptr);
 
     if (scaleName.isNotEmpty())
@@ -193,36 +318,33 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     tree.setProperty (key::skyReverse, skyReverse.load(), nullptr);
     tree.setProperty (key::skyRandom, skyRandom.load(), nullptr);
     tree.setProperty (key::skySeed, (juce::int64) skySeed.load(), nullptr);
+}
 
-    {
-        const juce::ScopedLock lock (liveWeekLock);
-        tree.setProperty (key::live, liveWeek, nullptr);
-        tree.setProperty (key::liveStart, liveStart, nullptr);
-        tree.setProperty (key::liveJson, liveJson, nullptr);
-        tree.setProperty (key::liveTitle, liveTitle, nullptr);
-        tree.setProperty (key::liveFile, liveFile, nullptr);
-    }
+void SorvaneProcessor::writeLiveWeek (juce::ValueTree& tree) const
+{
+    const juce::ScopedLock lock (liveWeekLock);
+    tree.setProperty (key::live, liveWeek, nullptr);
+    tree.setProperty (key::liveStart, liveStart, nullptr);
+    tree.setProperty (key::liveJson, liveJson, nullptr);
+    tree.setProperty (key::liveTitle, liveTitle, nullptr);
+    tree.setProperty (key::liveFile, liveFile, nullptr);
+}
 
+void SorvaneProcessor::writeTake (juce::ValueTree& tree) const
+{
     for (const auto* takeKey : key::takeKeys)
         tree.removeProperty (*takeKey, nullptr);
 
+    // One take for its audio and its keys alike; its audio the text made when it became the take, copied here.
     if (const auto saved = currentTake())
     {
-        const auto audio = takeAsWav();
+        const auto audio = takeAsWav (saved);
         if (audio.isNotEmpty())
         {
             tree.setProperty (key::takeAudio, audio, nullptr);
-            tree.setProperty (key::takeName, saved->name, nullptr);
-            tree.setProperty (key::takeRate, saved->sampleRate, nullptr);
-            tree.setProperty (key::takeTrimStart, saved->trimStart, nullptr);
-            tree.setProperty (key::takeTrimLength, saved->trimLength, nullptr);
-            tree.setProperty (key::takeSteadyStart, saved->steadyStart, nullptr);
-            tree.setProperty (key::takeSteadyLength, saved->steadyLength, nullptr);
+            TakeKeys::of (*saved).writeTo (tree);
         }
     }
-
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
 }
 
 void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -273,6 +395,56 @@ juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
         arrivingState = ArrivingState { serial, tree.createCopy() };
     }
 
+    restoreViewState (tree);
+
+    // The take is kept by the processor, not in the parameter tree, where its audio text would sit unused.
+    const auto takeAudio = tree.getProperty (key::takeAudio).toString();
+    const auto takeKeys = TakeKeys::readFrom (tree);
+    for (const auto* takeKey : key::takeKeys)
+        tree.removeProperty (*takeKey, nullptr);
+
+    const auto savedMap = tree.getChildWithName (key::midiMap);
+    restoreParameterValues (tree);
+
+    weekOffset.store (weekFraction (tree.getProperty (key::weekOffset, 0.0)));
+
+    // Damaged take data keeps the current take; everything else of the project is restored regardless.
+    if (takeAudio.isNotEmpty())
+        restoreTake (takeAudio, takeKeys.name, takeKeys.rate, takeKeys.trimStart, takeKeys.trimLength,
+                     takeKeys.steadyStart, takeKeys.steadyLength);
+    else
+        clearTake();
+
+    if (savedMap.isValid())
+        restoreMidiMap (savedMap, messageThread);
+
+    restoreControllers (tree);
+    restoreProgram (tree, messageThread);
+
+    auto liveWeekBack = false;
+    {
+        // Taken with the lock held, as the asynchronous update serves a week request with it held: a request it
+        // takes never replaces the week restored here, and one left for it is the restored one.
+        const juce::ScopedLock state (stateLock);
+        liveWeekBack = restoreLiveWeek (tree);
+
+        // The restore is done: a save takes the processor's own state again.
+        if (arrivingState.has_value() && arrivingState->serial == serial)
+            arrivingState.reset();
+    }
+    if (liveWeekBack)
+        return {};
+
+    if (messageThread)
+        history.clear();
+    else
+        clearHistoryAfterRestore.store (true);
+    triggerAsyncUpdate();
+    return {};
+}
+
+void SorvaneProcessor::restoreViewState (const juce::ValueTree& tree)
+{
     scopeOn.store ((bool) tree.getProperty (key::scopeOn, true));
 
     const auto scale = tree.getProperty (key::scala).toString();
@@ -286,16 +458,10 @@ juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
     skyReverse.store ((bool) tree.getProperty (key::skyReverse, false));
     skyRandom.store ((bool) tree.getProperty (key::skyRandom, false));
     rebuildWeek();
+}
 
-    // The take is kept by the processor, not in the parameter tree, where its audio text would sit unused.
-    juce::NamedValueSet savedTake;
-    for (const auto* takeKey : key::takeKeys)
-    {
-        savedTake.set (*takeKey, tree.getProperty (*takeKey));
-        tree.removeProperty (*takeKey, nullptr);
-    }
-
-    const auto savedMap = tree.getChildWithName (key::midiMap);
+void SorvaneProcessor::restoreParameterValues (juce::ValueTree& tree)
+{
     const auto hadModWheelDest = tree.getChildWithProperty ("id", "modWheelDest").isValid();
     const auto hadEmbers = tree.getChildWithProperty ("id", "embers").isValid();
 
@@ -331,81 +497,45 @@ juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
     if (! hadEmbers)
         if (auto* embers = parameters.getParameter ("embers"))
             embers->setValueNotifyingHost (1.0f);
+}
 
-    weekOffset.store (weekFraction (tree.getProperty (key::weekOffset, 0.0)));
-
-    // Damaged take data keeps the current take; everything else of the project is restored regardless.
-    if (const auto audio = savedTake[key::takeAudio].toString(); audio.isNotEmpty())
-        restoreTake (audio,
-                     savedTake[key::takeName].toString(),
-                     (double) savedTake.getWithDefault (key::takeRate, 0.0),
-                     (int) savedTake.getWithDefault (key::takeTrimStart, -1),
-                     (int) savedTake.getWithDefault (key::takeTrimLength, -1),
-                     (int) savedTake.getWithDefault (key::takeSteadyStart, -1),
-                     (int) savedTake.getWithDefault (key::takeSteadyLength, -1));
-    else
-        clearTake();
-
-    if (savedMap.isValid())
-    {
-        if (messageThread)
-        {
-            refreshLibrary();
-        }
-        else
-        {
-            refreshLibraryAfterRestore.store (true);
-            triggerAsyncUpdate();
-        }
-
-        const juce::ScopedLock state (stateLock);
-        ccMap.clear();
-        for (const auto& bind : savedMap)
-            if (bind.hasType (key::bind))
-                if (const auto index = parameterIndexOf (bind.getProperty (key::param).toString()); index >= 0)
-                    bindController (bind.getProperty (key::cc, -1), index);
-    }
-
-    restoreControllers (tree);
-
-    {
-        const juce::ScopedLock state (stateLock);
-        program = juce::jlimit (0, juce::jmax (0, getNumPrograms() - 1), (int) tree.getProperty (key::program, 0));
-
-        // The patch bar names what the project was saved with. The editor reads these fields on the message thread,
-        // so a restore on another thread leaves them to the asynchronous update.
-        if (messageThread)
-        {
-            provenanceAfterRestore.reset();
-            restoreProvenance (savedProvenance (tree, program));
-        }
-        else
-        {
-            provenanceAfterRestore = savedProvenance (tree, program);
-            triggerAsyncUpdate();
-        }
-    }
-
-    auto liveWeekBack = false;
-    {
-        // Taken with the lock held, as the asynchronous update serves a week request with it held: a request it
-        // takes never replaces the week restored here, and one left for it is the restored one.
-        const juce::ScopedLock state (stateLock);
-        liveWeekBack = restoreLiveWeek (tree);
-
-        // The restore is done: a save takes the processor's own state again.
-        if (arrivingState.has_value() && arrivingState->serial == serial)
-            arrivingState.reset();
-    }
-    if (liveWeekBack)
-        return {};
-
+void SorvaneProcessor::restoreMidiMap (const juce::ValueTree& savedMap, bool messageThread)
+{
     if (messageThread)
-        history.clear();
+    {
+        refreshLibrary();
+    }
     else
-        clearHistoryAfterRestore.store (true);
-    triggerAsyncUpdate();
-    return {};
+    {
+        refreshLibraryAfterRestore.store (true);
+        triggerAsyncUpdate();
+    }
+
+    const juce::ScopedLock state (stateLock);
+    ccMap.clear();
+    for (const auto& bind : savedMap)
+        if (bind.hasType (key::bind))
+            if (const auto index = parameterIndexOf (bind.getProperty (key::param).toString()); index >= 0)
+                bindController (bind.getProperty (key::cc, -1), index);
+}
+
+void SorvaneProcessor::restoreProgram (const juce::ValueTree& tree, bool messageThread)
+{
+    const juce::ScopedLock state (stateLock);
+    program = juce::jlimit (0, juce::jmax (0, getNumPrograms() - 1), (int) tree.getProperty (key::program, 0));
+
+    // The patch bar names what the project was saved with. The editor reads these fields on the message thread, so a
+    // restore on another thread leaves them to the asynchronous update.
+    if (messageThread)
+    {
+        provenanceAfterRestore.reset();
+        restoreProvenance (savedProvenance (tree, program));
+    }
+    else
+    {
+        provenanceAfterRestore = savedProvenance (tree, program);
+        triggerAsyncUpdate();
+    }
 }
 
 void SorvaneProcessor::restoreControllers (const juce::ValueTree& tree)

@@ -14,8 +14,32 @@ std::shared_ptr<const ostvel::VoiceSample> SorvaneProcessor::currentTake() const
     return take;
 }
 
-void SorvaneProcessor::publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake)
+std::shared_ptr<const juce::String> SorvaneProcessor::savedTextOf (
+    const std::shared_ptr<const ostvel::VoiceSample>& ofTake) const
 {
+    const juce::ScopedLock state (stateLock);
+    const bool madeForIt = ofTake != nullptr && ! savedTextTake.owner_before (ofTake)
+                           && ! ofTake.owner_before (savedTextTake);
+    return madeForIt ? savedTakeText : nullptr;
+}
+
+void SorvaneProcessor::publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake,
+                                    std::shared_ptr<const juce::String> savedText)
+{
+    // The text a save will copy, made here, before any lock, unless it came with the take.
+    if (newTake == nullptr)
+        savedText.reset();
+    else if (savedText == nullptr || ! newTake->isUsable())
+        savedText = std::make_shared<const juce::String> (take::encodeWav (*newTake));
+
+    {
+        // A save between the two swaps finds the text made for another take than the one playing, and makes the
+        // text of the take it saves itself: a take is never saved with another's audio.
+        const juce::ScopedLock state (stateLock);
+        savedTextTake = newTake;
+        std::swap (savedTakeText, savedText);
+    }
+
     std::shared_ptr<const ostvel::VoiceSample> retired;
     {
         const std::lock_guard<std::mutex> lock (takeMutex);
@@ -23,11 +47,12 @@ void SorvaneProcessor::publishTake (std::shared_ptr<const ostvel::VoiceSample> n
         std::swap (retiredTake, retired);
     }
 
-    // newTake now holds the previous take and retired the one the audio thread let go of: freeing a large take
-    // must never happen while the audio thread waits. The asynchronous update releases the take the audio thread
-    // retires when it adopts this one.
+    // newTake now holds the previous take, retired the one the audio thread let go of and savedText the previous
+    // take's text: freeing them must never happen while the audio thread or a save waits. The asynchronous update
+    // releases the take the audio thread retires when it adopts this one.
     newTake.reset();
     retired.reset();
+    savedText.reset();
     triggerAsyncUpdate();
 }
 
@@ -104,8 +129,9 @@ void SorvaneProcessor::retrimTake()
     if (current == nullptr || ! current->isUsable())
         return;
 
+    // The same audio at the same rate: the same saved text.
     if (auto made = ostvel::VoiceSample::create (current->audio, current->sampleRate, current->name))
-        publishTake (std::move (made));
+        publishTake (std::move (made), savedTextOf (current));
 }
 
 void SorvaneProcessor::setTakeRange (int start, int length)
@@ -124,7 +150,7 @@ void SorvaneProcessor::setTakeRange (int start, int length)
         return;
 
     if (auto made = ostvel::VoiceSample::restore (current->audio, current->sampleRate, current->name, s, len, s, len))
-        publishTake (std::move (made));
+        publishTake (std::move (made), savedTextOf (current));
 }
 
 void SorvaneProcessor::clearTake()
@@ -134,8 +160,17 @@ void SorvaneProcessor::clearTake()
 
 juce::String SorvaneProcessor::takeAsWav() const
 {
-    const auto current = currentTake();
-    return current != nullptr ? take::encodeWav (*current) : juce::String();
+    return takeAsWav (currentTake());
+}
+
+juce::String SorvaneProcessor::takeAsWav (const std::shared_ptr<const ostvel::VoiceSample>& ofTake) const
+{
+    if (ofTake == nullptr)
+        return {};
+    if (const auto text = savedTextOf (ofTake))
+        return *text;
+    // Published a moment ago, its text not yet beside it.
+    return take::encodeWav (*ofTake);
 }
 
 void SorvaneProcessor::restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate,
@@ -144,7 +179,9 @@ void SorvaneProcessor::restoreTake (const juce::String& encodedAudio, const juce
     auto saved = take::readSavedTake (encodedAudio, name, rate, trimStart, trimLength, steadyStart, steadyLength);
     if (saved.take != nullptr)
     {
-        publishTake (std::move (saved.take));
+        // A take that holds exactly what its text holds is saved with that text again, as it came.
+        publishTake (std::move (saved.take),
+                     saved.textHoldsTheTake ? std::make_shared<const juce::String> (encodedAudio) : nullptr);
         if (saved.notice.isNotEmpty())
         {
             const juce::ScopedLock lock (liveWeekLock);

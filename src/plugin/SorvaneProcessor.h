@@ -461,7 +461,8 @@ public:
     /** Drops the take. Message thread. */
     void clearTake();
 
-    /** The current take as WAV base-64 text for the project state; empty without a usable take. Message thread. */
+    /** The current take as WAV base-64 text for the project state; empty without a usable take. The text is made
+        once for each take's audio, when the take changes: this copies it. Any thread but the audio thread. */
     juce::String takeAsWav() const;
 
     /** Restores a take saved in the project state; damaged or missing audio keeps the current take, and damaged
@@ -479,8 +480,18 @@ public:
     bool freezeTake();
 
     /** Swaps a finished take (null for none) into the slot under the mutex and releases the take the audio thread
-        retired, after the lock is dropped. Message thread. */
-    void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake);
+        retired, after the lock is dropped. Beforehand, under stateLock, makes `savedText` the take's saved text
+        (takeAsWav), or the text encoded here, before any lock, when none is given. Message thread (or the host's,
+        restoring). */
+    void publishTake (std::shared_ptr<const ostvel::VoiceSample> newTake,
+                      std::shared_ptr<const juce::String> savedText = nullptr);
+
+    /** The saved text published with the take, or null when it was not made for this take (none, or another
+        published since). Takes stateLock around the pointers only. Any thread but the audio thread. */
+    std::shared_ptr<const juce::String> savedTextOf (const std::shared_ptr<const ostvel::VoiceSample>& ofTake) const;
+
+    /** The take's WAV base-64 text: its saved text, or encoded now when it has none (published a moment ago). */
+    juce::String takeAsWav (const std::shared_ptr<const ostvel::VoiceSample>& ofTake) const;
 
     /** Releases the take the audio thread let go of, if any, outside the lock. Message thread (the asynchronous
         update and publishTake call it). */
@@ -669,6 +680,10 @@ private:
     /** The take the audio thread stopped playing, waiting for the message thread to release it. Guarded by
         takeMutex. */
     std::shared_ptr<const ostvel::VoiceSample> retiredTake;
+    /** The current take's saved text and the take it was made for, watched without keeping it alive; a save copies
+        the text. Guarded by stateLock, held only to copy or swap the pointers; replaced by publishTake. */
+    std::weak_ptr<const ostvel::VoiceSample> savedTextTake;
+    std::shared_ptr<const juce::String> savedTakeText;
     scala::TuningTable sharedScale;
     std::atomic<int> scaleVersion { 0 };
 
@@ -679,6 +694,19 @@ private:
     // restoreControllers takes stateLock itself around the map; restoreLiveWeek is called with it held.
     void restoreControllers (const juce::ValueTree& tree);
     bool restoreLiveWeek (const juce::ValueTree& tree);
+
+    // The other parts of a restore, in the order it takes them: the view choices, the scale and the sky's order; the
+    // parameter values (with the defaults older projects lack), the tree then carrying exactly the values held; the
+    // project's own controller binds; the program and the provenance of its sound.
+    void restoreViewState (const juce::ValueTree& tree);
+    void restoreParameterValues (juce::ValueTree& tree);
+    void restoreMidiMap (const juce::ValueTree& savedMap, bool messageThread);
+    void restoreProgram (const juce::ValueTree& tree, bool messageThread);
+
+    // The parts of a save, each setting its keys on the tree it writes; called with stateLock held.
+    void writeViewState (juce::ValueTree& tree) const;
+    void writeLiveWeek (juce::ValueTree& tree) const;
+    void writeTake (juce::ValueTree& tree) const;
 
     // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
     void requestWeek();

@@ -18,7 +18,8 @@ juce::String encodeWav (const ostvel::VoiceSample& take)
     if (! take.isUsable() || channels > keptChannels)
         return {};
 
-    juce::MemoryBlock bytes;
+    // The block is sized for the whole file at once: the stream would otherwise grow it a megabyte at a time.
+    juce::MemoryBlock bytes (wavHeaderRoom + (size_t) samples * (size_t) channels * (savedSampleBits / 8));
     auto* stream = new juce::MemoryOutputStream (bytes, false);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -33,8 +34,8 @@ juce::String encodeWav (const ostvel::VoiceSample& take)
     if (! writer->writeFromAudioSampleBuffer (take.audio, 0, samples))
         return {};
 
-    writer.reset(); // completes the header and flushes the stream into `bytes`
-    return bytes.toBase64Encoding();
+    writer.reset(); // completes the header and flushes the stream into `bytes`, trimmed to what was written
+    return encodeBase64Block (bytes.getData(), bytes.getSize());
 }
 
 SavedTake readSavedTake (const juce::String& text, const juce::String& name, double rate, int trimStart,
@@ -65,6 +66,7 @@ SavedTake readSavedTake (const juce::String& text, const juce::String& name, dou
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioFormat* readBy = nullptr;
     juce::int64 audioBytes = -1;
 
     // Every format gets the bytes from their start, seen without their metadata.
@@ -74,11 +76,23 @@ SavedTake readSavedTake (const juce::String& text, const juce::String& name, dou
         reader.reset (formats.getKnownFormat (i)->createReaderFor (stream.get(), false));
 
         if (reader != nullptr)
+        {
             stream.release(); // the reader owns it now
+            readBy = formats.getKnownFormat (i);
+        }
     }
 
     if (! isReadable (reader.get()))
         return result;
+
+    // Whether the take will hold exactly the samples of the bytes: a WAV file of savedSampleBits integer samples in
+    // the channels a take keeps, at the rate the take plays at, holding no more than its header and its audio.
+    const bool keptAsWritten = dynamic_cast<juce::WavAudioFormat*> (readBy) != nullptr
+                               && reader->bitsPerSample == (unsigned int) savedSampleBits
+                               && ! reader->usesFloatingPointData && reader->numChannels >= 1
+                               && reader->numChannels <= (unsigned int) keptChannels && audioBytes >= 0
+                               && (juce::int64) bytes.getSize() - audioBytes <= (juce::int64) wavHeaderRoom
+                               && (rate <= 0.0 || rate == reader->sampleRate);
 
     // The same bounds as a dropped file's, at the rate the take plays at: no more frames than the uncompressed bytes
     // hold, no longer than a take, at a rate and with channels a take keeps.
@@ -111,6 +125,8 @@ SavedTake readSavedTake (const juce::String& text, const juce::String& name, dou
     }
 
     result.problem = {};
+    result.textHoldsTheTake = keptAsWritten && result.take != nullptr && ! cut && ! read.isCutShort()
+                              && (juce::int64) result.take->audio.getNumSamples() == read.promisedFrames;
     if (cut)
         result.notice = "The take saved in this project lasts longer than a take keeps: its first "
                         + juce::String ((int) longestSeconds) + " seconds came back.";

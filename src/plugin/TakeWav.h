@@ -20,6 +20,10 @@ struct SavedTake
     /** With a take: the status line's sentence when it is not all that was saved (its audio was longer than a take
         keeps and was cut there); else empty. */
     juce::String notice;
+    /** True when the take holds exactly the samples of the text, in their channels at their rate (a WAV file of
+        savedSampleBits integer samples in 1 or 2 channels, at the take's rate, all of it read and nothing but its
+        header beside the audio): the text is then the take's saved text as it stands. */
+    bool textHoldsTheTake = false;
 };
 
 /** Makes the take saved in a project from its WAV text and its saved name, rate and bounds. The rate is used when

@@ -39,6 +39,22 @@ TEST (Base64Block, DecodesWhatTheFrameworkWritesExactlyAsTheFrameworkReadsIt)
     }
 }
 
+TEST (Base64Block, EncodesExactlyAsTheFrameworkWrites)
+{
+    for (size_t size : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 44, 45, 46, 1000, 65537, 1 << 20 })
+    {
+        SCOPED_TRACE (size);
+        const auto bytes = randomBytes (size, (unsigned) size + 1);
+        EXPECT_EQ (encodeBase64Block (bytes.getData(), bytes.getSize()), bytes.toBase64Encoding());
+    }
+
+    // Every byte value in every position of a group of three.
+    juce::MemoryBlock all (3 * 256 + 2);
+    for (size_t i = 0; i < all.getSize(); ++i)
+        all[i] = (char) ((i * 7 + i / 3) & 0xff);
+    EXPECT_EQ (encodeBase64Block (all.getData(), all.getSize()), all.toBase64Encoding());
+}
+
 TEST (Base64Block, RefusesWhatItsCharactersDoNotHold)
 {
     const auto good = randomBytes (44, 7).toBase64Encoding(); // "44." and 59 characters

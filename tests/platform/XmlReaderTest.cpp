@@ -53,6 +53,35 @@ TEST (XmlReader, BuildsTheTreeTheFrameworksParserBuilds)
     }
 }
 
+// A value of a megabyte or more (a project's take) is read without going through the parser, wherever it stands the
+// tree is the framework's: an attribute's value, a value beside single-quoted ones, one holding what XML must
+// process, text, a comment, and a document that is not well-formed.
+TEST (XmlReader, LongValuesReadAsTheFrameworksParserReadsThem)
+{
+    const auto plain = juce::String::repeatedString ("Ab9.+", 220000); // 1.1 MB
+    const auto texts = {
+        "<?xml version=\"1.0\"?> <SORVANE a=\"1\" takeAudio=\"" + plain + "\" b=\"2\"><PARAM id=\"x\"/></SORVANE>",
+        "<a><b first=\"" + plain + "\"/><b second=\"" + plain + "\"/></a>",
+        "<a q='x=\"" + plain + "\"' x=\"\"/>",
+        "<a v=\"" + plain + " &amp; more\"/>",
+        "<a>text=\"" + plain + "\"</a>",
+        "<a><!-- c=\"" + plain + "\" --><b c=\"\"/></a>",
+    };
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text.substring (0, 40));
+        const auto read = readXml (text, 64);
+        ASSERT_TRUE (read.error.isEmpty()) << read.error;
+        const auto framework = juce::parseXML (text);
+        ASSERT_NE (framework, nullptr);
+        EXPECT_TRUE (test::sameXml (read.root.get(), framework.get()));
+    }
+
+    const auto broken = readXml ("<a v=\"" + plain + "\"><b></a>", 64);
+    EXPECT_EQ (broken.root, nullptr);
+    EXPECT_TRUE (broken.error.startsWith ("It is not well-formed XML")) << broken.error;
+}
+
 TEST (XmlReader, RefusesWhatIsNotAWellFormedShallowDocumentWithASentence)
 {
     const auto nested = [] (int levels)

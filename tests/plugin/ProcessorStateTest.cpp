@@ -2,6 +2,7 @@
 #include "patches/UserPatches.h"
 #include "platform/Settings.h"
 #include "plugin/SorvaneProcessor.h"
+#include "plugin/TakeWav.h"
 #include "sky/Resources.h"
 #include "support/PresetsFolder.h"
 #include "support/ProcessorHarness.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <map>
+#include <thread>
 
 namespace sorvane
 {
@@ -363,6 +366,314 @@ TEST (ProcessorState, WrittenDocumentHasTheKeysInItsOwnForm)
     EXPECT_EQ (map->getChildElement (0)->getStringAttribute ("param"), "space");
     EXPECT_EQ (map->getChildElement (1)->getIntAttribute ("cc"), 22);
     EXPECT_EQ (map->getChildElement (1)->getStringAttribute ("param"), "shimmer");
+}
+
+/** A state block stored byte for byte as this instrument wrote it: every kind of key the state carries (parameters,
+    controller map and profile, scale, view choices; the live week's keys empty) and a stereo take trimmed by hand. */
+juce::MemoryBlock storedProject()
+{
+    juce::MemoryBlock block;
+    juce::File (TORVIK_TEST_FIXTURES).getChildFile ("states").getChildFile ("project-with-take.bin").loadFileAsData (block);
+    return block;
+}
+
+/** Sets a processor up as the stored project was when it was written. */
+void setUpStoredProject (SorvaneProcessor& p)
+{
+    setEveryParameter (p);
+    p.bindController (5, p.parameterIndexOf ("gravity"));
+    p.selectControllerProfile (profiles::find ("Hydrasynth"));
+    p.bindController (3, p.parameterIndexOf ("edge"));
+    p.program = 2;
+    p.scopeOn = false;
+    p.mixerFocus = true;
+    p.quadFocus = 2;
+    p.setWeekOrder (true, false);
+    juce::String error;
+    ASSERT_TRUE (p.loadScale (twelveTone, "test.scl", error)) << error;
+    p.setWeekOffset (0.25f);
+
+    const auto folder = torvik::test::makeScratchFolder ("stored-project");
+    const auto file = folder.getChildFile ("pad.wav");
+    auto tone = torvik::test::makeSine (330.0, 0.3, 8000.0, 0.5f, 2);
+    tone.applyGain (1, 0, tone.getNumSamples(), 0.5f);
+    ASSERT_TRUE (torvik::test::writeAudioFile (file, torvik::test::padWithSilence (tone, 0.05, 0.05, 8000.0), 8000.0));
+    ASSERT_TRUE (p.loadTakeFile (file));
+    p.setTakeRange (300, 1500);
+    folder.getParentDirectory().deleteRecursively();
+}
+
+/** Where two blocks first differ, for a failure's message. */
+juce::String firstDifference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    const auto common = juce::jmin (a.getSize(), b.getSize());
+    for (size_t i = 0; i < common; ++i)
+        if (a[(int) i] != b[(int) i])
+            return "byte " + juce::String ((juce::int64) i);
+    return a.getSize() == b.getSize() ? juce::String ("none") : "the sizes " + juce::String ((juce::int64) a.getSize())
+                                                                   + " and " + juce::String ((juce::int64) b.getSize());
+}
+
+// The state's form stays as stored projects have it: a project set up as the stored one was is saved as the same
+// bytes, and the stored project opened and saved again gives its own bytes back.
+TEST (ProcessorState, ProjectsAreSavedByteForByteInTheStoredForm)
+{
+    const auto stored = storedProject();
+    ASSERT_GT (stored.getSize(), 1000u);
+
+    SorvaneProcessor made;
+    setUpStoredProject (made);
+    const auto fromScratch = saved (made);
+    EXPECT_TRUE (fromScratch == stored) << firstDifference (fromScratch, stored);
+
+    SorvaneProcessor opened;
+    restore (opened, stored);
+    ASSERT_NE (opened.currentTake(), nullptr);
+    EXPECT_EQ (opened.currentTake()->trimStart, 300);
+    const auto again = saved (opened);
+    EXPECT_TRUE (again == stored) << firstDifference (again, stored);
+}
+
+/** The take a saved project brings back, read from its block as a fresh instance reads it. */
+std::shared_ptr<const ostvel::VoiceSample> takeSavedIn (const juce::MemoryBlock& block)
+{
+    SorvaneProcessor opened;
+    restore (opened, block);
+    return opened.currentTake();
+}
+
+/** The take's audio text in a saved block. */
+juce::String savedTakeAudio (const juce::MemoryBlock& block)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return xml != nullptr ? xml->getStringAttribute ("takeAudio") : juce::String();
+}
+
+// Whatever changes the take between two saves, the second save holds the take as it is then: its audio written as
+// the take encodes now, its name and bounds its own, and a fresh instance brings exactly that take back.
+TEST (ProcessorState, ATakeChangedBetweenTwoSavesIsSavedAsItIsThen)
+{
+    const auto folder = torvik::test::makeScratchFolder ("changed-take");
+    const auto writeTone = [&folder] (const char* name, double frequency, double seconds, int channels)
+    {
+        const auto file = folder.getChildFile (name);
+        const auto tone = torvik::test::padWithSilence (
+            torvik::test::makeSine (frequency, seconds, 16000.0, 0.5f, channels), 0.2, 0.2, 16000.0);
+        EXPECT_TRUE (torvik::test::writeAudioFile (file, tone, 16000.0));
+        return file;
+    };
+    const auto first = writeTone ("first.wav", 220.0, 1.0, 2);
+    const auto second = writeTone ("second.wav", 330.0, 1.5, 1);
+
+    struct Case
+    {
+        const char* change;
+        std::function<void (SorvaneProcessor&)> make;
+        bool audioChanges;
+    };
+    const Case cases[] = {
+        { "replaced by another file", [&] (SorvaneProcessor& p) { ASSERT_TRUE (p.loadTakeFile (second)); }, true },
+        { "trimmed", [] (SorvaneProcessor& p) { p.setTakeRange (4000, 6000); }, false },
+        { "trimmed, then trimmed back by the automatic trim",
+          [] (SorvaneProcessor& p)
+          {
+              p.setTakeRange (4000, 6000);
+              p.retrimTake();
+          },
+          false },
+        { "frozen",
+          [] (SorvaneProcessor& p)
+          {
+              p.setRateAndBufferSizeDetails (16000.0, 512);
+              const auto phrase = torvik::test::makeSaw (110.0, 0.5, 16000.0);
+              ASSERT_TRUE (p.takeFromSnapshot (phrase, phrase.getNumSamples(), 1, -1));
+          },
+          true },
+        { "restored from another project",
+          [&] (SorvaneProcessor& p)
+          {
+              SorvaneProcessor other;
+              ASSERT_TRUE (other.loadTakeFile (second));
+              other.setTakeRange (1000, 9000);
+              restore (p, saved (other));
+          },
+          true },
+        { "cleared", [] (SorvaneProcessor& p) { p.clearTake(); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        SorvaneProcessor p;
+        ASSERT_TRUE (p.loadTakeFile (first));
+        const auto before = saved (p);
+        c.make (p);
+        const auto after = saved (p);
+        const auto now = p.currentTake();
+
+        EXPECT_EQ (savedTakeAudio (after) != savedTakeAudio (before), c.audioChanges);
+        if (now == nullptr)
+        {
+            EXPECT_TRUE (savedTakeAudio (after).isEmpty());
+            EXPECT_EQ (takeSavedIn (after), nullptr);
+            continue;
+        }
+        EXPECT_EQ (savedTakeAudio (after), take::encodeWav (*now));
+        const auto back = takeSavedIn (after);
+        ASSERT_NE (back, nullptr);
+        EXPECT_EQ (back->name, now->name);
+        EXPECT_EQ (back->audio.getNumSamples(), now->audio.getNumSamples());
+        EXPECT_EQ (back->audio.getNumChannels(), now->audio.getNumChannels());
+        EXPECT_EQ (back->trimStart, now->trimStart);
+        EXPECT_EQ (back->trimLength, now->trimLength);
+        EXPECT_EQ (back->steadyStart, now->steadyStart);
+        EXPECT_EQ (back->steadyLength, now->steadyLength);
+    }
+    folder.getParentDirectory().deleteRecursively();
+}
+
+/** A saved take's text of `frames` frames of a stereo 16-bit WAV at the rate, with the samples given by `sample`
+    (frame, channel), the bits of each sample `bits`, and `extra` bytes of a metadata chunk after the audio. */
+juce::String savedWavText (double rate, int frames, int bits, size_t extra,
+                           const std::function<float (int, int)>& sample)
+{
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, sample (i, c));
+    juce::MemoryBlock bytes;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), rate, 2, bits, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    }
+    if (extra > 0)
+    {
+        // A chunk the readers pass over, and the RIFF size grown by it.
+        juce::MemoryOutputStream out (bytes, true);
+        out.write ("junk", 4);
+        out.writeInt ((int) extra);
+        out.writeRepeatedByte (0, extra);
+        out.flush();
+        const auto riff = (juce::uint32) bytes.getSize() - 8;
+        bytes.copyFrom (&riff, 4, 4);
+    }
+    return bytes.toBase64Encoding();
+}
+
+// A project's take text is kept as it came when the take holds exactly its samples, and made anew from the take
+// otherwise: whichever, the project saved again brings the same take back, and its text is a 16-bit WAV at the
+// take's rate.
+TEST (ProcessorState, ATakeRestoredFromItsTextIsSavedWithItAsItCame)
+{
+    const auto tone = [] (int i, int c) { return 0.5f * (float) std::sin (0.03 * i + c); };
+    // The writer's 16 bits hold -32767 at most below zero; a sample of -32768 reads as -1 and the writer would make
+    // it -32767 again.
+    const auto lowest = [] (int i, int c) { return i % 100 == 0 ? -1.0f : 0.4f * (float) std::sin (0.05 * i + c); };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        double rate; ///< the saved "takeRate"
+        bool kept;
+    };
+    auto withLowest = savedWavText (16000.0, 8000, 16, 0, lowest);
+    {
+        // Every hundredth sample made -32768, which this instrument's writer never writes.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (bytes.fromBase64Encoding (withLowest));
+        auto* samples = static_cast<char*> (bytes.getData()) + bytes.getSize() - 8000 * 4;
+        for (int i = 0; i < 8000; i += 100)
+            for (int c = 0; c < 2; ++c)
+                samples[i * 4 + c * 2] = 0, samples[i * 4 + c * 2 + 1] = (char) 0x80;
+        withLowest = bytes.toBase64Encoding();
+    }
+    const Case cases[] = {
+        { "16-bit stereo at its rate", savedWavText (16000.0, 8000, 16, 0, tone), 16000.0, true },
+        { "16-bit stereo with samples this writer never makes", withLowest, 16000.0, true },
+        { "16-bit stereo, no rate saved beside it", savedWavText (16000.0, 8000, 16, 0, tone), 0.0, true },
+        { "24-bit", savedWavText (16000.0, 8000, 24, 0, tone), 16000.0, false },
+        { "played at another rate than its header's", savedWavText (16000.0, 8000, 16, 0, tone), 22050.0, false },
+        { "with a large chunk beside its audio", savedWavText (16000.0, 8000, 16, 20000, tone), 16000.0, false },
+        { "a little with a small chunk beside its audio", savedWavText (16000.0, 8000, 16, 100, tone), 16000.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto xml = freshStateXml();
+        xml->setAttribute ("takeAudio", c.text);
+        xml->setAttribute ("takeName", "kept");
+        if (c.rate > 0.0)
+            xml->setAttribute ("takeRate", c.rate);
+        xml->setAttribute ("takeTrimStart", 100);
+        xml->setAttribute ("takeTrimLength", 6000);
+        xml->setAttribute ("takeSteadyStart", 1000);
+        xml->setAttribute ("takeSteadyLength", 3000);
+
+        SorvaneProcessor p;
+        restoreText (p, xml->toString());
+        const auto take = p.currentTake();
+        ASSERT_NE (take, nullptr);
+        const auto again = saved (p);
+        const auto text = savedTakeAudio (again);
+        EXPECT_EQ (text == c.text, c.kept);
+        if (! c.kept)
+            EXPECT_EQ (text, take::encodeWav (*take));
+
+        const auto back = takeSavedIn (again);
+        ASSERT_NE (back, nullptr);
+        EXPECT_EQ (back->sampleRate, take->sampleRate);
+        EXPECT_EQ (back->trimStart, 100);
+        EXPECT_EQ (back->steadyLength, 3000);
+        ASSERT_EQ (back->audio.getNumSamples(), take->audio.getNumSamples());
+        // Kept, the samples come back as they were; made anew, as 16 bits hold them.
+        for (int i = 0; i < take->audio.getNumSamples(); i += 97)
+            EXPECT_NEAR (back->audio.getSample (1, i), take->audio.getSample (1, i), c.kept ? 0.0f : 1.0f / 32768.0f);
+    }
+}
+
+// A host saves on its own thread while the musician changes the take: every save holds one take whole, its audio
+// with its own name and bounds.
+TEST (ProcessorStateThreads, ASaveWhileTheTakeChangesHoldsOneTakeWhole)
+{
+    const auto stereo = [] (double seconds) { return torvik::test::makeSine (220.0, seconds, 8000.0, 0.5f, 2); };
+    const auto shortTake = ostvel::VoiceSample::create (stereo (0.5), 8000.0, "short");
+    const auto longTake = ostvel::VoiceSample::create (stereo (1.5), 8000.0, "long");
+    ASSERT_NE (shortTake, nullptr);
+    ASSERT_NE (longTake, nullptr);
+    const std::map<juce::String, juce::String> texts { { "short", take::encodeWav (*shortTake) },
+                                                       { "long", take::encodeWav (*longTake) } };
+
+    SorvaneProcessor p;
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, mixed { 0 };
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            const auto block = saved (p);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            if (xml == nullptr)
+                continue;
+            const auto name = xml->getStringAttribute ("takeName");
+            if (name.isNotEmpty() && (texts.count (name) == 0 || texts.at (name) != xml->getStringAttribute ("takeAudio")))
+                ++mixed;
+            ++saves;
+        }
+    });
+
+    for (int i = 0; i < 200 || saves.load() < 50; ++i)
+    {
+        p.publishTake (i % 3 == 2 ? nullptr : (i % 2 == 0 ? shortTake : longTake));
+        if (i % 5 == 0)
+            p.setTakeRange (100 + i, 1000);
+    }
+    stop.store (true);
+    host.join();
+    EXPECT_EQ (mixed.load(), 0);
 }
 
 //======================================================================================================================
