@@ -136,6 +136,12 @@ UserPatches::Written UserPatches::exportPack (const juce::File& file, const mirr
         return { {}, "There are no saved patches to put in a pack." };
 
     const auto text = juce::JSON::toString (mirrow::presets::packToVar ("TORVIK", manifest, entries), false, 15);
+    // The line offers a stop until the end: one asked for while the text was made is heard before the file is.
+    if (progress != nullptr && progress->stopRequested())
+    {
+        count = 0;
+        return { {}, cancelledExportSentence };
+    }
     if (const auto error = writeTextSafely (file, text); error.isNotEmpty())
         return { {}, notWrittenSentence ("The pack could not be written to " + file.getFullPathName(), error) };
     return { file, {} };
