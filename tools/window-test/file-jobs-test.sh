@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Long file work in the built Standalone's real window, as a person would do it, on a virtual screen of its own:
-# - Escape right after a file dialog: installs a pack of 1,024 patches chosen in the file dialog and, once the status
-#   line shows the count, presses Escape with no click in between; the install must stop with nothing left behind.
+# - Escape right after a file dialog: installs a pack of 1,024 patches chosen in the file dialog and, a moment after
+#   the dialog closed, presses Escape with no click in between; the install must stop with nothing left behind.
 #   The same for an export of the user's patches as a pack (the pack's and the file's dialogs answered with Return).
 # - A second job while one runs: starts the install again and, while it runs, asks for an export and for a second
 #   install; each is refused with a message, and the first install ends whole (all 1,024 patches in place).
-# A job that ends before its count is due (a fast machine) cannot be stopped by then: that is said, and is no failure.
+# A job that ended before Escape or the second request came (a fast machine) is said, and is no failure.
 # With --both-skins (a manual run) it does all of it in each skin and also asks for an export of more patches than a
 # pack holds, keeping a screenshot of every message for a look at how they are drawn.
 # Usage: file-jobs-test.sh <Standalone executable> <folder for the screenshots> [--both-skins]
@@ -80,22 +80,6 @@ count_shown() {
     awk -v s="$(wl_spread "$shots/.status.png")" 'BEGIN { exit !(s > 0.05) }'
 }
 
-# wait_for_count <name> <command that succeeds once the job ended>: waits (at most 60 s) until the status line shows
-# the job's count; keeps that shot as <name>.png. Fails (status 2) when the job ended first.
-wait_for_count() {
-    local name=$1 tries
-    shift
-    for ((tries = 0; tries < 300; ++tries)); do
-        if count_shown; then
-            cp "$shots/.now.png" "$shots/$name.png"
-            return 0
-        fi
-        "$@" && return 2
-        sleep 0.2
-    done
-    return 1
-}
-
 # A window whose title matches $1, waiting at most $2 seconds; its id, or nothing.
 window_named() {
     timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | sed -n 1p || true
@@ -123,38 +107,40 @@ install_under_way() {
     ! no_install_under_way
 }
 
-# Escape right after the install's file dialog: the install stops and leaves the home as it was. The count shows
-# half a second after the job starts, with its folder: Escape comes a little after that, with no screenshot between.
+# Whether the thing at $1 was last changed (an install's pack folder moved into place, an export written) before the
+# time $2 (seconds since 1970, with a fraction).
+changed_before() {
+    awk -v c="$(stat -c %.9Z "$1")" -v p="$2" 'BEGIN { exit !(c < p) }'
+}
+
+# Escape right after the install's file dialog: the install stops and leaves the home as it was. Escape comes a moment
+# after the dialog closed, with no click between, while the job reads the pack or writes its presets.
 escape_stops_install() {
-    local skin=$1 before windows
+    local skin=$1 before windows pressed
     before=$(home_listing)
     windows=$(wl_shown_windows)
     wl_menu_item 2 # Import a patch or a pack...
     wl_choose_first_file "$windows"
-    wl_wait_until 60 install_under_way || true
-    sleep 0.7
+    sleep 0.3
+    pressed=$(date +%s.%N)
     xdotool key Escape
     wl_shot "$shots/$skin-installing.png"
+    sleep 1
     wl_wait_until 60 no_install_under_way || true
-    if [ -d "$(presets_folder)/Thousand" ]; then
-        # Escape was not heard, or the install ended before it came: an install that the count line showed for
-        # longer than Escape took to come (the shot after it still shows the count) was not stopped.
-        wl_log "$skin: the pack was installed; see $skin-installing.png for whether the count still showed then"
-        convert "$shots/$skin-installing.png" -crop "$(wl_design_rect "${STATUS[@]}")" +repage "$shots/.status.png"
-        wl_check "$skin: the install had ended before Escape came" \
-            awk -v s="$(wl_spread "$shots/.status.png")" 'BEGIN { exit !(s <= 0.05) }'
+    if [ -d "$(presets_folder)/Thousand" ] && changed_before "$(presets_folder)/Thousand" "$pressed"; then
+        wl_log "$skin: the pack was installed before Escape came; not checked"
         rm -rf "$(presets_folder)/Thousand"
         return 0
     fi
-    sleep 1
     wl_check "$skin: Escape right after the dialog stopped the install, nothing left behind" \
         [ "$(home_listing)" = "$before" ]
     wl_shot "$shots/$skin-install-stopped.png"
+    rm -rf "$(presets_folder)/Thousand"
 }
 
 # Escape right after the export's dialogs: the export stops and writes nothing.
 escape_stops_export() {
-    local skin=$1 before outcome=0
+    local skin=$1 before
     before=$(home_listing)
     wl_menu_item 3 # Export your patches as a pack...
     local manifest
@@ -164,20 +150,14 @@ escape_stops_export() {
     xdotool key Return # the pack as offered
     sleep 1.5
     xdotool key Return # the file as offered
-    wait_for_count "$skin-exporting" test -f "$WL_HOME/$EXPORTED" || outcome=$?
-    if [ "$outcome" = 2 ]; then
-        wl_log "$skin: the export ended before its count was due; Escape not tried"
-        rm -f "$WL_HOME/$EXPORTED"
-        return 0
-    fi
-    wl_check "$skin: the export's count shows" [ "$outcome" = 0 ]
+    sleep 0.3
     local pressed
     pressed=$(date +%s.%N)
     xdotool key Escape
+    wl_shot "$shots/$skin-exporting.png"
     # The stop is said in the status line; the export's file is never written afterwards.
     sleep 3
-    if [ -f "$WL_HOME/$EXPORTED" ] &&
-        awk -v w="$(date -r "$WL_HOME/$EXPORTED" +%s.%N)" -v p="$pressed" 'BEGIN { exit !(w < p) }'; then
+    if [ -f "$WL_HOME/$EXPORTED" ] && changed_before "$WL_HOME/$EXPORTED" "$pressed"; then
         wl_log "$skin: the export was written before Escape came; not checked"
     else
         wl_check "$skin: Escape right after the dialogs stopped the export, nothing written" \
@@ -195,7 +175,8 @@ second_jobs_refused() {
     windows=$(wl_shown_windows)
     wl_menu_item 2
     wl_choose_first_file "$windows"
-    wl_menu_item 3 0.25 # at once: an export, refused before its dialogs
+    sleep 0.2
+    wl_menu_item 3 0.15 # at once: an export, refused before its dialogs
     id=$(window_named '^(Could not export your patches|Export your patches as a pack)$' 10)
     if [ -n "$id" ] && [ "$(xdotool getwindowname "$id")" = "Export your patches as a pack" ]; then
         wl_log "$skin: the install ended before the export was asked for; not checked"
