@@ -50,7 +50,7 @@ worker_cpu() {
 
 # install <flip: 0 or 1>: one install; prints its seconds and the worker's CPU seconds.
 install() {
-    local flip=$1 windows start cpu_before tab=0
+    local flip=$1 windows start cpu_before tab=0 wx wy
     rm -rf "${presets:?}/Thousand"
     windows=$(wl_shown_windows)
     wl_menu_item 2
@@ -59,7 +59,8 @@ install() {
     wl_choose_first_file "$windows"
     while ! installed; do
         if [ "$flip" = 1 ]; then
-            xdotool mousemove --window "$WL_WINDOW" $(wl_to_window "$(wl_tab_x $tab)" "$WL_TAB_Y") click 1
+            read -r wx wy < <(wl_to_window "$(wl_tab_x $tab)" "$WL_TAB_Y")
+            xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
             tab=$(((tab + 1) % 5))
             sleep 0.4
         else
