@@ -152,9 +152,9 @@ TEST_F (FileWorkInEditor, AnExportThatCannotRunIsRefusedBeforeItsDialogs)
     ASSERT_TRUE (finishFileWork (processor.fileWork));
 
     // More saved patches than a pack holds, as the library's last scan counts them.
-    UserPatches::folder().createDirectory();
+    sorvane::UserPatches::folder().createDirectory();
     for (int i = 0; i <= mirrow::presets::maxPackPatches; ++i)
-        UserPatches::folder().getChildFile ("P" + juce::String (i) + presetExtension)
+        sorvane::UserPatches::folder().getChildFile ("P" + juce::String (i) + sorvane::presetExtension)
             .replaceWithText (R"(<SORVANE name="p"/>)");
     rescan();
     content.handleFileMenu (3);
