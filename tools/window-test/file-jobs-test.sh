@@ -223,6 +223,22 @@ EOF
     answer_message "Could not export your patches" "$skin-too-many"
 }
 
+# A pack for another instrument, chosen in the file dialog: refused in a message once the job has read it.
+foreign_pack_refused() {
+    local skin=$1 windows
+    python3 - "$WL_HOME/Thousand.json" <<'EOF'
+import json, sys
+pack = {"format": "wendmark-pack", "version": 1, "product": "Another synthesiser", "pack": {"name": "Thousand"},
+        "patches": [{"name": "Pad", "parameters": {"gravity": 0.5}}]}
+with open(sys.argv[1], "w") as f:
+    json.dump(pack, f)
+EOF
+    windows=$(wl_shown_windows)
+    wl_menu_item 2
+    wl_choose_first_file "$windows"
+    answer_message "Could not install that pack" "$skin-foreign-pack"
+}
+
 run_skin() {
     local s=$1 skin=${WL_SKIN_FILES[$1]}
     make_home 1000
@@ -234,7 +250,10 @@ run_skin() {
     escape_stops_install "$skin"
     escape_stops_export "$skin"
     second_jobs_refused "$skin"
-    [ "$both" = --both-skins ] && too_many_refused "$skin"
+    if [ "$both" = --both-skins ]; then
+        too_many_refused "$skin"
+        foreign_pack_refused "$skin"
+    fi
 
     wl_close_app 20
     wl_check "$skin: the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
