@@ -1,5 +1,6 @@
 #include "editor/SorvaneContent.h"
 
+#include "platform/CountText.h"
 #include "platform/Skin.h"
 #include "platform/FileGuards.h"
 #include "patches/UserPatches.h"
@@ -95,7 +96,7 @@ void SorvaneContent::loadScala (const juce::File& file)
         return;
     }
 
-    auto text = file.getFileName() + ": " + juce::String (processor.scaleTable.count) + " notes";
+    auto text = file.getFileName() + ": " + countText (processor.scaleTable.count) + " notes";
     if (processor.scaleDescription.isNotEmpty())
         text << ". " << processor.scaleDescription;
     showFileMessage (text);

@@ -4,6 +4,7 @@
 #include "platform/AppDataFolder.h"
 #include "platform/MakeFolder.h"
 #include "platform/Skin.h"
+#include "patches/PackFile.h"
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -93,6 +94,17 @@ void SorvaneContent::handleFileMenu (int id)
     }
     case exportPackId:
     {
+        // What refuses the export for certain is said before the musician fills in the pack and picks its file: a
+        // job already running, or more saved patches than a pack holds (the library's last scan counts them).
+        auto refusal = processor.fileWork.busySentence();
+        if (refusal.isEmpty() && processor.userPatchFiles.size() > (size_t) mirrow::presets::maxPackPatches)
+            refusal = UserPatches::tooManyForAPackSentence ((int) processor.userPatchFiles.size());
+        if (refusal.isNotEmpty())
+        {
+            desktop.showMessage (exportRefusedTitle, refusal);
+            return;
+        }
+
         mirrow::presets::Manifest defaults;
         defaults.name = "My TORVIK patches";
         desktop.askForManifest (defaults,

@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "patches/PackInstall.h"
+#include "platform/CountText.h"
 #include "patches/UserPatches.h"
 #include "plugin/SorvaneProcessor.h"
 
@@ -24,8 +25,8 @@ juce::String SorvaneContent::fileWorkLine (const FileWorker::Status& status)
     if (!status.running || status.seconds < secondsBeforeCount)
         return {};
 
-    auto line = status.total > 0 ? status.verb + " " + FileWorker::countText (juce::jmin (status.done, status.total)) +
-                                       " of " + FileWorker::countText (status.total) + " " + status.things + "."
+    auto line = status.total > 0 ? status.verb + " " + countText (juce::jmin (status.done, status.total)) +
+                                       " of " + countText (status.total) + " " + status.things + "."
                                  : status.verb + " " + status.things + ".";
     if (status.cancellable)
         line << " Press Escape to stop.";
@@ -87,7 +88,7 @@ void SorvaneContent::packInstalled (const FileWorker::Outcome& outcome)
         showFileMessage (outcome.error);
         return;
     }
-    desktop.showMessage (outcome.title.isNotEmpty() ? outcome.title : juce::String ("Could not install that pack"),
+    desktop.showMessage (outcome.title.isNotEmpty() ? outcome.title : juce::String (installRefusedTitle),
                          outcome.error.isNotEmpty()
                              ? outcome.error
                              : juce::String ("The pack could not be written into your presets folder."));
@@ -101,6 +102,6 @@ void SorvaneContent::packExported (const FileWorker::Outcome& outcome)
     if (wasStopped (outcome))
         showFileMessage (outcome.error);
     else
-        desktop.showMessage ("Could not export your patches", outcome.error);
+        desktop.showMessage (exportRefusedTitle, outcome.error);
 }
 } // namespace sorvane

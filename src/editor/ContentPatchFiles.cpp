@@ -181,7 +181,7 @@ void SorvaneContent::installPackFile (const juce::File& file, bool sortFirst)
         },
         std::move (check));
     if (refusal.isNotEmpty())
-        desktop.showMessage ("Could not install that pack", refusal);
+        desktop.showMessage (installRefusedTitle, refusal);
 }
 
 void SorvaneContent::writePackFile (const juce::File& file, const mirrow::presets::Manifest& manifest)
@@ -194,6 +194,6 @@ void SorvaneContent::writePackFile (const juce::File& file, const mirrow::preset
                 safe->packExported (outcome);
         });
     if (refusal.isNotEmpty())
-        desktop.showMessage ("Could not export your patches", refusal);
+        desktop.showMessage (exportRefusedTitle, refusal);
 }
 } // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include "editor/OpenInBrowser.h"
 #include "editor/ManifestDialog.h"
+#include "editor/SkinnedAlert.h"
 #include "patches/UserPatches.h"
 #include "platform/FileGuards.h"
 #include "plugin/SorvaneProcessor.h"
@@ -94,15 +95,9 @@ void SorvaneContent::buildPatchesPage()
     desktop.askForManifest =
         [] (const mirrow::presets::Manifest& defaults, std::function<void (mirrow::presets::Manifest)> onNext)
     { mirrow::presets::askForManifest ("TORVIK", defaults, std::move (onNext)); };
+    // In the skin, as every dialog of the editor; a message has no icon.
     desktop.showMessage = [] (const juce::String& title, const juce::String& message)
-    {
-        juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
-                                               .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                               .withTitle (title)
-                                               .withMessage (message)
-                                               .withButton ("OK"),
-                                           std::function<void (int)>());
-    };
+    { SkinnedAlert::show (title, message); };
     desktop.openAddress = [] (const juce::String& address) { openInBrowser (address); };
     desktop.revealFolder = [] (const juce::File& folder) { folder.revealToUser(); };
 

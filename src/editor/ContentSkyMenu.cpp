@@ -1,6 +1,7 @@
 #include "editor/SorvaneContent.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/CountText.h"
 #include "plugin/SorvaneProcessor.h"
 #include "sky/BuiltInWeeks.h"
 #include "sky/Dataset.h"
@@ -177,7 +178,7 @@ void SorvaneContent::installWeekFiles (const juce::Array<juce::File>& files)
         const auto chosen = files.size();
         // A good week the disk would not take is no fault of the file: the title says what failed.
         const auto title = chosen != 1
-                               ? juce::String (chosen - failures.size()) + " of " + juce::String (chosen) + " installed"
+                               ? countText (chosen - failures.size()) + " of " + countText (chosen) + " installed"
                            : notAWeek ? juce::String ("That file is not a week")
                                       : juce::String ("The week could not be saved.");
         desktop.showMessage (title, failures.joinIntoString ("\n\n"));

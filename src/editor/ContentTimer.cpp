@@ -6,6 +6,7 @@
 #include "look/Geometry.h"
 #include "look/LabelStyles.h"
 #include "look/Painters.h"
+#include "platform/CountText.h"
 #include "platform/Skin.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/Destinations.h"
@@ -215,10 +216,10 @@ void SorvaneContent::updateWeekStatus()
 
     if (line.isEmpty())
     {
-        const auto builtIn = juce::String ((int) builtInWeeks.size());
+        const auto builtIn = countText ((juce::int64) builtInWeeks.size());
         line = installedWeeks.empty()
                    ? builtIn + " real weeks are built in. Install more from a file."
-                   : builtIn + " weeks built in, " + juce::String ((int) installedWeeks.size()) + " installed.";
+                   : builtIn + " weeks built in, " + countText ((juce::int64) installedWeeks.size()) + " installed.";
     }
 
     if (weekStatus.getText() == line)

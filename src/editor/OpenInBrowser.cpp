@@ -12,9 +12,7 @@ void openInBrowser (const juce::String& address)
     if (url.getScheme() == "https" && url.launchInDefaultBrowser())
         return;
 
-    // The editor's look and the current skin, not the framework's; the window deletes itself when dismissed.
-    auto* alert = new SkinnedAlert ("TORVIK", "Your browser could not be opened. The address is:\n\n" + address);
-    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
-    alert->enterModalState (true, nullptr, true);
+    // The editor's look and the current skin, not the framework's.
+    SkinnedAlert::show ("TORVIK", "Your browser could not be opened. The address is:\n\n" + address);
 }
 } // namespace sorvane

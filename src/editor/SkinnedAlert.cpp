@@ -14,4 +14,14 @@ SkinnedAlert::~SkinnedAlert()
     // The window lets go of its look before the look is destroyed.
     setLookAndFeel (nullptr);
 }
+
+void SkinnedAlert::show (const juce::String& title, const juce::String& message, std::function<void()> whenClosed)
+{
+    auto* alert = new SkinnedAlert (title, message);
+    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    alert->enterModalState (
+        true,
+        whenClosed == nullptr ? nullptr : juce::ModalCallbackFunction::create ([whenClosed] (int) { whenClosed(); }),
+        true);
+}
 } // namespace sorvane

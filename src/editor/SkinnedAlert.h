@@ -13,6 +13,11 @@ public:
     SkinnedAlert (const juce::String& title, const juce::String& message);
     ~SkinnedAlert() override;
 
+    /** Shows a message with an "OK" button (Return and Escape press it) in a window of its own that deletes itself
+        when dismissed; whenClosed, when given, runs then. Every message of the editor is shown through here, so all
+        of them wear the skin and none carries the framework's icon. */
+    static void show (const juce::String& title, const juce::String& message, std::function<void()> whenClosed = {});
+
 private:
     /** Set on the window before its base is filled; outlives the window's use of it (see the destructor). */
     std::unique_ptr<HaverinLookAndFeel> look;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KeyboardReturn.h"
 #include "look/HaverinLookAndFeel.h"
 #include "patches/Manifest.h"
 #include "platform/FileWorker.h"
@@ -633,6 +634,9 @@ public:
         juce::Component::SafePointer<juce::Component> keysOf;
     };
     NextActionWatcher nextActionWatcher { *this };
+    /** Gives the keyboard focus back to the content whenever a dialog, a message, a menu or an overlay lets it go, so
+        that Escape and the other keys reach the content at once. */
+    KeyboardReturn keyboardReturn { *this };
     /** The kept file message, empty when none; whether it tells a failure. */
     juce::String fileMessage;
     bool fileMessageFailed = false;
@@ -974,6 +978,9 @@ public:
     /** Installs a pack file on the file worker; sortFirst sorts the file there first (a large file). A second job
         while one runs is refused with a sentence. */
     void installPackFile (const juce::File& file, bool sortFirst);
+    /** The titles of the messages that refuse or report a pack's install and an export of the patches as a pack. */
+    static constexpr const char* installRefusedTitle = "Could not install that pack";
+    static constexpr const char* exportRefusedTitle = "Could not export your patches";
     /** An install's end: the lists follow the library; a failure is reported as a message, a stop in the status
         line. */
     void packInstalled (const FileWorker::Outcome& outcome);

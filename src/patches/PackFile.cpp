@@ -1,5 +1,6 @@
 #include "patches/PackFile.h"
 
+#include "platform/CountText.h"
 #include "platform/FileGuards.h"
 #include "platform/JsonReader.h"
 
@@ -65,7 +66,7 @@ PackFile readPack (const juce::File& file, const juce::StringArray& products, co
 
     const auto* entries = root.getProperty ("patches", {}).getArray();
     if (entries != nullptr && entries->size() > maxPackPatches)
-        return failure ("That pack holds more than " + juce::String (maxPackPatches) + " patches.");
+        return failure ("That pack holds more than " + sorvane::countText (maxPackPatches) + " patches.");
 
     if (entries != nullptr)
         for (const auto& entry : *entries)

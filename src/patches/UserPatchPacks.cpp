@@ -1,5 +1,6 @@
 #include "patches/UserPatches.h"
 
+#include "platform/CountText.h"
 #include "platform/MakeFolder.h"
 #include "platform/SafeWrite.h"
 #include "patches/PackFile.h"
@@ -34,6 +35,12 @@ const juce::StringArray& UserPatches::reservedNames()
 {
     static const juce::StringArray names { "favourites.txt", "Superseded" };
     return names;
+}
+
+juce::String UserPatches::tooManyForAPackSentence (int count)
+{
+    return "A pack holds at most " + countText (mirrow::presets::maxPackPatches) + " patches, and you have "
+           + countText (count) + ".";
 }
 
 mirrow::presets::Library UserPatches::library()
@@ -95,7 +102,14 @@ std::vector<juce::File> UserPatches::userPresets()
 UserPatches::Written UserPatches::exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest,
                                               Tree& tree, int& count, FileWorker::Progress* progress)
 {
+    // The limit is known from the folder's listing: a pack larger than any install accepts would only fail on the
+    // other side, and is refused before a single preset is read.
     const auto presets = userPresets();
+    if (presets.size() > (size_t) mirrow::presets::maxPackPatches)
+    {
+        count = (int) presets.size();
+        return { {}, tooManyForAPackSentence (count) };
+    }
     if (progress != nullptr)
         progress->begin ((int) presets.size());
 
@@ -121,12 +135,13 @@ UserPatches::Written UserPatches::exportPack (const juce::File& file, const mirr
     if (entries.isEmpty())
         return { {}, "There are no saved patches to put in a pack." };
 
-    // A pack larger than any install accepts would only fail on the other side.
-    if (entries.size() > mirrow::presets::maxPackPatches)
-        return { {}, "A pack holds at most " + juce::String (mirrow::presets::maxPackPatches)
-                         + " patches, and you have " + juce::String (count) + "." };
-
     const auto text = juce::JSON::toString (mirrow::presets::packToVar ("TORVIK", manifest, entries), false, 15);
+    // The line offers a stop until the end: one asked for while the text was made is heard before the file is.
+    if (progress != nullptr && progress->stopRequested())
+    {
+        count = 0;
+        return { {}, cancelledExportSentence };
+    }
     if (const auto error = writeTextSafely (file, text); error.isNotEmpty())
         return { {}, notWrittenSentence ("The pack could not be written to " + file.getFullPathName(), error) };
     return { file, {} };

@@ -176,13 +176,16 @@ public:
     static std::vector<juce::File> userPresets();
 
     /** Writes every readable user preset into one pack file, safely; count is the number of patches found. Nothing
-        is written, and the outcome says why in a sentence, when there are none, more than a pack may hold, or the
-        write failed (a file already there is then left as it was). progress (when given) counts the presets read;
+        is written, and the outcome says why in a sentence, when there are none, more than a pack may hold (known
+        from the folder's listing, before any preset is read), or the write failed (a file already there is then left as it was). progress (when given) counts the presets read;
         a stop asked for before the pack is written ends the export with nothing written and
         cancelledExportSentence. The tree's parameters are only asked for their value texts. Message thread or the
         file worker. */
     static Written exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest, Tree& tree,
                                int& count, FileWorker::Progress* progress = nullptr);
+
+    /** The sentence that refuses a pack of count patches, more than a pack may hold. */
+    static juce::String tooManyForAPackSentence (int count);
 
     /** The outcome's error of an export stopped part-way. */
     static constexpr const char* cancelledExportSentence = "Nothing was exported: you stopped it, and any file that "

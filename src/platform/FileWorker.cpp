@@ -82,7 +82,7 @@ juce::String FileWorker::start (Job job)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (busy)
-        return "TORVIK is still " + current.doing + ". Try again when that has finished.";
+        return busySentence();
 
     if (thread == nullptr)
         thread = std::make_unique<Thread> (*this);
@@ -95,6 +95,11 @@ juce::String FileWorker::start (Job job)
     progress = std::make_shared<Progress>();
     thread->post (&current.work, progress);
     return {};
+}
+
+juce::String FileWorker::busySentence() const
+{
+    return busy ? "TORVIK is still " + current.doing + ". Try again when that has finished." : juce::String();
 }
 
 FileWorker::Status FileWorker::status() const
@@ -156,13 +161,5 @@ void FileWorker::handleAsyncUpdate()
     // Run last, when a new job may already be started from it.
     if (handBack != nullptr)
         handBack();
-}
-
-juce::String FileWorker::countText (int count)
-{
-    auto digits = juce::String (std::abs ((juce::int64)count));
-    for (int at = digits.length() - 3; at > 0; at -= 3)
-        digits = digits.substring (0, at) + "," + digits.substring (at);
-    return count < 0 ? "-" + digits : digits;
 }
 } // namespace sorvane

@@ -91,6 +91,10 @@ public:
     /** The running job's status; not running once its hand-back has run. Message thread. */
     Status status() const;
 
+    /** While a job runs, the whole sentence that refuses a second one ("TORVIK is still installing a pack. ..."); empty
+        otherwise. Message thread. */
+    juce::String busySentence() const;
+
     /** True from start until the job's hand-back has run on the message thread. Message thread. */
     bool isBusy() const noexcept { return busy; }
 
@@ -100,9 +104,6 @@ public:
     /** Stops the running job, whether the musician may stop it or not, and waits until the worker thread has left
         it; its hand-back is dropped. Nothing runs afterwards. Message thread (the owner's destructor). */
     void stopAndWait();
-
-    /** The count as the editor writes it: 1,000 and 412. Any thread. */
-    static juce::String countText (int count);
 
 private:
     class Thread;

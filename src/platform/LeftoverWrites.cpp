@@ -1,5 +1,6 @@
 #include "platform/LeftoverWrites.h"
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -59,7 +60,17 @@ namespace
 /** Read each time: a process made by fork without exec has an id and a start of its own. */
 std::uint64_t ownStartTime()
 {
-    return processStartTime (::getpid()).value_or (0);
+    // Read once per process (a child made by fork reads its own): a write names its writer with it, and a pack's
+    // install makes a thousand writes.
+    static std::atomic<pid_t> readFor { 0 };
+    static std::atomic<std::uint64_t> readStart { 0 };
+    const auto id = ::getpid();
+    if (readFor.load() == id)
+        return readStart.load();
+    const auto start = processStartTime (id).value_or (0);
+    readStart.store (start);
+    readFor.store (id);
+    return start;
 }
 
 /** Whether the process that wrote a file of this id and start time may still run (another user's counts too). The

@@ -209,8 +209,11 @@ juce::String writeFileSafely (const juce::File& requested, const void* data, std
     }
 
     // What earlier writes here left when they were cut off goes first: the user's export folders are only reached
-    // this way, when something is written there again.
-    platform::sweepLeftoverWrites (folder);
+    // this way, when something is written there again. A write for later goes into a folder its caller made and
+    // nothing else lists: there is nothing of anyone else's to sweep, and a listing of the growing folder for each of
+    // its many files would make the caller's work grow with the square of their number.
+    if (durability == Durability::now)
+        platform::sweepLeftoverWrites (folder);
 
     // The hidden file's name is of a fixed short length, so the longest name the system takes for the target still
     // leaves room for it, and names its writer (platform/LeftoverWrites).

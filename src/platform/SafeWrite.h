@@ -15,7 +15,8 @@ namespace sorvane
 
     Returns empty on success; otherwise a whole sentence that says why nothing was written, such as "The disk is full."
     With Durability::later nothing is synced to the disk: the caller writes many files into a folder that nothing
-    lists yet and then pays for them all at once with syncFileSystem before the folder takes its place.
+    lists yet and then pays for them all at once with syncFileSystem before the folder takes its place. Such a
+    folder is the caller's own, so it is not swept of cut-off writes (as every other folder written to is) either.
 
     Message thread, the thread that constructs the processor, or the file worker (file access). */
 enum class Durability

@@ -1,5 +1,7 @@
 #include "plugin/Scala.h"
 
+#include "platform/CountText.h"
+
 #include <cmath>
 
 namespace sorvane::scala
@@ -143,7 +145,7 @@ bool parse (const juce::String& text, Scale& scale, juce::String& error)
 
     if (significantCount.length() > 3 || significantCount.getIntValue() > maxDegrees)
     {
-        error = "it has more than " + juce::String (maxDegrees) + " degrees";
+        error = "it has more than " + sorvane::countText (maxDegrees) + " degrees";
         return false;
     }
 
@@ -198,7 +200,8 @@ bool parse (const juce::String& text, Scale& scale, juce::String& error)
         const auto stored = (float) cents;
         if (! std::isfinite (cents) || ! std::isfinite (stored) || std::abs (cents) > maxDegreeCents)
         {
-            error = "degree " + juce::String (degree) + " lies more than " + juce::String (maxDegreeOctaves)
+            error = "degree " + sorvane::countText (degree) + " lies more than "
+                    + sorvane::countText (maxDegreeOctaves)
                     + " octaves from the first note";
             return false;
         }

@@ -1,5 +1,6 @@
 #include "plugin/TakeFiles.h"
 
+#include "platform/CountText.h"
 #include "plugin/AudioOnlyView.h"
 
 #include <algorithm>
@@ -277,7 +278,7 @@ juce::String refusalText (const FileAudio& read, const juce::String& what)
                + " a take keeps.";
 
     if (read.refusal == FileAudio::Refusal::channels)
-        return what + " has " + juce::String (read.sourceChannels) + " channels at " + kilohertz (read.sampleRate)
+        return what + " has " + countText (read.sourceChannels) + " channels at " + kilohertz (read.sampleRate)
                + ", more than a take reads: at most as many samples a second as stereo at "
                + kilohertz (mostSourceSamplesPerSecond / keptChannels) + ".";
 

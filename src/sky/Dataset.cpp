@@ -1,6 +1,7 @@
 #include "sky/Dataset.h"
 
 #include "platform/AppDataFolder.h"
+#include "platform/CountText.h"
 #include "platform/FileGuards.h"
 #include "platform/JsonReader.h"
 #include "platform/MakeFolder.h"
@@ -198,7 +199,7 @@ DatasetCheck checkDataset (const juce::String& text, const juce::String& default
     const auto span = (std::int64_t) last - first + 1;
     if (span > 7)
     {
-        check.error = "That file covers " + juce::String (span) + " days, from " + check.firstDay + " to " + check.lastDay
+        check.error = "That file covers " + sorvane::countText (span) + " days, from " + check.firstDay + " to " + check.lastDay
                       + ". One week at a time is what the instrument plays.";
         return check;
     }
@@ -209,7 +210,7 @@ DatasetCheck checkDataset (const juce::String& text, const juce::String& default
         if (! claimed.isVoid() && wholeNumberOf (claimed) != objects)
         {
             check.error = "That file says it holds " + claimed.toString() + " objects but contains "
-                          + juce::String (objects) + ". It looks truncated.";
+                          + sorvane::countText (objects) + ". It looks truncated.";
             return check;
         }
     }
@@ -298,7 +299,7 @@ juce::File installDataset (const juce::File& datasetsFolder, const juce::File& s
 
     // Every numbered name is taken: refuse rather than replace a week the user already installed.
     if (target.existsAsFile())
-        return refuse ("The datasets folder already holds " + juce::String (maximumNumberedName) + " weeks named "
+        return refuse ("The datasets folder already holds " + sorvane::countText (maximumNumberedName) + " weeks named "
                        + name + ", so this one was not installed.");
 
     // Written beside the target and moved into place, so a failed write leaves no half-installed week.

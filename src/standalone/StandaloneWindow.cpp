@@ -30,12 +30,7 @@ void StandaloneWindow::closeButtonPressed()
 void StandaloneWindow::showMessage (const juce::String& title, const juce::String& message,
                                     std::function<void()> whenClosed)
 {
-    auto* alert = new SkinnedAlert (title, message);
-    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
-    alert->enterModalState (
-        true,
-        whenClosed == nullptr ? nullptr : juce::ModalCallbackFunction::create ([whenClosed] (int) { whenClosed(); }),
-        true);
+    SkinnedAlert::show (title, message, std::move (whenClosed));
 }
 
 void StandaloneWindow::buttonClicked (juce::Button*)

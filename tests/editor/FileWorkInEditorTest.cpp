@@ -137,6 +137,33 @@ TEST_F (FileWorkInEditor, ImportAndExportWhileAJobRunsAreRefusedInASentence)
     EXPECT_FALSE (exported.exists());
 }
 
+TEST_F (FileWorkInEditor, AnExportThatCannotRunIsRefusedBeforeItsDialogs)
+{
+    // A job running: the menu says so at once, and the job goes on.
+    HeldJob job;
+    ASSERT_EQ (processor.fileWork.start (job.make (true)), "");
+    content.handleFileMenu (3);
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].title, "Could not export your patches");
+    EXPECT_EQ (messages[0].text, "TORVIK is still installing a pack. Try again when that has finished.");
+    EXPECT_TRUE (manifestDefaults.empty()) << "no dialog was opened";
+    EXPECT_FALSE (job.sawStop);
+    job.gate.signal();
+    ASSERT_TRUE (finishFileWork (processor.fileWork));
+
+    // More saved patches than a pack holds, as the library's last scan counts them.
+    sorvane::UserPatches::folder().createDirectory();
+    for (int i = 0; i <= mirrow::presets::maxPackPatches; ++i)
+        sorvane::UserPatches::folder().getChildFile ("P" + juce::String (i) + sorvane::presetExtension)
+            .replaceWithText (R"(<SORVANE name="p"/>)");
+    rescan();
+    content.handleFileMenu (3);
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_EQ (messages[1].title, "Could not export your patches");
+    EXPECT_EQ (messages[1].text, "A pack holds at most 1,024 patches, and you have 1,025.");
+    EXPECT_TRUE (manifestDefaults.empty());
+}
+
 TEST_F (FileWorkInEditor, AnInstallWhoseEditorClosedMidwayStillReachesTheLibrary)
 {
     const auto pack = packOf (mirrow::presets::maxPackPatches, "Big");

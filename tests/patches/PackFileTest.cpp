@@ -95,7 +95,7 @@ TEST_F (PackFiles, AtMost1024PatchesAreAccepted)
     entries.add (test::packEntry ("P"));
     const auto over = readPack (test::writePackFile ("over.json", test::packObject ("TORVIK", test::namedPack ("Over"), entries)), products, kinds);
     EXPECT_FALSE (over.ok);
-    EXPECT_EQ (over.error, "That pack holds more than 1024 patches.");
+    EXPECT_EQ (over.error, "That pack holds more than 1,024 patches.");
 }
 
 TEST_F (PackFiles, ProductsMatchIgnoringCaseAndBanksNeedNoProduct)
@@ -218,6 +218,22 @@ TEST_F (PackExport, MorePresetsThanAPackMayHoldAreNotExported)
     int count = -1;
     EXPECT_FALSE (UserPatches::exportPack (target, { "Mine", "", "", "" }, tree.parameters, count));
     EXPECT_EQ (count, 1025) << "the caller learns how many there were";
+    EXPECT_FALSE (target.exists());
+}
+
+TEST_F (PackExport, TooManyPresetsAreRefusedBeforeAnyIsRead)
+{
+    // Not one of them could be read: a refusal that came after reading them would say there is nothing to export.
+    UserPatches::folder().createDirectory();
+    for (int i = 0; i <= mirrow::presets::maxPackPatches; ++i)
+        savePreset ("P" + juce::String (i), "not a preset");
+
+    const auto target = test::ScopedCleanPresets::scratch().getChildFile ("huge.json");
+    int count = -1;
+    FileWorker::Progress progress;
+    const auto written = UserPatches::exportPack (target, { "Mine", "", "", "" }, tree.parameters, count, &progress);
+    EXPECT_EQ (written.error, "A pack holds at most 1,024 patches, and you have 1,025.");
+    EXPECT_EQ (progress.total(), 0) << "no preset was counted as read";
     EXPECT_FALSE (target.exists());
 }
 

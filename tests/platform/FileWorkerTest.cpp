@@ -156,19 +156,5 @@ TEST (FileWorker, AWorkerDestroyedMidJobWaitsForIt)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (job.handedBack);
 }
-
-TEST (FileWorker, CountsAreWrittenWithThousandsSeparated)
-{
-    const std::pair<int, const char*> cases[] = {{0, "0"},
-                                                 {7, "7"},
-                                                 {999, "999"},
-                                                 {1000, "1,000"},
-                                                 {1024, "1,024"},
-                                                 {100000, "100,000"},
-                                                 {1234567, "1,234,567"},
-                                                 {-4096, "-4,096"}};
-    for (const auto& [count, text] : cases)
-        EXPECT_EQ (FileWorker::countText (count), text) << count;
-}
 } // namespace
 } // namespace sorvane

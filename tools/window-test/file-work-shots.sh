@@ -46,35 +46,10 @@ pack_installed() {
     test -d "$presets/Thousand" && ! compgen -G "$presets/.installing-*" >/dev/null
 }
 
-# Opens the file menu and runs its item n (1 = the first selectable item) with the keyboard.
-menu_item() {
-    local wx wy i
-    read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
-    sleep 1
-    for ((i = 0; i < $1; ++i)); do
-        xdotool key Down
-        sleep 0.2
-    done
-    xdotool key Return
-    xdotool mousemove --window "$WL_WINDOW" 2 2
-}
-
 # Presses Return in the newest dialog (it takes what it offers).
 answer_dialog() {
     sleep 1.5
     xdotool key Return
-}
-
-# Chooses the first file the newest file dialog lists (the pack, alone in the folder it starts in) with a double click
-# on its row; $1 is the list of windows shown before the dialog.
-choose_first_file() {
-    local dialog x y
-    dialog=$(wl_new_window "$1")
-    [ -n "$dialog" ] || { wl_fail "no file dialog appeared"; return 1; }
-    read -r x y _ _ < <(wl_window_area "$dialog")
-    xdotool mousemove $((x + 104)) $((y + 94)) click --repeat 2 --delay 120 1
-    xdotool mousemove 10 10
 }
 
 # Takes shots of the window until the status line shows text and the page moved between two shots in a row, for at
@@ -146,14 +121,14 @@ for s in "${!WL_SKIN_NAMES[@]}"; do
     wl_start_load
 
     before=$(wl_shown_windows)
-    menu_item 2                     # Import a patch or a pack...
-    choose_first_file "$before"
+    wl_menu_item 2                     # Import a patch or a pack...
+    wl_choose_first_file "$before"
     watch_job "$skin-installing" pack_installed
     wl_wait_until 60 pack_installed || wl_fail "the pack was not installed"
     sleep 2
     wl_shot "$out/$skin-installed.png"
 
-    menu_item 3                     # Export your patches as a pack...
+    wl_menu_item 3                     # Export your patches as a pack...
     answer_dialog                   # the manifest, as offered
     answer_dialog                   # the file, as offered
     watch_job "$skin-exporting" test -f "$WL_HOME/My TORVIK patches.json"

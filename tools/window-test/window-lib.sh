@@ -430,3 +430,29 @@ wl_gap() {
         dy = q[2] - (p[2] + p[4]); if (p[2] - (q[2] + q[4]) > dy) dy = p[2] - (q[2] + q[4]); if (dy < 0) dy = 0;
         print (dx > dy ? dx : dy) }'
 }
+
+# Opens the file menu and runs its item n (1 = the first selectable item) with the keyboard; $2 is the pause in
+# seconds after the click that opens it (default 1), a fifth of it between keys.
+wl_menu_item() {
+    local wx wy i pause=${2:-1}
+    read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
+    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    sleep "$pause"
+    for ((i = 0; i < $1; ++i)); do
+        xdotool key Down
+        sleep "$(awk -v p="$pause" 'BEGIN { print p / 5 }')"
+    done
+    xdotool key Return
+    xdotool mousemove --window "$WL_WINDOW" 2 2
+}
+
+# Chooses the first file the newest file dialog lists (the pack, alone in the folder it starts in) with a double click
+# on its row; $1 is the list of windows shown before the dialog.
+wl_choose_first_file() {
+    local dialog x y
+    dialog=$(wl_new_window "$1")
+    [ -n "$dialog" ] || { wl_fail "no file dialog appeared"; return 1; }
+    read -r x y _ _ < <(wl_window_area "$dialog")
+    xdotool mousemove $((x + 104)) $((y + 94)) click --repeat 2 --delay 120 1
+    xdotool mousemove 10 10
+}
