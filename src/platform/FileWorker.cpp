@@ -18,7 +18,7 @@ void FileWorker::Progress::advance() noexcept
 class FileWorker::Thread : public juce::Thread
 {
 public:
-    explicit Thread (FileWorker& ownerToTell) : juce::Thread ("TORVIK file work"), owner (ownerToTell) {}
+    explicit Thread (FileWorker& ownerToTell) : juce::Thread (ownerToTell.worker + " file work"), owner (ownerToTell) {}
 
     void post (const std::function<HandBack (Progress&)>* work, std::shared_ptr<Progress> progress)
     {
@@ -71,7 +71,7 @@ private:
     HandBack handBack;
 };
 
-FileWorker::FileWorker() = default;
+FileWorker::FileWorker (juce::String whoWorks) : worker (std::move (whoWorks)) {}
 
 FileWorker::~FileWorker()
 {
@@ -82,12 +82,12 @@ juce::String FileWorker::start (Job job)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (busy)
-        return "TORVIK is still " + current.doing + ". Try again when that has finished.";
+        return worker + " is still " + current.doing + ". Try again when that has finished.";
 
     if (thread == nullptr)
         thread = std::make_unique<Thread> (*this);
     if (!thread->isThreadRunning() && !thread->startThread())
-        return "TORVIK could not start the work: the system would not start a thread for it.";
+        return worker + " could not start the work: the system would not start a thread for it.";
 
     busy = true;
     current = std::move (job);

@@ -373,7 +373,7 @@ TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndThePro
               if (sorvane::UserPatches::importFile (file, tree.parameters, count) != 0)
                   return juce::String ("imported");
               return sorvane::readJsonFile (file, sorvane::UserPatches::maxImportBytes,
-                                            sorvane::UserPatches::maxPatchJsonDepth)
+                                            sorvane::UserPatches::maxPatchJsonDepth, "a patch file")
                   .error;
           } },
         { "pack folder's manifest", false,
