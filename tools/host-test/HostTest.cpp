@@ -7,6 +7,7 @@
 
 #include "HostEditorWindow.h"
 #include "HostStates.h"
+#include "plugin/ParameterLayout.h"
 
 #include "../../tests/support/CraftedSizes.h"
 #include "../../tests/support/CrashTrace.h"
@@ -40,8 +41,11 @@ using torvikhost::OpenEditor;
 using torvikhost::hostStateWith;
 using torvikhost::pluginXml;
 
-// The display names of the 116 parameters in their flat order.
-const char* const expectedNames[116] = {
+// The parameters the plug-in makes, from its layout; the wrapper may add its own after them.
+constexpr int numOwnParameters = sorvane::params::numParameters;
+
+// The display names of the parameters in their flat order.
+const char* const expectedNames[] = {
     "Sky", "Gravity", "Orbit", "Wave",
     "Octave", "Pair", "Tone", "Space",
     "Attack", "Release", "Decay", "Sustain",
@@ -72,6 +76,7 @@ const char* const expectedNames[116] = {
     "Mod Wheel Amount", "Tremolo Rate", "Velocity Curve", "Velocity To Tone",
     "Temperament", "Temperament Root", "Retrograde Bars", "Frame",
 };
+static_assert (std::size (expectedNames) == (size_t) numOwnParameters, "one name for every parameter of the layout");
 
 struct ExpectedDefault
 {
@@ -160,9 +165,9 @@ TEST_F (HostTest, ShowsTheParametersInOrderWithTheirDefaults)
 
     // The wrapper may add its own bypass and program parameters after ours.
     const auto& params = instance->getParameters();
-    ASSERT_GE (params.size(), 116);
+    ASSERT_GE (params.size(), numOwnParameters);
 
-    for (int i = 0; i < 116; ++i)
+    for (int i = 0; i < numOwnParameters; ++i)
     {
         EXPECT_EQ (params[i]->getName (100), expectedNames[i]) << i;
         EXPECT_TRUE (params[i]->isAutomatable()) << i;
@@ -238,7 +243,7 @@ TEST_F (HostTest, StateSavedByOneInstanceRestoresIntoAnother)
     auto second = load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    for (int i = 0; i < 116; ++i)
+    for (int i = 0; i < numOwnParameters; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), params[i]->getValue(), 1.0e-5f) << i;
     EXPECT_EQ (second->getParameters()[3]->getCurrentValueAsText(), "BELL");
 }
@@ -408,7 +413,7 @@ TEST_F (HostTest, DamagedStateLeavesTheInstanceWorking)
     for (const auto& block : damaged)
     {
         instance->setStateInformation (block.getData(), (int) block.getSize());
-        for (size_t i = 0; i < 116; ++i)
+        for (size_t i = 0; i < (size_t) numOwnParameters; ++i)
             EXPECT_NEAR (params[(int) i]->getValue(), before[i], 1.0e-5f) << i;
     }
 
@@ -731,7 +736,7 @@ TEST_F (HostTest, AHostSettingAParameterFromItsCallbackIsNeverKeptWaitingByThePl
     EXPECT_TRUE (finishedInTime.load()) << "the host's call into the plug-in waited for the plug-in's callback";
     renderBlocks (*instance);
     runMessageLoop (300);
-    for (int i = 0; i < 116; ++i)
+    for (int i = 0; i < numOwnParameters; ++i)
         EXPECT_TRUE (std::isfinite (instance->getParameters()[i]->getValue())) << i;
     instance->releaseResources();
 }
@@ -1259,11 +1264,11 @@ protected:
         const auto& params = instance.getParameters();
         const auto& expected = programEight().values;
         ASSERT_EQ (params.size(), (int) expected.size());
-        for (int i = 0; i < 116; ++i)
+        for (int i = 0; i < numOwnParameters; ++i)
             EXPECT_NEAR (params[i]->getValue(), expected[(size_t) i], 1.0e-6f)
                 << i << " " << params[i]->getName (100) << " reads " << params[i]->getCurrentValueAsText();
 
-        for (int i = 0; i < 116; ++i)
+        for (int i = 0; i < numOwnParameters; ++i)
             params[i]->setValueNotifyingHost (params[i]->getValue());
         renderBlocks (instance);
         runMessageLoop (200);
