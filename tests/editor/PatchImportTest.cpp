@@ -13,7 +13,7 @@ namespace sorvane
 {
 namespace
 {
-using namespace sorvane::test;
+using namespace torvik::testing;
 
 class PatchImport : public torvik::testing::PatchesTest
 {

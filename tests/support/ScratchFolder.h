@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** A fresh, empty folder under the temporary folder for this test process alone. The tests of one suite run at once
     in processes of their own, so a folder shared by name would be emptied under another test's feet. */
@@ -16,4 +16,4 @@ inline juce::File freshScratchFolder (const juce::String& name)
     folder.createDirectory();
     return folder;
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-namespace torvik::test
+namespace torvik::testing
 {
 juce::AudioBuffer<float> makeSine (double frequency, double seconds, double sampleRate, float amplitude, int channels)
 {
@@ -155,4 +155,4 @@ juce::File makeScratchFolder (const juce::String& name)
     folder.createDirectory();
     return folder;
 }
-} // namespace torvik::test
+} // namespace torvik::testing

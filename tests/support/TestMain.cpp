@@ -26,7 +26,7 @@ std::filesystem::path makeTemporaryHome()
 int main (int argc, char** argv)
 {
     // A child started by a test works on the files its parent left in the parent's home, and leaves them there.
-    const bool child = sorvane::test::childTask().has_value();
+    const bool child = torvik::testing::childTask().has_value();
     const auto home = child ? std::filesystem::path() : makeTemporaryHome();
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     ::testing::InitGoogleTest (&argc, argv);

@@ -1371,7 +1371,7 @@ TEST_F (HostTest, CraftedSizesInAProjectLeaveTheInstanceRenderingAndSaving)
     const auto withTake = hostStateWith (*xml);
     const auto savedXml = xml->toString();
 
-    for (const auto& shape : sorvane::test::craftedSizeStates (savedXml))
+    for (const auto& shape : torvik::testing::craftedSizeStates (savedXml))
     {
         SCOPED_TRACE (shape.name);
         auto instance = load();
