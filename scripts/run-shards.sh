@@ -4,6 +4,7 @@
 # an instrumented executable starts, connects to its screen and checks for leaks once a shard rather than once a
 # test, which is most of what running the tests one by one costs under a sanitizer. A shard's output is printed when
 # it fails; the last line counts the tests. A shard that runs past half an hour has hung and is stopped, as a failure.
+# The executable runs from a folder only its owner may enter (see below).
 # Usage: scripts/run-shards.sh <name> <executable> <shards> <at once> [gtest filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,14 @@ atOnce=$4
 filter=${5:-*}
 screen="$PWD/tests/support/own-screen.sh"
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+# The shards run the executable through a link to it inside a folder that only its owner may enter (mktemp -d makes it
+# so), as from a clone under /root or in a folder made by mktemp -d: the tests that run their rows again as the user
+# "nobody" must start that child from there too, and so whoever clones the project anywhere is seen to pass. A link
+# costs nothing; a copy is the fallback where the file system takes none.
+private=$(mktemp -d "$(dirname "$executable")/private-XXXXXX")
+trap 'rm -rf "$logs" "$private"' EXIT
+ln "$executable" "$private/" 2>/dev/null || cp -p "$executable" "$private/"
+executable="$private/$(basename "$executable")"
 
 run_shard() {
     local index=$1

@@ -9,7 +9,10 @@ namespace sorvane
     guard for outside files (platform::specialLocation), so a list that is a named pipe, a link to a device or a huge
     file gives the usual folder at once. The framework's own default places read no such list (see
     cmake/patches/file-browser-default-places.patch), as its constructor calls them before this class's are reached.
-    Message thread. */
+    The file named in the file box is the one chosen: the list's highlight follows the name as it is typed, and is
+    cleared while the name names no file of the list (the framework's browser puts the highlighted file's name back in
+    the box when the box loses focus, so a click on the dialog's button would choose the highlighted file, not the one
+    typed). Message thread. */
 class PlacesBrowser : public juce::FileBrowserComponent
 {
 public:
@@ -21,6 +24,11 @@ public:
     void getRoots (juce::StringArray& names, juce::StringArray& paths) override;
 
 private:
+    /** Highlights the file the box names, or nothing when it names no file of the list shown. */
+    void highlightNamedFile();
+
+    juce::TextEditor* fileBox = nullptr;
+    juce::DirectoryContentsDisplayComponent* fileList = nullptr;
     /** Looked up once, when the browser is made. */
     juce::StringArray placeNames, placePaths;
 };

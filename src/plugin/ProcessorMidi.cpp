@@ -153,7 +153,7 @@ void SorvaneProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) n
             if (numBytes >= 2)
             {
                 pendingProgram.store (first);
-                triggerAsyncUpdate();
+                requestHandOver();
             }
             break;
 
@@ -315,7 +315,7 @@ void SorvaneProcessor::handleController (int controller, int value, int member) 
     if (index >= 0 && index < (int) pendingValues.size())
     {
         pendingValues[(size_t) index].exchange (v);
-        triggerAsyncUpdate();
+        requestHandOver();
     }
 }
 

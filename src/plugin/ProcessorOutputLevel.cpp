@@ -167,7 +167,7 @@ void SorvaneProcessor::resetAfterKill() noexcept
 
         // The message thread switches "airlock" off; until then the switch counts as off.
         airlockReleased.exchange (true);
-        triggerAsyncUpdate();
+        requestHandOver();
     }
 
     lowCutA.reset();

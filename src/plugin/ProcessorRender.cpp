@@ -118,7 +118,7 @@ double SorvaneProcessor::getTailLengthSeconds() const
 void SorvaneProcessor::requestWeek()
 {
     if (askForWeek (blockParameters.rawValue (renderParameterIndices().week)))
-        triggerAsyncUpdate();
+        requestHandOver();
 }
 
 bool SorvaneProcessor::askForWeek (float weekValue) noexcept

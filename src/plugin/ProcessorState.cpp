@@ -227,6 +227,12 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A refusal is shown in the status line; the host has no one else to tell.
+    restoreState (data, sizeInBytes);
+}
+
+juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
+{
     reverbSizeFollow.store (true);
 
     // Hosts restore on worker threads while their message thread waits for them: this never waits for it. What
@@ -244,13 +250,13 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         // Nothing is restored, and the musician is told why rather than left with a project that silently sounds
         // like something else. An empty block is a host with nothing to restore, not a fault.
+        const auto why = xml == nullptr ? read.error : juce::String ("It was saved by another instrument.");
         if (sizeInBytes > 0)
         {
             const juce::ScopedLock lock (liveWeekLock);
-            statusLine = "The sound saved in this project could not be restored. "
-                         + (xml == nullptr ? read.error : juce::String ("It was saved by another instrument."));
+            statusLine = "The sound saved in this project could not be restored. " + why;
         }
-        return;
+        return why;
     }
 
     // Whatever the case of the saved root tag, the restored tree keeps the parameter tree's own type.
@@ -392,13 +398,14 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
             arrivingState.reset();
     }
     if (liveWeekBack)
-        return;
+        return {};
 
     if (messageThread)
         history.clear();
     else
         clearHistoryAfterRestore.store (true);
     triggerAsyncUpdate();
+    return {};
 }
 
 void SorvaneProcessor::restoreControllers (const juce::ValueTree& tree)

@@ -50,6 +50,8 @@ void SorvaneProcessor::adoptTake() noexcept
         {
             retiredTake = std::move (takeForAudio);
             takeForAudio = take;
+            // The message thread lets go of the retired take: the audio thread never frees one.
+            requestHandOver();
         }
     }
     synth.setTake (takeForAudio.get());

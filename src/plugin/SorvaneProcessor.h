@@ -21,6 +21,7 @@
 #include "engine/WeekPosition.h"
 #include "patches/Library.h"
 #include "patches/UserPatches.h"
+#include "platform/HandOverPoll.h"
 #include "platform/NextLoopTurn.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
@@ -77,6 +78,11 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Restores a saved state as setStateInformation does, and says whether it did: empty when it was restored,
+        otherwise a sentence saying why it was refused (it is not a state of this instrument, or it is damaged), the
+        sound then left as it was. A block of no bytes is refused too, though a host's empty restore is no fault and
+        shows nothing. The host's thread or the message thread, as setStateInformation. */
+    juce::String restoreState (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     /** Makes the processor's editor. The editor sits in a layer above the processor and supplies it where the plug-in
@@ -87,6 +93,15 @@ public:
     //==================================================================================================================
     /** Serves the requests queued for the message thread. Message thread. */
     void handleAsyncUpdate() override;
+
+    /** Asks the message thread to serve the requests queued for it (handleAsyncUpdate) at its next poll, within a
+        frame. The audio thread's only way to hand work over: raising it takes no lock, allocates nothing and posts
+        no message. Any thread; lock-free. */
+    void requestHandOver() noexcept { handOvers.raise(); }
+
+    /** What the message thread's poll does, now: serves the requests when a hand-over was asked for. True when it
+        served them. Message thread. */
+    bool serveHandOvers() { return handOvers.serve(); }
 
     /** A copy of the user patch name. Message thread. */
     juce::String getUserPatchName() const { return userPatchName; }
@@ -721,7 +736,10 @@ private:
     // the sky meters of the week it published (ProcessorSky.cpp).
     void askForWeekWhileQuiet();
     void showWeekWhileQuiet();
-    WeekWatch weekWatch { parameters, *this };
+    /** Polls for the hand-overs of the audio thread (requestHandOver) about 60 times a second; built before the week's
+        watch, which raises it, and gone after it. */
+    platform::HandOverPoll handOvers { [this] { handleAsyncUpdate(); } };
+    WeekWatch weekWatch { parameters, *this, handOvers };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)
 };

@@ -2,9 +2,10 @@
 
 namespace sorvane
 {
-WeekWatch::WeekWatch (juce::AudioProcessorValueTreeState& s, juce::AsyncUpdater& u)
+WeekWatch::WeekWatch (juce::AudioProcessorValueTreeState& s, juce::AsyncUpdater& u, platform::HandOverPoll& h)
     : state (s),
-      update (u)
+      update (u),
+      handOver (h)
 {
     state.addParameterListener ("week", this);
 }
@@ -21,7 +22,7 @@ void WeekWatch::lookAgainAfter (int milliseconds)
 
 void WeekWatch::parameterChanged (const juce::String&, float)
 {
-    update.triggerAsyncUpdate();
+    handOver.raise();
 }
 
 void WeekWatch::timerCallback()

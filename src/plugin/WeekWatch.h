@@ -2,16 +2,19 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "platform/HandOverPoll.h"
+
 namespace sorvane
 {
-/** Wakes the processor's asynchronous update whenever the "week" parameter changes, and once more after a pause on
-    request, so that a week chosen while no audio runs is still served by the message thread: normally the audio
-    thread notices the new value and asks for its week. The parameter callback may come on any thread and only
-    triggers the update; everything else runs on the message thread. */
+/** Wakes the processor's update whenever the "week" parameter changes, and once more after a pause on request, so
+    that a week chosen while no audio runs is still served by the message thread: normally the audio thread notices
+    the new value and asks for its week. The parameter callback may come on any thread, the audio thread when a host
+    automates the week: it only raises the hand-over that the message thread polls, and posts nothing. Everything else
+    runs on the message thread. */
 class WeekWatch : private juce::AudioProcessorValueTreeState::Listener, private juce::Timer
 {
 public:
-    WeekWatch (juce::AudioProcessorValueTreeState& state, juce::AsyncUpdater& update);
+    WeekWatch (juce::AudioProcessorValueTreeState& state, juce::AsyncUpdater& update, platform::HandOverPoll& handOver);
     ~WeekWatch() override;
 
     /** Triggers the update once, after `milliseconds`. A later call replaces the earlier one. Message thread. */
@@ -23,6 +26,7 @@ private:
 
     juce::AudioProcessorValueTreeState& state;
     juce::AsyncUpdater& update;
+    platform::HandOverPoll& handOver;
 
     JUCE_DECLARE_NON_COPYABLE (WeekWatch)
 };

@@ -4,11 +4,15 @@
 // is made, and one that cannot be read is moved aside (the user is told once the window is up); the framework's
 // window and player are handed the values read, the device setup and the sound as the very strings that were
 // checked. The settings are saved whole or not at all, a few seconds after they change and before the Standalone
-// quits; a save that fails says so over the window, before it closes. Everything else is the framework's: the same
-// window and player, options, title and settings file (its format too, so that every build reads it).
+// quits; a save that fails says so over the window, before it closes. A signal that asks the process to end (a
+// logout's or a shutdown's SIGTERM, SIGINT, SIGHUP) quits it as its close button does, the settings and the sound
+// saved; a save that fails then is written to the error output, as no one may be there to read a message.
+// Everything else is the framework's: the same window and player, options, title and settings file (its format too,
+// so that every build reads it).
 
 #include "StandaloneWindow.h"
 
+#include "platform/QuitSignals.h"
 #include "platform/StandaloneSettings.h"
 #include "platform/StandaloneSettingsFile.h"
 #include "plugin/LargestState.h"
@@ -39,6 +43,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        quitSignals = std::make_unique<platform::QuitSignals> ([this] { quitOnSignal(); });
         const auto notice = loadSettings();
 
         mainWindow.reset (createWindow());
@@ -58,6 +63,8 @@ public:
             if (const auto failure = settings->saveIfNeeded(); failure.isNotEmpty())
                 std::cerr << failure << std::endl;
         settings = nullptr;
+        // Until the settings are written, a signal changes nothing; from here it ends the process again.
+        quitSignals = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -81,13 +88,29 @@ public:
 
         // Saved while the window is still up, so that a save that fails is said where the user sees it.
         quitting = true;
-        if (const auto failure = saveBeforeQuitting(); failure.isNotEmpty())
+        const auto failure = saveBeforeQuitting();
+        if (failure.isNotEmpty() && ! quitBySignal)
+        {
             showNotice (failure + "\n\nTORVIK quits when this message is closed.", [] { quit(); });
-        else
-            quit();
+            return;
+        }
+        if (failure.isNotEmpty())
+            std::cerr << failure << std::endl;
+        quit();
     }
 
 private:
+    /** A signal asking the process to end: the close button's quit, which saves; a second one while a message about
+        a failed save waits ends it at once. */
+    void quitOnSignal()
+    {
+        quitBySignal = true;
+        if (quitting)
+            quit();
+        else
+            systemRequestedQuit();
+    }
+
     /** The framework's window and player, made as the framework's application makes them, on the settings file unless
         it could not be moved aside. */
     StandaloneWindow* createWindow()
@@ -159,7 +182,8 @@ private:
     juce::PropertiesFile::Options settingsOptions;
     /** Null when the file could not be moved aside: the window then keeps its settings in memory only. */
     std::unique_ptr<standalone::SettingsFile> settings;
-    bool quitting = false;
+    bool quitting = false, quitBySignal = false;
+    std::unique_ptr<platform::QuitSignals> quitSignals;
     std::unique_ptr<StandaloneWindow> mainWindow;
 };
 } // namespace sorvane

@@ -5,6 +5,7 @@
 #include "platform/FileGuards.h"
 #include "platform/SafeWrite.h"
 #include "plugin/LargestState.h"
+#include "plugin/SorvaneProcessor.h"
 
 namespace sorvane
 {
@@ -68,7 +69,7 @@ void StandaloneWindow::menuChosen (int item)
 }
 
 void StandaloneWindow::chooseStateFile (const juce::String& title, int browserFlags,
-                                        std::function<void (const juce::File&)> chosen)
+                                        std::function<bool (const juce::File&)> chosen)
 {
     auto* settings = pluginHolder->settings.get();
     auto start = settings != nullptr ? juce::File (settings->getValue ("lastStateFile")) : juce::File();
@@ -81,11 +82,10 @@ void StandaloneWindow::chooseStateFile (const juce::String& title, int browserFl
                                    chosen] (const FilePicker& picker)
                                   {
                                       const auto file = picker.getResult();
-                                      if (safe == nullptr || file == juce::File())
+                                      if (safe == nullptr || file == juce::File() || ! chosen (file))
                                           return;
                                       if (auto* values = safe->pluginHolder->settings.get())
                                           values->setValue ("lastStateFile", file.getFullPathName());
-                                      chosen (file);
                                   });
 }
 
@@ -98,10 +98,12 @@ void StandaloneWindow::saveState()
                      {
                          juce::MemoryBlock data;
                          pluginHolder->processor->getStateInformation (data);
-                         if (const auto why = writeFileSafely (file, data.getData(), data.getSize()); why.isNotEmpty())
+                         const auto why = writeFileSafely (file, data.getData(), data.getSize());
+                         if (why.isNotEmpty())
                              showMessage (
                                  TRANS ("Error whilst saving"),
                                  notWrittenSentence ("The state could not be saved to " + file.getFullPathName(), why));
+                         return why.isEmpty();
                      });
 }
 
@@ -111,14 +113,20 @@ void StandaloneWindow::loadState()
                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                      [this] (const juce::File& file)
                      {
-                         // No state the instrument writes is larger; the processor's restore reads the rest.
+                         // No state the instrument writes is larger; the processor's restore reads the rest, and
+                         // refuses a state it cannot read whole, keeping the sound as it was.
                          juce::MemoryBlock data;
+                         auto why = juce::String();
                          if (const auto fault = readSmallFile (file, largestStateBytes, data); fault != ReadFault::none)
-                             showMessage (TRANS ("Error whilst loading"),
-                                          "The state could not be loaded from " + file.getFullPathName() + ". "
-                                              + readFaultSentence (fault));
+                             why = readFaultSentence (fault);
+                         else if (auto* processor = dynamic_cast<SorvaneProcessor*> (pluginHolder->processor.get()))
+                             why = processor->restoreState (data.getData(), (int) data.getSize());
                          else
                              pluginHolder->processor->setStateInformation (data.getData(), (int) data.getSize());
+                         if (why.isNotEmpty())
+                             showMessage (TRANS ("Error whilst loading"),
+                                          "The state could not be loaded from " + file.getFullPathName() + ". " + why);
+                         return why.isEmpty();
                      });
 }
 } // namespace sorvane

@@ -17,8 +17,8 @@ namespace sorvane
     does, so that the settings are saved, and a save that fails is said, while the window is still there. And the
     options menu's "Save current state..." and "Load a saved state..." write and read the state file through the
     guards of every file from outside (the framework's would open a named pipe and wait on it for ever, read a file of
-    any size whole, and replace a link with a file of its own). The menu is otherwise the framework's. Message
-    thread. */
+    any size whole, and replace a link with a file of its own); a state the instrument cannot read is refused with a
+    message saying why, the sound left as it was. The menu is otherwise the framework's. Message thread. */
 class StandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -39,8 +39,10 @@ private:
 
     /** The instrument's file dialog for a state file, in the mode given (FileBrowserComponent flags), starting at the
         last state file or else the documents folder, found through the guard of the user's list of folders (the
-        framework's start folder reads that list unguarded, and a named pipe there would hold the dialog for good). */
-    void chooseStateFile (const juce::String& title, int flags, std::function<void (const juce::File&)> chosen);
+        framework's start folder reads that list unguarded, and a named pipe there would hold the dialog for good).
+        chosen is given the file and says whether it was used: only a state file written or loaded is remembered as
+        the last one. */
+    void chooseStateFile (const juce::String& title, int flags, std::function<bool (const juce::File&)> chosen);
 
     std::unique_ptr<FilePicker> stateFilePicker;
 };

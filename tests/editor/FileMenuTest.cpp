@@ -2,6 +2,8 @@
 #include "editor/PatchesFixture.h"
 #include "platform/Skin.h"
 #include "platform/Settings.h"
+#include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
 #include "support/SettingsFiles.h"
 
 #include <gtest/gtest.h>
@@ -84,12 +86,15 @@ TEST_F (FileMenu, ExportThisPatchWritesTheSoundUnderItsNameWhateverTheFileIsCall
     EXPECT_FALSE (target.loadFileAsString().contains ("\r\r\n"));
     EXPECT_TRUE (messages.empty());
 
-    // An export that cannot be written says so; the name of the INIT-less nameless patch is "untitled".
+    // An export that cannot be written says so; the name of the INIT-less nameless patch is "untitled". The system
+    // lets only root try to make a folder in /proc, where it fails all the same; anyone else may not write there.
     chosen (juce::File ("/proc/no-such-folder/patch.json"));
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Could not export that patch");
-    EXPECT_EQ (messages[0].text, "The patch could not be written to /proc/no-such-folder/patch.json: the folder "
-                                 "/proc/no-such-folder could not be made.");
+    EXPECT_EQ (messages[0].text, juce::String ("The patch could not be written to /proc/no-such-folder/patch.json: ")
+                                     + (permissionsHold()
+                                            ? "the folder may not be written to."
+                                            : "the folder /proc/no-such-folder could not be made."));
 
     content.writePatchFile (target, {});
     EXPECT_EQ (juce::JSON::parse (target.loadFileAsString())["name"].toString(), "untitled");
@@ -184,7 +189,7 @@ TEST_F (FileMenu, ExportedPatchesInstallAsAPackInAnotherHome)
     EXPECT_EQ (dialogs[0].start.getFileName(), "FieldNotes.json");
     EXPECT_EQ (dialogs[0].flags, 130);
 
-    const auto packFile = juce::File::createTempFile (".json");
+    const auto packFile = removedWhenTheTestsEnd (juce::File::createTempFile (".json"));
     chosen (packFile);
     ASSERT_TRUE (torvik::testing::finishFileWork (processor.fileWork));
     EXPECT_TRUE (messages.empty());

@@ -245,7 +245,7 @@ TEST (KillFade, OnlyAKillNoPatchCausedReleasesTheAirlock)
         render (p, {}, 512);
         EXPECT_EQ (p.synth.droneOn, ! c.released);
 
-        p.handleUpdateNowIfNeeded();
+        p.serveHandOvers();
         EXPECT_EQ (p.parameters.getRawParameterValue ("airlock")->load() > 0.5f, ! c.released);
         EXPECT_FALSE (p.airlockReleased.load());
         EXPECT_FALSE (p.killByPatch.load());
@@ -279,7 +279,7 @@ TEST (KillFade, AControllerKillBetweenAPatchsMarkAndRequestLeavesThePatchKillIts
     EXPECT_FALSE (p.killByPatch.load());
 
     render (p, {}, 4096);
-    p.handleUpdateNowIfNeeded();
+    p.serveHandOvers();
     EXPECT_FALSE (p.airlockReleased.load());
     EXPECT_GT (p.parameters.getRawParameterValue ("airlock")->load(), 0.5f);
     EXPECT_TRUE (p.synth.droneOn);

@@ -673,8 +673,9 @@ TEST (ProcessorState, DamagedBlocksNeverCrashAndLeaveAConsistentProcessor)
         const auto before = observe (p);
         p.reverbSizeFollow = false;
 
+        // The Standalone's load reads the refusal; a host's restore (setStateInformation) is the same call.
         const auto block = c.block();
-        restore (p, block);
+        const auto refusal = p.restoreState (block.getData(), (int) block.getSize());
 
         EXPECT_TRUE (p.reverbSizeFollow.load());
         for (auto* parameter : p.getParameters())
@@ -689,9 +690,15 @@ TEST (ProcessorState, DamagedBlocksNeverCrashAndLeaveAConsistentProcessor)
         {
             expectSame (before, observe (p));
             EXPECT_EQ (p.history.undoStack.size(), 1u);
+            // Refused with a sentence, shown in the status line unless the block was empty (a host with nothing).
+            EXPECT_TRUE (refusal.isNotEmpty() && refusal.endsWithChar ('.')) << refusal;
+            EXPECT_EQ (p.weekStatus(), block.isEmpty() ? juce::String()
+                                                       : "The sound saved in this project could not be restored. "
+                                                             + refusal);
         }
         else
         {
+            EXPECT_EQ (refusal, "");
             c.check (p);
         }
 

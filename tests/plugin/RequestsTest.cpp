@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace sorvane
 {
 namespace
@@ -315,6 +318,49 @@ TEST (AudioActivity, QuietOnlyOnceNoBlockStartedForAWhile)
 
     activity.blockStarted();
     EXPECT_FALSE (activity.isQuietAt (AudioActivity::now()));
+}
+
+// What the audio thread hands over, it hands over by raising the poll: no message is posted, and the poll's next run
+// serves it. The week's listener raises it too, on whatever thread the host sets the week.
+TEST_F (RequestsTest, TheAudioThreadHandsOverThroughThePollAndPostsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<torvik::testing::TimedMidi> midi;
+        std::function<void (SorvaneProcessor&)> before;
+        std::function<void (SorvaneProcessor&)> check;
+    };
+    const std::vector<Case> cases {
+        { "a MIDI program change", { { 10, juce::MidiMessage::programChange (1, 2) } }, {},
+          [] (SorvaneProcessor& p) { EXPECT_EQ (p.getCurrentProgram(), 2); } },
+        { "a bound controller", { { 10, juce::MidiMessage::controllerEvent (1, 11, 0) } }, {},
+          [] (SorvaneProcessor& p) { EXPECT_EQ (p.parameters.getRawParameterValue ("space")->load(), 0.0f); } },
+        { "the week automated", {}, [] (SorvaneProcessor& p) { torvik::testing::setParameter (p, "week", 7.0f); },
+          [] (SorvaneProcessor& p) { EXPECT_EQ (p.loadedWeekIndex.load(), 7); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SorvaneProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        torvik::testing::render (p, {}, 512);
+        p.serveHandOvers(); // whatever the first block handed over
+        p.cancelPendingUpdate();
+        EXPECT_FALSE (p.serveHandOvers()) << "nothing was handed over";
+
+        if (c.before)
+            c.before (p);
+        torvik::testing::render (p, c.midi, 1024);
+        EXPECT_FALSE (p.isUpdatePending()) << "a message was posted";
+        EXPECT_TRUE (p.serveHandOvers());
+        c.check (p);
+        EXPECT_EQ (p.pendingProgram.load(), -1);
+        EXPECT_EQ (p.pendingWeekIndex.load(), -1);
+        p.serveHandOvers(); // a program's own week, set by the drain, raises it once more
+        EXPECT_FALSE (p.serveHandOvers()) << "served, nothing is raised again";
+    }
 }
 } // namespace
 } // namespace sorvane

@@ -1,4 +1,5 @@
 #include "support/TakeFixtures.h"
+#include "support/ScratchFolder.h"
 
 #include <cmath>
 #include <vector>
@@ -145,12 +146,12 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 
 juce::File makeScratchFolder (const juce::String& name)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      // Tests run in parallel processes: the time alone may repeat, and one would delete the
-                      // other's files.
-                      .getChildFile ("torvik-take-tests-" + juce::String (juce::Time::currentTimeMillis()) + "-"
-                                     + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()))
-                      .getChildFile (name);
+    // Tests run in parallel processes: the time alone may repeat, and one would delete the other's files.
+    const auto root = torvik::testing::removedWhenTheTestsEnd (
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("torvik-take-tests-" + juce::String (juce::Time::currentTimeMillis()) + "-"
+                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())));
+    auto folder = root.getChildFile (name);
     folder.deleteRecursively();
     folder.createDirectory();
     return folder;

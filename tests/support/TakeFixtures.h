@@ -29,6 +29,6 @@ double strongestFrequency (const float* samples, int count, double sampleRate, d
 /** True when every sample of every channel is finite. */
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 
-/** A fresh, empty folder under the temporary directory for one test's files. */
+/** A fresh, empty folder under the temporary directory for one test's files, removed when the test process ends. */
 juce::File makeScratchFolder (const juce::String& name);
 } // namespace torvik::testing

@@ -1,11 +1,13 @@
 #pragma once
 
-// One test of this test program run again in a child process: the program itself is started afresh by exec, with a
+// One test of this test program run again in a child process: the program itself is started afresh by exec (from its
+// file, opened beforehand, so that a child which gives up root needs no way through the folders above it), with a
 // filter naming that one test, and an environment that tells it what to do and under which limits. Unlike a plain
 // fork, the child holds no copy of another thread's lock, so it cannot wait on one for ever; it builds its own fixture,
 // on the files its parent left where the parent told it.
 
 #include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +26,8 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +121,82 @@ inline bool reportToParent (const juce::String& text)
     return ::close (childReportDescriptor) == 0;
 }
 
+/** This program's file, opened to start children from (see runTestInChild); closed with the object. */
+struct ProgramDescriptor
+{
+    int fd = -1;
+    int error = 0;
+    mode_t mode = 0;
+
+    static ProgramDescriptor open (const char* path)
+    {
+        ProgramDescriptor result;
+        result.fd = ::open (path, O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (result.fd < 0 || ::fstat (result.fd, &info) != 0)
+            result.error = errno;
+        else
+            result.mode = info.st_mode & 07777;
+        return result;
+    }
+
+    ProgramDescriptor() = default;
+    ProgramDescriptor (ProgramDescriptor&& other) noexcept : fd (std::exchange (other.fd, -1)), error (other.error),
+                                                              mode (other.mode) {}
+    ProgramDescriptor (const ProgramDescriptor&) = delete;
+    ProgramDescriptor& operator= (const ProgramDescriptor&) = delete;
+    ProgramDescriptor& operator= (ProgramDescriptor&&) = delete;
+    ~ProgramDescriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool isOpen() const { return fd >= 0 && error == 0; }
+    /** Whether a user who neither owns the file nor is in its group may run it ("nobody" is neither). */
+    bool othersMayRun() const { return (mode & S_IXOTH) != 0; }
+    std::string modeText() const
+    {
+        char text[8] {};
+        std::snprintf (text, sizeof (text), "%04o", (unsigned) mode);
+        return text;
+    }
+};
+
+/** The line a child whose exec failed prints before it exits with 127, followed by the errno in decimal. */
+constexpr const char* childStartFailureLine = "torvik-test-child-exec-errno=";
+
+/** In a child between fork and exec: prints childStartFailureLine with error. Allocates nothing. */
+inline void reportStartFailure (int error)
+{
+    char line[64] {};
+    std::size_t length = 0;
+    for (const char* c = childStartFailureLine; *c != 0; ++c)
+        line[length++] = *c;
+    char digits[16] {};
+    int count = 0;
+    auto value = (unsigned) error;
+    do
+    {
+        digits[count++] = (char) ('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && count < (int) sizeof (digits));
+    while (count > 0)
+        line[length++] = digits[--count];
+    line[length++] = '\n';
+    [[maybe_unused]] const auto written = ::write (STDOUT_FILENO, line, length);
+}
+
+/** Why a child's exec failed, from what it printed (see reportStartFailure): ": " and the system's words, or "". */
+inline std::string startFailureReason (const std::string& output)
+{
+    const auto at = output.find (childStartFailureLine);
+    if (at == std::string::npos)
+        return {};
+    const int error = std::atoi (output.c_str() + at + std::strlen (childStartFailureLine));
+    return ": " + std::string (std::strerror (error));
+}
+
 /** Runs child.test in a child process as child asks, and waits for it to end (at most child.timeoutSeconds). The
     child's environment is this one's without the test runner's settings (a shard index or a filter of this run would
     leave the one test out), with the child's task, limits and variables. */
@@ -130,10 +211,27 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
         return outcome;
     }
 
+    // The child starts from this descriptor, not from the program's path: a child that gives up root first may not be
+    // allowed into the folders that lead to the program (a clone under /root, or in a folder made by mktemp -d, is
+    // private), yet it may run the program's file itself, opened here while this process may still reach it.
+    const auto programFile = ProgramDescriptor::open (program);
+    if (! programFile.isOpen())
+    {
+        outcome.failure = "this program (" + std::string (program) + ") could not be opened to start a child: "
+                          + std::strerror (programFile.error);
+        return outcome;
+    }
+
     std::vector<std::string> arguments { program, "--gtest_filter=" + child.test, "--gtest_also_run_disabled_tests",
                                          "--gtest_color=no", "--gtest_brief=0" };
 
     const bool startsUnprivileged = child.limitsFromStart && child.limits.unprivileged && ::geteuid() == 0;
+    if (startsUnprivileged && ! programFile.othersMayRun())
+    {
+        outcome.failure = "the child cannot run as the user \"nobody\": only its owner may run " + std::string (program)
+                          + " (mode " + programFile.modeText() + "); build with a umask that lets others run it";
+        return outcome;
+    }
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
@@ -202,7 +300,11 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
             ::_exit (126);
         if (child.limitsFromStart && ! takeLimits (child.limits))
             ::_exit (125);
-        ::execve (argv[0], argv.data(), envp.data());
+        // The folder this process works in may be closed to a child that gave up root.
+        if (startsUnprivileged && ::chdir ("/") != 0)
+            ::_exit (126);
+        ::syscall (SYS_execveat, programFile.fd, "", argv.data(), envp.data(), AT_EMPTY_PATH);
+        reportStartFailure (errno);
         ::_exit (127);
     }
     ::close (printed[1]);
@@ -225,8 +327,7 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
     if (! child.task.has_value())
     {
         std::error_code ignored;
-        const auto home = std::filesystem::temp_directory_path() / ("torvik-tests-" + std::to_string (pid));
-        std::filesystem::remove_all (home, ignored);
+        removeEverything (std::filesystem::temp_directory_path (ignored) / ("torvik-tests-" + std::to_string (pid)));
     }
 
     // A filter that names no test runs nothing and passes: the child must have run exactly this one test.
@@ -239,7 +340,8 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
     if (outcome.exitCode == 125)
         outcome.failure = "the child could not take its limits";
     else if (outcome.exitCode == 127)
-        outcome.failure = "the child could not start " + std::string (program);
+        outcome.failure = "the child could not start " + std::string (program)
+                          + (startsUnprivileged ? " as the user \"nobody\"" : "") + startFailureReason (outcome.output);
     else if (! end.timedOut && outcome.exitCode == 0 && ! outcome.ran)
         outcome.failure = "the child ran no test named " + child.test;
     else if (! end.timedOut && outcome.exitCode == 0)

@@ -7,11 +7,13 @@
 
 #include "HostEditorWindow.h"
 #include "HostStates.h"
+#include "HostTake.h"
 #include "plugin/ParameterLayout.h"
 
 #include "../../tests/support/CraftedSizes.h"
 #include "../../tests/support/CrashTrace.h"
 #include "../../tests/support/HostXErrorHandler.h"
+#include "../../tests/support/ScratchFolder.h"
 #include "../../tests/support/WindowManagerAtoms.h"
 
 #include <cstdio>
@@ -40,6 +42,7 @@ using torvikhost::hasDisplay;
 using torvikhost::OpenEditor;
 using torvikhost::hostStateWith;
 using torvikhost::pluginXml;
+using torvikhost::sineTakeText;
 
 // The parameters the plug-in makes, from its layout; the wrapper may add its own after them.
 constexpr int numOwnParameters = sorvane::params::numParameters;
@@ -308,29 +311,6 @@ juce::String smallWeek()
     root.getDynamicObject()->setProperty ("element_count", 2);
     root.getDynamicObject()->setProperty ("near_earth_objects", days);
     return juce::JSON::toString (root, true);
-}
-
-/** Four seconds of a 220 Hz sine as 16-bit mono WAV, base-64 encoded as a project keeps its take. */
-juce::String sineTakeText()
-{
-    constexpr double rate = 44100.0;
-    juce::AudioBuffer<float> tone (1, (int) (4 * rate));
-    for (int i = 0; i < tone.getNumSamples(); ++i)
-        tone.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-
-    juce::MemoryBlock wav;
-    {
-        auto* stream = new juce::MemoryOutputStream (wav, false);
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, rate, 1, 16, {}, 0));
-        if (writer == nullptr)
-        {
-            delete stream;
-            return {};
-        }
-        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-    }
-    return wav.toBase64Encoding();
 }
 
 TEST_F (HostTest, ProjectKeysSurviveTheWrapper)
@@ -1416,8 +1396,10 @@ int main (int argc, char** argv)
     torvik::testing::printStackOnCrash();
 
     // Settings and presets written by the plug-in go to a throw-away home folder.
+    // It goes when the program ends, however it ends but by a signal (see removedWhenTheTestsEnd).
     const auto home = std::filesystem::temp_directory_path() / ("torvik-host-" + std::to_string (::getpid()));
     std::filesystem::create_directories (home);
+    torvik::testing::removedWhenTheTestsEnd (juce::File (home.string()));
     ::setenv ("HOME", home.c_str(), 1);
 
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
@@ -1429,7 +1411,5 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
         pluginFormats.reset();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
     return result;
 }

@@ -43,7 +43,7 @@ resident_kib() {
 
 # opens <kind>: one start, the import dialog opened from the file menu with the keyboard.
 opens() {
-    local kind=$1 dialog wx wy key
+    local kind=$1 dialog
     wl_make_home
     plant "$kind"
     wl_start_app "$app" "$shots/standalone-$kind.log"
@@ -51,13 +51,7 @@ opens() {
     wl_find_content "$shots/window-$kind.png"
 
     # The menu's first item is "Export this patch...", the next "Import a patch or a pack...".
-    read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
-    sleep 1
-    for key in Down Down Return; do
-        xdotool key "$key"
-        sleep 0.3
-    done
+    wl_choose_from_file_menu 2
 
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
     wl_check "$kind: the dialog opened" [ -n "$dialog" ]

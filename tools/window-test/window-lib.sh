@@ -308,13 +308,10 @@ wl_colour_distance() {
         for (i = 1; i <= 3; ++i) { v = p[i] - q[i]; if (v < 0) v = -v; if (v > d) d = v }; print d }'
 }
 
-# Closes the window with its own close button (top right of the title bar; a bare Xvfb has no window manager to ask)
-# and waits at most $1 seconds (default 10) for the Standalone to end; sets WL_EXIT_CODE. Fails when it hangs.
-# Not in a subshell: only this shell can wait for the Standalone's exit code.
-wl_close_app() {
-    local limit=${1:-10} w i
-    w=$(xwininfo -id "$WL_WINDOW" | awk '/Width:/ { print $2 }')
-    xdotool mousemove --window "$WL_WINDOW" $((w - 20)) $((WL_CY / 2)) click 1
+# Waits at most $1 seconds for the Standalone to end; sets WL_EXIT_CODE (empty when it still runs) and fails when it
+# did not end. Not in a subshell: only this shell can wait for the Standalone's exit code.
+wl_wait_for_exit() {
+    local limit=$1 i
     WL_EXIT_CODE=""
     for i in $(seq 1 $((limit * 10))); do
         if ! kill -0 "$WL_APP_PID" 2>/dev/null; then
@@ -325,7 +322,32 @@ wl_close_app() {
         fi
         sleep 0.1
     done
-    wl_fail "the Standalone did not end within $limit s of its window's close button"
+    return 1
+}
+
+# Closes the window with its own close button (top right of the title bar; a bare Xvfb has no window manager to ask)
+# and waits at most $1 seconds (default 10) for the Standalone to end; sets WL_EXIT_CODE. Fails when it hangs.
+# Not in a subshell: only this shell can wait for the Standalone's exit code.
+wl_close_app() {
+    local limit=${1:-10} w
+    w=$(xwininfo -id "$WL_WINDOW" | awk '/Width:/ { print $2 }')
+    xdotool mousemove --window "$WL_WINDOW" $((w - 20)) $((WL_CY / 2)) click 1
+    wl_wait_for_exit "$limit" || wl_fail "the Standalone did not end within $limit s of its window's close button"
+}
+
+# Chooses the file menu's item $1 (1 for the first) with the keyboard, as a person could: opens the menu with a
+# click and goes down to the item. The content must have been found (wl_find_content).
+wl_choose_from_file_menu() {
+    local wx wy key i
+    read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
+    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    sleep 1
+    for ((i = 0; i < $1; ++i)); do
+        xdotool key Down
+        sleep 0.3
+    done
+    xdotool key Return
+    sleep 0.3
 }
 
 # Stops whatever of ours still runs (the Standalone, then the virtual screen) and removes the temporary HOME.

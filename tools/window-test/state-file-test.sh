@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Drives the Standalone's "Load a saved state..." in a real window on a virtual screen of its own. The dialog opens on
+# the last state's folder with that state highlighted; a full path to another state of that folder is typed into its
+# file box, then Return and Open: the state typed must be the one loaded. Then a state cut to 2,000 bytes is chosen
+# the same way: a message must say why it was refused (its screenshot is kept), the sound must stay the one loaded
+# and the cut file must not become the last state. The sound and the last state are read from the settings file the
+# close button writes; the states are made from the sound a first start saved, told apart by their sky seed.
+# Usage: state-file-test.sh <Standalone executable> <folder for the screenshots>
+set -Eeuo pipefail
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
+
+app=${1:?usage: state-file-test.sh <Standalone executable> <screenshot folder>}
+shots=${2:?usage: state-file-test.sh <Standalone executable> <screenshot folder>}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/window-lib.sh
+source "$here/window-lib.sh"
+
+wl_require "$app" Xvfb xdotool xwininfo import convert python3
+
+rm -rf "$shots"
+mkdir -p "$shots"
+trap wl_cleanup EXIT
+
+failures=0
+check() {
+    wl_check "$@"
+}
+
+DIALOG_TITLE='^Load a saved state$'
+REFUSED_TITLE='^Error whilst loading$'
+# In the window: the framework's "Options" button, and the menu's "Load a saved state..." below it.
+OPTIONS_AT=(40 12)
+LOAD_ITEM_AT=(127 74)
+# In the dialog (the framework's 600 x 500): the file box and the "Open" button.
+FILE_BOX_AT=(300 437)
+OPEN_AT=(533 476)
+
+# state_tool <command> <arguments>: reads and writes the framework's saved sound ("size." then its own 6-bit text)
+# and state blocks ("VC2!", the text's length, the text and a zero byte).
+state_tool() {
+    python3 - "$@" <<'PYTHON'
+import re, struct, sys
+TABLE = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+def saved_sound(settings):
+    text = open(settings, encoding="utf-8", errors="replace").read()
+    size, data = re.search(r'name="filterState" val="(\d+)\.([^"]*)"', text).groups()
+    out, bit = bytearray(int(size)), 0
+    for c in data:
+        value = TABLE.index(c)
+        for b in range(6):
+            if (value >> b) & 1 and (bit + b) // 8 < len(out):
+                out[(bit + b) // 8] |= 1 << ((bit + b) % 8)
+        bit += 6
+    return bytes(out)
+def block_text(block):
+    return block[8:8 + struct.unpack("<I", block[4:8])[0]].rstrip(b"\0")
+command = sys.argv[1]
+if command == "make":  # make <settings> <state file> <sky seed>
+    text = block_text(saved_sound(sys.argv[2]))
+    text = re.sub(rb'skySeed="\d+"', b'skySeed="%s"' % sys.argv[4].encode(), text)
+    open(sys.argv[3], "wb").write(b"VC2!" + struct.pack("<I", len(text) + 1) + text + b"\0")
+elif command == "seed":  # seed <settings>: the sky seed of the sound saved
+    print(re.search(rb'skySeed="(\d+)"', block_text(saved_sound(sys.argv[2]))).group(1).decode())
+PYTHON
+}
+
+# choose_state <path> <tag>: opens "Load a saved state...", types the path into the file box, presses Return and
+# clicks Open (when the dialog is still there).
+choose_state() {
+    local dialog before
+    before=$(wl_shown_windows)
+    xdotool mousemove --window "$WL_WINDOW" "${OPTIONS_AT[@]}" click 1
+    check "$2: the options menu opened" test -n "$(wl_new_window "$before")"
+    sleep 0.5
+    xdotool mousemove --window "$WL_WINDOW" "${LOAD_ITEM_AT[@]}" click 1
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
+    check "$2: the dialog opened" [ -n "$dialog" ]
+    [ -n "$dialog" ] || return 0
+    sleep 1
+    import -window "$dialog" "$shots/dialog-$2-opened.png"
+    xdotool mousemove --window "$dialog" "${FILE_BOX_AT[@]}" click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    sleep 0.3
+    xdotool key Return
+    sleep 1
+    import -window "$dialog" "$shots/dialog-$2-typed.png"
+    if xdotool search --onlyvisible --name "$DIALOG_TITLE" >/dev/null 2>&1; then
+        xdotool mousemove --window "$dialog" "${OPEN_AT[@]}" click 1
+    fi
+    wl_wait_until 10 bash -c "! xdotool search --onlyvisible --name '$DIALOG_TITLE' >/dev/null 2>&1" || true
+}
+
+wl_start_display
+wl_make_home
+settings="$WL_HOME/.config/TORVIK.settings"
+states="$WL_HOME/states"
+mkdir -p "$states"
+
+# --- A first start saves a sound to make the states of -----------------------------------------------------------------
+wl_start_app "$app" "$shots/standalone-first.log"
+wl_shot "$shots/window-first.png"
+wl_find_content "$shots/window-first.png"
+wl_close_app 30
+state_tool make "$settings" "$states/a.state" 1
+state_tool make "$settings" "$states/b.state" 777
+head -c 2000 "$states/a.state" > "$states/cut.state"
+sed -i 's|</PROPERTIES>|  <VALUE name="lastStateFile" val="'"$states"'/a.state"/>\r\n</PROPERTIES>|' "$settings"
+
+# --- The state typed is the one loaded; a cut one is refused and said -----------------------------------------------------
+wl_start_app "$app" "$shots/standalone.log"
+wl_shot "$shots/window.png"
+wl_find_content "$shots/window.png"
+choose_state "$states/b.state" typed
+check "typed: no message is shown" test -z "$(xdotool search --onlyvisible --name "$REFUSED_TITLE" 2>/dev/null || true)"
+
+choose_state "$states/cut.state" cut
+refused=$(timeout 10 xdotool search --sync --onlyvisible --name "$REFUSED_TITLE" 2>/dev/null | sed -n 1p) || true
+check "cut: a message says the state was refused" [ -n "$refused" ]
+if [ -n "$refused" ]; then
+    import -window "$refused" "$shots/message-cut.png"
+    check "cut: the message is drawn (not blank)" \
+        awk -v s="$(wl_spread "$shots/message-cut.png")" 'BEGIN { exit !(s > 0.05) }'
+    xdotool mousemove --window "$refused" 10 10 key Return
+    wl_wait_until 10 bash -c "! xdotool search --onlyvisible --name '$REFUSED_TITLE' >/dev/null 2>&1" || true
+fi
+
+wl_close_app 30
+check "the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
+check "the sound is the state typed, kept when the cut one was refused (sky seed $(state_tool seed "$settings"))" \
+    test "$(state_tool seed "$settings")" = 777
+check "the last state is the one typed, not the cut one" \
+    grep -q '<VALUE name="lastStateFile" val="'"$states"'/b.state"/>' "$settings"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed; screenshots in $shots" >&2
+    exit 1
+fi
+echo "All state file checks passed; screenshots in $shots"
