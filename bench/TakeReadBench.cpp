@@ -42,14 +42,14 @@ juce::MemoryBlock realStereoTake()
 
 TakeShape takeShape (int index)
 {
-    using sorvane::test::craftedFlac;
-    auto slowest = craftedFlac (sorvane::test::slowestTakeFlac());
-    sorvane::test::CraftedFlac wide;
+    using torvik::testing::craftedFlac;
+    auto slowest = craftedFlac (torvik::testing::slowestTakeFlac());
+    torvik::testing::CraftedFlac wide;
     wide.sampleRate = 767000;
     wide.channels = 6;
     wide.declaredSamples = 4000000000u;
     wide.framesWritten = 65535 * 4;
-    sorvane::test::CraftedFlac surround;
+    torvik::testing::CraftedFlac surround;
     surround.sampleRate = 96000;
     surround.channels = 8;
     surround.declaredSamples = surround.framesWritten = 40 * 96000;

@@ -154,7 +154,7 @@ void writeClosedDepthSeeds (const juce::File& corpus, const juce::MemoryBlock& s
     and with a second property, the magic alone, no section, and the tree's bytes alone. */
 void writeStateTrailerSeeds (const juce::File& corpus)
 {
-    using namespace sorvane::test;
+    using namespace torvik::testing;
     const auto state = stateBlockOf ("<SORVANE/>");
     const auto framed = [&] (const juce::MemoryBlock& tree, std::optional<juce::uint64> declared = {})
     { return withPrivateSection (state.getData(), state.getSize(), tree, declared); };
@@ -214,17 +214,17 @@ int main (int argc, char** argv)
     // FLAC files of constant frames, behind the byte that picks ".flac" and the file's own rate for the saved take:
     // the shape that costs a take the most work, and six channels at 767 kHz promising billions of samples, which
     // a take refuses by its rate.
-    const auto writeFlac = [&corpus] (const char* name, const sorvane::test::CraftedFlac& shape)
+    const auto writeFlac = [&corpus] (const char* name, const torvik::testing::CraftedFlac& shape)
     {
         juce::MemoryBlock seed;
         const char selector = 2;
         seed.append (&selector, 1);
-        const auto flac = sorvane::test::craftedFlac (shape);
+        const auto flac = torvik::testing::craftedFlac (shape);
         seed.append (flac.getData(), flac.getSize());
         write (corpus, "take_audio", name, seed.getData(), seed.getSize());
     };
-    writeFlac ("slowest-stereo-384k-flac", sorvane::test::slowestTakeFlac());
-    sorvane::test::CraftedFlac wide;
+    writeFlac ("slowest-stereo-384k-flac", torvik::testing::slowestTakeFlac());
+    torvik::testing::CraftedFlac wide;
     wide.sampleRate = 767000;
     wide.channels = 6;
     wide.declaredSamples = 4000000000u;
@@ -299,7 +299,7 @@ int main (int argc, char** argv)
     // The same project declaring sizes its bytes do not hold: "base64:" attributes and a take claiming more audio.
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
     {
-        for (const auto& shape : sorvane::test::craftedSizeStates (xml->toString()))
+        for (const auto& shape : torvik::testing::craftedSizeStates (xml->toString()))
         {
             const auto crafted = stateBlockOf (shape.xml);
             write (corpus, "state", "sizes-" + juce::String (shape.name) + ".bin", crafted.getData(),

@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // What the Standalone writes of them reads back as they are, here and in an earlier build.
     const auto written = settingsText (read.values);
     const auto again = readSettingsText (written);
-    if (again.problem.isNotEmpty() || ! sorvane::test::sameSettings (again.values, read.values))
+    if (again.problem.isNotEmpty() || ! torvik::testing::sameSettings (again.values, read.values))
         std::abort();
-    if (! sorvane::test::sameSettings (sorvane::test::readByTheFramework (written), read.values))
+    if (! torvik::testing::sameSettings (torvik::testing::readByTheFramework (written), read.values))
         std::abort();
     return 0;
 }

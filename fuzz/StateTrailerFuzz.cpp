@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     using sorvane::platform::readPrivateBypassFlag;
     using sorvane::platform::splitStateTrailer;
-    const auto* magic = sorvane::test::privateSectionMagic;
+    const auto* magic = torvik::testing::privateSectionMagic;
 
     // The input as a host's block: the split stays inside it, and the private data is read from a copy of exactly
     // its bytes, so a read past them is caught.
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // The input as the plug-in's state inside a block the wrapper wrote: the split gives it back whole, and the flag.
     const auto bypassed = size > 0 && (data[0] & 1) != 0;
-    const auto block = sorvane::test::withPrivateSection (data, size, sorvane::test::privateTree (bypassed));
+    const auto block = torvik::testing::withPrivateSection (data, size, torvik::testing::privateTree (bypassed));
     const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
     const auto back = splitStateTrailer (bytes, block.getSize(), magic);
     if (back.pluginStateSize != size || std::memcmp (bytes, data, size) != 0 ||

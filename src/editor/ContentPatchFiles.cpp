@@ -86,7 +86,7 @@ SorvaneContent::ImportSort SorvaneContent::sortImport (const juce::File& file)
 
     // The file is read (within the pack limits) and sorted before anything changes, so a refused file leaves neither
     // the sound nor the undo history touched.
-    const auto read = readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth);
+    const auto read = readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth, "a patch file");
     if (read.error.isNotEmpty())
         return refuse (read.error);
     const auto isObject = read.value.isObject();

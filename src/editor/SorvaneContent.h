@@ -60,14 +60,27 @@ class SorvaneProcessor;
     processor's parameters, shows one page at a time and keeps itself in step with the processor through an 8 Hz
     timer. Message thread only.
 
-    Its operations live in several source files by concern: ContentConstruction.cpp (members, set-up helpers, hover
-    texts), ContentChrome.cpp (chrome layout, keyboard deck, title strip), ContentPages.cpp (page layouts),
-    ContentSections.cpp (showing a page, the page and LFO tabs), ContentSteppers.cpp (choice steppers),
-    ContentSelectors.cpp, ContentHints.cpp (glow tours), ContentActions.cpp (INIT, hints, skin, Scala files),
-    ContentTimer.cpp (the 8 Hz timer and its captions), ContentSkin.cpp, ContentPageFlips.cpp (what the week ring's
-    and the bend disc's flips share), and for the SKY page ContentSkyPage.cpp (its views' wiring and timer step, the
-    sky chooser's place), ContentSkyFlips.cpp (the ring flip, the sky chooser overlay) and ContentSkyMenu.cpp (the sky
-    menu, installed weeks, the week status). */
+    Its operations live in source files by concern:
+    - set-up and the chrome: ContentConstruction.cpp (members, set-up helpers, hover texts), ContentChrome.cpp (chrome
+      layout, keyboard deck, title strip), ContentPages.cpp (page layouts), ContentSections.cpp (showing a page, the
+      page and LFO tabs), ContentTimer.cpp (the 8 Hz timer and its captions), ContentSkin.cpp (applying a skin);
+    - controls shared by the pages: ContentSteppers.cpp (choice steppers), ContentSelectors.cpp (segment selectors and
+      their captions), ContentChoiceMenus.cpp (choice and destination menus), ContentValues.cpp (reading and writing
+      parameter values), ContentText.cpp (the embedded faces at a size);
+    - the pointer's overlays and hints: ContentOverlays.cpp (focus, Escape and the status line around an overlay),
+      ContentPageFlips.cpp (what the week ring's and the bend disc's flips share), ContentHints.cpp (glow tours);
+    - SKY: ContentSkyPage.cpp (its views' wiring and timer step, the sky chooser's place), ContentSkyFlips.cpp (the
+      ring flip, the sky chooser overlay), ContentSkyMenu.cpp (the sky menu, installed weeks, the week status);
+    - OSC MIXER: ContentMixerPage.cpp (controls, layout, meters), ContentMixerFocus.cpp (the mixer and source panels
+      brought forward), ContentTakeFiles.cpp (the take, its files and drops);
+    - PATCHES: ContentPatchesPage.cpp (the patch grid and selection), ContentPatchSave.cpp (the SAVE dialog),
+      ContentFileMenu.cpp (the file menu), ContentPatchFiles.cpp (patch and pack files), ContentFileWork.cpp (long
+      file work and its progress line);
+    - TEXTURE and MIDI: ContentTexturePage.cpp, ContentMidiPage.cpp (with the bend disc's flip), ContentMidiLearn.cpp
+      (MIDI learn and controller profiles);
+    - actions: ContentActions.cpp (INIT, hints, skin, choosing a Scala file), ContentScalaFiles.cpp (a Scala file
+      chosen, and the file messages over the window);
+    - screen readers: ContentAccess.cpp. */
 class SorvaneContent : public juce::Component, public juce::FileDragAndDropTarget, public FrameTimer
 {
 public:

@@ -1,5 +1,7 @@
 #include "patches/UserPatches.h"
 
+// The banks are embedded files, found through the one lookup of every embedded file: this is all patches/ takes
+// from sky/.
 #include "sky/Resources.h"
 
 namespace sorvane

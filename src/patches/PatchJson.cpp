@@ -126,7 +126,7 @@ int UserPatches::importFile (const juce::File& file, Tree& tree, int& count, juc
     if (error != nullptr)
         error->clear();
 
-    const auto read = readJsonFile (file, maxImportBytes, maxPatchJsonDepth);
+    const auto read = readJsonFile (file, maxImportBytes, maxPatchJsonDepth, "a patch file");
     if (read.error.isNotEmpty())
     {
         if (error != nullptr)

@@ -113,14 +113,14 @@ bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::Stri
     return readSmallText (file, maxBytes, text) == ReadFault::none;
 }
 
-JsonRead readJsonFile (const juce::File& file, juce::int64 maxBytes, int maxDepth)
+JsonRead readJsonFile (const juce::File& file, juce::int64 maxBytes, int maxDepth, const juce::String& kindOfFile)
 {
     JsonRead result;
 
     juce::String text;
     if (const auto fault = readSmallText (file, maxBytes, text); fault != ReadFault::none)
     {
-        result.error = fault == ReadFault::tooLarge ? juce::String ("The file is too large to be a patch file.")
+        result.error = fault == ReadFault::tooLarge ? "The file is too large to be " + kindOfFile + "."
                                                     : readFaultSentence (fault);
         return result;
     }

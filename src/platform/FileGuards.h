@@ -31,6 +31,7 @@ ReadFault readSmallText (const juce::File& file, juce::int64 maxBytes, juce::Str
 bool readSmallTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
 /** Reads a JSON file of at most maxBytes bytes (checked before and while reading) and parses it with readJson, whose
-    objects and lists may nest at most maxDepth deep. Message thread (file access). */
-JsonRead readJsonFile (const juce::File& file, juce::int64 maxBytes, int maxDepth);
+    objects and lists may nest at most maxDepth deep. A file past maxBytes is refused as too large to be kindOfFile
+    ("The file is too large to be a patch file."). Message thread (file access). */
+JsonRead readJsonFile (const juce::File& file, juce::int64 maxBytes, int maxDepth, const juce::String& kindOfFile);
 } // namespace sorvane

@@ -18,7 +18,7 @@ void FileWorker::Progress::advance() noexcept
 class FileWorker::Thread : public juce::Thread
 {
 public:
-    explicit Thread (FileWorker& ownerToTell) : juce::Thread ("TORVIK file work"), owner (ownerToTell) {}
+    explicit Thread (FileWorker& ownerToTell) : juce::Thread (ownerToTell.worker + " file work"), owner (ownerToTell) {}
 
     void post (const std::function<HandBack (Progress&)>* work, std::shared_ptr<Progress> progress)
     {
@@ -71,7 +71,7 @@ private:
     HandBack handBack;
 };
 
-FileWorker::FileWorker() = default;
+FileWorker::FileWorker (juce::String whoWorks) : worker (std::move (whoWorks)) {}
 
 FileWorker::~FileWorker()
 {
@@ -87,7 +87,7 @@ juce::String FileWorker::start (Job job)
     if (thread == nullptr)
         thread = std::make_unique<Thread> (*this);
     if (!thread->isThreadRunning() && !thread->startThread())
-        return "TORVIK could not start the work: the system would not start a thread for it.";
+        return worker + " could not start the work: the system would not start a thread for it.";
 
     busy = true;
     current = std::move (job);
@@ -99,7 +99,7 @@ juce::String FileWorker::start (Job job)
 
 juce::String FileWorker::busySentence() const
 {
-    return busy ? "TORVIK is still " + current.doing + ". Try again when that has finished." : juce::String();
+    return busy ? worker + " is still " + current.doing + ". Try again when that has finished." : juce::String();
 }
 
 FileWorker::Status FileWorker::status() const

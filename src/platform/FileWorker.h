@@ -18,7 +18,9 @@ namespace sorvane
 class FileWorker : private juce::AsyncUpdater
 {
 public:
-    FileWorker();
+    /** whoWorks names the program in the thread's name and in the sentences a refusal reads: "<whoWorks> is still
+        installing a pack". */
+    explicit FileWorker (juce::String whoWorks);
     ~FileWorker() override;
 
     /** What a job sees of itself while it runs: the count it reports and whether it should stop. Worker thread,
@@ -66,7 +68,7 @@ public:
     {
         /** The progress line's verb and object: "Installing" and "patches" read "Installing 412 of 1,000 patches". */
         juce::String verb, things;
-        /** Completes "TORVIK is still ..." when a second job is refused: "installing a pack". */
+        /** Completes "<whoWorks> is still ..." when a second job is refused: "installing a pack". */
         juce::String doing;
         /** Whether the musician may stop it: only a job that leaves everything as it was when stopped. */
         bool cancellable = false;
@@ -110,6 +112,7 @@ private:
 
     void handleAsyncUpdate() override;
 
+    const juce::String worker;
     std::unique_ptr<Thread> thread;
     bool busy = false;
     Job current;

@@ -1,35 +1,19 @@
 #include "platform/MakeFolder.h"
 
 #include <cerrno>
-
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace sorvane::platform
 {
 int makeFolder (const juce::File& folder)
 {
-    // The levels that are not folders yet, nearest first; the walk ends at the first folder, or at the root. A level
-    // that is something else is found by its mkdir below: looked at here, it may be a folder made a moment ago.
-    juce::Array<juce::File> missing;
-    for (auto level = folder; ! level.isDirectory(); level = level.getParentDirectory())
-    {
-        if (level.getParentDirectory() == level)
-            return ENOENT;
-        missing.add (level);
-    }
-
-    for (int i = missing.size(); --i >= 0;)
-    {
-        const auto& level = missing.getReference (i);
-        if (::mkdir (level.getFullPathName().toRawUTF8(), 0777) != 0)
-        {
-            const auto error = errno;
-            if (error != EEXIST)
-                return error;
-            if (! level.isDirectory())
-                return ENOTDIR;
-        }
-    }
-    return 0;
+    // create_directories makes the missing levels one at a time, and a level whose mkdir fails with EEXIST because it
+    // was made meanwhile counts as made, since it is a folder.
+    std::error_code error;
+    std::filesystem::create_directories (folder.getFullPathName().toStdString(), error);
+    if (error)
+        return error.value();
+    return folder.isDirectory() ? 0 : ENOTDIR;
 }
 } // namespace sorvane::platform

@@ -1,6 +1,5 @@
 #include "plugin/SorvaneProcessor.h"
 
-#include "platform/HighResolutionCounter.h"
 #include "plugin/Randomise.h"
 
 #include <vector>
@@ -13,7 +12,7 @@ void SorvaneProcessor::randomisePatch()
     // recording automation by touch takes the draw whole. The parameters the draw leaves alone are not touched.
     const History::Transaction transaction (history, History::Transaction::Gesture::none);
 
-    juce::Random random (platform::highResolutionTicks());
+    juce::Random random (juce::Time::getHighResolutionTicks());
     const auto draws = randomise::drawPatch (random);
     std::vector<juce::RangedAudioParameter*> drawn;
     for (const auto& draw : draws)

@@ -172,7 +172,7 @@ public:
     juce::String installPackInBackground (const juce::File& file, FileWorkDone done, PackCheck check = {});
 
     /** The one worker for long file work; the editor reads its status for the progress line. */
-    FileWorker fileWork;
+    FileWorker fileWork { JucePlugin_Name };
 
     /** Counts the library scans, so that the editor sees a scan made while it was not looking. Message thread. */
     int librarySerial = 0;

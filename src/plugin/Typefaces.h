@@ -4,6 +4,9 @@
 
 namespace mirrow::theme
 {
+// The cache stands in plugin/ because the processor fills it when it is made (loadTypefaces), and plugin/ is below
+// look/, whose font makers (look/Fonts) read it; this header is all that look/ takes from plugin/.
+
 /** The three embedded typefaces: either all three are loaded or none is. */
 struct Typefaces
 {

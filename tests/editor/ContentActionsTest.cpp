@@ -30,9 +30,9 @@ TEST_F (ContentActions, InitResetsTheSoundInOneStepAndLeavesTheSky)
 
 TEST_F (ContentActions, InitClearsTheTakeWhereverItShows)
 {
-    const auto folder = torvik::test::makeScratchFolder ("ContentActionsInit");
+    const auto folder = torvik::testing::makeScratchFolder ("ContentActionsInit");
     const auto file = folder.getChildFile ("sung.wav");
-    ASSERT_TRUE (torvik::test::writeAudioFile (file, torvik::test::makeSine (440.0, 1.0, 48000.0), 48000.0));
+    ASSERT_TRUE (torvik::testing::writeAudioFile (file, torvik::testing::makeSine (440.0, 1.0, 48000.0), 48000.0));
     content.takeFileChosen (file);
     ASSERT_NE (processor.currentTake(), nullptr);
     ASSERT_NE (content.takeStrip.take, nullptr);

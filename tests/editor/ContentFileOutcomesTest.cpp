@@ -10,7 +10,7 @@ namespace torvik::testing
 namespace
 {
 using sorvane::UserPatches;
-namespace test = sorvane::test;
+namespace test = torvik::testing;
 
 /** The editor's outcomes of writing files: what the status line keeps, what the dialogs propose, where they start. */
 class FileOutcomes : public PatchesTest

@@ -304,7 +304,7 @@ TEST_F (SkyMenuTest, AGoodWeekThatCannotBeSavedIsNotCalledNotAWeek)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        if (c.needsPermissions && !sorvane::test::permissionsHold())
+        if (c.needsPermissions && !torvik::testing::permissionsHold())
             continue;
         c.spoil();
         refusals = 0;
@@ -321,9 +321,9 @@ TEST_F (SkyMenuTest, AGoodWeekThatCannotBeSavedIsNotCalledNotAWeek)
     }
 
     // Run as root (as CI runs), the whole test runs again as a musician would, where the read-only folder holds.
-    if (!sorvane::test::permissionsHold())
+    if (!torvik::testing::permissionsHold())
     {
-        const auto child = sorvane::test::runThisTestUnprivileged();
+        const auto child = torvik::testing::runThisTestUnprivileged();
         EXPECT_TRUE (child.passed) << child.failure;
     }
 }

@@ -18,15 +18,15 @@ using torvik::testing::pumpMessages;
 class ContentTakeFiles : public torvik::testing::ContentTest
 {
 protected:
-    juce::File folder = torvik::test::makeScratchFolder ("ContentTakeFiles");
+    juce::File folder = torvik::testing::makeScratchFolder ("ContentTakeFiles");
 
     /** A 440 Hz tone framed by silence, written in the format the extension names. */
     juce::File toneFile (const juce::String& name, double seconds = 2.0)
     {
         const auto file = folder.getChildFile (name);
-        const auto tone = torvik::test::padWithSilence (torvik::test::makeSine (440.0, seconds, 48000.0), 0.1, 0.1,
+        const auto tone = torvik::testing::padWithSilence (torvik::testing::makeSine (440.0, seconds, 48000.0), 0.1, 0.1,
                                                         48000.0);
-        EXPECT_TRUE (torvik::test::writeAudioFile (file, tone, 48000.0)) << name;
+        EXPECT_TRUE (torvik::testing::writeAudioFile (file, tone, 48000.0)) << name;
         return file;
     }
 
@@ -129,7 +129,7 @@ TEST_F (ContentTakeFiles, BadInputKeepsThePreviousTakeAndSaysSoInTheHazardColour
     {
         juce::AudioBuffer<float> nothing (1, 48000);
         nothing.clear();
-        torvik::test::writeAudioFile (silent, nothing, 48000.0);
+        torvik::testing::writeAudioFile (silent, nothing, 48000.0);
     }
     const auto subfolder = folder.getChildFile ("takes.wav");
     subfolder.createDirectory();
@@ -225,7 +225,7 @@ protected:
 TEST_F (FileMessagesInAWindow, AFileMessageOutlastsHoversAndGivesWayToTheNextAction)
 {
     const auto blip = folder.getChildFile ("blip.wav");
-    ASSERT_TRUE (torvik::test::writeAudioFile (blip, torvik::test::makeSine (1000.0, 0.001, 48000.0), 48000.0));
+    ASSERT_TRUE (torvik::testing::writeAudioFile (blip, torvik::testing::makeSine (1000.0, 0.001, 48000.0), 48000.0));
     const auto notAudio = folder.getChildFile ("notes.wav");
     notAudio.replaceWithText ("These are notes, not sound.");
     const auto cutShort = cutShortFile ("cut-short.wav");

@@ -71,9 +71,9 @@ TEST (EditorBesideRender, TheEditorAtWorkNeverDisturbsTheAudioThread)
              { "shimmer", 0.6f }, { "moonOn", 1.0f }, { "mutePair", 0.0f } })
         setParameter (p, id, value);
 
-    const auto folder = torvik::test::makeScratchFolder ("editor-beside-render");
+    const auto folder = torvik::testing::makeScratchFolder ("editor-beside-render");
     const auto takeFile = folder.getChildFile ("take.wav");
-    ASSERT_TRUE (torvik::test::writeAudioFile (takeFile, torvik::test::makeSaw (110.0, 1.5, 48000.0), 48000.0));
+    ASSERT_TRUE (torvik::testing::writeAudioFile (takeFile, torvik::testing::makeSaw (110.0, 1.5, 48000.0), 48000.0));
 
     auto& content = f.open (0.8, true);
     ASSERT_GT (p.getNumPrograms(), 2);

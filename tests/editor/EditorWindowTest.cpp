@@ -180,14 +180,46 @@ TEST (EditorWindow, ClosingTheEditorCancelsAWaitingMidiLearn)
 
 TEST (EditorWindow, ClosingWithAClickPendingIsSafe)
 {
-    EditorFixture f;
-    auto& content = f.open();
-    content.undoButton.triggerClick();
-    content.tabs[0].triggerClick();
-    f.processor->editorBeingDeleted (f.editor.get());
-    f.editor.reset();
-    torvik::testing::pumpMessages();
-    SUCCEED();
+    // A click is posted to the message loop and runs on its next turn. One still pending when the editor closes must
+    // die with its button: run, it would act through a content that is gone.
+    for (const bool closeFirst : { false, true })
+    {
+        SCOPED_TRACE (closeFirst ? "closed with the clicks pending" : "left open");
+        EditorFixture f;
+        auto& content = f.open();
+        auto& processor = *f.processor;
+        auto* space = processor.parameters.getRawParameterValue ("space");
+        const auto before = space->load();
+        {
+            const History::Transaction step (processor.history);
+            torvik::testing::setParameter (processor, "space", before < 0.5f ? 0.9f : 0.1f);
+        }
+        const auto changed = space->load();
+        const auto steps = processor.history.undoStack.size();
+        ASSERT_NE (changed, before);
+
+        content.undoButton.triggerClick();
+        content.tabs[0].triggerClick();
+        EXPECT_EQ (space->load(), changed) << "a click waits for the loop";
+        if (closeFirst)
+        {
+            processor.editorBeingDeleted (f.editor.get());
+            f.editor.reset();
+        }
+        torvik::testing::pumpMessages();
+
+        if (closeFirst)
+        {
+            EXPECT_EQ (space->load(), changed) << "the undo click died with the editor";
+            EXPECT_EQ (processor.history.undoStack.size(), steps);
+            EXPECT_EQ (processor.getActiveEditor(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ (space->load(), before) << "the same click, the editor open, undoes";
+            EXPECT_EQ (processor.history.undoStack.size(), steps - 1);
+        }
+    }
 }
 } // namespace
 } // namespace sorvane

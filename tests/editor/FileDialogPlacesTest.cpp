@@ -139,7 +139,7 @@ protected:
 
 TEST (FileDialogPlacesChild, OpensEveryDialogOnTheListItsParentPlanted)
 {
-    if (!test::childTask().has_value())
+    if (!torvik::testing::childTask().has_value())
         GTEST_SKIP() << "runs only when a FileDialogPlaces test starts it";
     openEveryDialog (dialogsHome().getChildFile ("Desktop"));
 }
@@ -174,14 +174,14 @@ TEST_F (FileDialogPlaces, EveryDialogOpensAtOnceWhateverTheListIs)
     {
         SCOPED_TRACE (list.name);
         list.plant();
-        test::TestChild child{"FileDialogPlacesChild.OpensEveryDialogOnTheListItsParentPlanted", list.name};
+        torvik::testing::TestChild child{"FileDialogPlacesChild.OpensEveryDialogOnTheListItsParentPlanted", list.name};
         // An editor and six dialogs take a few seconds; a dialog held by the list would hold the child for ever.
         child.timeoutSeconds = 120;
         // The memory a dialog may take while it opens: far more than it needs, far less than a device's endless
         // bytes would grow to.
-        if (test::addressSpaceCanBeLimited())
+        if (torvik::testing::addressSpaceCanBeLimited())
             child.limits.addressSpaceLimit = (rlim_t)8 << 30;
-        const auto outcome = test::runTestInChild (child);
+        const auto outcome = torvik::testing::runTestInChild (child);
         EXPECT_TRUE (outcome.passed) << outcome.failure;
         EXPECT_FALSE (outcome.timedOut);
         TearDown();

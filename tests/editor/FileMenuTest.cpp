@@ -12,7 +12,7 @@ namespace sorvane
 {
 namespace
 {
-using namespace sorvane::test;
+using namespace torvik::testing;
 
 class FileMenu : public torvik::testing::PatchesTest
 {

@@ -37,7 +37,7 @@ class FilePickerNamedFile : public ::testing::Test
 protected:
     void TearDown() override { scratch.deleteRecursively(); }
 
-    juce::File scratch = test::freshScratchFolder ("torvik-file-picker");
+    juce::File scratch = torvik::testing::freshScratchFolder ("torvik-file-picker");
     juce::File folder = scratch.getChildFile ("states"), other = scratch.getChildFile ("elsewhere");
 };
 

@@ -11,7 +11,7 @@ namespace torvik::testing
 {
 namespace
 {
-using namespace sorvane::test;
+using namespace torvik::testing;
 
 class FileWorkInEditor : public PatchesTest
 {

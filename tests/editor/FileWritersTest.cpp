@@ -15,7 +15,7 @@ namespace torvik::testing
 namespace
 {
 using sorvane::UserPatches;
-namespace test = sorvane::test;
+namespace test = torvik::testing;
 
 /** How a write is made to fail. */
 enum class Fault

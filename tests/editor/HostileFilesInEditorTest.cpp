@@ -211,7 +211,7 @@ TEST_F (HostileFilesInEditor, CraftedDeepTextsChosenInTheEditorAreRefusedInSente
     const auto patchBefore = processor.parameters.copyState().toXmlString();
     for (const auto& c : cases)
     {
-        for (const auto& crafted : c.xml ? sorvane::test::craftedXml() : sorvane::test::craftedJson())
+        for (const auto& crafted : c.xml ? torvik::testing::craftedXml() : torvik::testing::craftedJson())
         {
             SCOPED_TRACE (juce::String (c.what) + ", " + crafted.name);
             const auto file = (juce::String (c.fileName) == "Installed.json" ? sorvane::datasetsFolder() : folder)

@@ -35,7 +35,7 @@ protected:
             EXPECT_TRUE (xml->hasAttribute (key)) << key;
             xml->removeAttribute (key);
         }
-        return sorvane::testing::makeStateBlock (xml->toString());
+        return torvik::testing::makeStateBlock (xml->toString());
     }
 
     /** Opens an editor on a fresh processor restored from block and returns what its patch bar shows. */
@@ -143,7 +143,7 @@ TEST_F (PatchBarRestore, AUserPatchWhoseFileIsGoneIsStillNamed)
         SCOPED_TRACE (path);
         xml->setAttribute ("patchFile", path);
         sorvane::SorvaneProcessor p;
-        restore (p, sorvane::testing::makeStateBlock (xml->toString()));
+        restore (p, torvik::testing::makeStateBlock (xml->toString()));
         EXPECT_EQ (p.patchFile, juce::File());
         EXPECT_EQ (p.getUserPatchName(), "Far Shore");
     }

@@ -13,7 +13,7 @@ namespace sorvane
 {
 namespace
 {
-using namespace sorvane::test;
+using namespace torvik::testing;
 
 class PatchImport : public torvik::testing::PatchesTest
 {
@@ -54,7 +54,7 @@ TEST_F (PatchImport, BadFilesAreRefusedWithTheirSentenceAndChangeNothing)
 
     // What the readers say of a file they cannot take is what the musician is told.
     const auto jsonFault = [] (const juce::File& file)
-    { return readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth).error; };
+    { return readJsonFile (file, mirrow::presets::maxPackBytes, mirrow::presets::maxPackDepth, "a patch file").error; };
     const auto presetFault = [] (const juce::File& file) { return UserPatches::presetReadFault (file); };
     const auto scratch = ScopedCleanPresets::scratch();
     scratch.createDirectory();

@@ -58,7 +58,7 @@ protected:
 
     void SetUp() override
     {
-        sorvane::test::ScopedCleanPresets::clear();
+        torvik::testing::ScopedCleanPresets::clear();
         sorvane::UserPatches::favourites().clear();
         processor.browserCategory = {};
         rescan();
@@ -67,7 +67,7 @@ protected:
 
     void TearDown() override
     {
-        sorvane::test::ScopedCleanPresets::clear();
+        torvik::testing::ScopedCleanPresets::clear();
         sorvane::UserPatches::favourites().clear();
         processor.browserCategory = {};
     }

@@ -11,7 +11,7 @@ namespace sorvane
 namespace
 {
 using torvik::testing::pumpMessages;
-using namespace sorvane::test;
+using namespace torvik::testing;
 
 int factoryCount()
 {

@@ -13,7 +13,7 @@ namespace
 std::vector<float> run (Absorber& absorber, const std::vector<double>& sines, float mix, int length,
                         float sineLevel = 0.3f, double rate = 48000.0)
 {
-    torvik::test::TestRandom random (21);
+    torvik::testing::TestRandom random (21);
     std::vector<float> dry ((size_t) length), wetL ((size_t) length), wetR ((size_t) length);
     for (int i = 0; i < length; ++i)
     {
@@ -41,7 +41,7 @@ TEST (Absorber, IdenticalWetAndDryPassUnchanged)
 {
     Absorber absorber;
     absorber.prepare (48000.0);
-    torvik::test::TestRandom random (8);
+    torvik::testing::TestRandom random (8);
     std::vector<float> x (96000);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = random.range (-0.5, 0.5) + 0.3f * static_cast<float> (std::sin (0.13 * static_cast<double> (i)));
@@ -72,8 +72,8 @@ TEST (Absorber, CutsAResonanceOnlyTheWetHasByItsScore)
         EXPECT_LT (std::abs (std::log2 (p.frequency / 1000.0)), 1.0 / 24.0);
         EXPECT_NEAR (p.depth, c.depth, 0.05);
 
-        const auto gain = torvik::test::toneAmplitude (out, 1000.0, 48000.0, length - 24000, 24000) / 0.3;
-        EXPECT_NEAR (torvik::test::toDecibels (gain), -c.depth, 1.5);
+        const auto gain = torvik::testing::toneAmplitude (out, 1000.0, 48000.0, length - 24000, 24000) / 0.3;
+        EXPECT_NEAR (torvik::testing::toDecibels (gain), -c.depth, 1.5);
     }
 }
 

@@ -17,8 +17,8 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::InputKind;
-using torvik::test::TestRandom;
+using torvik::testing::InputKind;
+using torvik::testing::TestRandom;
 
 /** A parameter value as a careless caller might pass it: mostly in a wide range around the meaningful one, sometimes
     zero, a huge or negative number, infinity or NaN. */
@@ -73,11 +73,11 @@ protected:
         for (int done = 0; done < total;)
         {
             const auto n = 1 + static_cast<int> (random.next() * 2047);
-            torvik::test::fillInput (kind(), random, left.data(), n);
-            torvik::test::fillInput (kind(), random, right.data(), n);
+            torvik::testing::fillInput (kind(), random, left.data(), n);
+            torvik::testing::fillInput (kind(), random, right.data(), n);
             step (random, left.data(), right.data(), n);
-            ASSERT_TRUE (torvik::test::allFinite (left.data(), n)) << "after " << done << " samples";
-            ASSERT_TRUE (torvik::test::allFinite (right.data(), n)) << "after " << done << " samples";
+            ASSERT_TRUE (torvik::testing::allFinite (left.data(), n)) << "after " << done << " samples";
+            ASSERT_TRUE (torvik::testing::allFinite (right.data(), n)) << "after " << done << " samples";
             done += n;
         }
     }
@@ -195,7 +195,7 @@ TEST_P (EffectsRobustness, CaptureKeepsTheSignal)
     juce::AudioBuffer<float> copy;
     const auto taken = ring.takeSnapshot (copy);
     EXPECT_GE (taken.length, static_cast<int> (2.0 * rate()));
-    EXPECT_TRUE (torvik::test::allFinite (copy.getReadPointer (0), taken.length));
+    EXPECT_TRUE (torvik::testing::allFinite (copy.getReadPointer (0), taken.length));
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndInputs, EffectsRobustness,
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P (RatesAndInputs, EffectsRobustness,
                           [] (const auto& info)
                           {
                               return std::to_string ((int) std::get<0> (info.param)) + "_"
-                                     + torvik::test::inputKindName (std::get<1> (info.param));
+                                     + torvik::testing::inputKindName (std::get<1> (info.param));
                           });
 } // namespace
 } // namespace sorvane::engine

@@ -16,7 +16,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::sameBits;
+using torvik::testing::sameBits;
 
 std::shared_ptr<ostvel::VoiceSample> stereoTake()
 {

@@ -10,7 +10,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::rms;
+using torvik::testing::rms;
 
 MoonbounceSettings echo (int time, double bpm, float feedback, float mix, bool pingPong = false)
 {
@@ -90,7 +90,7 @@ TEST (Moonbounce, FirstEchoArrivesAfterTheNoteLength)
     {
         SCOPED_TRACE (::testing::Message() << "time " << c.time << " bpm " << c.bpm << " rate " << c.rate);
         const auto length = c.expectedSamples + 2000;
-        auto input = torvik::test::makeImpulse (length, 100);
+        auto input = torvik::testing::makeImpulse (length, 100);
         const auto out = render (echo (c.time, c.bpm, 0.0f, 1.0f), c.rate, input, input);
         auto peak = 0;
         for (int i = 200; i < length; ++i)
@@ -105,7 +105,7 @@ TEST (Moonbounce, PingPongAlternatesSidesStraightEchoesStay)
     const auto rate = 48000.0;
     const auto delay = 12000; // 1/4 at 240 bpm
     const auto length = delay * 5;
-    auto left = torvik::test::makeImpulse (length, 10);
+    auto left = torvik::testing::makeImpulse (length, 10);
     std::vector<float> right ((size_t) length, 0.0f);
 
     struct Case
@@ -135,7 +135,7 @@ TEST (Moonbounce, PingPongAlternatesSidesStraightEchoesStay)
 TEST (Moonbounce, FeedbackAboveTheLimitActsAsTheLimit)
 {
     const auto length = 48000;
-    auto input = torvik::test::makeSine (1000.0, 48000.0, 2000, 0.5f);
+    auto input = torvik::testing::makeSine (1000.0, 48000.0, 2000, 0.5f);
     input.resize ((size_t) length, 0.0f);
     const auto a = render (echo (0, 600.0, 1.0f, 1.0f), 48000.0, input, input);
     const auto b = render (echo (0, 600.0, 0.95f, 1.0f), 48000.0, input, input);
@@ -147,8 +147,8 @@ TEST (Moonbounce, MixZeroFadesOutAndClearsTheLines)
     Moonbounce m;
     m.prepare (48000.0);
     auto noise = std::vector<float> (4800);
-    torvik::test::TestRandom random (3);
-    torvik::test::fillInput (torvik::test::InputKind::random, random, noise.data(), (int) noise.size());
+    torvik::testing::TestRandom random (3);
+    torvik::testing::fillInput (torvik::testing::InputKind::random, random, noise.data(), (int) noise.size());
     auto copy = noise;
     m.process (echo (5, 120.0, 0.5f, 1.0f), noise.data(), copy.data(), 4800);
     EXPECT_GT (m.wet, 0.9f);

@@ -30,7 +30,7 @@ TEST (NoiseCloud, LevelOffLeavesTheOutputUntouchedAndResets)
 {
     NoiseCloud cloud;
     cloud.prepare (48000.0);
-    auto tone = torvik::test::makeSine (220.0, 48000.0, 4800, 0.5f);
+    auto tone = torvik::testing::makeSine (220.0, 48000.0, 4800, 0.5f);
     juce::AudioBuffer<float> buffer (2, 4800);
     buffer.copyFrom (0, 0, tone.data(), 4800);
     buffer.copyFrom (1, 0, tone.data(), 4800);
@@ -51,7 +51,7 @@ TEST (NoiseCloud, CrackleFollowsTheMusicAndIsReproducible)
     {
         NoiseCloud cloud;
         cloud.prepare (48000.0);
-        const auto tone = torvik::test::makeSine (220.0, 48000.0, 48000, amplitude);
+        const auto tone = torvik::testing::makeSine (220.0, 48000.0, 48000, amplitude);
         juce::AudioBuffer<float> buffer (2, 48000);
         buffer.copyFrom (0, 0, tone.data(), 48000);
         buffer.copyFrom (1, 0, tone.data(), 48000);
@@ -68,8 +68,8 @@ TEST (NoiseCloud, CrackleFollowsTheMusicAndIsReproducible)
 
     const auto loud = renderAdded (0.5f);
     const auto silent = renderAdded (0.0f);
-    EXPECT_GT (torvik::test::rms (loud, 0, 48000), 1.0e-3);
-    EXPECT_EQ (torvik::test::rms (silent, 0, 48000), 0.0);
+    EXPECT_GT (torvik::testing::rms (loud, 0, 48000), 1.0e-3);
+    EXPECT_EQ (torvik::testing::rms (silent, 0, 48000), 0.0);
     EXPECT_EQ (renderAdded (0.5f), loud);
 }
 
@@ -78,7 +78,7 @@ TEST (NoiseCloud, MonoBufferReceivesBothSides)
     NoiseCloud stereo, mono;
     stereo.prepare (48000.0);
     mono.prepare (48000.0);
-    const auto tone = torvik::test::makeSine (330.0, 48000.0, 9600, 0.5f);
+    const auto tone = torvik::testing::makeSine (330.0, 48000.0, 9600, 0.5f);
     juce::AudioBuffer<float> two (2, 9600), one (1, 9600);
     two.copyFrom (0, 0, tone.data(), 9600);
     two.copyFrom (1, 0, tone.data(), 9600);

@@ -43,7 +43,7 @@ std::vector<double> exactMagnitudes (const std::vector<float>& frame)
     sparse values, one loud sine over faint noise. */
 std::vector<std::vector<float>> testFrames (int n)
 {
-    torvik::test::TestRandom random ((std::uint64_t) n);
+    torvik::testing::TestRandom random ((std::uint64_t) n);
     std::vector<std::vector<float>> frames (6, std::vector<float> ((size_t) n, 0.0f));
     for (int i = 0; i < n; ++i)
     {

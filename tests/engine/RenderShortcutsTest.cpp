@@ -19,7 +19,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::bitsOf;
+using torvik::testing::bitsOf;
 
 TEST (RenderShortcuts, BatchedRingReadsEqualSingleReads)
 {

@@ -19,7 +19,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::sameBits;
+using torvik::testing::sameBits;
 
 using namespace reverbTables;
 
@@ -365,8 +365,8 @@ TEST (ReverbLanes, LineGainsTakenThroughExpEqualThePowForm)
                                 {
                                     ++differing;
                                     // Never more than one unit apart.
-                                    ASSERT_LE (std::abs (torvik::test::bitsOf (got[q])
-                                                         - torvik::test::bitsOf (expected[q])), 1)
+                                    ASSERT_LE (std::abs (torvik::testing::bitsOf (got[q])
+                                                         - torvik::testing::bitsOf (expected[q])), 1)
                                         << "rate " << rate << " size " << size << " step " << step;
                                 }
                             }

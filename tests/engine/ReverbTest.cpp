@@ -22,7 +22,7 @@ ReverbSettings evenBands (float decay, float size = 0.5f)
 
 std::vector<float> impulseResponse (Reverb& reverb, double rate, int length)
 {
-    auto left = torvik::test::makeImpulse (length, 0);
+    auto left = torvik::testing::makeImpulse (length, 0);
     auto right = left;
     for (int start = 0; start < length; start += 256)
     {
@@ -122,7 +122,7 @@ TEST (Reverb, LongerDecayRingsLonger)
         s.decay = decay;
         reverb.configure (Reverb::design (s, 48000.0));
         const auto ir = impulseResponse (reverb, 48000.0, 96000);
-        const auto late = torvik::test::rms (ir, 48000, 48000);
+        const auto late = torvik::testing::rms (ir, 48000, 48000);
         EXPECT_GT (late, previous);
         previous = late;
     }
@@ -130,7 +130,7 @@ TEST (Reverb, LongerDecayRingsLonger)
 
 TEST (Reverb, NoLoopGainOutlastsSixtySeconds)
 {
-    torvik::test::TestRandom random (11);
+    torvik::testing::TestRandom random (11);
     Reverb reverb;
     reverb.prepare (48000.0);
     for (int trial = 0; trial < 200; ++trial)
@@ -167,11 +167,11 @@ TEST (Reverb, SilenceAfterTheTailAndNoOffsetFromSteadyInput)
 
     std::vector<float> l (96000, 1.0f), r (96000, 1.0f);
     reverb.process (l.data(), r.data(), l.data(), r.data(), 96000);
-    EXPECT_LT (torvik::test::rms (l, 86000, 10000), 1.0e-3);
+    EXPECT_LT (torvik::testing::rms (l, 86000, 10000), 1.0e-3);
 
     std::vector<float> sl (96000, 0.0f), sr (96000, 0.0f);
     reverb.process (sl.data(), sr.data(), sl.data(), sr.data(), 96000);
-    EXPECT_LT (torvik::test::rms (sl, 86000, 10000), 1.0e-5);
+    EXPECT_LT (torvik::testing::rms (sl, 86000, 10000), 1.0e-5);
 }
 
 TEST (Reverb, ShimmerFeedsBackOnlyWhenOn)
@@ -185,8 +185,8 @@ TEST (Reverb, ShimmerFeedsBackOnlyWhenOn)
         s.shimmer = shimmer;
         reverb.configure (Reverb::design (s, 48000.0));
         auto noise = std::vector<float> (9600);
-        torvik::test::TestRandom random (5);
-        torvik::test::fillInput (torvik::test::InputKind::random, random, noise.data(), 9600);
+        torvik::testing::TestRandom random (5);
+        torvik::testing::fillInput (torvik::testing::InputKind::random, random, noise.data(), 9600);
         auto right = noise;
         reverb.process (noise.data(), right.data(), noise.data(), right.data(), 9600);
         const auto written = std::any_of (reverb.shiftLeft.ring.buffer.begin(), reverb.shiftLeft.ring.buffer.end(),
@@ -206,12 +206,12 @@ TEST (Reverb, ShimmerAddsTheOctaveAbove)
         s.shimmer = shimmer;
         s.decay = 0.5f;
         reverb.configure (Reverb::design (s, 48000.0));
-        auto l = torvik::test::makeSine (300.0, 48000.0, 96000, 0.3f);
+        auto l = torvik::testing::makeSine (300.0, 48000.0, 96000, 0.3f);
         auto r = l;
         reverb.process (l.data(), r.data(), l.data(), r.data(), 96000);
         // The shifter restarts its taps every window, which spreads the octave around 600 Hz: measure a band.
-        return torvik::test::bandAmplitude (l, 600.0, 60.0, 48000.0, 48000, 24000)
-               / torvik::test::bandAmplitude (l, 300.0, 20.0, 48000.0, 48000, 24000);
+        return torvik::testing::bandAmplitude (l, 600.0, 60.0, 48000.0, 48000, 24000)
+               / torvik::testing::bandAmplitude (l, 300.0, 20.0, 48000.0, 48000, 24000);
     };
     EXPECT_GT (octaveShare (1.0f), 5.0 * octaveShare (0.0f));
 }

@@ -17,7 +17,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::bitsOf;
+using torvik::testing::bitsOf;
 
 long unitsApart (float a, float b)
 {

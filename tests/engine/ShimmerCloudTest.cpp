@@ -45,11 +45,11 @@ TEST (ShimmerCloud, NoGrainsStartAtOrBelowTheThreshold)
     ShimmerCloud cloud;
     cloud.prepare (48000.0);
     cloud.setAmounts (0.001f, 0.35f, 0.5f);
-    const auto input = torvik::test::makeSine (200.0, 48000.0, 48000, 0.5f);
+    const auto input = torvik::testing::makeSine (200.0, 48000.0, 48000, 0.5f);
     std::vector<float> outL (48000), outR (48000);
     cloud.process (input.data(), input.data(), outL.data(), outR.data(), 48000);
     EXPECT_TRUE (std::none_of (cloud.grains.begin(), cloud.grains.end(), [] (const CloudGrain& g) { return g.active; }));
-    EXPECT_EQ (torvik::test::rms (outL, 0, 48000), 0.0);
+    EXPECT_EQ (torvik::testing::rms (outL, 0, 48000), 0.0);
 }
 
 TEST (ShimmerCloud, OctaveShareSetsTheGrainRatios)
@@ -115,7 +115,7 @@ TEST (ShimmerCloud, OctaveGrainsPlayTheHistoryAnOctaveUp)
         ShimmerCloud cloud;
         cloud.prepare (48000.0);
         cloud.setAmounts (0.6f, 0.35f, share);
-        const auto input = torvik::test::makeSine (300.0, 48000.0, 144000, 0.5f);
+        const auto input = torvik::testing::makeSine (300.0, 48000.0, 144000, 0.5f);
         std::vector<float> outL (144000), outR (144000);
         for (int start = 0; start < 144000; start += 512)
             cloud.process (input.data() + start, input.data() + start, outL.data() + start, outR.data() + start,
@@ -126,8 +126,8 @@ TEST (ShimmerCloud, OctaveGrainsPlayTheHistoryAnOctaveUp)
     const auto octaves = render (1.0f);
     const auto ratio = [] (const std::vector<float>& x)
     {
-        return torvik::test::bandAmplitude (x, 600.0, 30.0, 48000.0, 96000, 48000)
-               / (torvik::test::bandAmplitude (x, 300.0, 30.0, 48000.0, 96000, 48000) + 1.0e-9);
+        return torvik::testing::bandAmplitude (x, 600.0, 30.0, 48000.0, 96000, 48000)
+               / (torvik::testing::bandAmplitude (x, 300.0, 30.0, 48000.0, 96000, 48000) + 1.0e-9);
     };
     EXPECT_LT (ratio (plain), 0.1);
     EXPECT_GT (ratio (octaves), 1.0);

@@ -17,7 +17,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::sameBits;
+using torvik::testing::sameBits;
 
 /** Absorber::process one side and one bell at a time, transforming every frame (never the silent shortcut). */
 void absorbPlain (Absorber& a, const float* dryLeft, const float* dryRight, float* wetLeft, float* wetRight, int n,
@@ -245,7 +245,7 @@ TEST (SpaceShortcuts, TheAbsorbersHalfSpectrumEqualsTheFullOne)
             fft.performFrequencyOnlyForwardTransform (half.data(), true);
             fft.performFrequencyOnlyForwardTransform (full.data());
             for (int i = 0; i <= n / 2; ++i)
-                ASSERT_EQ (torvik::test::bitsOf (half[(size_t) i]), torvik::test::bitsOf (full[(size_t) i]))
+                ASSERT_EQ (torvik::testing::bitsOf (half[(size_t) i]), torvik::testing::bitsOf (full[(size_t) i]))
                     << "order " << order << " round " << round << " bin " << i;
         }
     }

@@ -40,7 +40,7 @@ TEST (Space, MixZeroGivesTheDrySignalExactly)
         space.setParams (wet (0.0f));
         space.prepare (48000.0, 512);
         juce::AudioBuffer<float> buffer (channels, 4800);
-        const auto tone = torvik::test::makeSine (440.0, 48000.0, 4800, 0.5f);
+        const auto tone = torvik::testing::makeSine (440.0, 48000.0, 4800, 0.5f);
         for (int ch = 0; ch < channels; ++ch)
             buffer.copyFrom (ch, 0, tone.data(), 4800);
         space.process (buffer);
@@ -66,26 +66,26 @@ TEST (Space, ImpulseLeavesATailThatGrowsWithDecay)
     {
         SCOPED_TRACE (c.decay);
         Space space;
-        auto left = torvik::test::makeImpulse (48000 * 2, 10);
+        auto left = torvik::testing::makeImpulse (48000 * 2, 10);
         auto right = left;
         render (space, wet (1.0f, c.decay), left, right);
-        const auto early = torvik::test::rms (left, 0, 24000);
-        const auto late = torvik::test::rms (left, 72000, 24000);
+        const auto early = torvik::testing::rms (left, 0, 24000);
+        const auto late = torvik::testing::rms (left, 72000, 24000);
         ASSERT_GT (early, 0.0);
         if (c.above)
-            EXPECT_GT (torvik::test::toDecibels (late / early), c.lateDb);
+            EXPECT_GT (torvik::testing::toDecibels (late / early), c.lateDb);
         else
-            EXPECT_LT (torvik::test::toDecibels (late / early), c.lateDb);
+            EXPECT_LT (torvik::testing::toDecibels (late / early), c.lateDb);
     }
 }
 
 TEST (Space, WetPartStaysBelowOneAfterTheSoftClip)
 {
     Space space;
-    torvik::test::TestRandom random (4);
+    torvik::testing::TestRandom random (4);
     std::vector<float> left (48000), right (48000);
-    torvik::test::fillInput (torvik::test::InputKind::huge, random, left.data(), 48000);
-    torvik::test::fillInput (torvik::test::InputKind::huge, random, right.data(), 48000);
+    torvik::testing::fillInput (torvik::testing::InputKind::huge, random, left.data(), 48000);
+    torvik::testing::fillInput (torvik::testing::InputKind::huge, random, right.data(), 48000);
     const auto dryL = left;
     render (space, wet (1.0f, 1.0f, 1.0f), left, right, 512);
     const auto dryGain = static_cast<float> (std::cos (3.141592653589793 / 2.0));
@@ -100,10 +100,10 @@ TEST (Space, TiltShelvesTurnTheWetAroundSevenHundredHertz)
     EXPECT_EQ (shelf.lowGain, 1.0f);
     EXPECT_EQ (shelf.highGain, 1.0f);
     shelf.setTilt (1.0f);
-    EXPECT_NEAR (torvik::test::toDecibels (shelf.lowGain), -9.0, 1.0e-4);
-    EXPECT_NEAR (torvik::test::toDecibels (shelf.highGain), 9.0, 1.0e-4);
+    EXPECT_NEAR (torvik::testing::toDecibels (shelf.lowGain), -9.0, 1.0e-4);
+    EXPECT_NEAR (torvik::testing::toDecibels (shelf.highGain), 9.0, 1.0e-4);
     shelf.setTilt (-5.0f);
-    EXPECT_NEAR (torvik::test::toDecibels (shelf.lowGain), 9.0, 1.0e-4);
+    EXPECT_NEAR (torvik::testing::toDecibels (shelf.lowGain), 9.0, 1.0e-4);
 }
 
 TEST (Space, RampsGlideOverFiftyMilliseconds)
@@ -146,7 +146,7 @@ TEST (Space, ScratchGrowsOnlyForABlockLargerThanPrepared)
     space.setParams (wet (0.5f));
     space.process (l.data(), r.data(), 10000);
     EXPECT_GE (space.scratch[0].size(), 10000u);
-    EXPECT_TRUE (torvik::test::allFinite (l.data(), 10000));
+    EXPECT_TRUE (torvik::testing::allFinite (l.data(), 10000));
 }
 
 TEST (Space, PrepareAtAnUnchangedRateReallocatesNothing)

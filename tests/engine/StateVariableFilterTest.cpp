@@ -14,7 +14,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::sameBits;
+using torvik::testing::sameBits;
 
 TEST (StateVariableFilter, GivesTheFrameworkFiltersSamplesBitForBit)
 {

@@ -245,7 +245,7 @@ namespace
 {
 TEST_F (SynthFixture, TheDronePlaysTheTakeAtTheLastNoteAndFadesIn)
 {
-    const auto take = ostvel::VoiceSample::create (torvik::test::makeSine (220.0, 2.0, 48000.0), 48000.0, "sine");
+    const auto take = ostvel::VoiceSample::create (torvik::testing::makeSine (220.0, 2.0, 48000.0), 48000.0, "sine");
     ASSERT_NE (take, nullptr);
     synth.setTake (take.get());
 
@@ -261,7 +261,7 @@ TEST_F (SynthFixture, TheDronePlaysTheTakeAtTheLastNoteAndFadesIn)
     const auto* left = buffer.getReadPointer (0);
     EXPECT_LT (std::abs (left[10]), 0.01f);
     EXPECT_GT (torvik::testing::rms (left + 4800, 4800), 0.01);
-    EXPECT_NEAR (torvik::test::strongestFrequency (left + 2400, 7200, 48000.0, 100.0, 1000.0), 440.0, 3.0);
+    EXPECT_NEAR (torvik::testing::strongestFrequency (left + 2400, 7200, 48000.0, 100.0, 1000.0), 440.0, 3.0);
     EXPECT_GT (synth.droneEnergy, 0.0);
 
     synth.releaseDrone();
@@ -272,14 +272,14 @@ TEST_F (SynthFixture, TheDronePlaysTheTakeAtTheLastNoteAndFadesIn)
 
 TEST_F (SynthFixture, AMonoTakeSoundsAlikeOnBothSidesAndAStereoTakeDoesNot)
 {
-    auto stereo = torvik::test::makeSine (330.0, 1.0, 48000.0, 0.5f, 2);
+    auto stereo = torvik::testing::makeSine (330.0, 1.0, 48000.0, 0.5f, 2);
     stereo.applyGain (1, 0, stereo.getNumSamples(), 0.25f);
 
     for (int channels : { 1, 2 })
     {
         SCOPED_TRACE (channels);
         synth.prepare (48000.0, &sharedWaves()[0]);
-        const auto take = ostvel::VoiceSample::create (channels == 1 ? torvik::test::makeSine (330.0, 1.0, 48000.0)
+        const auto take = ostvel::VoiceSample::create (channels == 1 ? torvik::testing::makeSine (330.0, 1.0, 48000.0)
                                                                      : stereo,
                                                        48000.0, "take");
         ASSERT_NE (take, nullptr);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 using namespace sorvane::take;
-using namespace torvik::test;
+using namespace torvik::testing;
 
 namespace
 {

@@ -10,11 +10,11 @@
 
 using ostvel::VoiceSample;
 using sorvane::engine::TakeReader;
-using namespace torvik::test;
+using namespace torvik::testing;
 
 namespace
 {
-using torvik::test::sameBits;
+using torvik::testing::sameBits;
 
 /** A take over the whole buffer with the whole of it as the steady stretch. */
 std::shared_ptr<VoiceSample> wholeTake (const juce::AudioBuffer<float>& audio, double rate)

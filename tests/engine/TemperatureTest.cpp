@@ -45,14 +45,14 @@ TEST (Temperature, CutoffsStayBelowNyquistAndTheFiltersStable)
             TemperatureFilters filters;
             filters.prepare (rate);
             juce::AudioBuffer<float> buffer (2, 4096);
-            torvik::test::TestRandom random (9);
+            torvik::testing::TestRandom random (9);
             double peak = 0.0;
             for (int block = 0; block < 20; ++block)
             {
                 for (int ch = 0; ch < 2; ++ch)
-                    torvik::test::fillInput (torvik::test::InputKind::random, random, buffer.getWritePointer (ch), 4096);
+                    torvik::testing::fillInput (torvik::testing::InputKind::random, random, buffer.getWritePointer (ch), 4096);
                 filters.process (d, buffer);
-                ASSERT_TRUE (torvik::test::allFinite (buffer.getReadPointer (0), 4096));
+                ASSERT_TRUE (torvik::testing::allFinite (buffer.getReadPointer (0), 4096));
                 peak = std::max (peak, (double) buffer.getMagnitude (0, 4096));
             }
             EXPECT_LT (peak, 10.0);
@@ -74,13 +74,13 @@ TEST (Temperature, CoolLowPassesHotHighPasses)
         SCOPED_TRACE (::testing::Message() << c.temperature << " at " << c.frequency << " Hz");
         TemperatureFilters filters;
         filters.prepare (48000.0);
-        const auto tone = torvik::test::makeSine (c.frequency, 48000.0, 48000, 0.5f);
+        const auto tone = torvik::testing::makeSine (c.frequency, 48000.0, 48000, 0.5f);
         juce::AudioBuffer<float> buffer (2, 48000);
         buffer.copyFrom (0, 0, tone.data(), 48000);
         buffer.copyFrom (1, 0, tone.data(), 48000);
         filters.process (designTemperature (c.temperature, 0.0f, 48000.0), buffer);
         std::vector<float> out (buffer.getReadPointer (0), buffer.getReadPointer (0) + 48000);
-        const auto gain = torvik::test::toneAmplitude (out, c.frequency, 48000.0, 24000, 24000) / 0.5;
+        const auto gain = torvik::testing::toneAmplitude (out, c.frequency, 48000.0, 24000, 24000) / 0.5;
         if (c.passes)
             EXPECT_GT (gain, 0.8);
         else

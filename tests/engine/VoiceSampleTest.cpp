@@ -6,7 +6,7 @@
 #include <cmath>
 
 using ostvel::VoiceSample;
-using namespace torvik::test;
+using namespace torvik::testing;
 
 namespace
 {

@@ -11,7 +11,7 @@ namespace sorvane::engine
 {
 namespace
 {
-using torvik::test::sameBits;
+using torvik::testing::sameBits;
 
 constexpr int cycle = WaveTable::cycleLength;
 

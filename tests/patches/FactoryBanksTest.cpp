@@ -49,7 +49,7 @@ TEST (FactoryBanks, EachBankHasItsCategoryCounts)
 
 TEST (FactoryBanks, KeySetsAndValueFormsAreThoseOfTheBanks)
 {
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     const auto& ids = UserPatches::patchParameterIds();
     const auto& patches = UserPatches::factoryPatches().patches;
     int fullInBank3 = 0;
@@ -128,7 +128,7 @@ TEST (FactoryBanks, KeySetsAndValueFormsAreThoseOfTheBanks)
 
 TEST (FactoryBanks, NamesAreUniqueAndNoTwoPatchesAreTheSame)
 {
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     std::set<juce::String> names;
     std::set<std::vector<float>> sounds;
 
@@ -168,7 +168,7 @@ TEST (FactoryBanks, ProgramNamesAreNumberedWithTwoBlanksAndTheCategory)
 
 TEST (FactoryBanks, ApplyingOutOfRangeLeavesTheTreeAlone)
 {
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     tree.setReal ("space", 0.9f);
     const auto before = tree.allValues();
     EXPECT_FALSE (UserPatches::applyFactoryPatch (187, tree.parameters));
@@ -178,7 +178,7 @@ TEST (FactoryBanks, ApplyingOutOfRangeLeavesTheTreeAlone)
 
 TEST (FactoryBanks, APatchThatLeavesOutMoonbounceResetsItAndNeverTouchesTheWeek)
 {
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     tree.setReal ("moonOn", 1.0f);
     tree.setReal ("moonFeedback", 0.9f);
     tree.setReal ("week", 7.0f);

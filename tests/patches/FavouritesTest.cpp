@@ -15,7 +15,7 @@ protected:
     void SetUp() override { UserPatches::favourites().clear(); }
     void TearDown() override { UserPatches::favourites().clear(); }
 
-    test::ScopedCleanPresets clean;
+    torvik::testing::ScopedCleanPresets clean;
 
     static juce::String fileText() { return UserPatches::favouritesFile().loadFileAsString(); }
 };
@@ -59,7 +59,7 @@ TEST_F (Favourites, EmptyKeysAndKeysWithLineBreaksDoNothing)
 
 TEST_F (Favourites, ReadingToleratesEveryLineEndBlanksAndDuplicates)
 {
-    const auto file = test::writeFile (UserPatches::favouritesFile(), "  u/B  \n\nf/A\r\nu/C\rf/A\r\n   \n");
+    const auto file = torvik::testing::writeFile (UserPatches::favouritesFile(), "  u/B  \n\nf/A\r\nu/C\rf/A\r\n   \n");
     EXPECT_EQ (readFavouritesFile (file), (std::set<juce::String>{"f/A", "u/B", "u/C"}));
     EXPECT_TRUE (readFavouritesFile (UserPatches::folder().getChildFile ("missing.txt")).empty());
 }

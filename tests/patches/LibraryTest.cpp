@@ -11,11 +11,11 @@ namespace
 class LibraryScan : public ::testing::Test
 {
 protected:
-    test::ScopedCleanPresets clean;
+    torvik::testing::ScopedCleanPresets clean;
 
     static juce::File touch (const juce::String& relativePath)
     {
-        return test::writeFile (UserPatches::folder().getChildFile (relativePath), "<SORVANE/>");
+        return torvik::testing::writeFile (UserPatches::folder().getChildFile (relativePath), "<SORVANE/>");
     }
 
     static juce::StringArray names (const std::vector<juce::File>& files)
@@ -77,12 +77,12 @@ TEST_F (LibraryScan, PacksAreFoldersWithPresetsSortedAndMadeDistinct)
 TEST_F (LibraryScan, AnOversizedOrBrokenManifestListsUnderTheFolderName)
 {
     touch ("Big/a.torvikpreset");
-    test::writeFile (UserPatches::folder().getChildFile ("Big/pack.json"),
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Big/pack.json"),
                      "{\"pack\": {\"name\": \"Huge\"}}" + juce::String::repeatedString (" ", 65536));
     touch ("Broken/a.torvikpreset");
-    test::writeFile (UserPatches::folder().getChildFile ("Broken/pack.json"), "{\"pack\": ");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Broken/pack.json"), "{\"pack\": ");
     touch ("Deep/a.torvikpreset");
-    test::writeFile (UserPatches::folder().getChildFile ("Deep/pack.json"),
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Deep/pack.json"),
                      juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000));
 
     const auto contents = mirrow::presets::scanLibrary (UserPatches::library());

@@ -16,8 +16,8 @@ namespace
 class Migrations : public ::testing::Test
 {
 protected:
-    test::ScopedCleanPresets clean;
-    test::ScopedCleanSettings settings;
+    torvik::testing::ScopedCleanPresets clean;
+    torvik::testing::ScopedCleanSettings settings;
 
     static juce::File oldFolder (const char* product)
     {
@@ -30,33 +30,33 @@ protected:
                                                    ".torvikpreset");
     }
 
-    static void writeSlot (int number, const juce::String& body) { test::writeFile (slot (number), body); }
+    static void writeSlot (int number, const juce::String& body) { torvik::testing::writeFile (slot (number), body); }
 
     static bool isFactory (const juce::String& name) { return name.equalsIgnoreCase ("Glass Bell"); }
 };
 
 TEST_F (Migrations, OnlyTheFirstOldFolderIsCopiedAndOnlyIntoANewPresetsFolder)
 {
-    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
-    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/Cold.sorvanepreset"), "<SORVANE name=\"Cold\"/>");
-    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/readme.txt"), "x");
-    test::writeFile (oldFolder ("SORVANE").getChildFile ("Presets/Other.sorvanepreset"), "<SORVANE/>");
+    torvik::testing::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
+    torvik::testing::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/Cold.sorvanepreset"), "<SORVANE name=\"Cold\"/>");
+    torvik::testing::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/readme.txt"), "x");
+    torvik::testing::writeFile (oldFolder ("SORVANE").getChildFile ("Presets/Other.sorvanepreset"), "<SORVANE/>");
 
     UserPatches::migrateOldFolders();
-    EXPECT_EQ (test::treeBelow (UserPatches::folder()), test::sortedPaths ({"Cold.torvikpreset", "Warm.torvikpreset"}));
+    EXPECT_EQ (torvik::testing::treeBelow (UserPatches::folder()), torvik::testing::sortedPaths ({"Cold.torvikpreset", "Warm.torvikpreset"}));
     EXPECT_EQ (UserPatches::folder().getChildFile ("Warm.torvikpreset").loadFileAsString(), "<SORVANE name=\"Warm\"/>")
         << "copied byte for byte";
     EXPECT_TRUE (oldFolder ("HAVERIN").getChildFile ("Presets/Warm.haverinpreset").existsAsFile()) << "old files stay";
 
     // Once the presets folder exists, nothing more is copied.
-    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/New.haverinpreset"), "<SORVANE/>");
+    torvik::testing::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/New.haverinpreset"), "<SORVANE/>");
     UserPatches::migrateOldFolders();
     EXPECT_FALSE (UserPatches::folder().getChildFile ("New.torvikpreset").exists());
 }
 
 TEST_F (Migrations, NoMatchingOldPresetMakesNoPresetsFolder)
 {
-    test::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/readme.txt"), "x");
+    torvik::testing::writeFile (oldFolder ("HAVERIN").getChildFile ("Presets/readme.txt"), "x");
     UserPatches::migrateOldFolders();
     EXPECT_FALSE (UserPatches::folder().exists());
 }
@@ -64,17 +64,17 @@ TEST_F (Migrations, NoMatchingOldPresetMakesNoPresetsFolder)
 TEST_F (Migrations, BothOldExtensionsOfOneNameGiveOnePreset)
 {
     const auto presets = oldFolder ("SORVANE").getChildFile ("Presets");
-    test::writeFile (presets.getChildFile ("Same.haverinpreset"), "first?");
-    test::writeFile (presets.getChildFile ("Same.sorvanepreset"), "second?");
+    torvik::testing::writeFile (presets.getChildFile ("Same.haverinpreset"), "first?");
+    torvik::testing::writeFile (presets.getChildFile ("Same.sorvanepreset"), "second?");
     EXPECT_EQ (UserPatches::copyOldPresets (presets, UserPatches::folder(), "*.haverinpreset;*.sorvanepreset"), 1);
-    EXPECT_EQ (test::treeBelow (UserPatches::folder()), test::sortedPaths ({"Same.torvikpreset"}));
+    EXPECT_EQ (torvik::testing::treeBelow (UserPatches::folder()), torvik::testing::sortedPaths ({"Same.torvikpreset"}));
 }
 
 TEST_F (Migrations, AnOldFileNamedLikeTheHomeFolderStaysInThePresetsFolder)
 {
     const auto presets = oldFolder ("HAVERIN").getChildFile ("Presets");
     // getChildFile would read the leading "~" as a home folder: the paths are spelt out.
-    test::writeFile (juce::File (presets.getFullPathName() + "/~evil.haverinpreset"), "<SORVANE/>");
+    torvik::testing::writeFile (juce::File (presets.getFullPathName() + "/~evil.haverinpreset"), "<SORVANE/>");
     EXPECT_EQ (UserPatches::copyOldPresets (presets, UserPatches::folder(), "*.haverinpreset"), 1);
     EXPECT_TRUE (juce::File (UserPatches::folder().getFullPathName() + "/~evil.torvikpreset").existsAsFile());
     EXPECT_FALSE (
@@ -83,7 +83,7 @@ TEST_F (Migrations, AnOldFileNamedLikeTheHomeFolderStaysInThePresetsFolder)
 
 TEST_F (Migrations, TheOldSkinIsCopiedAndAppliedOnlyWithoutOneOfOurOwn)
 {
-    test::writeFile (oldFolder ("HAVERIN").getChildFile (settings::skinFile().getFileName()), "  Daylight \r\n");
+    torvik::testing::writeFile (oldFolder ("HAVERIN").getChildFile (settings::skinFile().getFileName()), "  Daylight \r\n");
     juce::StringArray applied;
     const auto apply = [&] (const juce::String& name) { applied.add (name); };
 
@@ -91,7 +91,7 @@ TEST_F (Migrations, TheOldSkinIsCopiedAndAppliedOnlyWithoutOneOfOurOwn)
     EXPECT_EQ (applied, juce::StringArray ({"Daylight"}));
     EXPECT_TRUE (settings::skinFile().existsAsFile());
 
-    test::writeFile (settings::skinFile(), "Night");
+    torvik::testing::writeFile (settings::skinFile(), "Night");
     UserPatches::migrateOldFolders (apply);
     EXPECT_EQ (applied.size(), 1) << "an existing setting is left alone";
     EXPECT_EQ (settings::skinFile().loadFileAsString(), "Night");
@@ -99,7 +99,7 @@ TEST_F (Migrations, TheOldSkinIsCopiedAndAppliedOnlyWithoutOneOfOurOwn)
 
 TEST_F (Migrations, SlotsMoveToNamedPresetsOrIntoSuperseded)
 {
-    test::writeFile (UserPatches::folder().getChildFile ("Warm.torvikpreset"), "<SORVANE name=\"Something else\"/>");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Warm.torvikpreset"), "<SORVANE name=\"Something else\"/>");
     writeSlot (1, "<SORVANE name=\"  Warm  \"/>");
     writeSlot (2, "<sorvane name=\"GLASS BELL\"/>");
     writeSlot (3, "<SORVANE/>");
@@ -107,12 +107,12 @@ TEST_F (Migrations, SlotsMoveToNamedPresetsOrIntoSuperseded)
     writeSlot (5, "<HAVERIN name=\"Other root\"/>");
     writeSlot (6, "not xml at all");
     writeSlot (64, "<SORVANE name=\"Last\"/>");
-    test::writeFile (UserPatches::folder().getChildFile ("slot-65.torvikpreset"), "<SORVANE name=\"Beyond\"/>");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("slot-65.torvikpreset"), "<SORVANE name=\"Beyond\"/>");
 
     EXPECT_EQ (UserPatches::migrateSlots (isFactory), 7);
 
-    EXPECT_EQ (test::treeBelow (UserPatches::folder()),
-               test::sortedPaths ({"Last.torvikpreset", "slot-65.torvikpreset", "Superseded",
+    EXPECT_EQ (torvik::testing::treeBelow (UserPatches::folder()),
+               torvik::testing::sortedPaths ({"Last.torvikpreset", "slot-65.torvikpreset", "Superseded",
                                    "Superseded/slot-02.torvikpreset", "Superseded/slot-03.torvikpreset",
                                    "Superseded/slot-04.torvikpreset", "Superseded/slot-05.torvikpreset",
                                    "Superseded/slot-06.torvikpreset", "Warm 2.torvikpreset", "Warm.torvikpreset"}));
@@ -125,10 +125,10 @@ TEST_F (Migrations, SlotsMoveToNamedPresetsOrIntoSuperseded)
 TEST_F (Migrations, NothingAlreadyThereIsReplaced)
 {
     // A superseded slot of the same name from an earlier run, and a folder where the named preset would go.
-    test::writeFile (UserPatches::folder().getChildFile ("Superseded/slot-01.torvikpreset"), "earlier");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Superseded/slot-01.torvikpreset"), "earlier");
     writeSlot (1, "<SORVANE/>");
     UserPatches::folder().getChildFile ("Deep.torvikpreset").createDirectory();
-    test::writeFile (UserPatches::folder().getChildFile ("Deep.torvikpreset/keep.txt"), "keep");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Deep.torvikpreset/keep.txt"), "keep");
     writeSlot (2, "<SORVANE name=\"Deep\"/>");
 
     UserPatches::migrateSlots (isFactory);
@@ -143,7 +143,7 @@ TEST_F (Migrations, NothingAlreadyThereIsReplaced)
 TEST_F (Migrations, PipesDeviceLinksAndHugeFilesAmongTheOldOnesArePassedOverQuietly)
 {
     const auto old = oldFolder ("HAVERIN").getChildFile ("Presets");
-    test::writeFile (old.getChildFile ("Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
+    torvik::testing::writeFile (old.getChildFile ("Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
     ASSERT_EQ (::mkfifo (old.getChildFile ("Pipe.haverinpreset").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (old.getChildFile ("Zero.haverinpreset"), true));
     const std::string big ((size_t) (1 << 20) + 1, ' ');
@@ -152,7 +152,7 @@ TEST_F (Migrations, PipesDeviceLinksAndHugeFilesAmongTheOldOnesArePassedOverQuie
 
     juce::StringArray applied;
     UserPatches::migrateOldFolders ([&] (const juce::String& name) { applied.add (name); });
-    EXPECT_EQ (test::treeBelow (UserPatches::folder()), test::sortedPaths ({ "Warm.torvikpreset" }));
+    EXPECT_EQ (torvik::testing::treeBelow (UserPatches::folder()), torvik::testing::sortedPaths ({ "Warm.torvikpreset" }));
     EXPECT_FALSE (settings::skinFile().exists());
     EXPECT_TRUE (applied.isEmpty());
 }
@@ -184,16 +184,16 @@ TEST_F (Migrations, CopiesTheDiskRefusedAreMadeAtALaterStartAndNothingElse)
 {
     const auto old = oldFolder ("HAVERIN").getChildFile ("Presets");
     const auto large = "<SORVANE name=\"Vast\"/>" + juce::String::repeatedString (" ", (int) nearlyFull);
-    test::writeFile (old.getChildFile ("Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
-    test::writeFile (old.getChildFile ("Cold.sorvanepreset"), "<SORVANE name=\"Cold\"/>");
-    test::writeFile (old.getChildFile ("Vast.haverinpreset"), large);
-    test::writeFile (old.getChildFile ("Wide.sorvanepreset"), large);
+    torvik::testing::writeFile (old.getChildFile ("Warm.haverinpreset"), "<SORVANE name=\"Warm\"/>");
+    torvik::testing::writeFile (old.getChildFile ("Cold.sorvanepreset"), "<SORVANE name=\"Cold\"/>");
+    torvik::testing::writeFile (old.getChildFile ("Vast.haverinpreset"), large);
+    torvik::testing::writeFile (old.getChildFile ("Wide.sorvanepreset"), large);
 
-    test::TestChild copy { "MigrationsChild.DISABLED_CopyOnANearlyFullDisk" };
+    torvik::testing::TestChild copy { "MigrationsChild.DISABLED_CopyOnANearlyFullDisk" };
     copy.environment = { { oldPresetsForChild, old.getFullPathName().toStdString() },
                          { newPresetsForChild, UserPatches::folder().getFullPathName().toStdString() } };
     copy.limits.fileSizeLimit = nearlyFull;
-    const auto child = test::runTestInChild (copy);
+    const auto child = torvik::testing::runTestInChild (copy);
     ASSERT_TRUE (child.passed) << child.failure;
 
     const auto presets = UserPatches::folder();
@@ -204,20 +204,20 @@ TEST_F (Migrations, CopiesTheDiskRefusedAreMadeAtALaterStartAndNothingElse)
 
     // Before the next start the user deletes a copied preset and saves one of their own under a name still to copy.
     presets.getChildFile ("Warm.torvikpreset").deleteFile();
-    test::writeFile (presets.getChildFile ("Wide.torvikpreset"), "mine");
+    torvik::testing::writeFile (presets.getChildFile ("Wide.torvikpreset"), "mine");
 
     UserPatches::migrateOldFolders();
-    EXPECT_EQ (test::treeBelow (presets),
-               test::sortedPaths ({ "Cold.torvikpreset", "Vast.torvikpreset", "Wide.torvikpreset" }))
+    EXPECT_EQ (torvik::testing::treeBelow (presets),
+               torvik::testing::sortedPaths ({ "Cold.torvikpreset", "Vast.torvikpreset", "Wide.torvikpreset" }))
         << "the rest is copied, the deleted preset stays deleted, and nothing is left to say the copy is unfinished";
     EXPECT_EQ (presets.getChildFile ("Vast.torvikpreset").loadFileAsString(), large) << "copied byte for byte";
     EXPECT_EQ (presets.getChildFile ("Wide.torvikpreset").loadFileAsString(), "mine") << "the user's own is kept";
 
     // Finished: as after a first start that copied everything, nothing more is copied.
-    test::writeFile (old.getChildFile ("New.haverinpreset"), "<SORVANE/>");
+    torvik::testing::writeFile (old.getChildFile ("New.haverinpreset"), "<SORVANE/>");
     presets.getChildFile ("Vast.torvikpreset").deleteFile();
     UserPatches::migrateOldFolders();
-    EXPECT_EQ (test::treeBelow (presets), test::sortedPaths ({ "Cold.torvikpreset", "Wide.torvikpreset" }));
+    EXPECT_EQ (torvik::testing::treeBelow (presets), torvik::testing::sortedPaths ({ "Cold.torvikpreset", "Wide.torvikpreset" }));
 }
 } // namespace
 } // namespace sorvane

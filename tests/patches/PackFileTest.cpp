@@ -16,12 +16,12 @@ const juce::StringArray kinds { "sorvane-bank" };
 class PackFiles : public ::testing::Test
 {
 protected:
-    test::ScopedCleanPresets clean;
+    torvik::testing::ScopedCleanPresets clean;
 };
 
 TEST_F (PackFiles, MessagesForFilesThatAreNoUsablePack)
 {
-    const juce::Array<juce::var> onePatch { test::packEntry ("A") };
+    const juce::Array<juce::var> onePatch { torvik::testing::packEntry ("A") };
 
     struct Case
     {
@@ -54,16 +54,16 @@ TEST_F (PackFiles, MessagesForFilesThatAreNoUsablePack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto file = test::writeFile (test::ScopedCleanPresets::scratch().getChildFile ("case.json"), c.text);
+        const auto file = torvik::testing::writeFile (torvik::testing::ScopedCleanPresets::scratch().getChildFile ("case.json"), c.text);
         const auto pack = readPack (file, products, kinds);
         EXPECT_FALSE (pack.ok);
         EXPECT_EQ (pack.error, c.error);
         EXPECT_TRUE (pack.patches.isEmpty());
     }
 
-    const auto missing = readPack (test::ScopedCleanPresets::scratch().getChildFile ("missing.json"), products, kinds);
+    const auto missing = readPack (torvik::testing::ScopedCleanPresets::scratch().getChildFile ("missing.json"), products, kinds);
     EXPECT_EQ (missing.error, "That file could not be read.");
-    EXPECT_EQ (readPack (test::ScopedCleanPresets::scratch(), products, kinds).error, "That file could not be read.")
+    EXPECT_EQ (readPack (torvik::testing::ScopedCleanPresets::scratch(), products, kinds).error, "That file could not be read.")
         << "a folder is no file";
 }
 
@@ -72,11 +72,11 @@ TEST_F (PackFiles, SixteenMebibytesAreReadOneByteMoreIsNot)
     const juce::String head = R"({"format": "wendmark-pack", "product": "TORVIK", "patches": [{"name": "A", "parameters": {}}]})";
     const auto padded = [&] (juce::int64 size) { return head + juce::String::repeatedString (" ", (int) (size - head.length())); };
 
-    const auto atLimit = test::writeFile (test::ScopedCleanPresets::scratch().getChildFile ("limit.json"), padded (mirrow::presets::maxPackBytes));
+    const auto atLimit = torvik::testing::writeFile (torvik::testing::ScopedCleanPresets::scratch().getChildFile ("limit.json"), padded (mirrow::presets::maxPackBytes));
     ASSERT_EQ (atLimit.getSize(), mirrow::presets::maxPackBytes);
     EXPECT_TRUE (readPack (atLimit, products, kinds).ok);
 
-    const auto over = test::writeFile (test::ScopedCleanPresets::scratch().getChildFile ("over.json"), padded (mirrow::presets::maxPackBytes + 1));
+    const auto over = torvik::testing::writeFile (torvik::testing::ScopedCleanPresets::scratch().getChildFile ("over.json"), padded (mirrow::presets::maxPackBytes + 1));
     const auto pack = readPack (over, products, kinds);
     EXPECT_FALSE (pack.ok);
     EXPECT_EQ (pack.error, "That file could not be read.");
@@ -86,26 +86,26 @@ TEST_F (PackFiles, AtMost1024PatchesAreAccepted)
 {
     juce::Array<juce::var> entries;
     for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
-        entries.add (test::packEntry ("P"));
+        entries.add (torvik::testing::packEntry ("P"));
 
-    const auto full = readPack (test::writePackFile ("full.json", test::packObject ("TORVIK", test::namedPack ("Full"), entries)), products, kinds);
+    const auto full = readPack (torvik::testing::writePackFile ("full.json", torvik::testing::packObject ("TORVIK", torvik::testing::namedPack ("Full"), entries)), products, kinds);
     EXPECT_TRUE (full.ok);
     EXPECT_EQ (full.patches.size(), 1024);
 
-    entries.add (test::packEntry ("P"));
-    const auto over = readPack (test::writePackFile ("over.json", test::packObject ("TORVIK", test::namedPack ("Over"), entries)), products, kinds);
+    entries.add (torvik::testing::packEntry ("P"));
+    const auto over = readPack (torvik::testing::writePackFile ("over.json", torvik::testing::packObject ("TORVIK", torvik::testing::namedPack ("Over"), entries)), products, kinds);
     EXPECT_FALSE (over.ok);
     EXPECT_EQ (over.error, "That pack holds more than 1,024 patches.");
 }
 
 TEST_F (PackFiles, ProductsMatchIgnoringCaseAndBanksNeedNoProduct)
 {
-    const juce::Array<juce::var> patches { test::packEntry ("A"), test::packEntry ("B") };
+    const juce::Array<juce::var> patches { torvik::testing::packEntry ("A"), torvik::testing::packEntry ("B") };
 
     for (const auto* product : { "TORVIK", "torvik", "HAVERIN", "Sorvane" })
     {
         SCOPED_TRACE (product);
-        const auto pack = readPack (test::writePackFile ("p.json", test::packObject (product, test::namedPack ("Dusk"), patches)), products, kinds);
+        const auto pack = readPack (torvik::testing::writePackFile ("p.json", torvik::testing::packObject (product, torvik::testing::namedPack ("Dusk"), patches)), products, kinds);
         EXPECT_TRUE (pack.ok);
         EXPECT_EQ (pack.error, "");
         EXPECT_EQ (pack.manifest.name, "Dusk");
@@ -114,9 +114,9 @@ TEST_F (PackFiles, ProductsMatchIgnoringCaseAndBanksNeedNoProduct)
 
     auto* bank = new juce::DynamicObject();
     bank->setProperty ("format", "sorvane-bank");
-    bank->setProperty ("pack", test::namedPack ("ignored"));
+    bank->setProperty ("pack", torvik::testing::namedPack ("ignored"));
     bank->setProperty ("patches", juce::var (patches));
-    const auto read = readPack (test::writePackFile ("Winter Bank.json", juce::var (bank)), products, kinds);
+    const auto read = readPack (torvik::testing::writePackFile ("Winter Bank.json", juce::var (bank)), products, kinds);
     EXPECT_TRUE (read.ok);
     EXPECT_EQ (read.manifest.name, "Winter Bank") << "a bank has no manifest: it takes its file's name";
     EXPECT_EQ (read.manifest.author, "");
@@ -126,9 +126,9 @@ TEST_F (PackFiles, OnlyEntriesWithAParametersObjectAreKeptInOrder)
 {
     auto* params = new juce::DynamicObject();
     params->setProperty ("gravity", 0.5);
-    const juce::Array<juce::var> patches { test::packEntry ("A"), juce::var ("text"), test::packEntry ("B", juce::var (juce::Array<juce::var>())),
-                                           test::packEntry ("C", juce::var (params)) };
-    const auto pack = readPack (test::writePackFile ("mixed.json", test::packObject ("TORVIK", test::namedPack (""), patches)), products, kinds);
+    const juce::Array<juce::var> patches { torvik::testing::packEntry ("A"), juce::var ("text"), torvik::testing::packEntry ("B", juce::var (juce::Array<juce::var>())),
+                                           torvik::testing::packEntry ("C", juce::var (params)) };
+    const auto pack = readPack (torvik::testing::writePackFile ("mixed.json", torvik::testing::packObject ("TORVIK", torvik::testing::namedPack (""), patches)), products, kinds);
     ASSERT_TRUE (pack.ok);
     ASSERT_EQ (pack.patches.size(), 2);
     EXPECT_EQ (pack.patches[0]["name"].toString(), "A");
@@ -138,7 +138,7 @@ TEST_F (PackFiles, OnlyEntriesWithAParametersObjectAreKeptInOrder)
 
 TEST_F (PackFiles, PackToVarHasItsKeysInOrder)
 {
-    const auto root = mirrow::presets::packToVar ("TORVIK", { "Dusk", "", "", "" }, { test::packEntry ("A") });
+    const auto root = mirrow::presets::packToVar ("TORVIK", { "Dusk", "", "", "" }, { torvik::testing::packEntry ("A") });
     const auto& properties = root.getDynamicObject()->getProperties();
     const char* keys[] = { "format", "version", "product", "pack", "patches" };
     ASSERT_EQ (properties.size(), 5);
@@ -152,11 +152,11 @@ TEST_F (PackFiles, PackToVarHasItsKeysInOrder)
 class PackExport : public PackFiles
 {
 protected:
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
 
     static void savePreset (const juce::String& fileStem, const juce::String& body)
     {
-        test::writeFile (UserPatches::folder().getChildFile (fileStem + ".torvikpreset"), body);
+        torvik::testing::writeFile (UserPatches::folder().getChildFile (fileStem + ".torvikpreset"), body);
     }
 };
 
@@ -171,7 +171,7 @@ TEST_F (PackExport, WritesTheUserPresetsSortedIgnoringCaseUnderTheirFileNames)
     savePreset ("Broken", "not xml at all");
     savePreset ("Other", R"(<HAVERIN name="x"/>)");
 
-    const auto target = test::ScopedCleanPresets::scratch().getChildFile ("export.json");
+    const auto target = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("export.json");
     target.getParentDirectory().createDirectory();
     int count = -1;
     ASSERT_TRUE (UserPatches::exportPack (target, { "Mine", "Ada", "1.0", "" }, tree.parameters, count));
@@ -201,7 +201,7 @@ TEST_F (PackExport, WritesTheUserPresetsSortedIgnoringCaseUnderTheirFileNames)
 TEST_F (PackExport, NothingToExportWritesNothing)
 {
     savePreset ("slot-01", R"(<SORVANE name="a"/>)");
-    const auto target = test::ScopedCleanPresets::scratch().getChildFile ("none.json");
+    const auto target = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("none.json");
     int count = -1;
     EXPECT_FALSE (UserPatches::exportPack (target, { "Mine", "", "", "" }, tree.parameters, count));
     EXPECT_EQ (count, 0);
@@ -214,7 +214,7 @@ TEST_F (PackExport, MorePresetsThanAPackMayHoldAreNotExported)
     for (int i = 0; i <= mirrow::presets::maxPackPatches; ++i)
         savePreset ("P" + juce::String (i), R"(<SORVANE name="p"/>)");
 
-    const auto target = test::ScopedCleanPresets::scratch().getChildFile ("huge.json");
+    const auto target = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("huge.json");
     int count = -1;
     EXPECT_FALSE (UserPatches::exportPack (target, { "Mine", "", "", "" }, tree.parameters, count));
     EXPECT_EQ (count, 1025) << "the caller learns how many there were";

@@ -18,8 +18,8 @@ namespace
 class PackInstall : public ::testing::Test
 {
 protected:
-    test::ScopedCleanPresets clean;
-    testing::PatchTree tree;
+    torvik::testing::ScopedCleanPresets clean;
+    torvik::testing::PatchTree tree;
 
     juce::File install (const juce::File& file, int& count, juce::String& error)
     {
@@ -28,7 +28,7 @@ protected:
 
     juce::File installPack (const juce::String& packName, const juce::Array<juce::var>& entries, int& count, juce::String& error)
     {
-        return install (test::writePackFile ("pack.json", test::packObject ("TORVIK", test::namedPack (packName), entries)), count, error);
+        return install (torvik::testing::writePackFile ("pack.json", torvik::testing::packObject ("TORVIK", torvik::testing::namedPack (packName), entries)), count, error);
     }
 
     static juce::String manifestName (const juce::File& folder)
@@ -50,14 +50,14 @@ TEST_F (PackInstall, APackBecomesAFolderOfPresetsWithItsManifest)
 
     int count = -1;
     juce::String error = "stale";
-    const auto folder = install (test::writePackFile ("dusk.json", test::packObject ("TORVIK", juce::var (pack),
-                                                                                      { test::packEntry ("Low Sun", juce::var (params)) })),
+    const auto folder = install (torvik::testing::writePackFile ("dusk.json", torvik::testing::packObject ("TORVIK", juce::var (pack),
+                                                                                      { torvik::testing::packEntry ("Low Sun", juce::var (params)) })),
                                  count, error);
     ASSERT_NE (folder, juce::File());
     EXPECT_EQ (error, "");
     EXPECT_EQ (count, 1);
     EXPECT_EQ (folder, UserPatches::folder().getChildFile ("Dusk"));
-    EXPECT_EQ (test::treeBelow (folder), test::sortedPaths ({ "Low Sun.torvikpreset", "pack.json" }));
+    EXPECT_EQ (torvik::testing::treeBelow (folder), torvik::testing::sortedPaths ({ "Low Sun.torvikpreset", "pack.json" }));
 
     const auto manifestText = folder.getChildFile ("pack.json").loadFileAsString();
     const auto manifest = juce::JSON::parse (manifestText);
@@ -72,20 +72,20 @@ TEST_F (PackInstall, APackBecomesAFolderOfPresetsWithItsManifest)
     EXPECT_EQ (preset->getStringAttribute ("name"), "Low Sun");
     EXPECT_EQ (preset->getStringAttribute ("fileBarChoices"), "6");
 
-    testing::PatchTree loaded;
+    torvik::testing::PatchTree loaded;
     ASSERT_TRUE (UserPatches::loadPreset (folder.getChildFile ("Low Sun.torvikpreset"), loaded.parameters));
     EXPECT_NEAR (loaded.real ("gravity"), 0.25f, 1.0e-6f);
     EXPECT_EQ (loaded.real ("moonOn"), 1.0f);
     EXPECT_EQ (loaded.real ("week"), 3.0f);
-    EXPECT_EQ (tree.real ("gravity"), testing::PatchTree().real ("gravity")) << "the tree is only read";
+    EXPECT_EQ (tree.real ("gravity"), torvik::testing::PatchTree().real ("gravity")) << "the tree is only read";
 }
 
 TEST_F (PackInstall, InstallingTwiceGivesANumberedFolderAndName)
 {
     int count = 0;
     juce::String error;
-    const auto first = installPack ("Dusk", { test::packEntry ("A") }, count, error);
-    const auto second = installPack ("Dusk", { test::packEntry ("A") }, count, error);
+    const auto first = installPack ("Dusk", { torvik::testing::packEntry ("A") }, count, error);
+    const auto second = installPack ("Dusk", { torvik::testing::packEntry ("A") }, count, error);
     EXPECT_EQ (first.getFileName(), "Dusk");
     EXPECT_EQ (second.getFileName(), "Dusk 2");
     EXPECT_EQ (manifestName (first), "Dusk");
@@ -96,12 +96,12 @@ TEST_F (PackInstall, DuplicateAndMissingPatchNames)
 {
     int count = 0;
     juce::String error;
-    const auto folder = installPack ("Names", { test::packEntry ("Pad"), test::packEntry ("Pad 2"), test::packEntry ("pad"),
-                                                test::packEntry ({}), test::packEntry ({}), test::packEntry (7) },
+    const auto folder = installPack ("Names", { torvik::testing::packEntry ("Pad"), torvik::testing::packEntry ("Pad 2"), torvik::testing::packEntry ("pad"),
+                                                torvik::testing::packEntry ({}), torvik::testing::packEntry ({}), torvik::testing::packEntry (7) },
                                      count, error);
     ASSERT_NE (folder, juce::File());
     EXPECT_EQ (count, 6);
-    EXPECT_EQ (test::treeBelow (folder), test::sortedPaths ({ "7.torvikpreset", "pack.json", "Pad 2.torvikpreset", "pad 3.torvikpreset",
+    EXPECT_EQ (torvik::testing::treeBelow (folder), torvik::testing::sortedPaths ({ "7.torvikpreset", "pack.json", "Pad 2.torvikpreset", "pad 3.torvikpreset",
                                                               "Pad.torvikpreset", "untitled 2.torvikpreset", "untitled.torvikpreset" }));
     const auto third = juce::parseXML (folder.getChildFile ("pad 3.torvikpreset"));
     EXPECT_EQ (third->getStringAttribute ("name"), "pad 3") << "the name attribute carries the number";
@@ -121,7 +121,7 @@ TEST_F (PackInstall, ABankInstallsUnderItsFileNameWithoutCategories)
 
     int count = 0;
     juce::String error;
-    const auto folder = install (test::writePackFile ("Winter.json", juce::var (bank)), count, error);
+    const auto folder = install (torvik::testing::writePackFile ("Winter.json", juce::var (bank)), count, error);
     ASSERT_NE (folder, juce::File());
     EXPECT_EQ (folder.getFileName(), "Winter");
     EXPECT_EQ (manifestName (folder), "Winter");
@@ -132,7 +132,7 @@ TEST_F (PackInstall, ReadErrorsReachTheCallerAndNothingIsMade)
 {
     int count = 5;
     juce::String error;
-    const auto folder = install (test::writeFile (test::ScopedCleanPresets::scratch().getChildFile ("x.json"), "42"), count, error);
+    const auto folder = install (torvik::testing::writeFile (torvik::testing::ScopedCleanPresets::scratch().getChildFile ("x.json"), "42"), count, error);
     EXPECT_EQ (folder, juce::File());
     EXPECT_EQ (count, 0);
     EXPECT_EQ (error, "That file is not a pack.");
@@ -147,7 +147,7 @@ TEST_F (PackInstall, WhenNoPresetCanBeWrittenTheFolderGoesAndTheErrorSaysWhy)
     mirrow::presets::PackFile pack;
     pack.ok = true;
     pack.manifest.name = "Dusk";
-    pack.patches.add (test::packEntry ("A"));
+    pack.patches.add (torvik::testing::packEntry ("A"));
 
     int count = -1;
     juce::String error;
@@ -157,7 +157,7 @@ TEST_F (PackInstall, WhenNoPresetCanBeWrittenTheFolderGoesAndTheErrorSaysWhy)
     EXPECT_EQ (folder, juce::File());
     EXPECT_EQ (count, 0);
     EXPECT_EQ (error, "The pack could not be installed: the disk is full.");
-    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+    EXPECT_TRUE (torvik::testing::treeBelow (presets).isEmpty());
 }
 
 TEST_F (PackInstall, ValueTextsAndNumbersAreCheckedAgainstTheParameter)
@@ -169,13 +169,13 @@ TEST_F (PackInstall, ValueTextsAndNumbersAreCheckedAgainstTheParameter)
     params->setProperty ("level", true);
     params->setProperty ("orbit", juce::var());
 
-    const auto root = UserPatches::varToPreset (test::packEntry ("X", juce::var (params)), "X", tree.parameters);
-    testing::PatchTree loaded;
+    const auto root = UserPatches::varToPreset (torvik::testing::packEntry ("X", juce::var (params)), "X", tree.parameters);
+    torvik::testing::PatchTree loaded;
     loaded.setReal ("orbit", 1.0f);
-    const auto file = test::writeFile (test::ScopedCleanPresets::scratch().getChildFile ("x.torvikpreset"), root->toString());
+    const auto file = torvik::testing::writeFile (torvik::testing::ScopedCleanPresets::scratch().getChildFile ("x.torvikpreset"), root->toString());
     ASSERT_TRUE (UserPatches::loadPreset (file, loaded.parameters));
 
-    const testing::PatchTree defaults;
+    const torvik::testing::PatchTree defaults;
     EXPECT_EQ (loaded.real ("moonOn"), 1.0f) << "texts match ignoring case and blanks";
     EXPECT_EQ (loaded.real ("wave"), defaults.real ("wave")) << "an unknown text gives the default";
     EXPECT_EQ (loaded.real ("gravity"), 1.0f) << "numbers are snapped into the range";
@@ -223,10 +223,10 @@ TEST_F (PackInstall, HostileNamesStayInsideTheirOwnFolder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        test::ScopedCleanPresets::clear();
-        const auto packFile = test::writePackFile ("pack.json", test::packObject ("TORVIK", test::namedPack (c.packName),
-                                                                                  { test::packEntry (c.patchName) }));
-        const auto homeBefore = test::treeBelow (home);
+        torvik::testing::ScopedCleanPresets::clear();
+        const auto packFile = torvik::testing::writePackFile ("pack.json", torvik::testing::packObject ("TORVIK", torvik::testing::namedPack (c.packName),
+                                                                                  { torvik::testing::packEntry (c.patchName) }));
+        const auto homeBefore = torvik::testing::treeBelow (home);
 
         int count = 0;
         juce::String error;
@@ -235,11 +235,11 @@ TEST_F (PackInstall, HostileNamesStayInsideTheirOwnFolder)
         EXPECT_EQ (count, 1);
         EXPECT_EQ (folder.getParentDirectory(), UserPatches::folder());
         EXPECT_EQ (folder.getFileName(), c.folderName);
-        EXPECT_EQ (test::treeBelow (folder), test::sortedPaths ({ c.fileName, "pack.json" }));
+        EXPECT_EQ (torvik::testing::treeBelow (folder), torvik::testing::sortedPaths ({ c.fileName, "pack.json" }));
         EXPECT_FALSE (UserPatches::favouritesFile().exists());
 
         // Nothing anywhere else in the (temporary) home folder changed but the new pack folder and its files.
-        auto homeAfter = test::treeBelow (home);
+        auto homeAfter = torvik::testing::treeBelow (home);
         for (const auto& path : homeBefore)
             homeAfter.removeString (path);
         const auto presets = UserPatches::folder();
@@ -259,7 +259,7 @@ TEST_F (PackInstall, ReservedAndNumberedFoldersStayFreeWhenTaken)
     int count = 0;
     juce::String error;
     UserPatches::folder().getChildFile ("Superseded 2").createDirectory();
-    const auto folder = installPack ("Superseded", { test::packEntry ("A") }, count, error);
+    const auto folder = installPack ("Superseded", { torvik::testing::packEntry ("A") }, count, error);
     EXPECT_EQ (folder.getFileName(), "Superseded 3");
     EXPECT_EQ (manifestName (folder), "Superseded 3");
 }
@@ -268,7 +268,7 @@ TEST_F (PackInstall, AThousandPatchesOfOneNameGetNumbersInOnePass)
 {
     juce::Array<juce::var> entries;
     for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
-        entries.add (test::packEntry (i % 2 == 0 ? "Pad" : "Pad/"));
+        entries.add (torvik::testing::packEntry (i % 2 == 0 ? "Pad" : "Pad/"));
 
     int count = 0;
     juce::String error;
@@ -306,7 +306,7 @@ TEST_F (PackInstall, APresetThatCannotBeWrittenEndsTheInstallWithNothingLeftBehi
     pack.ok = true;
     pack.manifest.name = "Dusk";
     for (const auto* name : { "A", "B", "C" })
-        pack.patches.add (test::packEntry (name));
+        pack.patches.add (torvik::testing::packEntry (name));
 
     // The second write fails, as on a disk that fills up part-way.
     int calls = 0;
@@ -325,7 +325,7 @@ TEST_F (PackInstall, APresetThatCannotBeWrittenEndsTheInstallWithNothingLeftBehi
     EXPECT_EQ (count, 0);
     EXPECT_EQ (calls, 2);
     EXPECT_EQ (error, "The pack could not be installed: the disk is full.");
-    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+    EXPECT_TRUE (torvik::testing::treeBelow (presets).isEmpty());
 }
 
 //======================================================================================================================
@@ -339,7 +339,7 @@ mirrow::presets::PackFile bigPack (const juce::String& name)
     pack.ok = true;
     pack.manifest.name = name;
     for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
-        pack.patches.add (test::packEntry ("Pad " + juce::String (i)));
+        pack.patches.add (torvik::testing::packEntry ("Pad " + juce::String (i)));
     return pack;
 }
 
@@ -364,7 +364,7 @@ TEST_F (PackInstall, AWriteThatFailsHalfwayLeavesNothing)
     EXPECT_EQ (count, 0);
     EXPECT_EQ (calls, 500);
     EXPECT_EQ (error, "The pack could not be installed: something that is not an ordinary file is in the way.");
-    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+    EXPECT_TRUE (torvik::testing::treeBelow (presets).isEmpty());
 }
 
 TEST_F (PackInstall, AnInstallStoppedPartWayLeavesNothingAndCountsWhatItDid)
@@ -391,7 +391,7 @@ TEST_F (PackInstall, AnInstallStoppedPartWayLeavesNothingAndCountsWhatItDid)
     EXPECT_EQ (progress.total(), mirrow::presets::maxPackPatches);
     EXPECT_EQ (progress.done(), 500);
     EXPECT_EQ (error, juce::String (mirrow::presets::cancelledInstallSentence));
-    EXPECT_TRUE (test::treeBelow (presets).isEmpty());
+    EXPECT_TRUE (torvik::testing::treeBelow (presets).isEmpty());
 
     // Not stopped, the same install counts every preset and lands whole under the name the stopped one left free.
     FileWorker::Progress whole;
@@ -402,7 +402,7 @@ TEST_F (PackInstall, AnInstallStoppedPartWayLeavesNothingAndCountsWhatItDid)
     EXPECT_EQ (installed.getFileName(), "Stopped") << error;
     EXPECT_EQ (count, mirrow::presets::maxPackPatches);
     EXPECT_EQ (whole.done(), mirrow::presets::maxPackPatches);
-    EXPECT_EQ (test::treeBelow (installed).size(), mirrow::presets::maxPackPatches + 1);
+    EXPECT_EQ (torvik::testing::treeBelow (installed).size(), mirrow::presets::maxPackPatches + 1);
 }
 
 //======================================================================================================================
@@ -423,7 +423,7 @@ TEST (PackInstallChild, DISABLED_KilledPartWay)
     pack.ok = true;
     pack.manifest.name = "Big Pack";
     for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
-        pack.patches.add (test::packEntry ("Pad " + juce::String (i)));
+        pack.patches.add (torvik::testing::packEntry ("Pad " + juce::String (i)));
 
     int written = 0;
     const auto writer = [&written] (const juce::var&, const juce::File& target)
@@ -445,13 +445,13 @@ TEST_F (PackInstall, AnInstallKilledPartWayLeavesNothingListedAndItsNameFree)
     const auto presets = UserPatches::folder();
     ASSERT_TRUE (presets.createDirectory());
 
-    test::TestChild install { "PackInstallChild.DISABLED_KilledPartWay" };
+    torvik::testing::TestChild install { "PackInstallChild.DISABLED_KilledPartWay" };
     install.environment = { { killedInstallFolder, presets.getFullPathName().toStdString() } };
-    const auto child = test::runTestInChild (install);
+    const auto child = torvik::testing::runTestInChild (install);
     ASSERT_TRUE (child.ran) << child.failure;
     ASSERT_FALSE (child.timedOut) << child.failure;
     ASSERT_EQ (child.signal, SIGKILL) << child.failure;
-    ASSERT_GE (test::treeBelow (presets).size(), 500) << "the presets written before the kill are on the disk";
+    ASSERT_GE (torvik::testing::treeBelow (presets).size(), 500) << "the presets written before the kill are on the disk";
 
     const auto contents = mirrow::presets::scanLibrary (UserPatches::library());
     EXPECT_TRUE (contents.packs.empty()) << "a pack that was not finished is not listed";
@@ -459,11 +459,11 @@ TEST_F (PackInstall, AnInstallKilledPartWayLeavesNothingListedAndItsNameFree)
 
     int count = 0;
     juce::String error;
-    const auto folder = installPack ("Big Pack", { test::packEntry ("A") }, count, error);
+    const auto folder = installPack ("Big Pack", { torvik::testing::packEntry ("A") }, count, error);
     EXPECT_EQ (folder.getFileName(), "Big Pack") << error;
     EXPECT_EQ (manifestName (folder), "Big Pack");
-    EXPECT_EQ (test::treeBelow (presets),
-               test::sortedPaths ({ "Big Pack", "Big Pack/A.torvikpreset", "Big Pack/pack.json" }))
+    EXPECT_EQ (torvik::testing::treeBelow (presets),
+               torvik::testing::sortedPaths ({ "Big Pack", "Big Pack/A.torvikpreset", "Big Pack/pack.json" }))
         << "what the killed install left is cleaned away";
 }
 
@@ -494,9 +494,9 @@ TEST_F (PackInstall, WhatKilledInstallsLeftIsCleanedAwayAtTheNextInstallOrStart)
     for (const bool atStart : { false, true })
     {
         SCOPED_TRACE (atStart ? "at start" : "at an install");
-        test::ScopedCleanPresets::clear();
+        torvik::testing::ScopedCleanPresets::clear();
         for (const auto& leftover : leftovers)
-            test::writeFile (presets.getChildFile (leftover.name).getChildFile ("Pad.torvikpreset"), "<SORVANE/>");
+            torvik::testing::writeFile (presets.getChildFile (leftover.name).getChildFile ("Pad.torvikpreset"), "<SORVANE/>");
 
         if (atStart)
         {
@@ -506,7 +506,7 @@ TEST_F (PackInstall, WhatKilledInstallsLeftIsCleanedAwayAtTheNextInstallOrStart)
         {
             int count = 0;
             juce::String error;
-            ASSERT_NE (installPack ("Dusk", { test::packEntry ("A") }, count, error), juce::File()) << error;
+            ASSERT_NE (installPack ("Dusk", { torvik::testing::packEntry ("A") }, count, error), juce::File()) << error;
             presets.getChildFile ("Dusk").deleteRecursively();
         }
 

@@ -29,8 +29,8 @@ protected:
         return file;
     }
 
-    juce::File scratch = test::freshScratchFolder ("patch-json-test");
-    testing::PatchTree tree;
+    juce::File scratch = torvik::testing::freshScratchFolder ("patch-json-test");
+    torvik::testing::PatchTree tree;
 };
 
 TEST_F (PatchJson, WritesFormatVersionNameAndParametersInOrder)
@@ -91,7 +91,7 @@ TEST_F (PatchJson, ExportedPatchAppliesBackExactly)
     tree.setReal ("week", 4.0f);
     const auto json = juce::JSON::toString (UserPatches::patchToVar ("Trip", tree.parameters));
 
-    testing::PatchTree other;
+    torvik::testing::PatchTree other;
     UserPatches::applyPatch (parse (json), other.parameters);
     for (const auto* id : UserPatches::patchParameterIds())
         EXPECT_NEAR (other.value (id), tree.value (id), 1.0e-6f) << id;

@@ -24,11 +24,11 @@ protected:
         return file;
     }
 
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
 };
 
 /** Moves every patch parameter away from its default, to a value the parameter can hold exactly. */
-void scramble (testing::PatchTree& tree)
+void scramble (torvik::testing::PatchTree& tree)
 {
     int i = 0;
     for (const auto* id : UserPatches::patchParameterIds())
@@ -75,7 +75,7 @@ TEST_F (PresetFiles, WrittenAndReadBackGivesTheSame109Values)
 
     ASSERT_TRUE (UserPatches::savePreset ("Round Trip", tree.parameters));
 
-    testing::PatchTree other;
+    torvik::testing::PatchTree other;
     ASSERT_TRUE (UserPatches::loadPreset (UserPatches::presetFile ("Round Trip"), other.parameters));
 
     size_t i = 0;
@@ -210,7 +210,7 @@ TEST_F (PresetFiles, NamesThatCleanAlikeNeverOverwriteEachOther)
     EXPECT_EQ (UserPatches::presetFile ("AB"), second);
     EXPECT_EQ (UserPatches::folder().getNumberOfChildFiles (juce::File::findFiles), 2);
 
-    testing::PatchTree check;
+    torvik::testing::PatchTree check;
     ASSERT_TRUE (UserPatches::loadPreset (first, check.parameters));
     EXPECT_FLOAT_EQ (check.real ("tone"), 0.5f);
     ASSERT_TRUE (UserPatches::loadPreset (second, check.parameters));

@@ -16,7 +16,7 @@ namespace
 {
 juce::File scratch (const juce::String& name, const char* bytes)
 {
-    static const auto folder = test::freshScratchFolder ("torvik-guards");
+    static const auto folder = torvik::testing::freshScratchFolder ("torvik-guards");
     auto file = folder.getChildFile (name);
     file.replaceWithData (bytes, std::strlen (bytes));
     return file;
@@ -25,7 +25,7 @@ juce::File scratch (const juce::String& name, const char* bytes)
 /** A fresh folder for the readSmallFile cases, emptied first. */
 juce::File guardFolder()
 {
-    return test::freshScratchFolder ("torvik-guards-kinds");
+    return torvik::testing::freshScratchFolder ("torvik-guards-kinds");
 }
 
 TEST (FileGuards, ReadSmallFileTakesOnlyRegularFilesWithinTheLimit)
@@ -110,7 +110,7 @@ TEST (FileGuards, BytesThatAreNotUtf8ReadAsWindows1252)
 TEST (FileGuards, APresetWithAnInstructionBeforeTextIsRefusedNotParsedForever)
 {
     // The framework's parser loops without end on this; the preset reader must refuse it.
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     tree.parameters.getParameter ("gravity")->setValueNotifyingHost (0.25f);
     const auto file = scratch ("loop.torvikpreset",
                                "<?xml version=\"1.0\"?>\n<SORVANE name=\"x\">\n <PARAM id=\"gravity\" value=\"1.0\"/>\n"
@@ -121,7 +121,7 @@ TEST (FileGuards, APresetWithAnInstructionBeforeTextIsRefusedNotParsedForever)
 
 TEST (FileGuards, APatchFileInWindows1252StillImports)
 {
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     const auto file = scratch ("latin.json",
                                "{\"format\":\"sorvane-patch\",\"version\":1,\"name\":\"Caf\xe9\",\"parameters\":{\"gravity\":0.5}}");
     int count = -1;

@@ -52,7 +52,7 @@ struct GatedJob
 
 TEST (FileWorker, ItsProgressCountsAndItsHandBackRunsOnTheMessageThreadOnce)
 {
-    FileWorker worker;
+    FileWorker worker { "TORVIK" };
     GatedJob job;
     EXPECT_FALSE (worker.status().running);
     ASSERT_EQ (worker.start (job.make (1000, 412, true)), "");
@@ -78,7 +78,7 @@ TEST (FileWorker, ItsProgressCountsAndItsHandBackRunsOnTheMessageThreadOnce)
 
 TEST (FileWorker, ASecondJobIsRefusedInASentenceAndNeverRuns)
 {
-    FileWorker worker;
+    FileWorker worker { "TORVIK" };
     GatedJob first;
     ASSERT_EQ (worker.start (first.make (10, 1, true)), "");
 
@@ -107,7 +107,7 @@ TEST (FileWorker, OnlyAJobThatMayBeStoppedIsStoppedByACancel)
     for (const bool cancellable : {false, true})
     {
         SCOPED_TRACE (cancellable ? "may be stopped" : "may not be stopped");
-        FileWorker worker;
+        FileWorker worker { "TORVIK" };
         GatedJob job;
         EXPECT_FALSE (worker.cancel()) << "nothing runs";
         ASSERT_EQ (worker.start (job.make (10, 3, cancellable)), "");
@@ -124,7 +124,7 @@ TEST (FileWorker, OnlyAJobThatMayBeStoppedIsStoppedByACancel)
 
 TEST (FileWorker, StoppingAndWaitingEndsTheJobAndDropsItsHandBack)
 {
-    FileWorker worker;
+    FileWorker worker { "TORVIK" };
     GatedJob job;
     // Not one the musician may stop: only its owner going away ends it.
     ASSERT_EQ (worker.start (job.make (10, 2, false)), "");
@@ -148,7 +148,7 @@ TEST (FileWorker, AWorkerDestroyedMidJobWaitsForIt)
 {
     GatedJob job;
     {
-        FileWorker worker;
+        FileWorker worker { "TORVIK" };
         ASSERT_EQ (worker.start (job.make (10, 2, true)), "");
         ASSERT_TRUE (job.reached.wait (workerReaches));
     }

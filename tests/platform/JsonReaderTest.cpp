@@ -34,7 +34,7 @@ TEST (JsonReader, BuildsTheValueTheFrameworksParserBuilds)
         ASSERT_TRUE (read.error.isEmpty()) << read.error;
         juce::var framework;
         ASSERT_TRUE (juce::JSON::parse (text, framework).wasOk());
-        EXPECT_EQ (test::firstDifference (read.value, framework), juce::String());
+        EXPECT_EQ (torvik::testing::firstDifference (read.value, framework), juce::String());
     }
 }
 
@@ -59,7 +59,7 @@ TEST (JsonReader, WholeNumbersPastInt64BecomeDoublesAndNeverWrap)
         SCOPED_TRACE (c.text);
         const auto read = readJson ("[" + juce::String (c.text) + "]", 8);
         ASSERT_TRUE (read.error.isEmpty()) << read.error;
-        EXPECT_EQ (test::firstDifference (read.value[0], c.expected), juce::String());
+        EXPECT_EQ (torvik::testing::firstDifference (read.value[0], c.expected), juce::String());
         // Never a wrapped number: the sign is the text's.
         EXPECT_EQ ((double) read.value[0] < 0.0, c.text[0] == '-');
     }
@@ -121,11 +121,11 @@ TEST (JsonReader, RefusesWhatIsNotWellFormedShallowJsonWithASentence)
 
 TEST (JsonReader, CraftedDeepTextsEndInASentenceOnASmallStack)
 {
-    for (const auto& crafted : test::craftedJson())
+    for (const auto& crafted : torvik::testing::craftedJson())
     {
         SCOPED_TRACE (crafted.name);
         JsonRead read;
-        test::runOnSmallStack ([&] { read = readJson (crafted.text, 64); });
+        torvik::testing::runOnSmallStack ([&] { read = readJson (crafted.text, 64); });
         EXPECT_TRUE (read.value.isVoid());
         EXPECT_TRUE (read.error.startsWith ("It ") && read.error.endsWithChar ('.')) << read.error;
     }

@@ -13,7 +13,7 @@
 namespace
 {
 using sorvane::platform::makeFolder;
-using sorvane::test::freshScratchFolder;
+using torvik::testing::freshScratchFolder;
 } // namespace
 
 TEST (MakeFolder, MakesEveryMissingLevelAndSaysWhyWhenALevelIsAFile)

@@ -22,7 +22,7 @@ class SafeWrite : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = test::freshScratchFolder ("safe-write-test");
+        folder = torvik::testing::freshScratchFolder ("safe-write-test");
         ASSERT_TRUE (folder.isDirectory());
         // A child that gives up root must still reach the folder.
         ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
@@ -50,7 +50,7 @@ TEST_F (SafeWrite, ReplacesAFileWithExactlyTheBytesAndLeavesNothingBeside)
     const auto file = existing ("a.bin", oldBytes);
     const std::string fresh ("new\0bytes", 9);
     EXPECT_EQ (writeFileSafely (file, fresh.data(), fresh.size()), "");
-    EXPECT_EQ (test::fileBytes (file), fresh);
+    EXPECT_EQ (torvik::testing::fileBytes (file), fresh);
     EXPECT_EQ (filesInFolder(), 1);
 }
 
@@ -58,7 +58,7 @@ TEST_F (SafeWrite, MakesMissingFoldersAndKeepsAReplacedFilesPermissions)
 {
     const auto deep = folder.getChildFile ("one/two/new.txt");
     EXPECT_EQ (writeTextSafely (deep, "x"), "");
-    EXPECT_EQ (test::fileBytes (deep), "x");
+    EXPECT_EQ (torvik::testing::fileBytes (deep), "x");
 
     const auto file = existing ("private.txt", oldBytes);
     ::chmod (file.getFullPathName().toRawUTF8(), 0600);
@@ -72,7 +72,7 @@ TEST_F (SafeWrite, TextIsUtf8WithCrLfLineEnds)
 {
     const auto file = folder.getChildFile ("t.txt");
     EXPECT_EQ (writeTextSafely (file, juce::String::fromUTF8 ("a\nb\r\nc \xc3\xb8")), "");
-    EXPECT_EQ (test::fileBytes (file), "a\r\nb\r\nc \xc3\xb8");
+    EXPECT_EQ (torvik::testing::fileBytes (file), "a\r\nb\r\nc \xc3\xb8");
 }
 
 TEST_F (SafeWrite, AMultiMegabyteTextKeepsEveryLineEnd)
@@ -94,7 +94,7 @@ TEST_F (SafeWrite, AMultiMegabyteTextKeepsEveryLineEnd)
 
     const auto file = folder.getChildFile ("long.txt");
     EXPECT_EQ (writeTextSafely (file, juce::String::fromUTF8 (text.data(), (int) text.size())), "");
-    const auto written = test::fileBytes (file);
+    const auto written = torvik::testing::fileBytes (file);
     const auto differ = std::mismatch (written.begin(), written.end(), expected.begin(), expected.end());
     EXPECT_TRUE (written == expected) << "they differ at byte " << (differ.first - written.begin()) << " of "
                                       << expected.size();
@@ -108,7 +108,7 @@ TEST_F (SafeWrite, ALinkIsWrittenThroughAndStaysALink)
 
     EXPECT_EQ (writeTextSafely (link, "through"), "");
     EXPECT_TRUE (link.isSymbolicLink());
-    EXPECT_EQ (test::fileBytes (real), "through");
+    EXPECT_EQ (torvik::testing::fileBytes (real), "through");
 }
 
 TEST_F (SafeWrite, AFolderInTheWayIsRefusedInASentence)
@@ -125,7 +125,7 @@ TEST_F (SafeWrite, FailedWritesLeaveTheOldFileByteForByteAndSayWhy)
     struct Case
     {
         const char* name;
-        test::ChildLimits limits;
+        torvik::testing::ChildLimits limits;
         bool readOnlyFolder;
         const char* expected;
     };
@@ -147,16 +147,16 @@ TEST_F (SafeWrite, FailedWritesLeaveTheOldFileByteForByteAndSayWhy)
     {
         SCOPED_TRACE (c.name);
         const auto file = existing ("kept.bin", oldBytes);
-        std::optional<test::ScopedMode> readOnly;
+        std::optional<torvik::testing::ScopedMode> readOnly;
         if (c.readOnlyFolder)
             readOnly.emplace (folder, 0555);
 
-        const auto outcome = test::runInChild (c.limits, [&] { return writeFileSafely (file, big.data(), big.size()); });
+        const auto outcome = torvik::testing::runInChild (c.limits, [&] { return writeFileSafely (file, big.data(), big.size()); });
         readOnly.reset();
 
         ASSERT_TRUE (outcome.finished) << outcome.failure;
         EXPECT_EQ (outcome.text, c.expected);
-        EXPECT_EQ (test::fileBytes (file), oldBytes);
+        EXPECT_EQ (torvik::testing::fileBytes (file), oldBytes);
         EXPECT_EQ (filesInFolder(), 1);
     }
 }
@@ -165,11 +165,11 @@ TEST_F (SafeWrite, AFileAsLargeAsTheSizeLimitIsWritten)
 {
     const auto file = existing ("full.bin", oldBytes);
     const std::string fresh (1000, 'f');
-    const auto outcome = test::runInChild ({ 1000, false, false },
+    const auto outcome = torvik::testing::runInChild ({ 1000, false, false },
                                            [&] { return writeFileSafely (file, fresh.data(), fresh.size()); });
     ASSERT_TRUE (outcome.finished) << outcome.failure;
     EXPECT_EQ (outcome.text, "");
-    EXPECT_EQ (test::fileBytes (file), fresh);
+    EXPECT_EQ (torvik::testing::fileBytes (file), fresh);
     EXPECT_EQ (filesInFolder(), 1);
 }
 
@@ -217,7 +217,7 @@ TEST_F (SafeWrite, ALinkToAFileNotYetMadeIsWrittenThroughOrRefusedButNeverReplac
         ASSERT_GT (length, 0) << "the link was replaced";
         EXPECT_EQ (juce::String (named, (size_t) length), c.named);
         if (c.reached != juce::File())
-            EXPECT_EQ (test::fileBytes (c.reached), "through");
+            EXPECT_EQ (torvik::testing::fileBytes (c.reached), "through");
         else
             EXPECT_FALSE (folder.getChildFile ("gone").exists());
         // Nothing but the links, the folder and what the write reached.
@@ -240,7 +240,7 @@ TEST_F (SafeWrite, TheLongestNameTheSystemTakesIsWrittenAndALongerOneRefused)
 
     const auto longest = folder.getChildFile (juce::String::repeatedString ("a", nameLimit - 4) + ".txt");
     EXPECT_EQ (writeTextSafely (longest, "long"), "");
-    EXPECT_EQ (test::fileBytes (longest), "long");
+    EXPECT_EQ (torvik::testing::fileBytes (longest), "long");
     EXPECT_EQ (filesInFolder(), 1);
 
     const auto tooLong = folder.getChildFile (juce::String::repeatedString ("b", nameLimit - 3) + ".txt");

@@ -30,7 +30,7 @@ struct HintsCase
 
 TEST (Settings, HintsAreOnUnlessTheFileSaysExactlyOff)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
 
     const HintsCase cases[] = {
         { "no file", nullptr, true },
@@ -46,16 +46,16 @@ TEST (Settings, HintsAreOnUnlessTheFileSaysExactlyOff)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        test::clearSettingFiles();
+        torvik::testing::clearSettingFiles();
         if (c.text != nullptr)
-            test::writeSettingFile ("hints.txt", c.text);
+            torvik::testing::writeSettingFile ("hints.txt", c.text);
         EXPECT_EQ (hintsOn(), c.on);
     }
 }
 
 TEST (Settings, AFolderInPlaceOfAFileCountsAsNoFile)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
 
     ASSERT_TRUE (controllerFile().createDirectory());
     ASSERT_TRUE (hintsFile().createDirectory());
@@ -70,7 +70,7 @@ TEST (Settings, AFolderInPlaceOfAFileCountsAsNoFile)
 
 TEST (Settings, WritingCreatesTheProductFolderAndWritesExactBytes)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     platform::productFolder().deleteRecursively();
     ASSERT_FALSE (platform::productFolder().exists());
 
@@ -86,14 +86,14 @@ TEST (Settings, WritingCreatesTheProductFolderAndWritesExactBytes)
 
 TEST (Settings, ControllerProfileNameRoundTrips)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     EXPECT_TRUE (defaultControllerProfile().isEmpty());
 
     setDefaultControllerProfile ("DeepMind 6 / 12");
     EXPECT_EQ (rawText (controllerFile()), "DeepMind 6 / 12");
     EXPECT_EQ (defaultControllerProfile(), "DeepMind 6 / 12");
 
-    test::writeSettingFile ("controller.txt", "  Hydrasynth \r\n");
+    torvik::testing::writeSettingFile ("controller.txt", "  Hydrasynth \r\n");
     EXPECT_EQ (defaultControllerProfile(), "Hydrasynth");
 
     setDefaultControllerProfile ({});
@@ -104,7 +104,7 @@ TEST (Settings, ControllerProfileNameRoundTrips)
 
 TEST (Settings, SkinNameRoundTrips)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     EXPECT_TRUE (savedSkinName().isEmpty());
 
     saveSkinName ("BONE");
@@ -116,7 +116,7 @@ TEST (Settings, SkinNameRoundTrips)
 
 TEST (Settings, TextIsWrittenWholeWithCrLfAndNoLeftovers)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     const auto folder = platform::productFolder().getChildFile ("nested/deeper");
     folder.getParentDirectory().deleteRecursively();
     const auto file = folder.getChildFile ("lines.txt");

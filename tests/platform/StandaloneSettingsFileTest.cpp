@@ -25,7 +25,7 @@ class StandaloneSettingsFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = test::freshScratchFolder ("standalone-settings-file");
+        folder = torvik::testing::freshScratchFolder ("standalone-settings-file");
         ASSERT_TRUE (folder.isDirectory());
         // A child that gives up root must still reach the folder.
         ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
@@ -145,7 +145,7 @@ TEST_F (StandaloneSettingsFile, FilesTheFrameworkCouldNotReadAreRefusedOrReadAsT
         decodeAsTheFrameworkDoes (settings);
 
         // Reading never changes the file.
-        EXPECT_EQ (test::fileBytes (file), c.bytes);
+        EXPECT_EQ (torvik::testing::fileBytes (file), c.bytes);
         EXPECT_FALSE (settings.needsToBeSaved());
     }
 }
@@ -171,7 +171,7 @@ TEST_F (StandaloneSettingsFile, WritesTheFrameworksFormatByteForByteAndReadsBack
         ASSERT_TRUE (framework.save());
     }
     // The framework's own file, so an earlier build reads what this one writes, and this one what it wrote.
-    EXPECT_EQ (test::fileBytes (ours), test::fileBytes (theirs));
+    EXPECT_EQ (torvik::testing::fileBytes (ours), torvik::testing::fileBytes (theirs));
 
     for (const auto& file : { ours, theirs })
     {
@@ -179,7 +179,7 @@ TEST_F (StandaloneSettingsFile, WritesTheFrameworksFormatByteForByteAndReadsBack
         SettingsFile read (file, testLimit);
         EXPECT_EQ (read.load(), "");
         juce::PropertiesFile framework (file, {});
-        EXPECT_TRUE (test::sameSettings (read.getAllProperties(), framework.getAllProperties()));
+        EXPECT_TRUE (torvik::testing::sameSettings (read.getAllProperties(), framework.getAllProperties()));
 
         juce::MemoryBlock readSound;
         EXPECT_TRUE (readSound.fromBase64Encoding (read.getValue ("filterState")));
@@ -209,7 +209,7 @@ TEST_F (StandaloneSettingsFile, ValuesReadAreWrittenBackAsTheyWereRead)
 
     SettingsFile again (file, testLimit);
     ASSERT_EQ (again.load(), "");
-    EXPECT_TRUE (test::sameSettings (again.getAllProperties(), read));
+    EXPECT_TRUE (torvik::testing::sameSettings (again.getAllProperties(), read));
     EXPECT_EQ (again.getValue ("audioSetup"), "<DEVICESETUP  deviceType='ALSA'/>");
     EXPECT_EQ (again.getValue ("other"), "<A x=\"1\"/>");
 }
@@ -239,7 +239,7 @@ TEST_F (StandaloneSettingsFile, AFailedSaveLeavesTheOldFileByteForByteAndSaysWhy
     const struct
     {
         const char* what;
-        test::ChildLimits limits;
+        torvik::testing::ChildLimits limits;
         bool readOnlyFolder;
         juce::int64 limit;
         const char* why;
@@ -255,11 +255,11 @@ TEST_F (StandaloneSettingsFile, AFailedSaveLeavesTheOldFileByteForByteAndSaysWhy
     {
         SCOPED_TRACE (c.what);
         const auto file = withBytes ("TORVIK.settings", oldBytes);
-        std::optional<test::ScopedMode> readOnly;
+        std::optional<torvik::testing::ScopedMode> readOnly;
         if (c.readOnlyFolder)
             readOnly.emplace (folder, 0555);
 
-        const auto outcome = test::runInChild (c.limits,
+        const auto outcome = torvik::testing::runInChild (c.limits,
                                                [&]
                                                {
                                                    SettingsFile settings (file, c.limit);
@@ -278,7 +278,7 @@ TEST_F (StandaloneSettingsFile, AFailedSaveLeavesTheOldFileByteForByteAndSaysWhy
         EXPECT_TRUE (failure.startsWith ("TORVIK could not save its settings to " + file.getFullPathName())) << failure;
         EXPECT_TRUE (failure.contains (c.why)) << failure;
         EXPECT_TRUE (failure.endsWithChar ('.')) << failure;
-        EXPECT_EQ (test::fileBytes (file), oldBytes);
+        EXPECT_EQ (torvik::testing::fileBytes (file), oldBytes);
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     }
 }
@@ -306,7 +306,7 @@ TEST_F (StandaloneSettingsFile, NothingIsWrittenThatWouldNotReadBack)
         settings.setValue (c.name, c.value);
         const auto failure = settings.save();
         EXPECT_TRUE (failure.contains ("would not read back")) << failure;
-        EXPECT_EQ (test::fileBytes (file), oldBytes);
+        EXPECT_EQ (torvik::testing::fileBytes (file), oldBytes);
     }
 }
 
@@ -362,8 +362,8 @@ TEST_F (StandaloneSettingsFile, TheFuzzSeedsAreReadOrRefusedAndWhatIsReadWritesB
         const auto written = settingsText (read.values);
         const auto again = readSettingsText (written);
         EXPECT_EQ (again.problem, "");
-        EXPECT_TRUE (test::sameSettings (again.values, read.values));
-        EXPECT_TRUE (test::sameSettings (test::readByTheFramework (written), read.values));
+        EXPECT_TRUE (torvik::testing::sameSettings (again.values, read.values));
+        EXPECT_TRUE (torvik::testing::sameSettings (torvik::testing::readByTheFramework (written), read.values));
     }
 }
 } // namespace sorvane::standalone

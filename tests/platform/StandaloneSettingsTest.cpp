@@ -109,7 +109,7 @@ juce::String escapedXml (const juce::String& xml)
 /** A fresh, empty folder for the file cases. */
 juce::File standaloneScratch()
 {
-    return test::freshScratchFolder ("torvik-standalone-settings");
+    return torvik::testing::freshScratchFolder ("torvik-standalone-settings");
 }
 
 /** settingsFileProblem, which fails the test when it does not finish (a named pipe opened and waited on). */

@@ -15,14 +15,14 @@ namespace
 using sorvane::platform::readPrivateBypassFlag;
 using sorvane::platform::splitStateTrailer;
 
-using sorvane::test::privateSectionMagic;
-using sorvane::test::privateTree;
+using torvik::testing::privateSectionMagic;
+using torvik::testing::privateTree;
 
 /** A block as the wrapper frames one around a text state. */
 juce::MemoryBlock trailerBlock (const juce::String& state, const juce::MemoryBlock& tree,
                                 std::optional<juce::uint64> declared = {})
 {
-    return sorvane::test::withPrivateSection (state.toRawUTF8(), state.getNumBytesAsUTF8(), tree, declared);
+    return torvik::testing::withPrivateSection (state.toRawUTF8(), state.getNumBytesAsUTF8(), tree, declared);
 }
 
 const std::uint8_t* trailerBytes (const juce::MemoryBlock& block)

@@ -53,7 +53,7 @@ TEST (ValueTreeFromXml, DepthCostsNoStack)
     deepest->setAttribute ("at", "bottom");
 
     juce::ValueTree tree;
-    test::runOnSmallStack ([&] { tree = valueTreeFromXml (*root); });
+    torvik::testing::runOnSmallStack ([&] { tree = valueTreeFromXml (*root); });
     auto node = tree;
     for (int i = 0; i < levels; ++i)
         node = node.getChild (0);

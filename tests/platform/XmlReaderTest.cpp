@@ -48,7 +48,7 @@ TEST (XmlReader, BuildsTheTreeTheFrameworksParserBuilds)
         ASSERT_TRUE (read.error.isEmpty()) << read.error;
         const auto framework = juce::parseXML (text);
         ASSERT_NE (framework, nullptr);
-        EXPECT_TRUE (test::sameXml (read.root.get(), framework.get()))
+        EXPECT_TRUE (torvik::testing::sameXml (read.root.get(), framework.get()))
             << read.root->toString().toStdString() << "\n" << framework->toString().toStdString();
     }
 }
@@ -173,7 +173,7 @@ TEST (XmlReader, ControlReferencesReadAsControlsOutsideMarkupAndAsWrittenInside)
         ASSERT_TRUE (read.error.isEmpty()) << read.error;
         const auto framework = juce::parseXML (text);
         ASSERT_NE (framework, nullptr);
-        EXPECT_TRUE (test::sameXml (read.root.get(), framework.get()))
+        EXPECT_TRUE (torvik::testing::sameXml (read.root.get(), framework.get()))
             << read.root->toString().toStdString() << "\n" << framework->toString().toStdString();
     }
 
@@ -235,11 +235,11 @@ TEST (XmlReader, ValuesOfManyControlReferencesReadWhole)
 
 TEST (XmlReader, CraftedDeepTextsEndInASentenceOnASmallStack)
 {
-    for (const auto& crafted : test::craftedXml())
+    for (const auto& crafted : torvik::testing::craftedXml())
     {
         SCOPED_TRACE (crafted.name);
         XmlRead read;
-        test::runOnSmallStack ([&] { read = readXml (crafted.text, 8); });
+        torvik::testing::runOnSmallStack ([&] { read = readXml (crafted.text, 8); });
         EXPECT_EQ (read.root, nullptr);
         EXPECT_TRUE (read.error.startsWith ("It ") && read.error.endsWithChar ('.')) << read.error;
     }

@@ -18,7 +18,7 @@ namespace
     after its data when `after` is set. */
 juce::MemoryBlock wavWith (const juce::MemoryBlock& metadata, bool after = false)
 {
-    const auto sine = torvik::test::makeSine (330.0, 0.5, 48000.0);
+    const auto sine = torvik::testing::makeSine (330.0, 0.5, 48000.0);
     juce::MemoryOutputStream data;
     for (int i = 0; i < sine.getNumSamples(); ++i)
         data.writeShort ((short) juce::roundToInt (sine.getSample (0, i) * 32767.0f));
@@ -82,7 +82,7 @@ std::vector<HostileWav> hostileWavs()
 // Run only as the child of the test below, under its limits.
 TEST (AudioOnlyViewChild, DISABLED_HostileMetadataIsNeverRead)
 {
-    const auto folder = torvik::test::makeScratchFolder ("audio-only-view");
+    const auto folder = torvik::testing::makeScratchFolder ("audio-only-view");
     for (const auto& wav : hostileWavs())
     {
         SCOPED_TRACE (wav.name);
@@ -105,11 +105,11 @@ TEST (AudioOnlyViewChild, DISABLED_HostileMetadataIsNeverRead)
 
 TEST (AudioOnlyView, HostileMetadataChunksAreNeverReadByTheFrameworksReaders)
 {
-    test::TestChild child { "AudioOnlyViewChild.DISABLED_HostileMetadataIsNeverRead" };
-    if (test::addressSpaceCanBeLimited())
+    torvik::testing::TestChild child { "AudioOnlyViewChild.DISABLED_HostileMetadataIsNeverRead" };
+    if (torvik::testing::addressSpaceCanBeLimited())
         child.limits.addressSpaceLimit = (rlim_t) 1 << 30;
     child.timeoutSeconds = 120;
-    const auto outcome = test::runTestInChild (child);
+    const auto outcome = torvik::testing::runTestInChild (child);
     EXPECT_TRUE (outcome.passed) << outcome.failure;
 }
 
@@ -117,7 +117,7 @@ TEST (AudioOnlyView, AReaderOfTheViewReadsTheSameSamplesAsOneOfTheFile)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const auto stereo = torvik::test::makeSaw (110.0, 0.2, 44100.0);
+    const auto stereo = torvik::testing::makeSaw (110.0, 0.2, 44100.0);
     for (const auto* extension : { ".wav", ".aiff" })
         for (int bits : { 8, 16, 24, 32 })
         {
@@ -217,7 +217,7 @@ juce::MemoryBlock aiffWith (const juce::MemoryBlock& written, juce::uint32 offse
 // byte of a chunk after it reaches the framework's reader, which would parse it as a chunk of its own.
 TEST (AudioOnlyView, AnAiffFilesAudioEndsWithItsSoundChunk)
 {
-    const auto sine = torvik::test::makeSine (330.0, 0.05, 44100.0);
+    const auto sine = torvik::testing::makeSine (330.0, 0.05, 44100.0);
     const auto written = writtenBy (".aiff", sine);
     const int frames = sine.getNumSamples();
     juce::int64 held = -1;
@@ -359,7 +359,7 @@ private:
 // does, ends instead of reading nothing for ever.
 TEST (AudioOnlyView, AViewEndsWhereItsSourceComesUpShort)
 {
-    const auto written = writtenBy (".wav", torvik::test::makeSine (330.0, 0.05, 44100.0));
+    const auto written = writtenBy (".wav", torvik::testing::makeSine (330.0, 0.05, 44100.0));
     for (const size_t yielded : { written.getSize() / 2, written.getSize() - 1, (size_t) 300 })
     {
         SCOPED_TRACE ((int) yielded);

@@ -34,7 +34,7 @@ Slots freshSlots (const SorvaneProcessor& processor)
 class CcMapTest : public ::testing::Test
 {
 protected:
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     SorvaneProcessor processor;
 };
 
@@ -84,7 +84,7 @@ TEST_F (CcMapTest, OutOfRangeBindsChangeNothing)
 class ProfileRows : public ::testing::TestWithParam<int>
 {
 protected:
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
 };
 
 TEST_P (ProfileRows, MakesItsBindsOverTheFreshMapAndNoneGivesItBack)
@@ -186,7 +186,7 @@ TEST_F (CcMapTest, RowsAreClamped)
 
 TEST_F (CcMapTest, TheDefaultProfileIsAppliedOnlyWithNoneActive)
 {
-    test::writeSettingFile ("controller.txt", "Akai MPK mini");
+    torvik::testing::writeSettingFile ("controller.txt", "Akai MPK mini");
     processor.selectControllerProfile (10);
     processor.applyDefaultControllerProfile();
     EXPECT_EQ (processor.getControllerProfile(), 10);
@@ -205,7 +205,7 @@ struct ConstructionCase
 
 TEST (ProcessorConstruction, ChoosesTheProfileRememberedInControllerTxt)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
 
     const ConstructionCase cases[] = {
         { "no file", nullptr, 0 },
@@ -221,9 +221,9 @@ TEST (ProcessorConstruction, ChoosesTheProfileRememberedInControllerTxt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        test::clearSettingFiles();
+        torvik::testing::clearSettingFiles();
         if (c.controllerText != nullptr)
-            test::writeSettingFile ("controller.txt", c.controllerText);
+            torvik::testing::writeSettingFile ("controller.txt", c.controllerText);
 
         SorvaneProcessor processor;
         EXPECT_EQ (processor.getControllerProfile(), c.profile);
@@ -241,13 +241,13 @@ TEST (ProcessorConstruction, ChoosesTheProfileRememberedInControllerTxt)
 
 TEST (ProcessorConstruction, ReadsTheHintsSetting)
 {
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     {
         SorvaneProcessor processor;
         EXPECT_TRUE (processor.hintsOn);
     }
 
-    test::writeSettingFile ("hints.txt", "off\n");
+    torvik::testing::writeSettingFile ("hints.txt", "off\n");
     SorvaneProcessor processor;
     EXPECT_FALSE (processor.hintsOn);
 }

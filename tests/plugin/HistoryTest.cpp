@@ -36,7 +36,7 @@ protected:
         parameter->endChangeGesture();
     }
 
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     History history;
     juce::String userName { "first" };
 };

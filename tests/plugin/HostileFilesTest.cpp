@@ -64,10 +64,10 @@ juce::String weekRefusal (const juce::File& file, Hostile kind)
 
 struct HostileFiles : ::testing::Test
 {
-    sorvane::test::ScopedCleanPresets presets;
-    sorvane::test::ScopedCleanSettings settings;
-    sorvane::testing::PatchTree tree;
-    juce::File scratch = sorvane::test::ScopedCleanPresets::scratch();
+    torvik::testing::ScopedCleanPresets presets;
+    torvik::testing::ScopedCleanSettings settings;
+    torvik::testing::PatchTree tree;
+    juce::File scratch = torvik::testing::ScopedCleanPresets::scratch();
 
     struct Reader
     {
@@ -322,7 +322,7 @@ TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndThePro
         { "state", true,
           [&] (const juce::String& text)
           {
-              const auto block = sorvane::testing::makeStateBlock (text);
+              const auto block = torvik::testing::makeStateBlock (text);
               processor->setStateInformation (block.getData(), (int) block.getSize());
               return processor->weekStatus();
           } },
@@ -336,7 +336,7 @@ TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndThePro
               xml->setAttribute ("live", 1);
               xml->setAttribute ("liveTitle", "Crafted");
               xml->setAttribute ("liveJson", text);
-              const auto block = sorvane::testing::makeStateBlock (xml->toString());
+              const auto block = torvik::testing::makeStateBlock (xml->toString());
               processor->setStateInformation (block.getData(), (int) block.getSize());
               return processor->weekStatus();
           } },
@@ -373,7 +373,7 @@ TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndThePro
               if (sorvane::UserPatches::importFile (file, tree.parameters, count) != 0)
                   return juce::String ("imported");
               return sorvane::readJsonFile (file, sorvane::UserPatches::maxImportBytes,
-                                            sorvane::UserPatches::maxPatchJsonDepth)
+                                            sorvane::UserPatches::maxPatchJsonDepth, "a patch file")
                   .error;
           } },
         { "pack folder's manifest", false,
@@ -390,7 +390,7 @@ TEST_F (HostileFiles, CraftedDeepTextsAreRefusedBySentenceByEveryReaderAndThePro
 
     for (const auto& reader : readers)
     {
-        for (const auto& crafted : reader.xml ? sorvane::test::craftedXml() : sorvane::test::craftedJson())
+        for (const auto& crafted : reader.xml ? torvik::testing::craftedXml() : torvik::testing::craftedJson())
         {
             SCOPED_TRACE (juce::String (reader.name) + ", " + crafted.name);
             const auto outcome = reader.read (crafted.text);

@@ -144,7 +144,7 @@ TEST (KillFade, ClearsTheSpaceAndTheMoonbounce)
             renderNote (p, 60, 0, 4800, 9600);
             p.killRequest.store (kill);
             const auto out = leftOf (render (p, {}, 48000));
-            return torvik::test::rms (out, 4800, 43200); // after the fade
+            return torvik::testing::rms (out, 4800, 43200); // after the fade
         };
         EXPECT_GT (tail (false), 1.0e-3);
         EXPECT_LT (tail (true), 1.0e-6);

@@ -37,7 +37,7 @@ TEST (LargestState, ASettingsFileHoldingTheLongestTakeIsWrittenAndReadBack)
     source.getStateInformation (state);
     EXPECT_LE ((juce::int64) state.getSize(), largestStateBytes);
 
-    const auto folder = torvik::test::makeScratchFolder ("largest-state");
+    const auto folder = torvik::testing::makeScratchFolder ("largest-state");
     const auto file = folder.getChildFile ("TORVIK.settings");
     {
         // As the framework's player and window store them when the Standalone closes.

@@ -24,12 +24,12 @@ TEST (OutputChain, TheSpaceLeavesATailAfterTheNote)
         setParameter (p, "space", c.space);
         const auto out = renderNote (p, 60, 0, 9600, 48000 * 3);
         std::vector<float> left (out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples());
-        const auto late = torvik::test::rms (left, 48000 * 2, 24000);
+        const auto late = torvik::testing::rms (left, 48000 * 2, 24000);
         if (c.tail)
             EXPECT_GT (late, 1.0e-4);
         else
             EXPECT_LT (late, 1.0e-6);
-        EXPECT_TRUE (torvik::test::allFinite (left.data(), (int) left.size()));
+        EXPECT_TRUE (torvik::testing::allFinite (left.data(), (int) left.size()));
     }
 }
 
@@ -47,9 +47,9 @@ TEST (OutputChain, FreezeCapturesTheLastBlocksOfOutput)
     // The capture taps the chain after the low cut, before the temperature filters: close to the output.
     std::vector<float> captured (snapshot.getReadPointer (0), snapshot.getReadPointer (0) + 48000);
     std::vector<float> heard (out.getReadPointer (0), out.getReadPointer (0) + 48000);
-    const auto level = torvik::test::rms (heard, 0, 48000);
+    const auto level = torvik::testing::rms (heard, 0, 48000);
     ASSERT_GT (level, 0.01);
-    EXPECT_NEAR (torvik::test::rms (captured, 0, 48000), level, 0.01 * level);
+    EXPECT_NEAR (torvik::testing::rms (captured, 0, 48000), level, 0.01 * level);
 }
 
 TEST (OutputChain, FreezeOfAPhraseBecomesATakeOfItsLength)
@@ -106,10 +106,10 @@ TEST (OutputChain, MoonbounceEchoesTheNote)
     const auto dry = renderWith (false);
     const auto echoed = renderWith (true);
     // The note peaks around 0.1 s; its echo half a second later, where the dry note has nearly faded.
-    const auto peak = torvik::test::rms (dry, 4800, 2400);
-    EXPECT_LT (torvik::test::rms (dry, 28800, 2400), 0.2 * peak);
-    EXPECT_NEAR (torvik::test::rms (echoed, 28800, 2400), peak, 0.25 * peak);
-    EXPECT_EQ (torvik::test::rms (echoed, 4800, 2400), peak); // the first half second is the dry note alone
+    const auto peak = torvik::testing::rms (dry, 4800, 2400);
+    EXPECT_LT (torvik::testing::rms (dry, 28800, 2400), 0.2 * peak);
+    EXPECT_NEAR (torvik::testing::rms (echoed, 28800, 2400), peak, 0.25 * peak);
+    EXPECT_EQ (torvik::testing::rms (echoed, 4800, 2400), peak); // the first half second is the dry note alone
 }
 
 } // namespace

@@ -136,11 +136,11 @@ TEST (OutputLevel, ANoteStruckDuringAGlideSoundsAtTheNewLevel)
             setParameter (q, "level", -6.0f);
             render (q, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 127) } }, 24000);
             const auto out = leftOf (render (q, { { 0, MidiMessage::noteOn (1, 76, (juce::uint8) 127) } }, 9600));
-            return torvik::test::toneAmplitude (out, noteHz (76), 48000.0, 4800, 4800);
+            return torvik::testing::toneAmplitude (out, noteHz (76), 48000.0, 4800, 4800);
         }
         const auto out = leftOf (render (p, { { 0, MidiMessage::noteOn (1, 76, (juce::uint8) 127) } }, 9600));
         EXPECT_TRUE (p.levelGlide.load()); // the older note is still gliding
-        return torvik::test::toneAmplitude (out, noteHz (76), 48000.0, 4800, 4800);
+        return torvik::testing::toneAmplitude (out, noteHz (76), 48000.0, 4800, 4800);
     };
 
     const auto during = newNoteLevel (true);
@@ -295,7 +295,7 @@ TEST (OutputLevel, ExtremesStayFinite)
         out = render (p, { { 50, MidiMessage::controllerEvent (1, 120, 0) } }, 20000, 333);
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_TRUE (torvik::test::allFinite (out.getReadPointer (ch), out.getNumSamples()));
+            EXPECT_TRUE (torvik::testing::allFinite (out.getReadPointer (ch), out.getNumSamples()));
             EXPECT_LT (out.getMagnitude (ch, 0, out.getNumSamples()), 20.0f);
         }
         EXPECT_TRUE (std::isfinite (p.levelNow));

@@ -77,7 +77,7 @@ const StoredFixture storedFixtures[] = {
 };
 
 /** Every patch parameter's value, in the order of the patch list. */
-std::vector<float> patchValuesOf (sorvane::testing::PatchTree& tree)
+std::vector<float> patchValuesOf (torvik::testing::PatchTree& tree)
 {
     std::vector<float> values;
     for (const auto* id : UserPatches::patchParameterIds())
@@ -88,8 +88,8 @@ std::vector<float> patchValuesOf (sorvane::testing::PatchTree& tree)
 
 struct OutsideBytesCorpus : ::testing::Test
 {
-    sorvane::test::ScopedCleanPresets presets;
-    sorvane::test::ScopedCleanSettings settings;
+    torvik::testing::ScopedCleanPresets presets;
+    torvik::testing::ScopedCleanSettings settings;
 };
 
 TEST_F (OutsideBytesCorpus, EveryStoredFileReadsFromItsBytesAsItsUtf8TwinReadsInTheFramework)
@@ -114,7 +114,7 @@ TEST_F (OutsideBytesCorpus, EveryStoredFileReadsFromItsBytesAsItsUtf8TwinReadsIn
             ASSERT_NE (read.root, nullptr) << read.error;
             const auto framework = juce::parseXML (twin);
             ASSERT_NE (framework, nullptr);
-            EXPECT_TRUE (sorvane::test::sameXml (read.root.get(), framework.get()));
+            EXPECT_TRUE (torvik::testing::sameXml (read.root.get(), framework.get()));
             EXPECT_EQ (read.root->getStringAttribute ("name"), expectedName);
         }
         else
@@ -123,11 +123,11 @@ TEST_F (OutsideBytesCorpus, EveryStoredFileReadsFromItsBytesAsItsUtf8TwinReadsIn
             ASSERT_TRUE (read.error.isEmpty()) << read.error;
             juce::var framework;
             ASSERT_TRUE (juce::JSON::parse (twin, framework).wasOk());
-            EXPECT_EQ (sorvane::test::firstDifference (read.value, framework), juce::String());
+            EXPECT_EQ (torvik::testing::firstDifference (read.value, framework), juce::String());
         }
 
         // The file through the reader that meets it in use, against its twin saved as UTF-8 beside it.
-        const auto twinFile = sorvane::test::ScopedCleanPresets::scratch().getChildFile (
+        const auto twinFile = torvik::testing::ScopedCleanPresets::scratch().getChildFile (
             "twin" + file.getFileExtension());
         twinFile.getParentDirectory().createDirectory();
         ASSERT_TRUE (twinFile.replaceWithText (twin, false, false, nullptr));
@@ -138,7 +138,7 @@ TEST_F (OutsideBytesCorpus, EveryStoredFileReadsFromItsBytesAsItsUtf8TwinReadsIn
                 const auto root = UserPatches::readPresetRoot (file);
                 ASSERT_NE (root, nullptr) << UserPatches::presetReadFault (file);
                 EXPECT_EQ (root->getStringAttribute ("name"), expectedName);
-                sorvane::testing::PatchTree fromBytes, fromTwin;
+                torvik::testing::PatchTree fromBytes, fromTwin;
                 ASSERT_TRUE (UserPatches::loadPreset (file, fromBytes.parameters));
                 ASSERT_TRUE (UserPatches::loadPreset (twinFile, fromTwin.parameters));
                 EXPECT_EQ (patchValuesOf (fromBytes), patchValuesOf (fromTwin));
@@ -146,7 +146,7 @@ TEST_F (OutsideBytesCorpus, EveryStoredFileReadsFromItsBytesAsItsUtf8TwinReadsIn
             }
             case FixtureKind::patch:
             {
-                sorvane::testing::PatchTree fromBytes, fromTwin;
+                torvik::testing::PatchTree fromBytes, fromTwin;
                 int count = 0;
                 juce::String error;
                 EXPECT_EQ (UserPatches::importFile (file, fromBytes.parameters, count, &error), 1) << error;
@@ -174,7 +174,7 @@ TEST_F (OutsideBytesCorpus, AnOlderProductsPresetIsCopiedAsWrittenAndReadWithIts
     // The older product's folder holds its preset as it wrote it: Latin-1, plain line ends, no marks of the crackle
     // scale or of the four file-bar choices it had.
     const auto stored = storedFixture ("presets/older-latin1.sorvanepreset");
-    const auto oldFolder = sorvane::test::ScopedCleanPresets::scratch().getChildFile ("SORVANE Presets");
+    const auto oldFolder = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("SORVANE Presets");
     ASSERT_TRUE (oldFolder.createDirectory());
     ASSERT_TRUE (stored.copyFileTo (oldFolder.getChildFile ("Old.sorvanepreset")));
 
@@ -182,7 +182,7 @@ TEST_F (OutsideBytesCorpus, AnOlderProductsPresetIsCopiedAsWrittenAndReadWithIts
     const auto copied = UserPatches::folder().getChildFile ("Old.torvikpreset");
     EXPECT_TRUE (fixtureBytes (copied) == fixtureBytes (stored)) << "the copy is not the file as it was written";
 
-    sorvane::testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     ASSERT_TRUE (UserPatches::loadPreset (copied, tree.parameters));
     EXPECT_NEAR (tree.parameters.getParameter ("gravity")->getValue(), 0.25f, 1.0e-6f);
     // Noise on the old full scale: 0.2 of it is half of today's lower ceiling.

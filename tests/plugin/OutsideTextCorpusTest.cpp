@@ -32,7 +32,7 @@ void expectSameJson (const juce::String& text, int maxDepth, const juce::String&
     ASSERT_TRUE (read.error.isEmpty()) << read.error;
     juce::var framework;
     ASSERT_TRUE (juce::JSON::parse (text, framework).wasOk());
-    EXPECT_EQ (sorvane::test::firstDifference (read.value, framework), juce::String());
+    EXPECT_EQ (torvik::testing::firstDifference (read.value, framework), juce::String());
 }
 
 /** Reads an XML text both ways and expects the same tree. */
@@ -43,7 +43,7 @@ void expectSameXml (const juce::String& text, int maxDepth, const juce::String& 
     ASSERT_NE (read.root, nullptr) << read.error;
     const auto framework = juce::parseXML (text);
     ASSERT_NE (framework, nullptr);
-    EXPECT_TRUE (sorvane::test::sameXml (read.root.get(), framework.get()));
+    EXPECT_TRUE (torvik::testing::sameXml (read.root.get(), framework.get()));
 }
 
 /** The XML text inside a state block, as written. */
@@ -63,8 +63,8 @@ juce::String fileText (const juce::File& file)
 
 struct OutsideTextCorpus : ::testing::Test
 {
-    sorvane::test::ScopedCleanPresets presets;
-    sorvane::test::ScopedCleanSettings settings;
+    torvik::testing::ScopedCleanPresets presets;
+    torvik::testing::ScopedCleanSettings settings;
 };
 
 TEST_F (OutsideTextCorpus, EveryBuiltInWeekAndFactoryBankReadsAsTheFrameworkReadsIt)
@@ -92,7 +92,7 @@ TEST_F (OutsideTextCorpus, EveryBuiltInWeekAndFactoryBankReadsAsTheFrameworkRead
 
 TEST_F (OutsideTextCorpus, EveryFactoryPatchAsAPresetAPatchFileAndInAPackReadsAsBefore)
 {
-    sorvane::testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     const auto count = (unsigned int) UserPatches::factoryPatches().patches.size();
     ASSERT_EQ (count, 187u);
 
@@ -127,7 +127,7 @@ TEST_F (OutsideTextCorpus, EveryFactoryPatchAsAPresetAPatchFileAndInAPackReadsAs
     manifest.author = "Someone \"quoted\" & caf" + juce::String::fromUTF8 ("\xc3\xa9");
     manifest.description = "Line one.\nLine two.";
     int exported = 0;
-    const auto packFile = sorvane::test::ScopedCleanPresets::scratch().getChildFile ("Corpus Pack.json");
+    const auto packFile = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("Corpus Pack.json");
     const auto pack = UserPatches::exportPack (packFile, manifest, tree.parameters, exported);
     ASSERT_TRUE ((bool) pack) << pack.error;
     EXPECT_EQ (exported, 24);
@@ -169,12 +169,12 @@ TEST_F (OutsideTextCorpus, SavedProjectStatesAndTheWeeksInsideThemReadAsBefore)
     ASSERT_TRUE (processor.loadScale ("! corpus.scl\r\nCorpus & <scale>\r\n 3\r\n!\r\n 100.0\r\n 3/2\r\n 2/1\r\n\x1a",
                                       "corpus", error))
         << error;
-    const auto weekFile = sorvane::test::ScopedCleanPresets::scratch().getChildFile ("Corpus week.json");
+    const auto weekFile = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("Corpus week.json");
     weekFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (weekFile.replaceWithText (sorvane::builtInWeekJson (7)));
     ASSERT_TRUE (processor.playWeekFile (weekFile)) << processor.weekStatus();
     const auto takeFile = weekFile.getSiblingFile ("Corpus \x1b take.wav");
-    ASSERT_TRUE (torvik::test::writeAudioFile (takeFile, torvik::test::makeSine (220.0, 0.5, 44100.0), 44100.0));
+    ASSERT_TRUE (torvik::testing::writeAudioFile (takeFile, torvik::testing::makeSine (220.0, 0.5, 44100.0), 44100.0));
     ASSERT_TRUE (processor.loadTakeFile (takeFile));
     expectSameState ("a state with a scale, an installed week and a take");
 

@@ -17,21 +17,21 @@ namespace
 class ProcessorFileWork : public ::testing::Test
 {
 protected:
-    test::ScopedCleanPresets clean;
+    torvik::testing::ScopedCleanPresets clean;
 
     static juce::File packOf (int patches, const juce::String& name)
     {
         juce::Array<juce::var> entries;
         for (int i = 0; i < patches; ++i)
-            entries.add (test::packEntry ("Pad " + juce::String (i)));
-        return test::writePackFile (name + ".json", test::packObject ("TORVIK", test::namedPack (name), entries));
+            entries.add (torvik::testing::packEntry ("Pad " + juce::String (i)));
+        return torvik::testing::writePackFile (name + ".json", torvik::testing::packObject ("TORVIK", torvik::testing::namedPack (name), entries));
     }
 
     /** Every path below the presets folder that belongs to no finished pack: the hidden folders of installs. */
     static juce::StringArray unfinishedInstalls()
     {
         juce::StringArray hidden;
-        for (const auto& path : test::treeBelow (UserPatches::folder()))
+        for (const auto& path : torvik::testing::treeBelow (UserPatches::folder()))
             if (path.startsWith ("."))
                 hidden.add (path);
         return hidden;
@@ -45,7 +45,7 @@ protected:
     static void writeOldPresets (int count)
     {
         for (int i = 0; i < count; ++i)
-            test::writeFile (oldPresets().getChildFile ("Old " + juce::String (i) + ".haverinpreset"),
+            torvik::testing::writeFile (oldPresets().getChildFile ("Old " + juce::String (i) + ".haverinpreset"),
                              "<SORVANE name=\"Old " + juce::String (i) + "\"/>");
     }
 };
@@ -78,7 +78,7 @@ TEST_F (ProcessorFileWork, ARequestWhileAJobRunsIsRefusedAndChangesNothing)
 {
     SorvaneProcessor processor;
     ASSERT_TRUE (processor.saveUserPatch ("Mine"));
-    const auto exported = test::ScopedCleanPresets::scratch().getChildFile ("mine.json");
+    const auto exported = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("mine.json");
     std::optional<FileWorker::Outcome> installTold, exportTold, secondTold;
 
     ASSERT_EQ (processor.installPackInBackground (packOf (200, "First"),
@@ -114,9 +114,9 @@ TEST_F (ProcessorFileWork, ARequestWhileAJobRunsIsRefusedAndChangesNothing)
 TEST_F (ProcessorFileWork, AProcessorDestroyedMidJobLeavesEachFileWholeOrAbsent)
 {
     const auto pack = packOf (mirrow::presets::maxPackPatches, "Big");
-    const auto exported = test::ScopedCleanPresets::scratch().getChildFile ("all.json");
-    test::writeFile (exported, "my old pack");
-    test::writeFile (UserPatches::folder().getChildFile ("Mine.torvikpreset"), "<SORVANE name=\"Mine\"/>");
+    const auto exported = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("all.json");
+    torvik::testing::writeFile (exported, "my old pack");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Mine.torvikpreset"), "<SORVANE name=\"Mine\"/>");
 
     for (const bool install : {true, false})
     {
@@ -136,7 +136,7 @@ TEST_F (ProcessorFileWork, AProcessorDestroyedMidJobLeavesEachFileWholeOrAbsent)
         EXPECT_TRUE (unfinishedInstalls().isEmpty());
         const auto big = UserPatches::folder().getChildFile ("Big");
         if (big.exists())
-            EXPECT_EQ (test::treeBelow (big).size(), mirrow::presets::maxPackPatches + 1) << "a pack in place is whole";
+            EXPECT_EQ (torvik::testing::treeBelow (big).size(), mirrow::presets::maxPackPatches + 1) << "a pack in place is whole";
         const auto text = exported.loadFileAsString();
         EXPECT_TRUE (text == "my old pack" || mirrow::presets::readPack (exported, {"TORVIK"}, {}).ok)
             << "the export's file is the old one or the whole new one";

@@ -95,7 +95,7 @@ juce::String provenanceSavedBy (SorvaneProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    return testing::savedProvenance (block);
+    return torvik::testing::savedProvenance (block);
 }
 
 /** One way the message thread reaches the host: what comes before it, unwatched, and the step the host watches. */
@@ -111,7 +111,7 @@ struct HostCallingStep
 // must leave the save free to finish, and the save must name one whole patch: the one before the step or after it.
 TEST (ProcessorHostLock, TheHostsSaveUnderItsOwnLockFinishesWhileThePluginCallsIt)
 {
-    const test::ScopedCleanPresets presets;
+    const torvik::testing::ScopedCleanPresets presets;
     juce::File presetToLoad;
 
     const std::vector<HostCallingStep> steps {
@@ -193,7 +193,7 @@ TEST (ProcessorHostLock, TheHostsSaveUnderItsOwnLockFinishesWhileThePluginCallsI
         ASSERT_GT (host.calls, 0) << "the step did not reach the host";
         EXPECT_TRUE (host.savedInTime) << "the plug-in held a lock of its own while it called the host, and the host's "
                                           "save, made under the host's lock, had to wait for it";
-        const auto saved = testing::savedProvenance (host.saved);
+        const auto saved = torvik::testing::savedProvenance (host.saved);
         EXPECT_TRUE (saved == before || saved == after) << saved << "\nbefore: " << before << "\nafter: " << after;
     }
 }

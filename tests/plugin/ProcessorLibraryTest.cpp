@@ -11,7 +11,7 @@ namespace
 class ProcessorLibrary : public ::testing::Test
 {
 protected:
-    test::ScopedCleanPresets clean;
+    torvik::testing::ScopedCleanPresets clean;
 
     static void setReal (SorvaneProcessor& processor, const char* id, float value)
     {
@@ -36,10 +36,10 @@ TEST_F (ProcessorLibrary, FactoryNamesAreRecognisedIgnoringCase)
 
 TEST_F (ProcessorLibrary, ConstructionMigratesSlotsThenScans)
 {
-    test::writeFile (UserPatches::folder().getChildFile ("slot-07.torvikpreset"), "<SORVANE name=\"Custom\"/>");
-    test::writeFile (UserPatches::folder().getChildFile ("slot-08.torvikpreset"),
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("slot-07.torvikpreset"), "<SORVANE name=\"Custom\"/>");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("slot-08.torvikpreset"),
                      "<SORVANE name=\"" + UserPatches::factoryName (0) + "\"/>");
-    test::writeFile (UserPatches::folder().getChildFile ("Dusk/a.torvikpreset"), "<SORVANE/>");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Dusk/a.torvikpreset"), "<SORVANE/>");
 
     SorvaneProcessor processor;
     ASSERT_EQ (processor.userPatchFiles.size(), 1u);
@@ -102,7 +102,7 @@ TEST_F (ProcessorLibrary, AFailedLoadKeepsTheProvenanceButStillRecordsAnUndoStep
     setReal (processor, "gravity", 0.3f);
     const auto steps = processor.history.undoStack.size();
 
-    const auto bad = test::writeFile (UserPatches::folder().getChildFile ("Bad.torvikpreset"), "<HAVERIN/>");
+    const auto bad = torvik::testing::writeFile (UserPatches::folder().getChildFile ("Bad.torvikpreset"), "<HAVERIN/>");
     EXPECT_FALSE (processor.loadUserPatch (bad));
     EXPECT_FALSE (processor.loadUserPatch (UserPatches::folder().getChildFile ("missing.torvikpreset")));
     EXPECT_EQ (processor.getUserPatchName(), "Kept");
@@ -132,7 +132,7 @@ TEST_F (ProcessorLibrary, RestoringAProjectRescansTheLibrary)
     processor.getStateInformation (state);
     ASSERT_TRUE (processor.userPatchFiles.empty());
 
-    test::writeFile (UserPatches::folder().getChildFile ("Later.torvikpreset"), "<SORVANE/>");
+    torvik::testing::writeFile (UserPatches::folder().getChildFile ("Later.torvikpreset"), "<SORVANE/>");
     processor.setStateInformation (state.getData(), (int)state.getSize());
     ASSERT_EQ (processor.userPatchFiles.size(), 1u);
     EXPECT_EQ (processor.userPatchFiles[0].getFileName(), "Later.torvikpreset");

@@ -24,7 +24,7 @@ std::vector<float> patchValues (juce::AudioProcessorValueTreeState& tree)
 /** The values a factory patch gives a fresh tree. */
 std::vector<float> factoryValues (int index)
 {
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     UserPatches::applyFactoryPatch ((unsigned int) index, tree.parameters);
     return patchValues (tree.parameters);
 }
@@ -298,7 +298,7 @@ TEST (ProcessorPrograms, UndoAndRedoOfAProgramChangeReachTheHostAsOneStep)
 
 TEST (ProcessorPrograms, PatchesChangedFromTheEditorReachTheHost)
 {
-    test::ScopedCleanPresets clean;
+    torvik::testing::ScopedCleanPresets clean;
     SorvaneProcessor processor;
     HostView host (processor);
 

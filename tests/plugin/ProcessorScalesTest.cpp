@@ -15,7 +15,7 @@ const char* const fifths = "! fifths.scl\nA fifth and an octave\n2\n3/2\n2/1\n";
 class ProcessorScales : public ::testing::Test
 {
 protected:
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     SorvaneProcessor processor;
     scala::TuningTable audioCopy;
     int seenVersion = 0;

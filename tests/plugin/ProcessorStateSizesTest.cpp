@@ -75,17 +75,17 @@ TEST (ProcessorStateSizesChild, DISABLED_EveryCraftedSizeRestoresWithoutAllocati
     SorvaneProcessor source;
     source.prepareToPlay (48000.0, 512);
     source.parameters.getParameter ("gravity")->setValueNotifyingHost (0.75f);
-    const auto take = ostvel::VoiceSample::create (torvik::test::makeSine (220.0, 0.5, 48000.0), 48000.0, "kept");
+    const auto take = ostvel::VoiceSample::create (torvik::testing::makeSine (220.0, 0.5, 48000.0), 48000.0, "kept");
     ASSERT_NE (take, nullptr);
     const auto audio = take::encodeWav (*take);
     source.restoreTake (audio, "kept", 48000.0, -1, -1, -1, -1);
     ASSERT_NE (source.currentTake(), nullptr);
     juce::MemoryBlock good;
     source.getStateInformation (good);
-    const auto savedXml = testing::stateText (good);
+    const auto savedXml = torvik::testing::stateText (good);
     ASSERT_TRUE (savedXml.contains ("takeAudio=\""));
 
-    for (const auto& shape : test::craftedSizeStates (savedXml))
+    for (const auto& shape : torvik::testing::craftedSizeStates (savedXml))
     {
         SCOPED_TRACE (shape.name);
         SorvaneProcessor processor;
@@ -95,12 +95,12 @@ TEST (ProcessorStateSizesChild, DISABLED_EveryCraftedSizeRestoresWithoutAllocati
         ASSERT_NE (before, nullptr);
         processor.parameters.getParameter ("gravity")->setValueNotifyingHost (0.25f);
 
-        const auto block = testing::makeStateBlock (shape.xml);
+        const auto block = torvik::testing::makeStateBlock (shape.xml);
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
         // Everything else of the project comes back whatever the crafted part holds.
         EXPECT_FLOAT_EQ (processor.parameters.getParameter ("gravity")->getValue(), 0.75f);
-        if (shape.kind == test::CraftedKind::take)
+        if (shape.kind == torvik::testing::CraftedKind::take)
         {
             EXPECT_EQ (processor.currentTake(), before);
             EXPECT_EQ (processor.weekStatus(), "The take saved in this project could not be restored. "
@@ -129,10 +129,10 @@ TEST (ProcessorStateSizesChild, DISABLED_EveryCraftedSizeRestoresWithoutAllocati
 
 TEST (ProcessorStateSizes, SizesTheStateDeclaresAreNeverAllocatedAndEachRestoreSaysWhatItCould)
 {
-    test::TestChild child { "ProcessorStateSizesChild.DISABLED_EveryCraftedSizeRestoresWithoutAllocatingIt" };
-    if (test::addressSpaceCanBeLimited())
+    torvik::testing::TestChild child { "ProcessorStateSizesChild.DISABLED_EveryCraftedSizeRestoresWithoutAllocatingIt" };
+    if (torvik::testing::addressSpaceCanBeLimited())
         child.limits.addressSpaceLimit = sizesAddressSpace;
-    const auto outcome = test::runTestInChild (child);
+    const auto outcome = torvik::testing::runTestInChild (child);
     EXPECT_TRUE (outcome.passed) << outcome.failure;
 }
 } // namespace

@@ -22,7 +22,7 @@ namespace sorvane
 {
 namespace
 {
-using testing::makeStateBlock;
+using torvik::testing::makeStateBlock;
 
 const char* const twelveTone = "! test.scl\n"
                                "A small test scale\n"
@@ -191,15 +191,15 @@ TEST (ProcessorState, RoundTripReproducesEveryKey)
     EXPECT_EQ (second.history.undoStack.size(), 1u);
 
     // The second instance writes the same document again.
-    EXPECT_EQ (testing::stateText (saved (second)), testing::stateText (block));
+    EXPECT_EQ (torvik::testing::stateText (saved (second)), torvik::testing::stateText (block));
 }
 
 TEST (ProcessorState, TheTakeTravelsWithTheProjectBitExactly)
 {
-    const auto folder = torvik::test::makeScratchFolder ("state-take");
+    const auto folder = torvik::testing::makeScratchFolder ("state-take");
     const auto file = folder.getChildFile ("hum.wav");
-    const auto tone = torvik::test::padWithSilence (torvik::test::makeSine (220.0, 4.0, 44100.0), 0.3, 0.3, 44100.0);
-    ASSERT_TRUE (torvik::test::writeAudioFile (file, tone, 44100.0));
+    const auto tone = torvik::testing::padWithSilence (torvik::testing::makeSine (220.0, 4.0, 44100.0), 0.3, 0.3, 44100.0);
+    ASSERT_TRUE (torvik::testing::writeAudioFile (file, tone, 44100.0));
 
     SorvaneProcessor first;
     ASSERT_TRUE (first.loadTakeFile (file));
@@ -265,7 +265,7 @@ TEST (ProcessorState, RoundTripWithoutScaleProfileOrLiveWeek)
     EXPECT_TRUE (second.history.undoStack.empty());
     expectSame (observe (first), observe (second));
 
-    const auto text = testing::stateText (saved (first));
+    const auto text = torvik::testing::stateText (saved (first));
     EXPECT_FALSE (text.contains ("scala="));
     EXPECT_FALSE (text.contains ("mapBeforeProfile"));
     EXPECT_TRUE (text.contains ("controllerProfile=\"none\""));
@@ -340,10 +340,10 @@ TEST (ProcessorState, ALiveWeekBroughtBackPlaysWhateverWeekWasQueued)
         EXPECT_EQ (plainValue (p, "week"), 2.0f);
         EXPECT_EQ (p.history.undoStack.size(), 1u); // kept across a restore that brings a live week back
 
-        const auto text = testing::stateText (saved (p));
+        const auto text = torvik::testing::stateText (saved (p));
         EXPECT_TRUE (text.contains ("live=\"1\""));
         EXPECT_TRUE (text.contains ("liveFile=\"/tmp/weeks/live.json\""));
-        EXPECT_EQ (testing::stateText (saved (p)), testing::stateText (project));
+        EXPECT_EQ (torvik::testing::stateText (saved (p)), torvik::testing::stateText (project));
     }
 }
 
@@ -1074,7 +1074,7 @@ TEST (ProcessorStateThreads, SaveAndRestoreOnAWorkerWhileTheMessageThreadWaits)
 
         expectSame (observe (source), observe (p));
         EXPECT_EQ (p.isLiveWeek(), live);
-        EXPECT_EQ (testing::stateText (written), testing::stateText (project));
+        EXPECT_EQ (torvik::testing::stateText (written), torvik::testing::stateText (project));
 
         // The undo history belongs to the message thread: a restore elsewhere leaves its clearing to the update.
         EXPECT_EQ (p.history.undoStack.size(), 1u);
@@ -1105,7 +1105,7 @@ TEST (ProcessorStateThreads, AProvenanceRestoredOnAWorkerReachesTheMessageThread
             p.getStateInformation (written);
         }));
         EXPECT_EQ (p.getUserPatchName(), "") << "set on the worker";
-        EXPECT_EQ (testing::stateText (written), testing::stateText (project));
+        EXPECT_EQ (torvik::testing::stateText (written), torvik::testing::stateText (project));
 
         if (chooseAProgramFirst)
             p.setCurrentProgram (4);
@@ -1187,7 +1187,7 @@ juce::String provenanceLine (const SorvaneProcessor& p)
 // whole provenance of the history, never a mixture or a string caught half replaced.
 TEST (ProcessorStateThreads, AWorkerSavesWhileUndoAndRedoStepThroughPatchChanges)
 {
-    const test::ScopedCleanPresets presets;
+    const torvik::testing::ScopedCleanPresets presets;
     SorvaneProcessor p;
     auto* tone = p.parameters.getParameter ("tone");
     ASSERT_NE (tone, nullptr);
@@ -1238,7 +1238,7 @@ TEST (ProcessorStateThreads, AWorkerSavesWhileUndoAndRedoStepThroughPatchChanges
         {
             juce::MemoryBlock block;
             p.getStateInformation (block);
-            seen.add (testing::savedProvenance (block));
+            seen.add (torvik::testing::savedProvenance (block));
             ++saves;
         } while (! stop.load());
     });

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace torvik::test;
+using namespace torvik::testing;
 
 namespace
 {

@@ -106,14 +106,14 @@ TEST (Readout, ScopeRingHoldsTheLastMonoSamples)
         const auto i = total - 4096 + k;
         heard.push_back (0.5f * (out.getSample (0, i) + out.getSample (1, i)));
     }
-    const auto level = torvik::test::rms (heard, 0, 4096);
+    const auto level = torvik::testing::rms (heard, 0, 4096);
     ASSERT_GT (level, 0.01);
-    EXPECT_NEAR (torvik::test::rms (shown, 0, 4096), level, 0.03 * level);
+    EXPECT_NEAR (torvik::testing::rms (shown, 0, 4096), level, 0.03 * level);
     EXPECT_NEAR (semitonesBetween (estimatePitch (shown.data(), 4096, 48000.0), noteHz (72)),
                  0.0, 0.05);
 
     // The newest sample sits just before scopeWrite and follows the output's last samples.
-    EXPECT_NEAR (torvik::test::rms (shown, 4096 - 256, 256), torvik::test::rms (heard, 4096 - 256, 256), 0.05 * level);
+    EXPECT_NEAR (torvik::testing::rms (shown, 4096 - 256, 256), torvik::testing::rms (heard, 4096 - 256, 256), 0.05 * level);
 }
 
 // The latched notes reach the readout's two words; the week position and the sky meters are the block's own.

@@ -59,7 +59,7 @@ TEST (RealtimeRender, SteadyRenderingOfABusyPhraseAllocatesNothingAndLocksOnlyWh
     FakePlayHead head;
     prepareRolling (p, head, 124.0, 512);
 
-    auto stereo = torvik::test::makeSine (220.0, 2.0, 48000.0);
+    auto stereo = torvik::testing::makeSine (220.0, 2.0, 48000.0);
     stereo.setSize (2, stereo.getNumSamples(), true);
     stereo.copyFrom (1, 0, stereo, 0, 0, stereo.getNumSamples());
     stereo.applyGain (1, 0, stereo.getNumSamples(), 0.5f);
@@ -181,7 +181,7 @@ TEST (RealtimeRender, SwappingTakesWhileRenderingNeitherAllocatesNorFreesOnTheAu
     std::vector<std::weak_ptr<const ostvel::VoiceSample>> watched;
     for (int i = 0; i < swaps; ++i)
     {
-        auto audio = torvik::test::makeSine (110.0 * (i + 1), 1.0 + 0.25 * i, 48000.0);
+        auto audio = torvik::testing::makeSine (110.0 * (i + 1), 1.0 + 0.25 * i, 48000.0);
         takes.push_back (i == 5 ? nullptr : ostvel::VoiceSample::create (audio, 48000.0, "take"));
         watched.push_back (takes.back());
     }

@@ -381,7 +381,7 @@ TEST (RenderBlock, ABlockAllocatesNothing)
     setParameter (p, "sampleLevel", 0.5f);
     setParameter (p, "hull", 1.0f);
     setParameter (p, "mono", 0.0f);
-    p.publishTake (ostvel::VoiceSample::create (torvik::test::makeSine (220.0, 2.0, 48000.0), 48000.0, "sine"));
+    p.publishTake (ostvel::VoiceSample::create (torvik::testing::makeSine (220.0, 2.0, 48000.0), 48000.0, "sine"));
 
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;

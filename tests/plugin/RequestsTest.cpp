@@ -17,7 +17,7 @@ namespace
 class RequestsTest : public ::testing::Test
 {
 protected:
-    test::ScopedCleanSettings clean;
+    torvik::testing::ScopedCleanSettings clean;
     SorvaneProcessor processor;
 
     juce::RangedAudioParameter& parameter (const char* id)

@@ -99,8 +99,8 @@ TEST (SilentPaths, ASceneWithLongSilencesGivesTheSameBitsWithAndWithoutTheShortc
     ASSERT_EQ (fast.left.size(), full.left.size());
     size_t differing = 0, firstDifference = fast.left.size();
     for (size_t i = 0; i < fast.left.size(); ++i)
-        if (! torvik::test::sameBits (fast.left[i], full.left[i])
-            || ! torvik::test::sameBits (fast.right[i], full.right[i]))
+        if (! torvik::testing::sameBits (fast.left[i], full.left[i])
+            || ! torvik::testing::sameBits (fast.right[i], full.right[i]))
         {
             ++differing;
             firstDifference = std::min (firstDifference, i);
@@ -157,7 +157,7 @@ TEST (SilentPaths, TheRetrogradeOffRecordsWhatTheLongWayRecords)
             ASSERT_EQ (fast.size(), full.size());
             size_t differing = 0;
             for (size_t i = 0; i < fast.size(); ++i)
-                differing += torvik::test::sameBits (fast[i], full[i]) ? 0 : 1;
+                differing += torvik::testing::sameBits (fast[i], full[i]) ? 0 : 1;
             EXPECT_EQ (differing, 0u);
         }
 }

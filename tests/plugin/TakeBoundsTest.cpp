@@ -22,7 +22,7 @@ namespace
 juce::MemoryBlock takeFileBytes (const juce::String& extension, const juce::AudioBuffer<float>& audio, double rate)
 {
     const auto file = juce::File::createTempFile (extension);
-    EXPECT_TRUE (torvik::test::writeAudioFile (file, audio, rate));
+    EXPECT_TRUE (torvik::testing::writeAudioFile (file, audio, rate));
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
     file.deleteFile();
@@ -35,10 +35,10 @@ juce::MemoryBlock stateWithTake (const juce::MemoryBlock& bytes)
     SorvaneProcessor source;
     juce::MemoryBlock state;
     source.getStateInformation (state);
-    auto xml = juce::parseXML (testing::stateText (state));
+    auto xml = juce::parseXML (torvik::testing::stateText (state));
     xml->setAttribute ("takeAudio", bytes.toBase64Encoding());
     xml->setAttribute ("takeName", "saved");
-    return testing::makeStateBlock (xml->toString());
+    return torvik::testing::makeStateBlock (xml->toString());
 }
 
 /** What a shape gives: a take of so many frames and channels at a rate, or none and the sentence saying why. */
@@ -67,7 +67,7 @@ TakeOutcome takeOutcome (const std::shared_ptr<const ostvel::VoiceSample>& take,
 
 TakeOutcome droppedAs (const juce::MemoryBlock& bytes, const juce::String& name)
 {
-    const auto file = torvik::test::makeScratchFolder ("take-bounds").getChildFile (name);
+    const auto file = torvik::testing::makeScratchFolder ("take-bounds").getChildFile (name);
     file.replaceWithData (bytes.getData(), bytes.getSize());
     SorvaneProcessor processor;
     const auto loaded = processor.loadTakeFile (file);
@@ -85,9 +85,9 @@ TakeOutcome restoredAs (const juce::MemoryBlock& bytes)
     return takeOutcome (processor.currentTake(), processor.weekStatus());
 }
 
-test::CraftedFlac constantTakeFlac (unsigned int rate, int channels, std::int64_t frames, std::uint64_t declared = 0)
+torvik::testing::CraftedFlac constantTakeFlac (unsigned int rate, int channels, std::int64_t frames, std::uint64_t declared = 0)
 {
-    test::CraftedFlac shape;
+    torvik::testing::CraftedFlac shape;
     shape.sampleRate = rate;
     shape.channels = channels;
     shape.framesWritten = frames;
@@ -115,7 +115,7 @@ TEST (TakeBounds, TheLimitsSizeTheLargestSavedTake)
 // status line says. Both paths meet the same bound.
 TEST (TakeBounds, DroppedAndSavedTakesMeetTheSameBound)
 {
-    using torvik::test::makeSine;
+    using torvik::testing::makeSine;
     const auto sine = makeSine (440.0, 1.0, 192000.0, 0.5f, 2);
     const auto monoSine = makeSine (440.0, 2.0, 44100.0, 0.5f, 1);
     auto padded = constantTakeFlac (8000, 2, 60 * 8000);
@@ -132,11 +132,11 @@ TEST (TakeBounds, DroppedAndSavedTakesMeetTheSameBound)
           { 192000, 2, 192000.0, 0.5f, "" } },
         { "mono 44.1 kHz.flac", takeFileBytes (".flac", monoSine, 44100.0), { 88200, 1, 44100.0, 0.5f, "" },
           { 88200, 1, 44100.0, 0.5f, "" } },
-        { "a minute at 8 kHz.flac", test::craftedFlac (padded), { 240000, 2, 8000.0, constantFlacValue, "" },
+        { "a minute at 8 kHz.flac", torvik::testing::craftedFlac (padded), { 240000, 2, 8000.0, constantFlacValue, "" },
           { 240000, 2, 8000.0, constantFlacValue, takeCutThere } },
-        { "8 channels at 96 kHz.flac", test::craftedFlac (constantTakeFlac (96000, 8, 96000)),
+        { "8 channels at 96 kHz.flac", torvik::testing::craftedFlac (constantTakeFlac (96000, 8, 96000)),
           { 96000, 1, 96000.0, constantFlacValue, "" }, { 96000, 1, 96000.0, constantFlacValue, "" } },
-        { "3 channels at 384 kHz.flac", test::craftedFlac (constantTakeFlac (384000, 3, 96000)),
+        { "3 channels at 384 kHz.flac", torvik::testing::craftedFlac (constantTakeFlac (384000, 3, 96000)),
           { 0, 0, 0.0, 0.0f,
             "3 channels at 384 kHz.flac has 3 channels at 384 kHz, more than a take reads: at most as many samples "
             "a second as stereo at 384 kHz." },
@@ -144,7 +144,7 @@ TEST (TakeBounds, DroppedAndSavedTakesMeetTheSameBound)
             takeNotRestored
                 + "Its audio has 3 channels at 384 kHz, more than a take reads: at most as many samples a second as "
                   "stereo at 384 kHz." } },
-        { "6 channels at 767 kHz.flac", test::craftedFlac (constantTakeFlac (767000, 6, 65535, 4000000000u)),
+        { "6 channels at 767 kHz.flac", torvik::testing::craftedFlac (constantTakeFlac (767000, 6, 65535, 4000000000u)),
           { 0, 0, 0.0, 0.0f, "6 channels at 767 kHz.flac is sampled at 767 kHz, above the 384 kHz a take keeps." },
           { 0, 0, 0.0, 0.0f, takeNotRestored + "Its audio is sampled at 767 kHz, above the 384 kHz a take keeps." } },
         { "stereo 768 kHz.wav", takeFileBytes (".wav", makeSine (440.0, 0.1, 768000.0, 0.5f, 2), 768000.0),
@@ -173,7 +173,7 @@ TEST (TakeBounds, DroppedAndSavedTakesMeetTheSameBound)
 // decode into thirty seconds of stereo at the highest rate, all of it sound. Read whole, as dropped and as saved.
 TEST (TakeBounds, TheSlowestShapeBecomesAWholeTake)
 {
-    const auto bytes = test::craftedFlac (test::slowestTakeFlac());
+    const auto bytes = torvik::testing::craftedFlac (torvik::testing::slowestTakeFlac());
     EXPECT_LT (bytes.getSize(), 4096u);
 
     for (const auto& [got, status] : { std::pair { droppedAs (bytes, "slowest.flac"), juce::String() },

@@ -328,22 +328,22 @@ TEST (InstallDataset, AFailedInstallLeavesNoFolderItMade)
     const auto product = scratch.folder.getChildFile ("TORVIK");
     const auto datasets = product.getChildFile ("Datasets");
 
-    sorvane::test::TestChild install { "InstallDatasetChild.DISABLED_OnAFullDisk" };
+    torvik::testing::TestChild install { "InstallDatasetChild.DISABLED_OnAFullDisk" };
     install.environment = { { weekForChild, source.getFullPathName().toStdString() },
                             { datasetsForChild, datasets.getFullPathName().toStdString() } };
     install.limits.fileSizeLimit = 64;
-    const auto child = sorvane::test::runTestInChild (install);
+    const auto child = torvik::testing::runTestInChild (install);
     ASSERT_TRUE (child.passed) << child.failure;
     EXPECT_FALSE (datasets.exists());
     EXPECT_FALSE (product.exists()) << "nor the folder above it that the install made";
 
     // A folder that was there before the install stays, empty or not.
     product.createDirectory();
-    ASSERT_TRUE (sorvane::test::runTestInChild (install).passed);
+    ASSERT_TRUE (torvik::testing::runTestInChild (install).passed);
     EXPECT_TRUE (product.isDirectory());
     EXPECT_FALSE (datasets.exists());
     datasets.createDirectory();
-    ASSERT_TRUE (sorvane::test::runTestInChild (install).passed);
+    ASSERT_TRUE (torvik::testing::runTestInChild (install).passed);
     EXPECT_TRUE (datasets.isDirectory());
 }
 

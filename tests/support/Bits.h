@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace torvik::test
+namespace torvik::testing
 {
 /** The bit pattern of a float, for comparing results exactly (NaNs and the sign of zero included). */
 inline std::int32_t bitsOf (float x)
@@ -18,4 +18,4 @@ inline bool sameBits (float a, float b)
 {
     return bitsOf (a) == bitsOf (b);
 }
-} // namespace torvik::test
+} // namespace torvik::testing

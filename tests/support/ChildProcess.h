@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** What a child process is given before it runs: a limit on the size of any file it writes (a write past it is cut
     short and the next one fails with EFBIG; SIGXFSZ is ignored so the process lives on, unless sizeSignalIgnored is
@@ -269,4 +269,4 @@ struct ScopedMode
     juce::File file;
     mode_t old = 0755;
 };
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 struct CraftedFlac
 {
@@ -155,4 +155,4 @@ inline CraftedFlac slowestTakeFlac()
     shape.framesWritten = 40 * 384000;
     return shape;
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

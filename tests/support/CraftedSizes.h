@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** A 44-byte WAV header claiming 0x7FFFFFF0 bytes of 8-bit mono audio at 8 kHz, with none after it. */
 inline juce::MemoryBlock lyingWavHeader()
@@ -84,4 +84,4 @@ inline std::vector<CraftedState> craftedSizeStates (const juce::String& savedXml
         { "take-not-base64", CraftedKind::take, withTake ("12.$$$$ not base-64 $$$$") },
     };
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

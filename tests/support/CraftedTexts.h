@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 struct CraftedText
 {
@@ -46,4 +46,4 @@ inline std::vector<CraftedText> craftedJson()
         { "[1,-", "[1,-" + juce::String::repeatedString ("[", craftedLevels) },
     };
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** The values of a settings text as the framework's own settings file reads them, with its own parser: what an
     earlier build of the Standalone reads of a file this one wrote. A VALUE's first child element as single-line
@@ -25,4 +25,4 @@ inline bool sameSettings (const juce::StringPairArray& a, const juce::StringPair
 {
     return a.getAllKeys() == b.getAllKeys() && a.getAllValues() == b.getAllValues();
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace sorvane::testing
+namespace torvik::testing
 {
 /** A bare processor holding only the 116-parameter tree: enough for preset, patch and history tests, without the
     engine, the weeks or the construction steps of the real processor. */
@@ -13,7 +13,7 @@ class PatchTree : public juce::AudioProcessor
 public:
     PatchTree()
         : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-          parameters (*this, nullptr, "SORVANE", params::layout())
+          parameters (*this, nullptr, "SORVANE", sorvane::params::layout())
     {
     }
 
@@ -59,4 +59,4 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 };
-} // namespace sorvane::testing
+} // namespace torvik::testing

@@ -5,7 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** Removes the presets folder, the older products' folders and a scratch folder for pack files around a test, so
     that each starts from a user with no patches. */
@@ -16,10 +16,10 @@ struct ScopedCleanPresets
 
     static void clear()
     {
-        UserPatches::folder().deleteRecursively();
+        sorvane::UserPatches::folder().deleteRecursively();
         scratch().deleteRecursively();
         for (const auto* name : { "HAVERIN", "SORVANE" })
-            platform::productFolder().getParentDirectory().getChildFile (name).deleteRecursively();
+            sorvane::platform::productFolder().getParentDirectory().getChildFile (name).deleteRecursively();
     }
 
     /** A folder outside the presets folder for files the user picks (packs to install, exports). */
@@ -92,4 +92,4 @@ inline juce::StringArray sortedPaths (std::initializer_list<juce::String> paths)
     list.sort (false);
     return list;
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** The magic text at the very end of a block with a private section. */
 inline constexpr const char* privateSectionMagic = "JUCEPrivateData";
@@ -41,4 +41,4 @@ inline juce::MemoryBlock withPrivateSection (const void* state, size_t stateSize
     out << privateSectionMagic;
     return out.getMemoryBlock();
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** The first place where two values differ, as a path ("days/2024-01-01/3: int and double"); empty when they are
     the same. */
@@ -82,4 +82,4 @@ inline bool sameXml (const juce::XmlElement* a, const juce::XmlElement* b)
         return a == b;
     return a->isEquivalentTo (b, false);
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

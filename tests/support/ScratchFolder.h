@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** Removes path and all below it, whatever the permission bits a test left on its folders (a test that failed halfway
     may leave one read-only, which stops an ordinary user, unlike root, from removing what is in it). Links are removed,
@@ -68,4 +68,4 @@ inline juce::File freshScratchFolder (const juce::String& name)
     folder.createDirectory();
     return removedWhenTheTestsEnd (folder);
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

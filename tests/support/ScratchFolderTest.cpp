@@ -15,11 +15,11 @@ namespace
 // it leads out of it, to files that are not the test's to remove.
 TEST (ScratchFolder, RemovalOpensWhatATestClosedAndNeverFollowsALink)
 {
-    const auto outside = test::freshScratchFolder ("torvik-scratch-outside");
+    const auto outside = torvik::testing::freshScratchFolder ("torvik-scratch-outside");
     const auto kept = outside.getChildFile ("kept.txt");
     ASSERT_TRUE (kept.replaceWithText ("not the test's"));
 
-    const auto tree = test::freshScratchFolder ("torvik-scratch-tree");
+    const auto tree = torvik::testing::freshScratchFolder ("torvik-scratch-tree");
     const auto readOnly = tree.getChildFile ("read-only");
     const auto closed = tree.getChildFile ("closed");
     ASSERT_TRUE (readOnly.createDirectory() && readOnly.getChildFile ("a.txt").replaceWithText ("a"));
@@ -30,7 +30,7 @@ TEST (ScratchFolder, RemovalOpensWhatATestClosedAndNeverFollowsALink)
     ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0555), 0);
     ASSERT_EQ (::chmod (closed.getFullPathName().toRawUTF8(), 0), 0);
 
-    test::removeEverything (tree.getFullPathName().toStdString());
+    torvik::testing::removeEverything (tree.getFullPathName().toStdString());
 
     EXPECT_FALSE (tree.exists());
     EXPECT_EQ (kept.loadFileAsString(), "not the test's");
@@ -40,19 +40,19 @@ TEST (ScratchFolder, RemovalOpensWhatATestClosedAndNeverFollowsALink)
 // Run in a child of its own by the test below: makes scratch folders of both kinds, hands their paths back, and fails.
 TEST (ScratchFolderChild, DISABLED_MakesItsFoldersAndFails)
 {
-    const auto scratch = test::freshScratchFolder ("torvik-scratch-child");
+    const auto scratch = torvik::testing::freshScratchFolder ("torvik-scratch-child");
     const auto readOnly = scratch.getChildFile ("read-only");
     ASSERT_TRUE (readOnly.createDirectory() && readOnly.getChildFile ("a.txt").replaceWithText ("a"));
     ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0555), 0);
-    const auto take = torvik::test::makeScratchFolder ("scratch-child");
+    const auto take = torvik::testing::makeScratchFolder ("scratch-child");
     ASSERT_TRUE (take.getChildFile ("take.wav").replaceWithText ("not a take"));
-    test::reportToParent (scratch.getFullPathName() + "\n" + take.getParentDirectory().getFullPathName());
+    torvik::testing::reportToParent (scratch.getFullPathName() + "\n" + take.getParentDirectory().getFullPathName());
     ADD_FAILURE() << "failed on purpose";
 }
 
 TEST (ScratchFolder, GoesWithAllItHoldsWhenItsTestProgramEndsEvenAfterAFailure)
 {
-    const auto outcome = test::runTestInChild ({ "ScratchFolderChild.DISABLED_MakesItsFoldersAndFails" });
+    const auto outcome = torvik::testing::runTestInChild ({ "ScratchFolderChild.DISABLED_MakesItsFoldersAndFails" });
     ASSERT_TRUE (outcome.ran) << outcome.failure;
     EXPECT_FALSE (outcome.passed);
     EXPECT_EQ (outcome.exitCode, 1) << outcome.failure;

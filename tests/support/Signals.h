@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace torvik::test
+namespace torvik::testing
 {
 /** A deterministic generator for test signals and random parameters (not the engine's generators). */
 struct TestRandom
@@ -134,4 +134,4 @@ inline double toDecibels (double gain)
 {
     return 20.0 * std::log10 (std::max (gain, 1.0e-12));
 }
-} // namespace torvik::test
+} // namespace torvik::testing

@@ -7,7 +7,7 @@
 
 #include <pthread.h>
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** The stack a reader of outside text is tried on: 256 KiB. */
 inline constexpr std::size_t smallStackBytes = 256 * 1024;
@@ -42,4 +42,4 @@ inline void runOnSmallStack (const std::function<void()>& work, std::size_t stac
     }
     pthread_join (thread, nullptr);
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace sorvane::testing
+namespace torvik::testing
 {
 /** A state block in the host format: "VC2!", the text length as a little-endian 32-bit int, the UTF-8 text and a
     terminating NUL. Without `declaredLength` the true length is written. */
@@ -39,4 +39,4 @@ inline juce::String savedProvenance (const juce::MemoryBlock& block)
         line.add (xml->getStringAttribute (key));
     return line.joinIntoString ("|");
 }
-} // namespace sorvane::testing
+} // namespace torvik::testing

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace torvik::test
+namespace torvik::testing
 {
 juce::AudioBuffer<float> makeSine (double frequency, double seconds, double sampleRate, float amplitude, int channels)
 {
@@ -147,7 +147,7 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 juce::File makeScratchFolder (const juce::String& name)
 {
     // Tests run in parallel processes: the time alone may repeat, and one would delete the other's files.
-    const auto root = sorvane::test::removedWhenTheTestsEnd (
+    const auto root = torvik::testing::removedWhenTheTestsEnd (
         juce::File::getSpecialLocation (juce::File::tempDirectory)
             .getChildFile ("torvik-take-tests-" + juce::String (juce::Time::currentTimeMillis()) + "-"
                            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())));
@@ -156,4 +156,4 @@ juce::File makeScratchFolder (const juce::String& name)
     folder.createDirectory();
     return folder;
 }
-} // namespace torvik::test
+} // namespace torvik::testing

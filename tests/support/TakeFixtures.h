@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-namespace torvik::test
+namespace torvik::testing
 {
 /** A sine of `frequency` Hz lasting `seconds`, the same on every channel; starts at its peak (a cosine) so that
     its first sample is already at full amplitude. */
@@ -31,4 +31,4 @@ bool allFinite (const juce::AudioBuffer<float>& buffer);
 
 /** A fresh, empty folder under the temporary directory for one test's files, removed when the test process ends. */
 juce::File makeScratchFolder (const juce::String& name);
-} // namespace torvik::test
+} // namespace torvik::testing

@@ -33,7 +33,7 @@
 
 extern char** environ;
 
-namespace sorvane::test
+namespace torvik::testing
 {
 /** Set in a child only: what its test is to do. The test program keeps the parent's home folder when it is set. */
 constexpr const char* childTaskVariable = "TORVIK_TEST_CHILD_TASK";
@@ -369,4 +369,4 @@ inline TestChildOutcome runThisTestUnprivileged()
     child.limits.unprivileged = true;
     return runTestInChild (child);
 }
-} // namespace sorvane::test
+} // namespace torvik::testing

@@ -19,7 +19,7 @@ namespace
 std::filesystem::path makeTemporaryHome()
 {
     auto base = std::filesystem::temp_directory_path() / ("torvik-tests-" + std::to_string (::getpid()));
-    sorvane::test::removeEverything (base);
+    torvik::testing::removeEverything (base);
     std::filesystem::create_directories (base);
     ::setenv ("HOME", base.c_str(), 1);
     return base;
@@ -29,12 +29,12 @@ std::filesystem::path makeTemporaryHome()
 int main (int argc, char** argv)
 {
     // A child started by a test works on the files its parent left in the parent's home, and leaves them there.
-    const bool child = sorvane::test::childTask().has_value();
+    const bool child = torvik::testing::childTask().has_value();
     if (! child)
     {
         try
         {
-            sorvane::test::removedWhenTheTestsEnd (juce::File (makeTemporaryHome().string()));
+            torvik::testing::removedWhenTheTestsEnd (juce::File (makeTemporaryHome().string()));
         }
         catch (const std::filesystem::filesystem_error& error)
         {

@@ -1,9 +1,11 @@
 #include "views/PatchGridFixture.h"
 
-namespace sorvane::testing
+namespace sorvane
 {
 namespace
 {
+using torvik::testing::browserItems;
+using torvik::testing::PatchGridFixture;
 using torvik::testing::snapshot;
 
 class PatchGridAccess : public PatchGridFixture
@@ -168,4 +170,4 @@ TEST_F (PatchGridAccess, RebuildsOnlyWhenWhatTheProxiesShowChanges)
     pump();
 }
 } // namespace
-} // namespace sorvane::testing
+} // namespace sorvane

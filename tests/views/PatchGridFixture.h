@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-namespace sorvane::testing
+namespace torvik::testing
 {
 /** A patch list shaped like the editor's: three factory banks (bank 1: PD 1-6, KY 7-9, BS 10-12; bank 2: LD 13-20;
     bank 3: SO 21-23), three user patches and two pack patches. */
-inline std::vector<PatchItem> browserItems()
+inline std::vector<sorvane::PatchItem> browserItems()
 {
-    std::vector<PatchItem> items;
+    std::vector<sorvane::PatchItem> items;
     auto factory = [&] (int id, const juce::String& name, const juce::String& code, int bank) {
         items.push_back ({ id, name, "f/" + name, "FACTORY " + juce::String (bank), code });
     };
@@ -42,7 +42,7 @@ class PatchGridFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UserPatches::favourites().clear();
+        sorvane::UserPatches::favourites().clear();
         grid.items = browserItems();
         grid.onPick = [this] (int id) { picks.push_back (id); };
         grid.onStar = [this] (const juce::String& key) { stars.add (key); };
@@ -52,7 +52,7 @@ protected:
         grid.setSize (700, 109);
     }
 
-    void TearDown() override { UserPatches::favourites().clear(); }
+    void TearDown() override { sorvane::UserPatches::favourites().clear(); }
 
     /** The ids of the visible items, in order. */
     std::vector<int> visibleIds() const
@@ -86,10 +86,10 @@ protected:
 
     static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 
-    PatchGrid grid;
+    sorvane::PatchGrid grid;
     std::vector<int> picks;
     juce::StringArray stars;
     int current = 1;
     juce::String filter;
 };
-} // namespace sorvane::testing
+} // namespace torvik::testing

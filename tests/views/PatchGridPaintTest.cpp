@@ -2,10 +2,12 @@
 #include "platform/Skin.h"
 #include "views/PatchGridFixture.h"
 
-namespace sorvane::testing
+namespace sorvane
 {
 namespace
 {
+using torvik::testing::browserItems;
+using torvik::testing::PatchGridFixture;
 using torvik::testing::colourDistance;
 using torvik::testing::ScopedSkin;
 using torvik::testing::snapshot;
@@ -170,4 +172,4 @@ TEST (PatchSearchField, PlaceholderMagnifierAndSkinColours)
     EXPECT_EQ (&field.editor().getLookAndFeel(), &field.clear);
 }
 } // namespace
-} // namespace sorvane::testing
+} // namespace sorvane

@@ -1,9 +1,11 @@
 #include "views/PatchGridFixture.h"
 
-namespace sorvane::testing
+namespace sorvane
 {
 namespace
 {
+using torvik::testing::browserItems;
+using torvik::testing::PatchGridFixture;
 using Ids = std::vector<int>;
 
 TEST_F (PatchGridFixture, StarredCategoryAndSearchFiltersCombine)
@@ -319,4 +321,4 @@ TEST_F (PatchGridFixture, TheSearchEditorLivesWhileTheBrowserShowsAndItsTextAndK
     EXPECT_TRUE (grid.searchField.editor().isEmpty());
 }
 } // namespace
-} // namespace sorvane::testing
+} // namespace sorvane

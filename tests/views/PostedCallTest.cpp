@@ -77,9 +77,9 @@ TEST (PostedCallChild, DISABLED_IsFreeAgainWhenItsMessageNeverRuns)
 
 TEST (PostedCall, IsFreeAgainWhenItsMessageNeverRuns)
 {
-    test::TestChild child { "PostedCallChild.DISABLED_IsFreeAgainWhenItsMessageNeverRuns" };
+    torvik::testing::TestChild child { "PostedCallChild.DISABLED_IsFreeAgainWhenItsMessageNeverRuns" };
     child.timeoutSeconds = 120;
-    const auto outcome = test::runTestInChild (child);
+    const auto outcome = torvik::testing::runTestInChild (child);
     EXPECT_TRUE (outcome.passed) << outcome.failure;
 }
 } // namespace sorvane

@@ -392,7 +392,7 @@ class StripOnProcessor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        using namespace torvik::test;
+        using namespace torvik::testing;
         const auto folder = makeScratchFolder ("take-strip");
         const auto file = folder.getChildFile ("sung.wav");
         ASSERT_TRUE (writeAudioFile (file, padWithSilence (makeSaw (220.0, 3.0, 48000.0), 0.5, 0.5, 48000.0), 48000.0));

@@ -18,7 +18,7 @@ protected:
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *tree.parameters.getParameter (id); }
 
-    testing::PatchTree tree;
+    torvik::testing::PatchTree tree;
     History history;
 };
 

@@ -67,7 +67,7 @@ struct Surfaces : juce::Component
 
 struct Sheet : juce::Component
 {
-    Sheet (sorvane::testing::PatchTree& processor, juce::MidiKeyboardState& keyboardState)
+    Sheet (torvik::testing::PatchTree& processor, juce::MidiKeyboardState& keyboardState)
         : keyboard (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
     {
         setLookAndFeel (&look);
@@ -273,7 +273,7 @@ int main (int argc, char** argv)
     {
         // The instrument's parameter tree on a bare processor: the controls attach to real parameters without the
         // engine or the settings files the real processor's construction touches.
-        sorvane::testing::PatchTree processor;
+        torvik::testing::PatchTree processor;
         juce::MidiKeyboardState keyboardState;
         // The mixer page's views read a real processor's flags and readout. Building it loads the embedded faces
         // every sheet's texts are set in.

@@ -16,6 +16,7 @@
 #include "LockingHost.h"
 #include "PreparedInstance.h"
 #include "StallWatch.h"
+#include "plugin/ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,7 +51,7 @@ struct LearntController
 constexpr LearntController learnt[] = { { 21, "tone" }, { 22, "space" }, { 23, "edge" }, { 24, "airlock" } };
 
 // Flat indices of parameters the run uses.
-constexpr int airlockIndex = 28, numOwnParameters = 116;
+constexpr int airlockIndex = 28, numOwnParameters = sorvane::params::numParameters;
 
 TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
 {

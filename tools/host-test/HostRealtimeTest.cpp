@@ -8,6 +8,7 @@
 #include "HostStates.h"
 #include "HostTake.h"
 #include "PreparedInstance.h"
+#include "plugin/ParameterLayout.h"
 
 #include "../../tests/support/RealtimeWatch.h"
 
@@ -61,7 +62,7 @@ using torvik::testing::ScopedRealtimeWatch;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
-constexpr int ownParameters = 116;
+constexpr int ownParameters = sorvane::params::numParameters;
 
 int automatedBlocks()
 {

@@ -8,6 +8,7 @@
 #include "HostEditorWindow.h"
 #include "HostStates.h"
 #include "HostTake.h"
+#include "plugin/ParameterLayout.h"
 
 #include "../../tests/support/CraftedSizes.h"
 #include "../../tests/support/CrashTrace.h"
@@ -43,8 +44,11 @@ using torvikhost::hostStateWith;
 using torvikhost::pluginXml;
 using torvikhost::sineTakeText;
 
-// The display names of the 116 parameters in their flat order.
-const char* const expectedNames[116] = {
+// The parameters the plug-in makes, from its layout; the wrapper may add its own after them.
+constexpr int numOwnParameters = sorvane::params::numParameters;
+
+// The display names of the parameters in their flat order.
+const char* const expectedNames[] = {
     "Sky", "Gravity", "Orbit", "Wave",
     "Octave", "Pair", "Tone", "Space",
     "Attack", "Release", "Decay", "Sustain",
@@ -75,6 +79,7 @@ const char* const expectedNames[116] = {
     "Mod Wheel Amount", "Tremolo Rate", "Velocity Curve", "Velocity To Tone",
     "Temperament", "Temperament Root", "Retrograde Bars", "Frame",
 };
+static_assert (std::size (expectedNames) == (size_t) numOwnParameters, "one name for every parameter of the layout");
 
 struct ExpectedDefault
 {
@@ -163,9 +168,9 @@ TEST_F (HostTest, ShowsTheParametersInOrderWithTheirDefaults)
 
     // The wrapper may add its own bypass and program parameters after ours.
     const auto& params = instance->getParameters();
-    ASSERT_GE (params.size(), 116);
+    ASSERT_GE (params.size(), numOwnParameters);
 
-    for (int i = 0; i < 116; ++i)
+    for (int i = 0; i < numOwnParameters; ++i)
     {
         EXPECT_EQ (params[i]->getName (100), expectedNames[i]) << i;
         EXPECT_TRUE (params[i]->isAutomatable()) << i;
@@ -241,7 +246,7 @@ TEST_F (HostTest, StateSavedByOneInstanceRestoresIntoAnother)
     auto second = load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    for (int i = 0; i < 116; ++i)
+    for (int i = 0; i < numOwnParameters; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), params[i]->getValue(), 1.0e-5f) << i;
     EXPECT_EQ (second->getParameters()[3]->getCurrentValueAsText(), "BELL");
 }
@@ -388,7 +393,7 @@ TEST_F (HostTest, DamagedStateLeavesTheInstanceWorking)
     for (const auto& block : damaged)
     {
         instance->setStateInformation (block.getData(), (int) block.getSize());
-        for (size_t i = 0; i < 116; ++i)
+        for (size_t i = 0; i < (size_t) numOwnParameters; ++i)
             EXPECT_NEAR (params[(int) i]->getValue(), before[i], 1.0e-5f) << i;
     }
 
@@ -711,7 +716,7 @@ TEST_F (HostTest, AHostSettingAParameterFromItsCallbackIsNeverKeptWaitingByThePl
     EXPECT_TRUE (finishedInTime.load()) << "the host's call into the plug-in waited for the plug-in's callback";
     renderBlocks (*instance);
     runMessageLoop (300);
-    for (int i = 0; i < 116; ++i)
+    for (int i = 0; i < numOwnParameters; ++i)
         EXPECT_TRUE (std::isfinite (instance->getParameters()[i]->getValue())) << i;
     instance->releaseResources();
 }
@@ -1239,11 +1244,11 @@ protected:
         const auto& params = instance.getParameters();
         const auto& expected = programEight().values;
         ASSERT_EQ (params.size(), (int) expected.size());
-        for (int i = 0; i < 116; ++i)
+        for (int i = 0; i < numOwnParameters; ++i)
             EXPECT_NEAR (params[i]->getValue(), expected[(size_t) i], 1.0e-6f)
                 << i << " " << params[i]->getName (100) << " reads " << params[i]->getCurrentValueAsText();
 
-        for (int i = 0; i < 116; ++i)
+        for (int i = 0; i < numOwnParameters; ++i)
             params[i]->setValueNotifyingHost (params[i]->getValue());
         renderBlocks (instance);
         runMessageLoop (200);
@@ -1346,7 +1351,7 @@ TEST_F (HostTest, CraftedSizesInAProjectLeaveTheInstanceRenderingAndSaving)
     const auto withTake = hostStateWith (*xml);
     const auto savedXml = xml->toString();
 
-    for (const auto& shape : sorvane::test::craftedSizeStates (savedXml))
+    for (const auto& shape : torvik::testing::craftedSizeStates (savedXml))
     {
         SCOPED_TRACE (shape.name);
         auto instance = load();
@@ -1394,7 +1399,7 @@ int main (int argc, char** argv)
     // It goes when the program ends, however it ends but by a signal (see removedWhenTheTestsEnd).
     const auto home = std::filesystem::temp_directory_path() / ("torvik-host-" + std::to_string (::getpid()));
     std::filesystem::create_directories (home);
-    sorvane::test::removedWhenTheTestsEnd (juce::File (home.string()));
+    torvik::testing::removedWhenTheTestsEnd (juce::File (home.string()));
     ::setenv ("HOME", home.c_str(), 1);
 
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
