@@ -393,11 +393,11 @@ void setUpStoredProject (SorvaneProcessor& p)
     ASSERT_TRUE (p.loadScale (twelveTone, "test.scl", error)) << error;
     p.setWeekOffset (0.25f);
 
-    const auto folder = torvik::test::makeScratchFolder ("stored-project");
+    const auto folder = torvik::testing::makeScratchFolder ("stored-project");
     const auto file = folder.getChildFile ("pad.wav");
-    auto tone = torvik::test::makeSine (330.0, 0.3, 8000.0, 0.5f, 2);
+    auto tone = torvik::testing::makeSine (330.0, 0.3, 8000.0, 0.5f, 2);
     tone.applyGain (1, 0, tone.getNumSamples(), 0.5f);
-    ASSERT_TRUE (torvik::test::writeAudioFile (file, torvik::test::padWithSilence (tone, 0.05, 0.05, 8000.0), 8000.0));
+    ASSERT_TRUE (torvik::testing::writeAudioFile (file, torvik::testing::padWithSilence (tone, 0.05, 0.05, 8000.0), 8000.0));
     ASSERT_TRUE (p.loadTakeFile (file));
     p.setTakeRange (300, 1500);
     folder.getParentDirectory().deleteRecursively();
@@ -453,13 +453,13 @@ juce::String savedTakeAudio (const juce::MemoryBlock& block)
 // the take encodes now, its name and bounds its own, and a fresh instance brings exactly that take back.
 TEST (ProcessorState, ATakeChangedBetweenTwoSavesIsSavedAsItIsThen)
 {
-    const auto folder = torvik::test::makeScratchFolder ("changed-take");
+    const auto folder = torvik::testing::makeScratchFolder ("changed-take");
     const auto writeTone = [&folder] (const char* name, double frequency, double seconds, int channels)
     {
         const auto file = folder.getChildFile (name);
-        const auto tone = torvik::test::padWithSilence (
-            torvik::test::makeSine (frequency, seconds, 16000.0, 0.5f, channels), 0.2, 0.2, 16000.0);
-        EXPECT_TRUE (torvik::test::writeAudioFile (file, tone, 16000.0));
+        const auto tone = torvik::testing::padWithSilence (
+            torvik::testing::makeSine (frequency, seconds, 16000.0, 0.5f, channels), 0.2, 0.2, 16000.0);
+        EXPECT_TRUE (torvik::testing::writeAudioFile (file, tone, 16000.0));
         return file;
     };
     const auto first = writeTone ("first.wav", 220.0, 1.0, 2);
@@ -485,7 +485,7 @@ TEST (ProcessorState, ATakeChangedBetweenTwoSavesIsSavedAsItIsThen)
           [] (SorvaneProcessor& p)
           {
               p.setRateAndBufferSizeDetails (16000.0, 512);
-              const auto phrase = torvik::test::makeSaw (110.0, 0.5, 16000.0);
+              const auto phrase = torvik::testing::makeSaw (110.0, 0.5, 16000.0);
               ASSERT_TRUE (p.takeFromSnapshot (phrase, phrase.getNumSamples(), 1, -1));
           },
           true },
@@ -639,7 +639,7 @@ TEST (ProcessorState, ATakeRestoredFromItsTextIsSavedWithItAsItCame)
 // with its own name and bounds.
 TEST (ProcessorStateThreads, ASaveWhileTheTakeChangesHoldsOneTakeWhole)
 {
-    const auto stereo = [] (double seconds) { return torvik::test::makeSine (220.0, seconds, 8000.0, 0.5f, 2); };
+    const auto stereo = [] (double seconds) { return torvik::testing::makeSine (220.0, seconds, 8000.0, 0.5f, 2); };
     const auto shortTake = ostvel::VoiceSample::create (stereo (0.5), 8000.0, "short");
     const auto longTake = ostvel::VoiceSample::create (stereo (1.5), 8000.0, "long");
     ASSERT_NE (shortTake, nullptr);
