@@ -7,7 +7,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/TorvikPatch.cmake)
 
 set(TORVIK_VST3_WRAPPER_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-bounded-state-trailer.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-deferred-host-edits.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-deferred-host-edits.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-audio-thread-values.patch")
 
 # Points the plug-in client's VST3 target at the patched copy. Call after juce_add_plugin.
 function(torvik_patch_vst3_wrapper)
