@@ -2,8 +2,9 @@
 // thread of the test's own while the host automates every parameter each block, MIDI program changes arrive, MPE
 // notes bend and press and a take plays. Inside each call to process, and only there, the thread's allocations, frees
 // and posts to the plug-in's message queue are counted (on Linux a post writes a byte to the queue's socket: every
-// write the audio thread makes is counted), and the locks it takes: under automation, MIDI and MPE none but those a
-// block takes playing alone (the on-screen keyboard's, the take's, the wrapper's callback lock and the host's own).
+// write the audio thread makes is counted), and the locks it takes: under automation and program changes none but
+// those a block takes playing alone (the on-screen keyboard's, the take's, the wrapper's callback lock and the host's
+// own); the MPE phase's are printed.
 // The same again with the plug-in's editor open, whose controls follow the automated parameters. A short run; a
 // longer one:
 //     TORVIK_HOST_REALTIME_BLOCKS=20000 torvik_host_tests --gtest_filter='HostRealtime.*'
