@@ -85,13 +85,13 @@ const RenderParameterIndices& renderParameterIndices()
 void BlockParameters::attach (juce::AudioProcessorValueTreeState& state)
 {
     for (size_t i = 0; i < sources.size(); ++i)
-        sources[i] = state.getRawParameterValue (params::parameterSpecs[i].id);
+        sources[i].parameter = state.getParameter (params::parameterSpecs[i].id);
 }
 
 void BlockParameters::load() noexcept
 {
     for (size_t i = 0; i < sources.size(); ++i)
-        raw[i] = sources[i] != nullptr ? sources[i]->load (std::memory_order_relaxed) : 0.0f;
+        raw[i] = sources[i].load();
     modulated = raw;
 }
 

@@ -23,16 +23,31 @@ struct RenderParameterIndices
 /** The indices, looked up once for the module on first use. Call it first from the message thread. */
 const RenderParameterIndices& renderParameterIndices();
 
+/** Where a block reads one parameter's raw value: the parameter itself. A host's automation sets the parameter on the
+    audio thread and tells its listeners, the value tree state's raw value among them, later on the message thread:
+    the parameter holds the value the block must hear. */
+struct ParameterSource
+{
+    const juce::RangedAudioParameter* parameter = nullptr;
+
+    /** The value in the parameter's own range, as the value tree state's raw value holds it once told; 0 without a
+        parameter. Any thread; lock-free. */
+    float load() const noexcept
+    {
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+    }
+};
+
 /** One block's parameter values: every parameter's raw value loaded once, and a modulated copy that the
-    modulation slots may change (the parameters themselves are never written). The value pointers are resolved once
+    modulation slots may change (the parameters themselves are never written). The parameters are resolved once
     when the processor is built. */
 struct BlockParameters
 {
-    std::array<std::atomic<float>*, params::numParameters> sources {};
+    std::array<ParameterSource, params::numParameters> sources {};
     std::array<float, params::numParameters> raw {};
     std::array<float, params::numParameters> modulated {};
 
-    /** Resolves the 116 value pointers in flat order. Message thread, at construction. */
+    /** Resolves the 116 parameters in flat order. Message thread, at construction. */
     void attach (juce::AudioProcessorValueTreeState& state);
 
     /** Loads every raw value and resets the modulated copy to it. Audio thread; lock-free. */

@@ -22,7 +22,7 @@ void SorvaneProcessor::applyPerformanceSwitches() noexcept
     // switches the parameter off before it clears the release, so the release is read first and the parameter after
     // it, as it is now: the block's copy of the parameter may be older than the clearing.
     const auto released = airlockReleased.load();
-    const auto engaged = ! released && p.isOn (id.airlock) && p.sources[(size_t) id.airlock]->load() > 0.5f;
+    const auto engaged = ! released && p.isOn (id.airlock) && p.sources[(size_t) id.airlock].load() > 0.5f;
     if (engaged && ! synth.droneOn)
         synth.engageDrone();
     synth.droneOn = engaged;

@@ -19,8 +19,7 @@ float SorvaneProcessor::modulatedValue (int index) const noexcept
 {
     if (index < 0 || index >= params::numParameters)
         return 0.0f;
-    const auto* source = blockParameters.sources[(size_t) index];
-    return modSlots.apply (index, source != nullptr ? source->load (std::memory_order_relaxed) : 0.0f);
+    return modSlots.apply (index, blockParameters.sources[(size_t) index].load());
 }
 
 void SorvaneProcessor::rebuildModulation() noexcept

@@ -68,7 +68,7 @@ engine::MoonbounceSettings SorvaneProcessor::moonbounceSettings (double bpm, boo
 {
     const auto& id = renderParameterIndices();
     // Raw reads go to the parameters themselves, so the host may ask for the tail from any thread.
-    const auto raw = [this] (int index) { return blockParameters.sources[(size_t) index]->load(); };
+    const auto raw = [this] (int index) { return blockParameters.sources[(size_t) index].load(); };
 
     engine::MoonbounceSettings s;
     s.on = raw (id.moonOn) > 0.5f;
@@ -83,7 +83,7 @@ engine::MoonbounceSettings SorvaneProcessor::moonbounceSettings (double bpm, boo
 void SorvaneProcessor::prepareOutputChain (double rate, int largestBlock)
 {
     const auto& chain = chainIndices();
-    const auto raw = [this] (int index) { return blockParameters.sources[(size_t) index]->load(); };
+    const auto raw = [this] (int index) { return blockParameters.sources[(size_t) index].load(); };
 
     noiseCloud.prepare (rate);
     space.prepare (rate, largestBlock);

@@ -86,7 +86,7 @@ void SorvaneProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer) noexc
         // A patch change that landed after this block read its parameters asked for a glide to a level the block has
         // not seen: clearing the glide that ended here must not erase that one. patchChanged comes after the patch's
         // level is set, so once its request has been taken here the new level can be read.
-        if (blockParameters.sources[(size_t) index]->load() != target)
+        if (blockParameters.sources[(size_t) index].load() != target)
             levelGlide.store (true);
     }
 }

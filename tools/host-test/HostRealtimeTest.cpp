@@ -2,9 +2,14 @@
 // thread of the test's own while the host automates every parameter each block, MIDI program changes arrive, MPE
 // notes bend and press and a take plays. Inside each call to process, and only there, the thread's allocations, frees
 // and posts to the plug-in's message queue are counted (on Linux a post writes a byte to the queue's socket: every
-// write the audio thread makes is counted), with the locks it takes for the figures. A short run; a longer one:
+// write the audio thread makes is counted), and the locks it takes: under automation and program changes none but
+// those a block takes playing alone (the on-screen keyboard's, the take's, the wrapper's callback lock and the host's
+// own); the MPE phase's are printed.
+// The same again with the plug-in's editor open, whose controls follow the automated parameters. A short run; a
+// longer one:
 //     TORVIK_HOST_REALTIME_BLOCKS=20000 torvik_host_tests --gtest_filter='HostRealtime.*'
 
+#include "HostEditorWindow.h"
 #include "HostStates.h"
 #include "HostTake.h"
 #include "PreparedInstance.h"
@@ -135,6 +140,47 @@ void playWhileTheLoopTurns (Work&& work)
     audio.join();
 }
 
+/** The locks a block takes anyway: those taken playing alone (the on-screen keyboard's, the take's, the wrapper's
+    callback lock and the host's own), and the host's check of its message thread, which the framework's host makes
+    in process for each value the plug-in reports back (a lock in this framework's version). Audio thread. */
+std::set<const void*> locksOfABlock (const Tally& alone)
+{
+    auto allowed = alone.mutexes;
+    ScopedRealtimeWatch watch;
+    [[maybe_unused]] const auto isMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+    for (const auto* mutex : watch.locks())
+        allowed.insert (mutex);
+    return allowed;
+}
+
+/** Twenty-four notes across the keyboard. */
+juce::MidiBuffer chord (bool on);
+
+/** Every parameter automated every block, as a project with a lane for each has it, over twenty-four held notes,
+    with a program change by MIDI every 50 ms and the notes struck again after each. */
+void automate (AudioThread& audio, const juce::Array<juce::AudioProcessorParameter*>& params, int blocks, Tally& tally,
+               const std::set<const void*>& allowed)
+{
+    const auto blocksPer50Ms = (int) (0.05 * sampleRate / blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < ownParameters; ++i)
+            params[i]->setValue (0.5f + 0.45f * std::sin (0.05f * (float) b + 0.7f * (float) i));
+
+        juce::MidiBuffer midi;
+        if (b % blocksPer50Ms == 0)
+        {
+            midi.addEvent (juce::MidiMessage::programChange (1, (b / blocksPer50Ms) % 16), 0);
+            midi.addEvents (chord (true), 0, blockSize, 1);
+        }
+        else if (b % blocksPer50Ms == blocksPer50Ms / 2)
+        {
+            midi.addEvents (chord (false), 0, blockSize, 0);
+        }
+        audio.play (midi, tally, &allowed);
+    }
+}
+
 /** Twenty-four notes across the keyboard. */
 juce::MidiBuffer chord (bool on)
 {
@@ -221,28 +267,9 @@ TEST_F (HostRealtime, TheAudioThreadNeitherAllocatesNorPostsUnderAutomationProgr
         // the wrapper's callback lock and the host's own).
         for (int b = 0; b < 200; ++b)
             audio.play ({}, alone, nullptr);
-        const auto allowed = alone.mutexes;
+        const auto allowed = locksOfABlock (alone);
 
-        // Every parameter automated every block, as a project with a lane for each has it, over twenty-four held
-        // notes, with a program change by MIDI every 50 ms and the notes struck again after each.
-        const auto blocksPer50Ms = (int) (0.05 * sampleRate / blockSize);
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int i = 0; i < ownParameters; ++i)
-                params[i]->setValue (0.5f + 0.45f * std::sin (0.05f * (float) b + 0.7f * (float) i));
-
-            juce::MidiBuffer midi;
-            if (b % blocksPer50Ms == 0)
-            {
-                midi.addEvent (juce::MidiMessage::programChange (1, (b / blocksPer50Ms) % 16), 0);
-                midi.addEvents (chord (true), 0, blockSize, 1);
-            }
-            else if (b % blocksPer50Ms == blocksPer50Ms / 2)
-            {
-                midi.addEvents (chord (false), 0, blockSize, 0);
-            }
-            audio.play (midi, automated, &allowed);
-        }
+        automate (audio, params, blocks, automated, allowed);
 
         // MPE on sixteen channels over the take: notes on the member channels, bends, pressure, slides and
         // sustain-pedal storms on channel 1.
@@ -281,6 +308,45 @@ TEST_F (HostRealtime, TheAudioThreadNeitherAllocatesNorPostsUnderAutomationProgr
             EXPECT_EQ (tally->frees, 0);
         if (! TORVIK_HOST_SANITIZED)
             EXPECT_EQ (tally->posts, 0);
+    }
+    // Host automation of every parameter takes no lock beyond a block's own.
+    EXPECT_EQ (automated.otherLocks, 0);
+}
+
+TEST_F (HostRealtime, WithTheEditorOpenTheAudioThreadNeitherLocksNorPostsUnderAutomation)
+{
+    if (! torvikhost::hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    auto& params = instance->getParameters();
+    Tally first, alone, automated;
+    const torvikhost::OpenEditor open (*instance);
+    ASSERT_NE (open.editor, nullptr);
+
+    // A quarter of the run without the editor: every control of the open editor follows each automated value.
+    playWhileTheLoopTurns ([&]
+    {
+        AudioThread audio (*instance);
+        auto opening = chord (true);
+        audio.play (opening, first, nullptr);
+        for (int b = 0; b < 20; ++b)
+            audio.play ({}, first, nullptr);
+        for (int b = 0; b < 200; ++b)
+            audio.play ({}, alone, nullptr);
+        automate (audio, params, std::max (100, automatedBlocks() / 4), automated, locksOfABlock (alone));
+    });
+
+    alone.print ("playing alone, editor open");
+    automated.print ("every parameter automated, program changes, editor open");
+
+    for (const auto* tally : { &alone, &automated })
+    {
+        EXPECT_EQ (tally->allocations, 0);
+        if (ScopedRealtimeWatch::recordsFrees())
+            EXPECT_EQ (tally->frees, 0);
+        if (! TORVIK_HOST_SANITIZED)
+            EXPECT_EQ (tally->posts, 0);
+        EXPECT_EQ (tally->otherLocks, 0);
     }
 }
 } // namespace
