@@ -228,7 +228,7 @@ TEST_F (PackExport, TooManyPresetsAreRefusedBeforeAnyIsRead)
     for (int i = 0; i <= mirrow::presets::maxPackPatches; ++i)
         savePreset ("P" + juce::String (i), "not a preset");
 
-    const auto target = test::ScopedCleanPresets::scratch().getChildFile ("huge.json");
+    const auto target = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("huge.json");
     int count = -1;
     FileWorker::Progress progress;
     const auto written = UserPatches::exportPack (target, { "Mine", "", "", "" }, tree.parameters, count, &progress);

@@ -74,7 +74,7 @@ TEST (XmlReader, LongValuesReadAsTheFrameworksParserReadsThem)
         ASSERT_TRUE (read.error.isEmpty()) << read.error;
         const auto framework = juce::parseXML (text);
         ASSERT_NE (framework, nullptr);
-        EXPECT_TRUE (test::sameXml (read.root.get(), framework.get()));
+        EXPECT_TRUE (torvik::testing::sameXml (read.root.get(), framework.get()));
     }
 
     const auto broken = readXml ("<a v=\"" + plain + "\"><b></a>", 64);
