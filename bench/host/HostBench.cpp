@@ -368,13 +368,18 @@ void measureStates (juce::AudioPluginFormatManager& formats, const juce::PluginD
         setComponentState (*component, project);
         const auto reopen = millisecondsSince (start);
 
+        // Each save into a fresh stream of the host's, timed from the call to getState to its return: the wrapper's
+        // and the plug-in's work and the stream's write of the bytes, as a host sees it. What a host then does with
+        // the bytes (JUCE's own hosting turns them into base-64 text, this bench would copy them out) is left out.
         std::vector<double> saves;
         size_t savedBytes = 0;
         for (int i = 0; i < 5; ++i)
         {
+            Steinberg::MemoryStream stream;
             start = std::chrono::steady_clock::now();
-            savedBytes = componentState (*component).getSize();
+            component->getState (&stream);
             saves.push_back (millisecondsSince (start));
+            savedBytes = (size_t) stream.getSize();
         }
         if (rate > 0.0 && savedBytes < project.getSize() / 2)
             std::printf ("(the take did not come back: %zu bytes saved)\n", savedBytes);

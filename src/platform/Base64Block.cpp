@@ -1,5 +1,7 @@
 #include "platform/Base64Block.h"
 
+#include "platform/LargeBlock.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -90,6 +92,7 @@ Base64Block decodeBase64Block (const juce::String& text)
     const auto declared = scan.declaredBytes;
     result.bytes.setSize ((size_t) declared, true);
     auto* out = static_cast<unsigned char*> (result.bytes.getData());
+    platform::preferLargePages (out, (size_t) declared); // a take's audio: tens of megabytes written once
     const auto& table = sextets();
     juce::uint32 bits = 0;
     int held = 0;

@@ -1,5 +1,7 @@
 #include "platform/TextFromBytes.h"
 
+#include "platform/LargeBlock.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -91,6 +93,7 @@ juce::String stringFromWellFormedUtf8 (const char* bytes, std::size_t size)
     juce::String text;
     text.preallocateBytes (size + 1);
     auto* out = text.getCharPointer().getAddress();
+    platform::preferLargePages (out, size + 1); // a state holding a take: tens of megabytes written once
     std::memcpy (out, bytes, size);
     out[size] = 0;
     return text;

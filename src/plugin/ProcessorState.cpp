@@ -2,6 +2,7 @@
 
 #include "plugin/SorvaneProcessor.h"
 
+#include "platform/LargeBlock.h"
 #include "platform/TextFromBytes.h"
 #include "platform/ValueTreeFromXml.h"
 #include "platform/XmlReader.h"
@@ -216,6 +217,9 @@ void writeStateBlock (juce::ValueTree tree, juce::MemoryBlock& destData)
     const auto before = destData.getSize();
     destData.setSize (before + *audioLength);
     auto* bytes = static_cast<char*> (destData.getData());
+    // The block is fresh memory the text is copied into once: backed by large pages, a take of tens of megabytes
+    // costs a few dozen faults rather than thousands, most of such a save's time.
+    platform::preferLargePages (bytes, destData.getSize());
     std::memmove (bytes + valueAt + *audioLength, bytes + valueAt, before - valueAt);
     std::memcpy (bytes + valueAt, audio.toRawUTF8(), *audioLength);
 
