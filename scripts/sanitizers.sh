@@ -61,10 +61,16 @@ configure() {
 
 build_asan() {
     configure build-asan -DTORVIK_SANITIZE=address -DTORVIK_FUZZ=ON
-    cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers torvik_host_tests
+    cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
 }
 
+# The AddressSanitizer host program, its framework copy and the VST3 are built with the ThreadSanitizer build, beside
+# the AddressSanitizer run (scripts/test.sh), and run with the ThreadSanitizer host tests: the unit tests' run does not
+# wait for them.
 build_tsan() {
+    if [ -f build-asan/build.ninja ]; then
+        cmake --build build-asan -j "$jobs" --target torvik_host_tests
+    fi
     configure build-tsan -DTORVIK_SANITIZE=thread
     cmake --build build-tsan -j "$jobs" --target torvik_tests torvik_host_tests
 }
@@ -102,12 +108,6 @@ bash scripts/run-shards.sh AddressSanitizer build-asan/tests/torvik_tests $((job
 ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:strict_string_checks=1" \
     bash scripts/run-shards.sh AddressSanitizer-bare-windows build-asan/tests/torvik_tests 1 1 "$bare"
 with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
-# The host's thread and the plug-in's own message thread at once, through the instrumented VST3 with no editor: restores
-# at a high rate beside program changes from both (tools/host-test/HostThreadsTest.cpp). A short run.
-threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
-echo "AddressSanitizer host-threads test: HostThreads.* through the instrumented VST3 and host, ${threads_seconds} s"
-TORVIK_HOST_THREADS_SECONDS=$threads_seconds run_host_tests AddressSanitizer-host build-asan 1 'HostThreads.*' \
-    "host threads run"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 fi
 
@@ -115,6 +115,22 @@ fi
 # The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
 ! does build-tsan || build_tsan
 does run-tsan || exit 0
+
+# The host's thread and the plug-in's own message thread at once, through the VST3 with no editor, host and plug-in
+# built with AddressSanitizer: restores at a high rate beside program changes from both
+# (tools/host-test/HostThreadsTest.cpp). A short run.
+threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
+if [ ! -x build-asan/tools/host-test/torvik_host_tests ]; then
+    echo "The AddressSanitizer host program is not built (build-asan, then build-tsan): its host-threads test is not run." >&2
+    [ "${CI:-}" != true ] || exit 1
+else
+    echo "AddressSanitizer host-threads test: HostThreads.* through the instrumented VST3 and host, ${threads_seconds} s"
+    ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions" \
+    TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
+        run_host_tests AddressSanitizer-host build-asan 1 'HostThreads.*' "host threads run"
+fi
+
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
 
