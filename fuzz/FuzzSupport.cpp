@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,15 @@ void startUp()
     folder.createDirectory();
     ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     home() = folder;
+
+    // The fuzzer leaves through exit(): the folder goes with the run, whatever the harness wrote into it.
+    static std::string made;
+    made = folder.getFullPathName().toStdString();
+    std::atexit ([]
+                 {
+                     std::error_code ignored;
+                     std::filesystem::remove_all (made, ignored);
+                 });
 
     // Never destroyed: the fuzzer leaves through exit() and the processor needs the message manager to the end.
     static auto* juceRunning = new juce::ScopedJuceInitialiser_GUI();
