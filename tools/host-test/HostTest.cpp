@@ -1396,11 +1396,21 @@ int main (int argc, char** argv)
     torvik::testing::printStackOnCrash();
 
     // Settings and presets written by the plug-in go to a throw-away home folder.
-    // It goes when the program ends, however it ends but by a signal (see removedWhenTheTestsEnd).
-    const auto home = std::filesystem::temp_directory_path() / ("torvik-host-" + std::to_string (::getpid()));
-    std::filesystem::create_directories (home);
-    torvik::testing::removedWhenTheTestsEnd (juce::File (home.string()));
-    ::setenv ("HOME", home.c_str(), 1);
+    // It goes when the program ends, however it ends but by a signal (see removedWhenTheTestsEnd). A death test's
+    // child, this program started again by the test framework and ended on purpose, keeps its parent's home, which
+    // the parent removes.
+    if (const auto* inherited = std::getenv ("TORVIK_HOST_TEST_HOME"); inherited != nullptr && *inherited != 0)
+    {
+        ::setenv ("HOME", inherited, 1);
+    }
+    else
+    {
+        const auto home = std::filesystem::temp_directory_path() / ("torvik-host-" + std::to_string (::getpid()));
+        std::filesystem::create_directories (home);
+        torvik::testing::removedWhenTheTestsEnd (juce::File (home.string()));
+        ::setenv ("HOME", home.c_str(), 1);
+        ::setenv ("TORVIK_HOST_TEST_HOME", home.c_str(), 1);
+    }
 
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     const torvik::testing::HostXErrorHandler xErrors;
