@@ -12,6 +12,7 @@
 // (tools/host-test/host-lock-soak.sh runs it over several seeds).
 
 #include "EnvironmentNumber.h"
+#include "HostSaves.h"
 #include "HostStates.h"
 #include "LockingHost.h"
 #include "PreparedInstance.h"
@@ -169,8 +170,7 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
     // parameters it moves as a person moves them in the host, in gestures. The airlock is engaged often, so that the
     // kills above have one to let go.
     std::mt19937 random (seed);
-    std::vector<juce::MemoryBlock> saves;
-    int restores = 0;
+    torvikhost::HostSaves saves (*instance, host, 8);
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
@@ -178,23 +178,11 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
         const auto roll = random() % 100;
         if (roll < 40)
         {
-            const std::lock_guard<std::recursive_mutex> held (host.lock);
-            juce::MemoryBlock state;
-            instance->getStateInformation (state);
-            if (saves.size() < 8)
-                saves.push_back (state);
-            else
-                saves[random() % saves.size()] = state;
+            saves.save (random);
         }
-        else if (roll < 44 && ! saves.empty())
+        else if (roll < 44)
         {
-            // A restore is not made under the host's lock: inside it, the framework's hosting tells the host's own
-            // parameters their new values under each one's listener lock, the lock the plug-in's notifications
-            // reach the host's callbacks through. Held here, the host would wait for itself, whatever the plug-in
-            // does.
-            const auto& state = saves[random() % saves.size()];
-            instance->setStateInformation (state.getData(), (int) state.getSize());
-            ++restores;
+            saves.restoreOne (random);
         }
         else if (roll < 54)
         {
@@ -222,7 +210,7 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
 
     std::printf ("host lock run: %llu message rounds, %llu blocks, %llu host callbacks, %d restores, %d slow stretches\n",
                  (unsigned long long) messageRounds.count.load(), (unsigned long long) audioBlocks.count.load(),
-                 (unsigned long long) host.callbacks.load(), restores, watch.slowStretches());
+                 (unsigned long long) host.callbacks.load(), saves.restores(), watch.slowStretches());
     EXPECT_GT (host.callbacks.load(), 0u) << "the plug-in never reached the host";
     EXPECT_EQ (badSamples.load(), 0);
 

@@ -8,6 +8,7 @@
 //     TORVIK_HOST_THREADS_SECONDS=120 TORVIK_HOST_THREADS_SEED=3 torvik_host_tests --gtest_filter='HostThreads.*'
 
 #include "EnvironmentNumber.h"
+#include "HostSaves.h"
 #include "HostStates.h"
 #include "LockingHost.h"
 #include "PreparedInstance.h"
@@ -164,8 +165,8 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
     // The host's thread: saves under its lock, restores at a high rate, program changes, and parameters moved in
     // gestures and set outright, with its own loop run between them.
     std::mt19937 random (seed);
-    std::vector<juce::MemoryBlock> saves;
-    int restores = 0, rounds = 0;
+    torvikhost::HostSaves saves (*instance, host, 6);
+    int rounds = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
@@ -174,19 +175,11 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
         const auto roll = random() % 100;
         if (roll < 20)
         {
-            const std::lock_guard<std::recursive_mutex> held (host.lock);
-            juce::MemoryBlock state;
-            instance->getStateInformation (state);
-            if (saves.size() < 6)
-                saves.push_back (state);
-            else
-                saves[random() % saves.size()] = state;
+            saves.save (random);
         }
-        else if (roll < 60 && ! saves.empty())
+        else if (roll < 60)
         {
-            const auto& state = saves[random() % saves.size()];
-            instance->setStateInformation (state.getData(), (int) state.getSize());
-            ++restores;
+            saves.restoreOne (random);
         }
         else if (roll < 75)
         {
@@ -214,9 +207,9 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
     running = false;
     audio.join();
 
-    std::printf ("host threads run: %d rounds, %d restores, %d blocks, %d gestures from the plug-in\n", rounds, restores,
+    std::printf ("host threads run: %d rounds, %d restores, %d blocks, %d gestures from the plug-in\n", rounds, saves.restores(),
                  blocks.load(), gestures.begun);
-    EXPECT_GT (restores, 0);
+    EXPECT_GT (saves.restores(), 0);
     EXPECT_EQ (gestures.endedWithoutBegin, 0) << "the plug-in ended gestures it never began";
     for (const auto& [index, open] : gestures.stillOpen())
         ADD_FAILURE() << "a gesture on " << parameters[index]->getName (100) << " was begun " << open

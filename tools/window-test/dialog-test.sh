@@ -51,7 +51,7 @@ opens() {
     wl_find_content "$shots/window-$kind.png"
 
     # The menu's first item is "Export this patch...", the next "Import a patch or a pack...".
-    wl_choose_from_file_menu 2
+    wl_menu_item 2
 
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
     wl_check "$kind: the dialog opened" [ -n "$dialog" ]

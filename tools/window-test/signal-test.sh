@@ -48,7 +48,7 @@ open_import_dialog() {
     wl_shot "$logs/window.png"
     wl_find_content "$logs/window.png"
     # The menu's second item is "Import a patch or a pack...".
-    wl_choose_from_file_menu 2
+    wl_menu_item 2
     [ -n "$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p)" ]
 }
 

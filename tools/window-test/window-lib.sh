@@ -335,21 +335,6 @@ wl_close_app() {
     wl_wait_for_exit "$limit" || wl_fail "the Standalone did not end within $limit s of its window's close button"
 }
 
-# Chooses the file menu's item $1 (1 for the first) with the keyboard, as a person could: opens the menu with a
-# click and goes down to the item. The content must have been found (wl_find_content).
-wl_choose_from_file_menu() {
-    local wx wy key i
-    read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
-    sleep 1
-    for ((i = 0; i < $1; ++i)); do
-        xdotool key Down
-        sleep 0.3
-    done
-    xdotool key Return
-    sleep 0.3
-}
-
 # Stops whatever of ours still runs (the Standalone, then the virtual screen) and removes the temporary HOME.
 wl_cleanup() {
     wl_stop_load
@@ -431,8 +416,9 @@ wl_gap() {
         print (dx > dy ? dx : dy) }'
 }
 
-# Opens the file menu and runs its item n (1 = the first selectable item) with the keyboard; $2 is the pause in
-# seconds after the click that opens it (default 1), a fifth of it between keys.
+# Opens the file menu and runs its item n (1 = the first selectable item) with the keyboard, as a person could: a
+# click, then down to the item. $2 is the pause in seconds after the click that opens it (default 1), a fifth of it
+# between keys. The content must have been found (wl_find_content).
 wl_menu_item() {
     local wx wy i pause=${2:-1}
     read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
