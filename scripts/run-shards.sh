@@ -20,10 +20,19 @@ logs=$(mktemp -d)
 # so), as from a clone under /root or in a folder made by mktemp -d: the tests that run their rows again as the user
 # "nobody" must start that child from there too, and so whoever clones the project anywhere is seen to pass. A link
 # costs nothing; a copy is the fallback where the file system takes none.
-private=$(mktemp -d "$(dirname "$executable")/private-XXXXXX")
+private=$(realpath "$(mktemp -d "$(dirname "$executable")/private-XXXXXX")")
 trap 'rm -rf "$logs" "$private"' EXIT
 ln "$executable" "$private/" 2>/dev/null || cp -p "$executable" "$private/"
 executable="$private/$(basename "$executable")"
+# The sanitizers' suppressions files, which their options name, are read from there as well, as in such a clone.
+for variable in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS; do
+    options=${!variable:-}
+    file=$(sed -n 's/^\(.*:\)\{0,1\}suppressions=\([^:]*\).*$/\2/p' <<<"$options")
+    [ -n "$file" ] && [ -f "$file" ] || continue
+    copy="$private/$variable-$(basename "$file")"
+    ln "$file" "$copy" 2>/dev/null || cp -p "$file" "$copy"
+    export "$variable=${options/suppressions=$file/suppressions=$copy}"
+done
 
 run_shard() {
     local index=$1

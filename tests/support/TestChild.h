@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -163,6 +165,72 @@ struct ProgramDescriptor
     }
 };
 
+/** The files the sanitizers' options name (their suppressions), opened for a child that gives up root before it
+    starts: the sanitizers read them as the child's program starts, as "nobody", who may not pass the private folders
+    that lead to them (a clone under /root). Each option then names its file by the descriptor, which the child
+    keeps open through its exec; the descriptors are closed with the object. */
+class SanitizerFiles
+{
+public:
+    SanitizerFiles() = default;
+    SanitizerFiles (const SanitizerFiles&) = delete;
+    SanitizerFiles& operator= (const SanitizerFiles&) = delete;
+    ~SanitizerFiles()
+    {
+        for (const auto fd : descriptors)
+            ::close (fd);
+    }
+
+    /** variable ("NAME=value") as the child is to have it: a sanitizer's options with each "suppressions=" path
+        replaced by its opened descriptor's. Other variables, and paths that cannot be opened, are left as they are:
+        the sanitizer then says which file it could not read. */
+    std::string reachable (const std::string& variable)
+    {
+        constexpr std::string_view options = "SAN_OPTIONS"; // ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS, TSAN_OPTIONS
+        const auto equals = variable.find ('=');
+        if (equals == std::string::npos || equals <= options.size()
+            || std::string_view (variable).substr (equals - options.size(), options.size()) != options)
+            return variable;
+        std::string result = variable.substr (0, equals + 1);
+        std::size_t start = equals + 1;
+        while (start <= variable.size())
+        {
+            const auto end = std::min (variable.find (':', start), variable.size());
+            auto option = variable.substr (start, end - start);
+            constexpr std::string_view key = "suppressions=";
+            if (option.rfind (key, 0) == 0)
+            {
+                const auto path = option.substr (key.size());
+                const auto opened = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+                // Above the descriptors the child's standard streams and report take.
+                const auto fd = opened < 0 ? -1 : ::fcntl (opened, F_DUPFD_CLOEXEC, 10);
+                if (opened >= 0)
+                    ::close (opened);
+                if (fd >= 0)
+                {
+                    descriptors.push_back (fd);
+                    option = std::string (key) + "/proc/self/fd/" + std::to_string (fd);
+                }
+            }
+            result += (start > equals + 1 ? ":" : "") + option;
+            start = end + 1;
+        }
+        return result;
+    }
+
+    /** In the child between fork and exec: keeps the descriptors open through the exec. Allocates nothing. */
+    bool keepThroughExec() const
+    {
+        for (const auto fd : descriptors)
+            if (::fcntl (fd, F_SETFD, 0) != 0)
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<int> descriptors;
+};
+
 /** The line a child whose exec failed prints before it exits with 127, followed by the errno in decimal. */
 constexpr const char* childStartFailureLine = "torvik-test-child-exec-errno=";
 
@@ -233,6 +301,7 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
         return outcome;
     }
     std::vector<std::string> environment;
+    SanitizerFiles sanitizerFiles;
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
         const std::string variable (*entry);
@@ -240,7 +309,7 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
         if (has ("GTEST_") || has ("TORVIK_TEST_CHILD_")
             || (startsUnprivileged && (has ("DISPLAY=") || has ("XAUTHORITY="))))
             continue;
-        environment.push_back (variable);
+        environment.push_back (startsUnprivileged ? sanitizerFiles.reachable (variable) : variable);
     }
     // A child that starts as nobody runs without a screen. With no DISPLAY at all the framework would open ":0.0",
     // which may be another test's virtual screen, gone when that test ends: a name without a colon names no server.
@@ -297,6 +366,8 @@ inline TestChildOutcome runTestInChild (const TestChild& child)
         { return from == to ? ::fcntl (to, F_SETFD, 0) == 0 : ::dup2 (from, to) == to; };
         if (! moveTo (printed[1], STDOUT_FILENO) || ! moveTo (printed[1], STDERR_FILENO)
             || ! moveTo (report[1], childReportDescriptor))
+            ::_exit (126);
+        if (! sanitizerFiles.keepThroughExec())
             ::_exit (126);
         if (child.limitsFromStart && ! takeLimits (child.limits))
             ::_exit (125);
