@@ -23,8 +23,9 @@ function(torvik_host_juce)
     target_compile_options(torvik_host_juce PRIVATE -O1)
     torvik_sanitize_framework(torvik_host_juce)
     # Under AddressSanitizer the host's copy goes uninstrumented: the host program holds the sanitizer's runtime, which
-    # watches every allocation, and the VST3 it loads, ours, is instrumented. That halves the copy's compile (some 700
-    # s of a busy core). ThreadSanitizer must see the host's own atomics and locks, so its build instruments the copy.
+    # watches every allocation, and the VST3 it loads, ours, is instrumented. That halves the copy's compile, which took
+    # some 700 s of a busy core instrumented. ThreadSanitizer must see the host's own atomics and locks, so its build
+    # instruments the copy.
     if(TORVIK_SANITIZE STREQUAL "address")
         target_compile_options(torvik_host_juce PRIVATE -fno-sanitize=all)
     endif()

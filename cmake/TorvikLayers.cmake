@@ -8,13 +8,16 @@
 set(TORVIK_LAYER_ROOTS "${CMAKE_BINARY_DIR}/layers")
 
 # Nearly every file includes the framework's headers, whose parsing is most of a file's compile time: they are
-# precompiled once, by the lowest layer, and every other layer reuses that header (the layers' flags are the same).
+# precompiled once, by the lowest layer, and every other layer reuses that header (the layers' flags are the same;
+# a fuzz build precompiles it once more for the layers without the fuzzing hooks, see UNFUZZED below).
 set(TORVIK_PRECOMPILED_HEADERS <juce_audio_utils/juce_audio_utils.h> <juce_dsp/juce_dsp.h>)
 
-# torvik_add_layer(<folder> [BELOW <folder>...]): the library torvik_<folder> from src/<folder>, linked to the
-# libraries of the folders named below it.
+# torvik_add_layer(<folder> [BELOW <folder>...] [UNFUZZED]): the library torvik_<folder> from src/<folder>, linked to
+# the libraries of the folders named below it. UNFUZZED: a layer that reads no outside input, which a fuzz build
+# compiles without the fuzzing coverage hooks (cmake/TorvikSanitize.cmake); such layers share a precompiled header
+# of their own, the first one's, since a header precompiled with the hooks serves only code compiled with them.
 function(torvik_add_layer folder)
-    cmake_parse_arguments(LAYER "" "" "BELOW" ${ARGN})
+    cmake_parse_arguments(LAYER "UNFUZZED" "" "BELOW" ${ARGN})
     set(target torvik_${folder})
     set(source "${CMAKE_SOURCE_DIR}/src/${folder}")
     set(root "${TORVIK_LAYER_ROOTS}/${folder}")
@@ -47,9 +50,18 @@ function(torvik_add_layer folder)
     target_compile_options(${target} PRIVATE -fno-math-errno)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
 
-    if(folder STREQUAL "platform")
+    set(headers_from torvik_platform)
+    if(LAYER_UNFUZZED AND TORVIK_FUZZ)
+        torvik_without_fuzz_coverage(${target})
+        get_property(headers_from GLOBAL PROPERTY TORVIK_UNFUZZED_HEADERS)
+        if(NOT headers_from)
+            set_property(GLOBAL PROPERTY TORVIK_UNFUZZED_HEADERS ${target})
+            set(headers_from ${target})
+        endif()
+    endif()
+    if(headers_from STREQUAL target)
         target_precompile_headers(${target} PRIVATE ${TORVIK_PRECOMPILED_HEADERS})
     else()
-        target_precompile_headers(${target} REUSE_FROM torvik_platform)
+        target_precompile_headers(${target} REUSE_FROM ${headers_from})
     endif()
 endfunction()

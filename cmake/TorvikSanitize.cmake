@@ -23,6 +23,18 @@ function(torvik_sanitize_framework target)
     endif()
 endfunction()
 
+# torvik_without_fuzz_coverage(<target>...): in a fuzz build, these targets' code goes without the coverage hooks: code
+# that reads no outside input, where the hooks (a counter at every branch, a call at every integer comparison) would
+# steer no harness and only slow the instrumented tests.
+function(torvik_without_fuzz_coverage)
+    if(NOT TORVIK_FUZZ)
+        return()
+    endif()
+    foreach(target IN LISTS ARGN)
+        target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endforeach()
+endfunction()
+
 if(TORVIK_SANITIZE STREQUAL "")
     if(TORVIK_FUZZ)
         message(FATAL_ERROR "TORVIK_FUZZ needs TORVIK_SANITIZE=address")
@@ -56,6 +68,7 @@ if(TORVIK_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT TORVIK_SANITIZE STREQUAL "address")
         message(FATAL_ERROR "TORVIK_FUZZ needs clang and TORVIK_SANITIZE=address")
     endif()
-    # Every object gets the coverage hooks libFuzzer steers by; only the harnesses link its driver (fuzz/).
+    # The coverage hooks libFuzzer steers by go into every object but those torvik_without_fuzz_coverage names; only
+    # the harnesses link its driver (fuzz/).
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
