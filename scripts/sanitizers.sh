@@ -116,15 +116,16 @@ fi
 ! does build-tsan || build_tsan
 does run-tsan || exit 0
 
-# The host's thread and the plug-in's own message thread at once, through the VST3 with no editor, host and plug-in
-# built with AddressSanitizer: restores at a high rate beside program changes from both
+# The host's thread and the plug-in's own message thread at once, through the VST3 with no editor, the plug-in built
+# with AddressSanitizer and loaded by a host program that holds the sanitizer's runtime (its framework copy is not
+# instrumented: cmake/TorvikHostJuce.cmake): restores at a high rate beside program changes from both
 # (tools/host-test/HostThreadsTest.cpp). A short run.
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
 if [ ! -x build-asan/tools/host-test/torvik_host_tests ]; then
     echo "The AddressSanitizer host program is not built (build-asan, then build-tsan): its host-threads test is not run." >&2
     [ "${CI:-}" != true ] || exit 1
 else
-    echo "AddressSanitizer host-threads test: HostThreads.* through the instrumented VST3 and host, ${threads_seconds} s"
+    echo "AddressSanitizer host-threads test: HostThreads.* through the instrumented VST3, ${threads_seconds} s"
     ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions" \
     TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
