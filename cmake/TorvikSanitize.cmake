@@ -9,17 +9,17 @@ set_property(CACHE TORVIK_SANITIZE PROPERTY STRINGS "" address thread)
 option(TORVIK_FUZZ "Build the libFuzzer harnesses under fuzz/ (clang and TORVIK_SANITIZE=address)" OFF)
 
 # torvik_sanitize_framework(<target>): a target that compiles the framework's modules keeps them at -O1 in a
-# sanitizer build, and, under AddressSanitizer, without the undefined-behaviour sanitizer's dynamic-type check (vptr).
-# The two together took the modules' instrumented compile from 158 s to about 125 s for the largest; the other checks
-# stay on the framework's code, and every check stays on ours, where a call through a wrong or dying object of ours
-# is made.
+# sanitizer build, and, under AddressSanitizer, without the undefined-behaviour sanitizer. Its checks made up some two
+# fifths of the modules' instrumented compile (the graphics module: 48 s with them, 28 s without), the largest part
+# of the AddressSanitizer build, which CI waits for. Every check stays on our own code, and on the framework's inline
+# code that ours compiles (its headers); the modules' memory stays under AddressSanitizer.
 function(torvik_sanitize_framework target)
     if(TORVIK_SANITIZE STREQUAL "")
         return()
     endif()
     target_compile_options(${target} PRIVATE -O1)
     if(TORVIK_SANITIZE STREQUAL "address")
-        target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     endif()
 endfunction()
 
