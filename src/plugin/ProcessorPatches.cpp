@@ -11,7 +11,7 @@ int SorvaneProcessor::getNumPrograms()
 
 int SorvaneProcessor::getCurrentProgram()
 {
-    return program;
+    return program.load();
 }
 
 const juce::String SorvaneProcessor::getProgramName (int index)
@@ -79,7 +79,7 @@ void SorvaneProcessor::applyProgram (int index)
 juce::NamedValueSet SorvaneProcessor::provenance() const
 {
     juce::NamedValueSet values;
-    values.set ("program", program);
+    values.set ("program", program.load());
     values.set ("user", userPatchName);
     values.set ("file", patchFile.getFullPathName());
     values.set ("init", initPatch);
@@ -93,7 +93,7 @@ void SorvaneProcessor::restoreProvenance (const juce::NamedValueSet& values)
     // are written under the lock: nothing here calls the host, the history or a parameter's listeners.
     const juce::ScopedLock state (stateLock);
     const auto* storedProgram = values.getVarPointer ("program");
-    program = juce::jlimit (0, getNumPrograms() - 1, storedProgram != nullptr ? (int) *storedProgram : program);
+    program = juce::jlimit (0, getNumPrograms() - 1, storedProgram != nullptr ? (int) *storedProgram : program.load());
     userPatchName = values["user"].toString();
 
     const auto path = values["file"].toString();

@@ -295,7 +295,7 @@ void SorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     writeControllerMaps (tree, getParameters(), ccMap);
     // A restore on another thread may have left its provenance for the message thread: that is the current one.
-    writeProvenance (tree, program, provenanceAfterRestore.has_value() ? *provenanceAfterRestore : provenance());
+    writeProvenance (tree, program.load(), provenanceAfterRestore.has_value() ? *provenanceAfterRestore : provenance());
     writeViewState (tree);
     writeLiveWeek (tree);
     writeTake (tree);
@@ -533,11 +533,11 @@ void SorvaneProcessor::restoreProgram (const juce::ValueTree& tree, bool message
     if (messageThread)
     {
         provenanceAfterRestore.reset();
-        restoreProvenance (savedProvenance (tree, program));
+        restoreProvenance (savedProvenance (tree, program.load()));
     }
     else
     {
-        provenanceAfterRestore = savedProvenance (tree, program);
+        provenanceAfterRestore = savedProvenance (tree, program.load());
         triggerAsyncUpdate();
     }
 }

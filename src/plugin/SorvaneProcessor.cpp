@@ -66,7 +66,7 @@ SorvaneProcessor::SorvaneProcessor()
     loadBuiltInWeek (0);
     loadedWeekIndex.store (0);
 
-    UserPatches::applyFactoryPatch ((unsigned int) program, parameters);
+    UserPatches::applyFactoryPatch ((unsigned int) program.load(), parameters);
 }
 
 SorvaneProcessor::~SorvaneProcessor()

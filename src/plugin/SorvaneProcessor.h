@@ -367,7 +367,9 @@ public:
     /** Fraction of the week added to orbitPhase to give the play position; set by setWeekOffset. */
     std::atomic<float> weekOffset { 0.0f };
 
-    int program = 0;
+    /** The current program. Written under the state lock; read without it, by the host's getCurrentProgram on any
+        thread and by the history's snapshot on the message thread while a restore may be under way on the host's. */
+    std::atomic<int> program { 0 };
     bool initPatch = false;
     juce::String userPatchName;
     juce::File patchFile;

@@ -144,7 +144,7 @@ TEST (ProcessorRandomise, OneUndoStepThatTouchesOnlyTheSoundParameters)
     p.history.clear();
     p.userPatchName = "Mine";
     const auto before = allValues (p);
-    const auto programBefore = p.program;
+    const int programBefore = p.program;
 
     GestureCounter counter;
     p.addListener (&counter);
