@@ -102,6 +102,96 @@ TEST_F (FileWorkInEditor, TheCountShowsInTheStatusLineAndEscapeStopsTheJob)
     EXPECT_NE (content.statusLine.getText(), line) << "the count goes with the job";
 }
 
+// The line says "Press Escape to stop." wherever the keyboard is: Escape from the window stops the job before the
+// control holding the keys could take it for its own meaning, which the next Escape then has.
+TEST_F (FileWorkInEditor, EscapeStopsAJobWhereverTheKeyboardIs)
+{
+    EditorWindow window {f};
+    ASSERT_NE (window.peer, nullptr);
+    const auto pressEscape = [&] { return window.peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); };
+    auto& search = content.patchGrid.searchField;
+
+    struct Place
+    {
+        const char* what;
+        std::function<juce::Component&()> setUp;
+        /** Whether the place's own meaning of Escape has not been used (true before the second Escape), after it
+            (false). */
+        std::function<bool()> untouched;
+        /** The keys were given by a click that Escape follows at once, with no turn of the message loop between. */
+        bool clicked = false;
+    };
+    const Place places[] = {
+        {"the search field, holding text",
+         [&]() -> juce::Component&
+         {
+             content.showSection (sorvane::SorvaneContent::patches);
+             search.editor().setText ("Pad", true);
+             return search.editor();
+         },
+         [&] { return search.text() == "Pad"; }},
+        {"the search field, clicked with Escape right behind the click",
+         [&]() -> juce::Component&
+         {
+             content.showSection (sorvane::SorvaneContent::patches);
+             search.editor().setText ("Pad", true);
+             pumpMessages (50);
+             const auto centre = search.editor().getLocalBounds().getCentre().toFloat();
+             window.pointer (search.editor(), centre, true);
+             window.pointer (search.editor(), centre, false);
+             return search.editor();
+         },
+         [&] { return search.text() == "Pad"; }, true},
+        {"the mixer brought forward, its veil holding the keys",
+         [&]() -> juce::Component&
+         {
+             content.showSection (sorvane::SorvaneContent::oscMixer);
+             content.setMixerFocus (true, false);
+             return content.focusVeil;
+         },
+         [&] { return processor.mixerFocus.load(); }},
+        {"a knob, which hands the keys to the content",
+         [&]() -> juce::Component&
+         {
+             content.showSection (sorvane::SorvaneContent::oscMixer);
+             return content.learnableControls[0]->slider;
+         },
+         [] { return true; }},
+    };
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.what);
+        HeldJob job;
+        ASSERT_EQ (processor.fileWork.start (job.make (true)), "");
+        ASSERT_TRUE (job.reached.wait (60000));
+        const juce::String line ("Installing 412 of 1,000 patches. Press Escape to stop.");
+        ASSERT_TRUE (pumpUntil ([&] { return content.statusLine.getText() == line; })) << content.statusLine.getText();
+
+        auto& keys = place.setUp();
+        if (! place.clicked)
+        {
+            keys.grabKeyboardFocus();
+            pumpMessages (50);
+        }
+        ASSERT_TRUE (keys.hasKeyboardFocus (true) || content.hasKeyboardFocus (false));
+
+        EXPECT_TRUE (pressEscape());
+        pumpMessages (50);
+        EXPECT_TRUE (place.untouched()) << "the first Escape is the job's";
+        job.gate.signal();
+        ASSERT_TRUE (finishFileWork (processor.fileWork));
+        EXPECT_TRUE (job.sawStop);
+
+        // With no job left, Escape means what it meant there.
+        pressEscape();
+        pumpMessages (50);
+        if (&keys != &content.learnableControls[0]->slider)
+            EXPECT_FALSE (place.untouched()) << "the second Escape is the place's own";
+        content.setMixerFocus (false, false);
+    }
+}
+
 TEST_F (FileWorkInEditor, AJobTheMusicianMayNotStopIsNotStoppedByEscape)
 {
     HeldJob job;
@@ -162,6 +252,37 @@ TEST_F (FileWorkInEditor, AnExportThatCannotRunIsRefusedBeforeItsDialogs)
     EXPECT_EQ (messages[1].title, "Could not export your patches");
     EXPECT_EQ (messages[1].text, "A pack holds at most 1,024 patches, and you have 1,025.");
     EXPECT_TRUE (manifestDefaults.empty());
+}
+
+// A full library with hidden files beside it: the menu, the export's count and the pack it writes all hold the patches
+// the browser lists, and only those.
+TEST_F (FileWorkInEditor, HiddenFilesBesideAFullLibraryAreNeitherCountedNorExported)
+{
+    sorvane::UserPatches::folder().createDirectory();
+    for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
+        sorvane::UserPatches::folder().getChildFile ("P" + juce::String (i) + sorvane::presetExtension)
+            .replaceWithText (R"(<SORVANE name="p"/>)");
+    for (int i = 0; i < 6; ++i)
+        sorvane::UserPatches::folder().getChildFile (".P" + juce::String (i) + sorvane::presetExtension)
+            .replaceWithText (R"(<SORVANE name="hidden"/>)");
+    rescan();
+    ASSERT_EQ (processor.userPatchFiles.size(), (size_t) mirrow::presets::maxPackPatches);
+
+    content.handleFileMenu (3);
+    EXPECT_TRUE (messages.empty());
+    ASSERT_EQ (manifestDefaults.size(), 1u) << "the pack's dialog opened";
+
+    const auto exported = ScopedCleanPresets::scratch().getChildFile ("full.json");
+    content.writePackFile (exported, {"Full", "", "", ""});
+    ASSERT_TRUE (finishFileWork (processor.fileWork));
+    for (const auto& message : messages)
+        ADD_FAILURE() << message.title << ": " << message.text;
+
+    const auto pack = mirrow::presets::readPack (exported, {"TORVIK"}, {});
+    ASSERT_TRUE (pack.ok) << pack.error;
+    ASSERT_EQ (pack.patches.size(), mirrow::presets::maxPackPatches);
+    for (const auto& patch : pack.patches)
+        EXPECT_FALSE (patch["name"].toString().startsWithChar ('.')) << patch["name"].toString();
 }
 
 TEST_F (FileWorkInEditor, AnInstallWhoseEditorClosedMidwayStillReachesTheLibrary)
