@@ -1,4 +1,5 @@
 // label: threads
+#include "editor/HeldJob.h"
 #include "editor/PatchesFixture.h"
 #include "patches/PackFile.h"
 
@@ -16,36 +17,6 @@ using namespace torvik::testing;
 class FileWorkInEditor : public PatchesTest
 {
 protected:
-    /** A job on the processor's worker that holds its count at 412 of 1,000 until the test lets it go, or it is
-        asked to stop. */
-    struct HeldJob
-    {
-        juce::WaitableEvent reached, gate;
-        std::atomic<bool> sawStop{false};
-
-        sorvane::FileWorker::Job make (bool cancellable)
-        {
-            sorvane::FileWorker::Job job;
-            job.verb = "Installing";
-            job.things = "patches";
-            job.doing = "installing a pack";
-            job.cancellable = cancellable;
-            job.work = [this] (sorvane::FileWorker::Progress& progress) -> sorvane::FileWorker::HandBack
-            {
-                progress.begin (1000);
-                for (int i = 0; i < 412; ++i)
-                    progress.advance();
-                reached.signal();
-                while (!gate.wait (5) && !progress.stopRequested())
-                {
-                }
-                sawStop = progress.stopRequested();
-                return {};
-            };
-            return job;
-        }
-    };
-
     juce::File packOf (int patches, const juce::String& name)
     {
         juce::Array<juce::var> entries;
@@ -100,96 +71,6 @@ TEST_F (FileWorkInEditor, TheCountShowsInTheStatusLineAndEscapeStopsTheJob)
     EXPECT_TRUE (job.sawStop);
     content.followFileWork();
     EXPECT_NE (content.statusLine.getText(), line) << "the count goes with the job";
-}
-
-// The line says "Press Escape to stop." wherever the keyboard is: Escape from the window stops the job before the
-// control holding the keys could take it for its own meaning, which the next Escape then has.
-TEST_F (FileWorkInEditor, EscapeStopsAJobWhereverTheKeyboardIs)
-{
-    EditorWindow window {f};
-    ASSERT_NE (window.peer, nullptr);
-    const auto pressEscape = [&] { return window.peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); };
-    auto& search = content.patchGrid.searchField;
-
-    struct Place
-    {
-        const char* what;
-        std::function<juce::Component&()> setUp;
-        /** Whether the place's own meaning of Escape has not been used (true before the second Escape), after it
-            (false). */
-        std::function<bool()> untouched;
-        /** The keys were given by a click that Escape follows at once, with no turn of the message loop between. */
-        bool clicked = false;
-    };
-    const Place places[] = {
-        {"the search field, holding text",
-         [&]() -> juce::Component&
-         {
-             content.showSection (sorvane::SorvaneContent::patches);
-             search.editor().setText ("Pad", true);
-             return search.editor();
-         },
-         [&] { return search.text() == "Pad"; }},
-        {"the search field, clicked with Escape right behind the click",
-         [&]() -> juce::Component&
-         {
-             content.showSection (sorvane::SorvaneContent::patches);
-             search.editor().setText ("Pad", true);
-             pumpMessages (50);
-             const auto centre = search.editor().getLocalBounds().getCentre().toFloat();
-             window.pointer (search.editor(), centre, true);
-             window.pointer (search.editor(), centre, false);
-             return search.editor();
-         },
-         [&] { return search.text() == "Pad"; }, true},
-        {"the mixer brought forward, its veil holding the keys",
-         [&]() -> juce::Component&
-         {
-             content.showSection (sorvane::SorvaneContent::oscMixer);
-             content.setMixerFocus (true, false);
-             return content.focusVeil;
-         },
-         [&] { return processor.mixerFocus.load(); }},
-        {"a knob, which hands the keys to the content",
-         [&]() -> juce::Component&
-         {
-             content.showSection (sorvane::SorvaneContent::oscMixer);
-             return content.learnableControls[0]->slider;
-         },
-         [] { return true; }},
-    };
-
-    for (const auto& place : places)
-    {
-        SCOPED_TRACE (place.what);
-        HeldJob job;
-        ASSERT_EQ (processor.fileWork.start (job.make (true)), "");
-        ASSERT_TRUE (job.reached.wait (60000));
-        const juce::String line ("Installing 412 of 1,000 patches. Press Escape to stop.");
-        ASSERT_TRUE (pumpUntil ([&] { return content.statusLine.getText() == line; })) << content.statusLine.getText();
-
-        auto& keys = place.setUp();
-        if (! place.clicked)
-        {
-            keys.grabKeyboardFocus();
-            pumpMessages (50);
-        }
-        ASSERT_TRUE (keys.hasKeyboardFocus (true) || content.hasKeyboardFocus (false));
-
-        EXPECT_TRUE (pressEscape());
-        pumpMessages (50);
-        EXPECT_TRUE (place.untouched()) << "the first Escape is the job's";
-        job.gate.signal();
-        ASSERT_TRUE (finishFileWork (processor.fileWork));
-        EXPECT_TRUE (job.sawStop);
-
-        // With no job left, Escape means what it meant there.
-        pressEscape();
-        pumpMessages (50);
-        if (&keys != &content.learnableControls[0]->slider)
-            EXPECT_FALSE (place.untouched()) << "the second Escape is the place's own";
-        content.setMixerFocus (false, false);
-    }
 }
 
 TEST_F (FileWorkInEditor, AJobTheMusicianMayNotStopIsNotStoppedByEscape)
