@@ -736,6 +736,34 @@ TEST (ProcessorStateThreads, ASaveWhileTheTakeChangesHoldsOneTakeWhole)
     EXPECT_EQ (mixed.load(), 0);
 }
 
+// A host restores on a thread of its own while the editor's timer asks for what to show: the sentence of a project
+// whose take is damaged is handed over whole, once.
+TEST (ProcessorStateThreads, ARestoreOnTheHostsThreadLeavesItsSentenceForTheEditor)
+{
+    const auto damaged = storedProjectWithDamagedTake();
+    SorvaneProcessor p;
+    std::atomic<bool> restored { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 3; ++i)
+            restore (p, damaged);
+        restored.store (true);
+    });
+
+    juce::StringArray taken;
+    while (! restored.load())
+        if (const auto message = p.takeRestoreMessage(); message.isNotEmpty())
+            taken.add (message);
+    host.join();
+    if (const auto message = p.takeRestoreMessage(); message.isNotEmpty())
+        taken.add (message);
+
+    ASSERT_FALSE (taken.isEmpty());
+    for (const auto& message : taken)
+        EXPECT_EQ (message, "The take saved in this project could not be restored. Its audio text is damaged.");
+    EXPECT_LE (taken.size(), 3);
+}
+
 //======================================================================================================================
 struct MigrationCase
 {
