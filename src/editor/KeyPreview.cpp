@@ -4,6 +4,18 @@
 
 namespace sorvane
 {
+void moveKeyListener (juce::KeyListener& listener, juce::Component::SafePointer<juce::Component>& listened,
+                      juce::Component* to)
+{
+    if (to == listened.getComponent())
+        return;
+    if (auto* before = listened.getComponent())
+        before->removeKeyListener (&listener);
+    listened = to;
+    if (to != nullptr)
+        to->addKeyListener (&listener);
+}
+
 KeyPreview::KeyPreview (juce::Component& homeToWatch, std::function<bool (const juce::KeyPress&)> wantsKey)
     : home (homeToWatch), wants (std::move (wantsKey))
 {
@@ -16,8 +28,7 @@ KeyPreview::~KeyPreview()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     home.removeMouseListener (this);
-    if (auto* before = heard.getComponent())
-        before->removeKeyListener (this);
+    moveKeyListener (*this, heard, nullptr);
 }
 
 void KeyPreview::follow()
@@ -30,13 +41,7 @@ void KeyPreview::follow()
                        ? focused
                        : window;
 
-    if (target == heard.getComponent())
-        return;
-    if (auto* before = heard.getComponent())
-        before->removeKeyListener (this);
-    heard = target;
-    if (target != nullptr)
-        target->addKeyListener (this);
+    moveKeyListener (*this, heard, target);
 }
 
 bool KeyPreview::keyPressed (const juce::KeyPress& key, juce::Component*)

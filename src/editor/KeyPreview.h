@@ -6,6 +6,11 @@
 
 namespace sorvane
 {
+/** Moves a key listener from the component it listens to (`listened`, none when null) to `to` (none when null), and
+    remembers `to` there; nothing when it listens to `to` already. Message thread. */
+void moveKeyListener (juce::KeyListener& listener, juce::Component::SafePointer<juce::Component>& listened,
+                      juce::Component* to);
+
 /** Hears every key pressed in the window around one component (the editor's content) before whatever there holds the
     keyboard focus, and takes the keys a handler wants: a text field, a knob, an overlay or the window itself. The
     framework hands a key to the focused component's key listeners first, then to the component, then up through its

@@ -636,16 +636,7 @@ public:
             return false;
         }
         /** Listens to the keys of this window (none when null) instead of the one before. */
-        void watchKeysOf (juce::Component* window)
-        {
-            if (window == keysOf.getComponent())
-                return;
-            if (auto* before = keysOf.getComponent())
-                before->removeKeyListener (this);
-            keysOf = window;
-            if (window != nullptr)
-                window->addKeyListener (this);
-        }
+        void watchKeysOf (juce::Component* window) { moveKeyListener (*this, keysOf, window); }
         SorvaneContent& content;
         juce::Component::SafePointer<juce::Component> keysOf;
     };
