@@ -193,6 +193,8 @@ SorvaneContent::SorvaneContent (SorvaneProcessor& processorToUse)
     // OSC MIXER page: the take as the processor has it.
     updateTakeStatus();
     applySkin();
+    // What a project restored before the editor opened could not bring back.
+    followRestoredState();
     setUpAccess();
     // The transitions tick with the window's display refresh, as the views' clocks do.
     for (auto* tween : { &mixerFocusTween, &quadFocusTween, &skyChooserTween, &ringFlipTween, &discFlipTween })
@@ -520,6 +522,7 @@ void SorvaneContent::parentHierarchyChanged()
 {
     // The keys that no control takes end at the window, not here: the watcher listens there.
     nextActionWatcher.watchKeysOf (getParentComponent() != nullptr ? getTopLevelComponent() : nullptr);
+    keyPreview.follow();
 }
 
 void SorvaneContent::showHint (const juce::String& text)

@@ -82,6 +82,16 @@ void SorvaneContent::reportTakeFailure (const juce::String& text)
         showFileMessage (text, true);
 }
 
+void SorvaneContent::followRestoredState()
+{
+    if (const auto message = processor.takeRestoreMessage(); message.isNotEmpty())
+    {
+        // The take that stays is the one shown.
+        updateTakeStatus();
+        showFileMessage (message, true);
+    }
+}
+
 bool SorvaneContent::takeStatusVisible() const
 {
     return takeStatus.isShowing() && ! takeStatus.getBounds().isEmpty();

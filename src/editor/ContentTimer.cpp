@@ -95,6 +95,8 @@ void SorvaneContent::timerCallback()
 
     // Long file work: its count in the status line, the lists after a scan.
     followFileWork();
+    // A restore that could not bring everything back, on the host's thread or from the Standalone's menu.
+    followRestoredState();
 }
 
 bool SorvaneContent::keyPressed (const juce::KeyPress& key)
@@ -103,9 +105,9 @@ bool SorvaneContent::keyPressed (const juce::KeyPress& key)
     // window, where the others are heard).
     dropFileMessage();
 
-    // Escape closes what is open over the page wherever the keyboard focus went since it opened, or else stops long
-    // file work that may be stopped.
-    if (isCloseKey (key) && (closeOverlayOnTop() || stopFileWork()))
+    // Escape stops long file work that may be stopped (the status line offers it), or else closes what is open over
+    // the page wherever the keyboard focus went since it opened.
+    if (isCloseKey (key) && (stopFileWork() || closeOverlayOnTop()))
         return true;
 
     const auto code = key.getKeyCode();
@@ -115,6 +117,27 @@ bool SorvaneContent::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+bool SorvaneContent::previewKey (const juce::KeyPress& key)
+{
+    if (! isCloseKey (key) || ! stopFileWork())
+        return false;
+    // Heard before the control that has the keys: the key is the musician's next action all the same.
+    dropFileMessage();
+    return true;
+}
+
+void SorvaneContent::focusGained (FocusChangeType)
+{
+    keyPreview.follow();
+}
+
+void SorvaneContent::focusOfChildComponentChanged (FocusChangeType)
+{
+    // The framework tells the parents as the focus moves, before the desktop's own word: the key that follows finds
+    // the preview listening already.
+    keyPreview.follow();
 }
 
 void SorvaneContent::updateHistoryButtons()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KeyPreview.h"
 #include "editor/KeyboardReturn.h"
 #include "look/HaverinLookAndFeel.h"
 #include "patches/Manifest.h"
@@ -182,6 +183,8 @@ public:
     void paintOverChildren (juce::Graphics&) override {}
     bool keyPressed (const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -633,16 +636,7 @@ public:
             return false;
         }
         /** Listens to the keys of this window (none when null) instead of the one before. */
-        void watchKeysOf (juce::Component* window)
-        {
-            if (window == keysOf.getComponent())
-                return;
-            if (auto* before = keysOf.getComponent())
-                before->removeKeyListener (this);
-            keysOf = window;
-            if (window != nullptr)
-                window->addKeyListener (this);
-        }
+        void watchKeysOf (juce::Component* window) { moveKeyListener (*this, keysOf, window); }
         SorvaneContent& content;
         juce::Component::SafePointer<juce::Component> keysOf;
     };
@@ -650,6 +644,11 @@ public:
     /** Gives the keyboard focus back to the content whenever a dialog, a message, a menu or an overlay lets it go, so
         that Escape and the other keys reach the content at once. */
     KeyboardReturn keyboardReturn { *this };
+    /** Escape while long file work runs stops it, wherever in the window the keyboard focus is (the search field, a
+        knob, an overlay): the status line says "Press Escape to stop." then, and nothing takes the key first. Other
+        keys, and Escape with no work to stop, go where they went. */
+    bool previewKey (const juce::KeyPress& key);
+    KeyPreview keyPreview { *this, [this] (const juce::KeyPress& key) { return previewKey (key); } };
     /** The kept file message, empty when none; whether it tells a failure. */
     juce::String fileMessage;
     bool fileMessageFailed = false;
@@ -844,6 +843,10 @@ public:
     void loadTake (const juce::File& file);
     /** Brings the take strip, the CAPTURE arm, CLEAR and the take status in line with the processor's take. */
     void updateTakeStatus();
+    /** At construction and in the timer: what the processor's last restore could not bring back (a project refused,
+        or its take: SorvaneProcessor::takeRestoreMessage) shows once in the status line as a failed file's outcome,
+        whether the restore came while the editor was open or before it opened. */
+    void followRestoredState();
     /** True while the take status label can be seen (the OSC MIXER page shown and the label placed). */
     bool takeStatusVisible() const;
     /** The mixer's arm callbacks: a level in one host gesture. */

@@ -85,18 +85,8 @@ juce::var UserPatches::presetToVar (const juce::XmlElement& root, const juce::St
 
 std::vector<juce::File> UserPatches::userPresets()
 {
-    std::vector<juce::File> presets;
-    const auto presetsFolder = folder();
-    if (! presetsFolder.isDirectory())
-        return presets;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (presetsFolder, false, "*" + presetExtension, juce::File::findFiles))
-        if (! isSlotPreset (entry.getFile()))
-            presets.push_back (entry.getFile());
-
-    std::sort (presets.begin(), presets.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFileNameWithoutExtension().compareIgnoreCase (b.getFileNameWithoutExtension()) < 0; });
-    return presets;
+    // The library's own listing: a pack holds exactly the patches the browser shows as the musician's own.
+    return mirrow::presets::listPresets (library(), folder());
 }
 
 UserPatches::Written UserPatches::exportPack (const juce::File& file, const mirrow::presets::Manifest& manifest,

@@ -172,7 +172,8 @@ public:
         switches and choices as their texts, other parameters as numbers in their units. */
     static juce::var presetToVar (const juce::XmlElement& root, const juce::String& patchName, Tree& tree);
 
-    /** The user's loose preset files (hidden ones included, slot presets left out), sorted by name ignoring case. */
+    /** The user's loose preset files as the library lists them (mirrow::presets::listPresets of library(): hidden
+        files and slot presets left out, in natural order ignoring case): the patches an export counts and writes. */
     static std::vector<juce::File> userPresets();
 
     /** Writes every readable user preset into one pack file, safely; count is the number of patches found. Nothing

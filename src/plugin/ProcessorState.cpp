@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace sorvane
 {
@@ -357,8 +358,10 @@ void SorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     restoreState (data, sizeInBytes);
 }
 
-juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
+SorvaneProcessor::StateRestore SorvaneProcessor::restoreState (const void* data, int sizeInBytes,
+                                                               const juce::String& savedIn)
 {
+    StateRestore outcome;
     reverbSizeFollow.store (true);
 
     // Hosts restore on worker threads while their message thread waits for them: this never waits for it. What
@@ -376,13 +379,14 @@ juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
     {
         // Nothing is restored, and the musician is told why rather than left with a project that silently sounds
         // like something else. An empty block is a host with nothing to restore, not a fault.
-        const auto why = xml == nullptr ? read.error : juce::String ("It was saved by another instrument.");
+        outcome.refusal = xml == nullptr ? read.error : juce::String ("It was saved by another instrument.");
         if (sizeInBytes > 0)
         {
             const juce::ScopedLock lock (liveWeekLock);
-            statusLine = "The sound saved in this project could not be restored. " + why;
+            statusLine = "The sound saved in " + savedIn + " could not be restored. " + outcome.refusal;
+            restoreMessage = statusLine;
         }
-        return why;
+        return outcome;
     }
 
     // Whatever the case of the saved root tag, the restored tree keeps the parameter tree's own type.
@@ -412,12 +416,17 @@ juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
 
     weekOffset.store (weekFraction (tree.getProperty (key::weekOffset, 0.0)));
 
-    // Damaged take data keeps the current take; everything else of the project is restored regardless.
+    // Damaged take data keeps the current take; everything else of the project is restored regardless, and the
+    // musician is told what did not come back. A restore that came back whole leaves nothing to tell.
     if (takeAudio.isNotEmpty())
-        restoreTake (takeAudio, takeKeys.name, takeKeys.rate, takeKeys.trimStart, takeKeys.trimLength,
-                     takeKeys.steadyStart, takeKeys.steadyLength);
+        outcome.notWhole = restoreTake (takeAudio, takeKeys.name, takeKeys.rate, takeKeys.trimStart,
+                                        takeKeys.trimLength, takeKeys.steadyStart, takeKeys.steadyLength, savedIn);
     else
         clearTake();
+    {
+        const juce::ScopedLock lock (liveWeekLock);
+        restoreMessage = outcome.notWhole;
+    }
 
     if (savedMap.isValid())
         restoreMidiMap (savedMap, messageThread);
@@ -437,14 +446,20 @@ juce::String SorvaneProcessor::restoreState (const void* data, int sizeInBytes)
             arrivingState.reset();
     }
     if (liveWeekBack)
-        return {};
+        return outcome;
 
     if (messageThread)
         history.clear();
     else
         clearHistoryAfterRestore.store (true);
     triggerAsyncUpdate();
-    return {};
+    return outcome;
+}
+
+juce::String SorvaneProcessor::takeRestoreMessage()
+{
+    const juce::ScopedLock lock (liveWeekLock);
+    return std::exchange (restoreMessage, {});
 }
 
 void SorvaneProcessor::restoreViewState (const juce::ValueTree& tree)

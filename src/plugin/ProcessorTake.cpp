@@ -173,27 +173,25 @@ juce::String SorvaneProcessor::takeAsWav (const std::shared_ptr<const ostvel::Vo
     return take::encodeWav (*ofTake);
 }
 
-void SorvaneProcessor::restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate,
-                                    int trimStart, int trimLength, int steadyStart, int steadyLength)
+juce::String SorvaneProcessor::restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate,
+                                            int trimStart, int trimLength, int steadyStart, int steadyLength,
+                                            const juce::String& savedIn)
 {
     auto saved = take::readSavedTake (encodedAudio, name, rate, trimStart, trimLength, steadyStart, steadyLength);
+    // Without a take, the one loaded before stays; the musician is told why the saved one did not come back.
+    const auto sentence = take::notWholeSentence (saved, savedIn);
     if (saved.take != nullptr)
     {
         // A take that holds exactly what its text holds is saved with that text again, as it came.
         publishTake (std::move (saved.take),
                      saved.textHoldsTheTake ? std::make_shared<const juce::String> (encodedAudio) : nullptr);
-        if (saved.notice.isNotEmpty())
-        {
-            const juce::ScopedLock lock (liveWeekLock);
-            statusLine = saved.notice;
-        }
     }
-    else if (saved.problem.isNotEmpty())
+    if (sentence.isNotEmpty())
     {
-        // The take loaded before stays; the musician is told why the project's own did not come back.
         const juce::ScopedLock lock (liveWeekLock);
-        statusLine = "The take saved in this project could not be restored. " + saved.problem;
+        statusLine = sentence;
     }
+    return sentence;
 }
 
 bool SorvaneProcessor::takeFromSnapshot (const juce::AudioBuffer<float>& snapshot, int length, int channels,

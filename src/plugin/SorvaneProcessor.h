@@ -78,11 +78,28 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    /** Restores a saved state as setStateInformation does, and says whether it did: empty when it was restored,
-        otherwise a sentence saying why it was refused (it is not a state of this instrument, or it is damaged), the
-        sound then left as it was. A block of no bytes is refused too, though a host's empty restore is no fault and
-        shows nothing. The host's thread or the message thread, as setStateInformation. */
-    juce::String restoreState (const void* data, int sizeInBytes);
+    /** What a restore did. */
+    struct StateRestore
+    {
+        /** Empty when the state was restored; otherwise a sentence saying why it was refused (it is not a state of
+            this instrument, or it is damaged), the sound then left as it was. */
+        juce::String refusal;
+        /** For a state restored but not whole: a whole sentence saying what of it did not come back and why (the
+            take saved in it, which then stays as it was, or came back cut); empty when it came back whole. */
+        juce::String notWhole;
+    };
+
+    /** Restores a saved state as setStateInformation does, and says whether it did, and whether whole. A block of no
+        bytes is refused too, though a host's empty restore is no fault and shows nothing. `savedIn` names where the
+        state was saved in the sentences: "this project" for a host's, the file's path for a state the musician
+        chose. Any other refusal or a state restored in part leaves its sentence for the editor's status line
+        (takeRestoreMessage). The host's thread or the message thread, as setStateInformation. */
+    StateRestore restoreState (const void* data, int sizeInBytes, const juce::String& savedIn = "this project");
+
+    /** The sentence of the last restore that refused the state or restored it in part, for the editor to show once in
+        its status line; empty when there is none, or it was taken already. A restore replaces it (one restored whole
+        empties it). Message thread. */
+    juce::String takeRestoreMessage();
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     /** Makes the processor's editor. The editor sits in a layer above the processor and supplies it where the plug-in
@@ -358,6 +375,8 @@ public:
     /** Guards the live week's fields and the week status line. */
     juce::CriticalSection liveWeekLock;
     juce::String statusLine, liveTitle, liveMonth, liveStart, liveJson, liveFile;
+    /** Under liveWeekLock: the sentence of the last restore for the editor's status line (takeRestoreMessage). */
+    juce::String restoreMessage;
     bool liveWeek = false;
 
     /** Approaches in the current week, for the views. */
@@ -467,10 +486,13 @@ public:
         once for each take's audio, when the take changes: this copies it. Any thread but the audio thread. */
     juce::String takeAsWav() const;
 
-    /** Restores a take saved in the project state; damaged or missing audio keeps the current take, and damaged
-        audio puts a sentence saying why on the status line. Message thread. */
-    void restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate, int trimStart,
-                      int trimLength, int steadyStart, int steadyLength);
+    /** Restores a take saved in the project state; damaged or missing audio keeps the current take. A take that did
+        not come back whole (damaged, or cut at the longest take) puts a sentence saying so on the week's status line
+        and returns it (take::notWholeSentence, naming the take as saved in `savedIn`); else returns empty. Message
+        thread. */
+    juce::String restoreTake (const juce::String& encodedAudio, const juce::String& name, double rate, int trimStart,
+                              int trimLength, int steadyStart, int steadyLength,
+                              const juce::String& savedIn = "this project");
 
     /** Turns a FREEZE snapshot (its first `length` samples of `channels` channels, recorded at the processor's
         rate) into the take and, when `lowestNote` >= 0, sets "sampleRoot" to it. False when the snapshot is too

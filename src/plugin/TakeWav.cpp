@@ -127,10 +127,18 @@ SavedTake readSavedTake (const juce::String& text, const juce::String& name, dou
     result.problem = {};
     result.textHoldsTheTake = keptAsWritten && result.take != nullptr && ! cut && ! read.isCutShort()
                               && (juce::int64) result.take->audio.getNumSamples() == read.promisedFrames;
-    if (cut)
-        result.notice = "The take saved in this project lasts longer than a take keeps: its first "
-                        + juce::String ((int) longestSeconds) + " seconds came back.";
+    result.cut = cut;
     return result;
+}
+
+juce::String notWholeSentence (const SavedTake& saved, const juce::String& savedIn)
+{
+    if (saved.problem.isNotEmpty())
+        return "The take saved in " + savedIn + " could not be restored. " + saved.problem;
+    if (saved.cut)
+        return "The take saved in " + savedIn + " lasts longer than a take keeps: its first "
+               + juce::String ((int) longestSeconds) + " seconds came back.";
+    return {};
 }
 
 std::shared_ptr<ostvel::VoiceSample> decodeSavedTake (const juce::String& text, const juce::String& name, double rate,

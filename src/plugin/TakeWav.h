@@ -17,9 +17,8 @@ struct SavedTake
     std::shared_ptr<ostvel::VoiceSample> take;
     /** Empty when there is a take, or when the text was empty (no take was saved). */
     juce::String problem;
-    /** With a take: the status line's sentence when it is not all that was saved (its audio was longer than a take
-        keeps and was cut there); else empty. */
-    juce::String notice;
+    /** With a take: it is not all that was saved, its audio was longer than a take keeps and was cut there. */
+    bool cut = false;
     /** True when the take holds exactly the samples of the text, in their channels at their rate (a WAV file of
         savedSampleBits integer samples in 1 or 2 channels, at the take's rate, all of it read and nothing but its
         header beside the audio): the text is then the take's saved text as it stands. */
@@ -32,11 +31,16 @@ struct SavedTake
     form, its byte count is not what its characters hold, the bytes are not audio any basic format reads, its rate
     or its channels are beyond a take's, or it is too short for a take; the caller keeps its current take then. The
     audio is read as a dropped file's is (readTakeAudio), at the take's rate: audio longer than a take keeps is cut
-    there, its saved bounds searched anew, and `notice` says so. Nothing is allocated by a size the text or the audio
+    there, its saved bounds searched anew, and `cut` says so. Nothing is allocated by a size the text or the audio
     declares: the bytes are decoded as far as the characters go, and the audio read as far as the bytes go.
     Message thread. */
 SavedTake readSavedTake (const juce::String& text, const juce::String& name, double rate, int trimStart,
                          int trimLength, int steadyStart, int steadyLength);
+
+/** What the musician is told of a saved take that did not come back whole, naming where it was saved ("this
+    project", a state file's path): that it could not be restored and why, or that only its first seconds came back.
+    Empty when it came back whole, or none was saved. Any thread. */
+juce::String notWholeSentence (const SavedTake& saved, const juce::String& savedIn);
 
 /** readSavedTake's take alone: null when there is none. Message thread. */
 std::shared_ptr<ostvel::VoiceSample> decodeSavedTake (const juce::String& text, const juce::String& name, double rate,

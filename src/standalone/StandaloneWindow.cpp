@@ -11,6 +11,9 @@ namespace sorvane
 {
 namespace
 {
+/** The title of the message that tells of a state loaded all but a part of it. */
+constexpr const char* notWholeTitle = "Not all of the state was loaded";
+
 /** The framework's numbers for the options menu's items. */
 enum MenuItem
 {
@@ -111,17 +114,23 @@ void StandaloneWindow::loadState()
                          // No state the instrument writes is larger; the processor's restore reads the rest, and
                          // refuses a state it cannot read whole, keeping the sound as it was.
                          juce::MemoryBlock data;
-                         auto why = juce::String();
+                         SorvaneProcessor::StateRestore restored;
                          if (const auto fault = readSmallFile (file, largestStateBytes, data); fault != ReadFault::none)
-                             why = readFaultSentence (fault);
+                             restored.refusal = readFaultSentence (fault);
                          else if (auto* processor = dynamic_cast<SorvaneProcessor*> (pluginHolder->processor.get()))
-                             why = processor->restoreState (data.getData(), (int) data.getSize());
+                             restored = processor->restoreState (data.getData(), (int) data.getSize(),
+                                                                 file.getFullPathName());
                          else
                              pluginHolder->processor->setStateInformation (data.getData(), (int) data.getSize());
-                         if (why.isNotEmpty())
-                             showMessage (TRANS ("Error whilst loading"),
-                                          "The state could not be loaded from " + file.getFullPathName() + ". " + why);
-                         return why.isEmpty();
+                         if (restored.refusal.isNotEmpty())
+                             showMessage (TRANS ("Error whilst loading"), "The state could not be loaded from "
+                                                                              + file.getFullPathName() + ". "
+                                                                              + restored.refusal);
+                         // Loaded in part is no success: it is said, and the file is not remembered as the last
+                         // state.
+                         else if (restored.notWhole.isNotEmpty())
+                             showMessage (notWholeTitle, restored.notWhole + " The rest of the state was loaded.");
+                         return restored.refusal.isEmpty() && restored.notWhole.isEmpty();
                      });
 }
 } // namespace sorvane

@@ -3,12 +3,16 @@
 // the system delivers them, so the framework's own focus and key routing decide where they land.
 
 #include "EditorFixture.h"
+#include "HeldJob.h"
 
 #include "look/Geometry.h"
+#include "support/FinishFileWork.h"
+#include "support/PumpUntil.h"
 #include "support/WindowSystemKeys.h"
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace torvik::testing
 {
@@ -202,6 +206,79 @@ TEST_F (Overlays, EscapeWithNoPauseClosesWhatThePointerOpened)
             settle();
             EXPECT_FALSE (c.overlay().isVisible());
         }
+    }
+}
+
+// While a job runs the status line says "Press Escape to stop.", and Escape does that first, wherever the keys are:
+// in the search field (holding text, or clicked with Escape right behind the click), on the content, in any overlay.
+// The place's own Escape (clearing the search, closing the overlay) waits for the next one.
+TEST_F (Overlays, EscapeStopsARunningJobBeforeAnythingElse)
+{
+    const auto escapeStopsAJob = [this] (bool lineFirst)
+    {
+        HeldJob job;
+        if (processor.fileWork.start (job.make (true)).isNotEmpty() || ! job.reached.wait (60000))
+            return false;
+        if (lineFirst)
+            EXPECT_TRUE (pumpUntil ([this] { return content.statusLine.getText()
+                                                    == "Installing 412 of 1,000 patches. Press Escape to stop."; }))
+                << content.statusLine.getText();
+        const auto taken = pressEscape();
+        job.gate.signal();
+        const auto ended = finishFileWork (processor.fileWork);
+        EXPECT_TRUE (taken);
+        return ended && job.sawStop.load();
+    };
+
+    auto& search = content.patchGrid.searchField;
+    for (const auto clicked : { false, true })
+    {
+        SCOPED_TRACE (clicked ? "the search field, clicked just before" : "the search field, holding the keys");
+        content.showSection (Content::patches);
+        search.editor().setText ("Pad", true);
+        pumpMessages (50);
+        if (clicked)
+            click (search.editor(), search.editor().getLocalBounds().getCentre().toFloat());
+        else
+        {
+            search.editor().grabKeyboardFocus();
+            pumpMessages (50);
+        }
+        ASSERT_TRUE (search.isFocused());
+        EXPECT_TRUE (escapeStopsAJob (! clicked));
+        pumpMessages (50);
+        EXPECT_EQ (search.text(), "Pad") << "the search waits for the next Escape";
+        pressEscape();
+        pumpMessages (50);
+        EXPECT_EQ (search.text(), "");
+    }
+
+    {
+        SCOPED_TRACE ("the content, as a knob leaves it");
+        content.showSection (Content::oscMixer);
+        content.learnableControls[0]->slider.grabKeyboardFocus();
+        pumpMessages (50);
+        EXPECT_TRUE (escapeStopsAJob (false));
+    }
+
+    // Each overlay that takes the keys once (the mixer's two openings and a panel's share the veil).
+    std::set<juce::Component*> tried;
+    for (const auto& c : overlayCases())
+    {
+        if (! tried.insert (&c.overlay()).second)
+            continue;
+        SCOPED_TRACE (c.name);
+        content.showSection ((Content::Section) c.page);
+        settle();
+        c.open();
+        settle();
+        ASSERT_TRUE (c.isOpen());
+        EXPECT_TRUE (escapeStopsAJob (false));
+        pumpMessages (50);
+        EXPECT_TRUE (c.isOpen()) << "the overlay waits for the next Escape";
+        EXPECT_TRUE (pressEscape());
+        settle();
+        EXPECT_FALSE (c.isOpen());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "platform/Skin.h"
+#include "support/PumpUntil.h"
 #include "support/TakeFixtures.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,44 @@ TEST_F (ContentTakeFiles, AFileCutShortGivesATakeOfWhatItHoldsAndSaysSo)
     EXPECT_TRUE (content.takeStatus.getText().endsWith (" s held of 1.0 s")) << content.takeStatus.getText();
     EXPECT_EQ (content.statusLine.getText(),
                "cut-short.wav holds less audio than its header promises (1.0 s of 2.2 s); the take is what it holds.");
+}
+
+// A project whose take cannot be read (its audio text damaged) comes back without it, and the status line under the
+// knobs says so in the failure's ink: at once while the editor is open, when the editor opens otherwise; once.
+TEST_F (ContentTakeFiles, AProjectWhoseTakeIsDamagedSaysSoInTheStatusLine)
+{
+    juce::MemoryBlock damaged;
+    ASSERT_TRUE (juce::File (TORVIK_TEST_FIXTURES).getChildFile ("states/project-with-damaged-take.bin")
+                     .loadFileAsData (damaged));
+    const juce::String sentence ("The take saved in this project could not be restored. Its audio text is damaged.");
+
+    content.takeFileChosen (toneFile ("before.wav"));
+    const auto before = processor.currentTake();
+    ASSERT_NE (before, nullptr);
+
+    // Restored while the editor is open, as a host does when a project is opened over the one playing.
+    content.showSection (SorvaneContent::sky);
+    processor.setStateInformation (damaged.getData(), (int) damaged.getSize());
+    EXPECT_TRUE (torvik::testing::pumpUntil ([&] { return content.statusLine.getText() == sentence; }))
+        << content.statusLine.getText();
+    EXPECT_TRUE (content.fileMessageFailed);
+    EXPECT_EQ (processor.currentTake(), before);
+    EXPECT_EQ (content.takeStrip.take, before) << "the take that stays is the one shown";
+
+    // Restored before the editor opens, as a host does when it loads a project: the editor says it as it opens.
+    processor.editorBeingDeleted (f.editor.get());
+    f.editor.reset();
+    processor.setStateInformation (damaged.getData(), (int) damaged.getSize());
+    auto& opened = f.open (1.0);
+    EXPECT_EQ (opened.statusLine.getText(), sentence);
+    EXPECT_TRUE (opened.fileMessageFailed);
+
+    // Said once: the next editor opens on a quiet line.
+    processor.editorBeingDeleted (f.editor.get());
+    f.editor.reset();
+    auto& again = f.open (1.0);
+    pumpMessages (300);
+    EXPECT_EQ (again.statusLine.getText(), "");
 }
 
 /** The take files' fixture with the editor in a window of its own (`EditorWindow`), so that the framework routes

@@ -1,4 +1,5 @@
 // label: threads
+#include "editor/HeldJob.h"
 #include "editor/PatchesFixture.h"
 #include "patches/PackFile.h"
 
@@ -16,36 +17,6 @@ using namespace torvik::testing;
 class FileWorkInEditor : public PatchesTest
 {
 protected:
-    /** A job on the processor's worker that holds its count at 412 of 1,000 until the test lets it go, or it is
-        asked to stop. */
-    struct HeldJob
-    {
-        juce::WaitableEvent reached, gate;
-        std::atomic<bool> sawStop{false};
-
-        sorvane::FileWorker::Job make (bool cancellable)
-        {
-            sorvane::FileWorker::Job job;
-            job.verb = "Installing";
-            job.things = "patches";
-            job.doing = "installing a pack";
-            job.cancellable = cancellable;
-            job.work = [this] (sorvane::FileWorker::Progress& progress) -> sorvane::FileWorker::HandBack
-            {
-                progress.begin (1000);
-                for (int i = 0; i < 412; ++i)
-                    progress.advance();
-                reached.signal();
-                while (!gate.wait (5) && !progress.stopRequested())
-                {
-                }
-                sawStop = progress.stopRequested();
-                return {};
-            };
-            return job;
-        }
-    };
-
     juce::File packOf (int patches, const juce::String& name)
     {
         juce::Array<juce::var> entries;
@@ -162,6 +133,37 @@ TEST_F (FileWorkInEditor, AnExportThatCannotRunIsRefusedBeforeItsDialogs)
     EXPECT_EQ (messages[1].title, "Could not export your patches");
     EXPECT_EQ (messages[1].text, "A pack holds at most 1,024 patches, and you have 1,025.");
     EXPECT_TRUE (manifestDefaults.empty());
+}
+
+// A full library with hidden files beside it: the menu, the export's count and the pack it writes all hold the patches
+// the browser lists, and only those.
+TEST_F (FileWorkInEditor, HiddenFilesBesideAFullLibraryAreNeitherCountedNorExported)
+{
+    sorvane::UserPatches::folder().createDirectory();
+    for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
+        sorvane::UserPatches::folder().getChildFile ("P" + juce::String (i) + sorvane::presetExtension)
+            .replaceWithText (R"(<SORVANE name="p"/>)");
+    for (int i = 0; i < 6; ++i)
+        sorvane::UserPatches::folder().getChildFile (".P" + juce::String (i) + sorvane::presetExtension)
+            .replaceWithText (R"(<SORVANE name="hidden"/>)");
+    rescan();
+    ASSERT_EQ (processor.userPatchFiles.size(), (size_t) mirrow::presets::maxPackPatches);
+
+    content.handleFileMenu (3);
+    EXPECT_TRUE (messages.empty());
+    ASSERT_EQ (manifestDefaults.size(), 1u) << "the pack's dialog opened";
+
+    const auto exported = ScopedCleanPresets::scratch().getChildFile ("full.json");
+    content.writePackFile (exported, {"Full", "", "", ""});
+    ASSERT_TRUE (finishFileWork (processor.fileWork));
+    for (const auto& message : messages)
+        ADD_FAILURE() << message.title << ": " << message.text;
+
+    const auto pack = mirrow::presets::readPack (exported, {"TORVIK"}, {});
+    ASSERT_TRUE (pack.ok) << pack.error;
+    ASSERT_EQ (pack.patches.size(), mirrow::presets::maxPackPatches);
+    for (const auto& patch : pack.patches)
+        EXPECT_FALSE (patch["name"].toString().startsWithChar ('.')) << patch["name"].toString();
 }
 
 TEST_F (FileWorkInEditor, AnInstallWhoseEditorClosedMidwayStillReachesTheLibrary)

@@ -1,3 +1,4 @@
+#include "patches/Library.h"
 #include "patches/PackFile.h"
 #include "support/PatchTree.h"
 #include "support/PresetsFolder.h"
@@ -235,6 +236,57 @@ TEST_F (PackExport, TooManyPresetsAreRefusedBeforeAnyIsRead)
     EXPECT_EQ (written.error, "A pack holds at most 1,024 patches, and you have 1,025.");
     EXPECT_EQ (progress.total(), 0) << "no preset was counted as read";
     EXPECT_FALSE (target.exists());
+}
+
+// The export holds what the browser shows as the musician's own and nothing else: the files the library scan lists,
+// in its order. Hidden files and slot presets beside them are neither counted nor written.
+TEST_F (PackExport, CountsAndWritesExactlyThePresetsTheLibraryLists)
+{
+    for (const auto* stem : { "Pad 10", "apple", "Pad 2", ".Ghost", ".apple", "slot-01", "Slot-02" })
+        savePreset (stem, R"(<SORVANE name="x"><PARAM id="gravity" value="0.5"/></SORVANE>)");
+
+    juce::StringArray listed;
+    for (const auto& file : mirrow::presets::scanLibrary (UserPatches::library()).presets)
+        listed.add (file.getFileNameWithoutExtension());
+    ASSERT_EQ (listed, juce::StringArray ({ "apple", "Pad 2", "Pad 10", "Slot-02" }));
+
+    const auto target = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("listed.json");
+    target.getParentDirectory().createDirectory();
+    int count = -1;
+    ASSERT_TRUE (UserPatches::exportPack (target, { "Mine", "", "", "" }, tree.parameters, count));
+    EXPECT_EQ (count, listed.size());
+
+    const auto pack = readPack (target, products, kinds);
+    ASSERT_TRUE (pack.ok);
+    juce::StringArray exported;
+    for (const auto& patch : pack.patches)
+        exported.add (patch["name"].toString());
+    EXPECT_EQ (exported, listed);
+}
+
+// A full library with hidden files beside it (a file manager's or an editor's leftovers) is a full pack, not a
+// refusal that counts files the browser never showed.
+TEST_F (PackExport, HiddenFilesBesideAFullLibraryDoNotTipItOverThePacksLimit)
+{
+    UserPatches::folder().createDirectory();
+    for (int i = 0; i < mirrow::presets::maxPackPatches; ++i)
+        savePreset ("P" + juce::String (i), R"(<SORVANE name="p"/>)");
+    for (int i = 0; i < 6; ++i)
+        savePreset (".P" + juce::String (i), R"(<SORVANE name="hidden"/>)");
+    ASSERT_EQ (mirrow::presets::scanLibrary (UserPatches::library()).presets.size(),
+               (size_t) mirrow::presets::maxPackPatches);
+
+    const auto target = torvik::testing::ScopedCleanPresets::scratch().getChildFile ("full.json");
+    target.getParentDirectory().createDirectory();
+    int count = -1;
+    const auto written = UserPatches::exportPack (target, { "Mine", "", "", "" }, tree.parameters, count);
+    EXPECT_EQ (written.error, "");
+    EXPECT_EQ (count, mirrow::presets::maxPackPatches);
+    const auto pack = readPack (target, products, kinds);
+    ASSERT_TRUE (pack.ok);
+    EXPECT_EQ (pack.patches.size(), mirrow::presets::maxPackPatches);
+    for (const auto& patch : pack.patches)
+        EXPECT_FALSE (patch["name"].toString().startsWithChar ('.')) << patch["name"].toString();
 }
 
 TEST_F (PackExport, PresetToVarReadsTheFirstElementOfAnIdAndDefaultsTheRest)

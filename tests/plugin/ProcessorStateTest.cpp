@@ -434,6 +434,66 @@ TEST (ProcessorState, ProjectsAreSavedByteForByteInTheStoredForm)
     EXPECT_TRUE (again == stored) << firstDifference (again, stored);
 }
 
+/** The stored project with a stretch of its take's audio text damaged (characters no base-64 text holds). */
+juce::MemoryBlock storedProjectWithDamagedTake()
+{
+    juce::MemoryBlock block;
+    juce::File (TORVIK_TEST_FIXTURES).getChildFile ("states").getChildFile ("project-with-damaged-take.bin")
+        .loadFileAsData (block);
+    return block;
+}
+
+// A project whose take cannot be read comes back in everything else, keeps the take that was playing, and says so:
+// to the caller that names the file, and once to the editor's status line.
+TEST (ProcessorState, AProjectWhoseTakeIsDamagedComesBackAllButItsTakeAndSaysSo)
+{
+    const auto damaged = storedProjectWithDamagedTake();
+    ASSERT_GT (damaged.getSize(), 1000u);
+
+    SorvaneProcessor whole;
+    restore (whole, storedProject());
+
+    const juce::String sentence ("The take saved in this project could not be restored. Its audio text is damaged.");
+    const struct
+    {
+        const char* what;
+        const char* savedIn;
+        juce::String notWhole;
+    } cases[] = {
+        { "a host's restore", nullptr, sentence },
+        { "a state file", "/home/ann/pad.state",
+          "The take saved in /home/ann/pad.state could not be restored. Its audio text is damaged." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SorvaneProcessor p;
+        const auto folder = torvik::testing::makeScratchFolder ("damaged-take");
+        const auto file = folder.getChildFile ("before.wav");
+        ASSERT_TRUE (torvik::testing::writeAudioFile (file, torvik::testing::makeSine (220.0, 0.5, 8000.0, 0.5f, 1),
+                                                      8000.0));
+        ASSERT_TRUE (p.loadTakeFile (file));
+        const auto before = p.currentTake();
+
+        const auto outcome = c.savedIn == nullptr ? p.restoreState (damaged.getData(), (int) damaged.getSize())
+                                                  : p.restoreState (damaged.getData(), (int) damaged.getSize(),
+                                                                    c.savedIn);
+        EXPECT_EQ (outcome.refusal, "");
+        EXPECT_EQ (outcome.notWhole, c.notWhole);
+        expectSame (observe (p), observe (whole));
+        EXPECT_EQ (p.currentTake(), before) << "the take that was playing stays";
+
+        EXPECT_EQ (p.takeRestoreMessage(), c.notWhole);
+        EXPECT_EQ (p.takeRestoreMessage(), "") << "told once";
+
+        // A restore that comes back whole leaves nothing to tell, even when what came before was never taken.
+        restore (p, damaged);
+        restore (p, storedProject());
+        EXPECT_EQ (p.takeRestoreMessage(), "");
+        folder.deleteRecursively();
+    }
+}
+
 /** The take a saved project brings back, read from its block as a fresh instance reads it. */
 std::shared_ptr<const ostvel::VoiceSample> takeSavedIn (const juce::MemoryBlock& block)
 {
@@ -674,6 +734,34 @@ TEST (ProcessorStateThreads, ASaveWhileTheTakeChangesHoldsOneTakeWhole)
     stop.store (true);
     host.join();
     EXPECT_EQ (mixed.load(), 0);
+}
+
+// A host restores on a thread of its own while the editor's timer asks for what to show: the sentence of a project
+// whose take is damaged is handed over whole, once.
+TEST (ProcessorStateThreads, ARestoreOnTheHostsThreadLeavesItsSentenceForTheEditor)
+{
+    const auto damaged = storedProjectWithDamagedTake();
+    SorvaneProcessor p;
+    std::atomic<bool> restored { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 3; ++i)
+            restore (p, damaged);
+        restored.store (true);
+    });
+
+    juce::StringArray taken;
+    while (! restored.load())
+        if (const auto message = p.takeRestoreMessage(); message.isNotEmpty())
+            taken.add (message);
+    host.join();
+    if (const auto message = p.takeRestoreMessage(); message.isNotEmpty())
+        taken.add (message);
+
+    ASSERT_FALSE (taken.isEmpty());
+    for (const auto& message : taken)
+        EXPECT_EQ (message, "The take saved in this project could not be restored. Its audio text is damaged.");
+    EXPECT_LE (taken.size(), 3);
 }
 
 //======================================================================================================================
@@ -986,7 +1074,7 @@ TEST (ProcessorState, DamagedBlocksNeverCrashAndLeaveAConsistentProcessor)
 
         // The Standalone's load reads the refusal; a host's restore (setStateInformation) is the same call.
         const auto block = c.block();
-        const auto refusal = p.restoreState (block.getData(), (int) block.getSize());
+        const auto refusal = p.restoreState (block.getData(), (int) block.getSize()).refusal;
 
         EXPECT_TRUE (p.reverbSizeFollow.load());
         for (auto* parameter : p.getParameters())

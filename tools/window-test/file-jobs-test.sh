@@ -5,6 +5,11 @@
 #   The same for an export of the user's patches as a pack (the pack's and the file's dialogs answered with Return).
 # - A second job while one runs: starts the install again and, while it runs, asks for an export and for a second
 #   install; each is refused with a message, and the first install ends whole (all 1,024 patches in place).
+# - Escape in the search field: on the PATCHES page, the install started again, the search field clicked and given
+#   text while it runs; Escape there must stop the install (nothing left behind) and leave the search as it was, which
+#   the next Escape clears.
+# - The export counts what the library lists: with 1,024 patches and six hidden preset files beside them, the export
+#   must write a pack of the 1,024, none of the hidden ones, with no message.
 # A job that ended before Escape or the second request came (a fast machine) is said, and is no failure.
 # With --both-skins (a manual run) it does all of it in each skin and also asks for an export of more patches than a
 # pack holds, keeping a screenshot of every message for a look at how they are drawn.
@@ -28,6 +33,9 @@ trap wl_cleanup EXIT
 failures=0
 # The status line in design pixels.
 STATUS=(54 751 1292 22)
+# The patch browser's search field on the PATCHES page (tab 3), in design pixels, and its centre.
+SEARCH=(1001 147 240 18)
+SEARCH_AT=(1121 156)
 PACK_PATCHES=1024
 EXPORTED="My TORVIK patches.json"
 
@@ -168,6 +176,83 @@ escape_stops_export() {
     rm -f "$WL_HOME/$EXPORTED"
 }
 
+# Escape with the keys in the search field, holding text, while an install runs: the install stops and leaves the home
+# as it was, and the search keeps its text until the next Escape.
+escape_in_search_stops_install() {
+    local skin=$1 before windows pressed wx wy
+    rm -rf "$(presets_folder)/Thousand"
+    wl_click_tab 3 # PATCHES
+    before=$(home_listing)
+    windows=$(wl_shown_windows)
+    wl_menu_item 2 # Import a patch or a pack...
+    wl_choose_first_file "$windows"
+    read -r wx wy < <(wl_to_window "${SEARCH_AT[@]}")
+    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    xdotool type --delay 20 Pad
+    pressed=$(date +%s.%N)
+    xdotool key Escape
+    sleep 0.5
+    wl_shot "$shots/$skin-search-escape.png"
+    wl_wait_until 60 no_install_under_way || true
+    if [ -d "$(presets_folder)/Thousand" ] && changed_before "$(presets_folder)/Thousand" "$pressed"; then
+        wl_log "$skin: the pack was installed before Escape came; not checked"
+        rm -rf "$(presets_folder)/Thousand"
+        xdotool key Escape
+        wl_click_tab 0
+        return 0
+    fi
+    wl_check "$skin: Escape in the search field stopped the install, nothing left behind" \
+        [ "$(home_listing)" = "$before" ]
+    # The search field as the stop left it (its text, the keys in it), then after one more Escape (cleared).
+    wl_shot "$shots/.now.png"
+    convert "$shots/.now.png" -crop "$(wl_design_rect "${SEARCH[@]}")" +repage "$shots/$skin-search-kept.png"
+    xdotool key Escape
+    sleep 0.5
+    wl_shot "$shots/.now.png"
+    convert "$shots/.now.png" -crop "$(wl_design_rect "${SEARCH[@]}")" +repage "$shots/$skin-search-cleared.png"
+    wl_check "$skin: the search kept its text through the Escape that stopped the install, and the next one cleared it" \
+        awk -v d="$(wl_rmse "$shots/$skin-search-kept.png" "$shots/$skin-search-cleared.png")" 'BEGIN { exit !(d > 0.02) }'
+    rm -rf "$(presets_folder)/Thousand"
+    wl_click_tab 0
+}
+
+# With 1,024 patches and six hidden preset files beside them, the export writes the 1,024 the browser lists and no
+# hidden one, without a message.
+export_counts_what_the_library_lists() {
+    local skin=$1 id
+    python3 - "$(presets_folder)" <<'EOF2'
+import glob, os, sys
+folder = sys.argv[1]
+listed = len(glob.glob(os.path.join(folder, "*.torvikpreset")))
+for i in range(listed + 1, 1025):
+    with open(os.path.join(folder, "Sketch %d.torvikpreset" % i), "w") as f:
+        f.write('<SORVANE name="Sketch %d"><PARAM id="gravity" value="0.5"/></SORVANE>' % i)
+for i in range(6):
+    with open(os.path.join(folder, ".Sketch %d.torvikpreset" % i), "w") as f:
+        f.write('<SORVANE name="hidden"><PARAM id="gravity" value="0.5"/></SORVANE>')
+EOF2
+    rm -f "$WL_HOME/$EXPORTED"
+    wl_menu_item 3 # Export your patches as a pack...
+    id=$(window_named '^(Could not export your patches|Export your patches as a pack)$' 20)
+    wl_check "$skin: the pack's dialog shows for 1,024 patches beside hidden files" \
+        test "$(xdotool getwindowname "$id" 2>/dev/null)" = "Export your patches as a pack"
+    sleep 0.5
+    xdotool key Return # the pack as offered
+    sleep 1.5
+    xdotool key Return # the file as offered
+    wl_wait_until 120 test -f "$WL_HOME/$EXPORTED" || true
+    sleep 1
+    wl_check "$skin: no message refused the export" \
+        test -z "$(xdotool search --onlyvisible --name '^Could not export your patches$' 2>/dev/null || true)"
+    wl_check "$skin: the pack holds the 1,024 patches the library lists and no hidden one" python3 - \
+        "$WL_HOME/$EXPORTED" <<'EOF2'
+import json, sys
+names = [patch["name"] for patch in json.load(open(sys.argv[1], encoding="utf-8"))["patches"]]
+sys.exit(0 if len(names) == 1024 and not any(name.startswith(".") for name in names) else 1)
+EOF2
+    rm -f "$WL_HOME/$EXPORTED"
+}
+
 # A second export and a second install while an install runs are refused; the running install ends whole. The menu
 # is opened as soon as the install's dialog closed; an install that ended first leaves the check undone (said).
 second_jobs_refused() {
@@ -250,6 +335,8 @@ run_skin() {
     escape_stops_install "$skin"
     escape_stops_export "$skin"
     second_jobs_refused "$skin"
+    escape_in_search_stops_install "$skin"
+    export_counts_what_the_library_lists "$skin"
     if [ "$both" = --both-skins ]; then
         too_many_refused "$skin"
         foreign_pack_refused "$skin"

@@ -5,6 +5,9 @@
 # the same way: a message must say why it was refused (its screenshot is kept), the sound must stay the one loaded
 # and the cut file must not become the last state. The sound and the last state are read from the settings file the
 # close button writes; the states are made from the sound a first start saved, told apart by their sky seed.
+# Then, once in each skin, a state with a take is loaded, and a state whose take's audio text is damaged (not base-64):
+# the rest of it must be loaded, the take before kept, a message in the skin must name the file and say why, the status
+# line under the knobs must say it too, and the damaged file must not become the last state.
 # Usage: state-file-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
@@ -28,6 +31,10 @@ check() {
 
 DIALOG_TITLE='^Load a saved state$'
 REFUSED_TITLE='^Error whilst loading$'
+NOT_WHOLE_TITLE='^Not all of the state was loaded$'
+# The status line under the knobs, in design pixels.
+STATUS=(54 751 1292 22)
+FIXTURES="$here/../../tests/fixtures/states"
 # In the window: the framework's "Options" button, and the menu's "Load a saved state..." below it.
 OPTIONS_AT=(40 12)
 LOAD_ITEM_AT=(127 74)
@@ -61,6 +68,15 @@ if command == "make":  # make <settings> <state file> <sky seed>
     open(sys.argv[3], "wb").write(b"VC2!" + struct.pack("<I", len(text) + 1) + text + b"\0")
 elif command == "seed":  # seed <settings>: the sky seed of the sound saved
     print(re.search(rb'skySeed="(\d+)"', block_text(saved_sound(sys.argv[2]))).group(1).decode())
+elif command == "reseed":  # reseed <state in> <state out> <sky seed>: a stored state with another sky seed
+    text = block_text(open(sys.argv[2], "rb").read())
+    text = re.sub(rb'skySeed="\d+"', b'skySeed="%s"' % sys.argv[4].encode(), text)
+    open(sys.argv[3], "wb").write(b"VC2!" + struct.pack("<I", len(text) + 1) + text + b"\0")
+elif command == "take":  # take <settings or state>: the take's audio text of the sound saved, or of a state file
+    data = open(sys.argv[2], "rb").read()
+    text = block_text(data) if data[:4] == b"VC2!" else block_text(saved_sound(sys.argv[2]))
+    found = re.search(rb'takeAudio="([^"]*)"', text)
+    print(found.group(1).decode() if found else "")
 PYTHON
 }
 
@@ -132,6 +148,57 @@ check "the sound is the state typed, kept when the cut one was refused (sky seed
     test "$(state_tool seed "$settings")" = 777
 check "the last state is the one typed, not the cut one" \
     grep -q '<VALUE name="lastStateFile" val="'"$states"'/b.state"/>' "$settings"
+
+# --- A state whose take cannot be read: the rest loaded, the take kept, said in the skin -----------------------------------
+state_tool reseed "$FIXTURES/project-with-take.bin" "$states/take.state" 555
+state_tool reseed "$FIXTURES/project-with-damaged-take.bin" "$states/damaged take.state" 999
+
+# Whether the status line under the knobs shows text in a fresh screenshot ($1: where to keep it).
+status_shown() {
+    wl_shot "$shots/.now.png"
+    convert "$shots/.now.png" -crop "$(wl_design_rect "${STATUS[@]}")" +repage "$1"
+    awk -v s="$(wl_spread "$1")" 'BEGIN { exit !(s > 0.05) }'
+}
+
+damaged_take() {
+    local s=$1 skin=${WL_SKIN_FILES[$1]} said
+    wl_set_skin_file "${WL_SKIN_NAMES[$s]}"
+    wl_start_app "$app" "$shots/standalone-$skin.log"
+    wl_shot "$shots/window-$skin.png"
+    wl_find_content "$shots/window-$skin.png"
+    choose_state "$states/take.state" "$skin-take"
+    check "$skin: a state with a take loads without a message" \
+        test -z "$(xdotool search --onlyvisible --name "$NOT_WHOLE_TITLE|$REFUSED_TITLE" 2>/dev/null || true)"
+
+    choose_state "$states/damaged take.state" "$skin-damaged"
+    said=$(timeout 10 xdotool search --sync --onlyvisible --name "$NOT_WHOLE_TITLE" 2>/dev/null | sed -n 1p) || true
+    check "$skin: a message says the state's take was not loaded" [ -n "$said" ]
+    if [ -n "$said" ]; then
+        sleep 0.5
+        import -window "$said" "$shots/message-damaged-take-$skin.png"
+        check "$skin: the message is drawn (not blank)" \
+            awk -v s="$(wl_spread "$shots/message-damaged-take-$skin.png")" 'BEGIN { exit !(s > 0.05) }'
+        xdotool mousemove --window "$said" 10 10 key Return
+        wl_wait_until 10 bash -c "! xdotool search --onlyvisible --name '$NOT_WHOLE_TITLE' >/dev/null 2>&1" || true
+    fi
+    xdotool mousemove --window "$WL_WINDOW" 2 2
+    check "$skin: the status line under the knobs says it too" \
+        wl_wait_until 5 status_shown "$shots/status-damaged-take-$skin.png"
+    wl_shot "$shots/window-damaged-take-$skin.png"
+
+    wl_close_app 30
+    check "$skin: the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
+    check "$skin: the rest of the damaged state was loaded (sky seed $(state_tool seed "$settings"))" \
+        test "$(state_tool seed "$settings")" = 999
+    check "$skin: the take loaded before is kept" \
+        test "$(state_tool take "$settings")" = "$(state_tool take "$states/take.state")"
+    check "$skin: the last state is the one loaded whole, not the damaged one" \
+        grep -q '<VALUE name="lastStateFile" val="'"$states"'/take.state"/>' "$settings"
+}
+
+damaged_take 0
+damaged_take 1
+rm -f "$shots/.now.png"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; screenshots in $shots" >&2
