@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev lld-14
     xvfb xauth x11-utils xdotool imagemagick
+    twm  # the window test under a window manager that frames the window anyway (tools/window-test/twm-test.sh)
     gdb  # the host tests' watchdog prints every thread's stack with it
 )
 

@@ -88,6 +88,8 @@ stack utility/juce_LinuxMessageThread.h juce_audio_plugin_client/utility/juce_Li
     linux-message-thread-gate.patch
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
     file-browser-default-places.patch
+stack native/x11/juce_linux_XWindowSystem.cpp juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp lf \
+    x11-window-static-gravity.patch
 
 # Every patch in the folder belongs to a stack above.
 for patch in "$patches"/*.patch; do

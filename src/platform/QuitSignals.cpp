@@ -5,6 +5,7 @@
  #include <cerrno>
  #include <csignal>
  #include <cstdint>
+ #include <pthread.h>
  #include <sys/eventfd.h>
  #include <unistd.h>
 #endif
@@ -16,14 +17,27 @@ namespace
 {
 constexpr int signalsThatQuit[] = { SIGTERM, SIGINT, SIGHUP };
 
-/** The event counter the handler writes to, or -1 while no one watches. */
+/** The event counter, made at the first use and never closed; -1 until then, or when it could not be made. */
+std::atomic<int> counterDescriptor { -1 };
+/** The counter the handler writes to, or -1 while signals are not taken. */
 std::atomic<int> wakeDescriptor { -1 };
-static_assert (std::atomic<int>::is_always_lock_free, "the handler reads the descriptor without a lock");
+/** Whether catchForTheWholeRun took the signals for the rest of the process. */
+std::atomic<bool> caughtForTheRun { false };
+/** Set once the watcher of a whole run has gone: a signal then ends the process. */
+std::atomic<bool> endAtOnce { false };
+/** Whether a watcher exists. */
+std::atomic<bool> watched { false };
+static_assert (std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+               "the handler reads these without a lock");
 
 struct sigaction previousActions[std::size (signalsThatQuit)];
 
 extern "C" void quitSignalArrived (int)
 {
+    // Nothing is left to save: the process ends as though it had reached its end.
+    if (endAtOnce.load())
+        ::_exit (0);
+
     const auto savedErrno = errno;
     if (const auto descriptor = wakeDescriptor.load(); descriptor >= 0)
     {
@@ -33,22 +47,72 @@ extern "C" void quitSignalArrived (int)
     errno = savedErrno;
 }
 
-/** Made at the first use and never closed. */
-int eventCounter()
+int eventCounter() noexcept
 {
-    static const int descriptor = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
-    return descriptor;
+    if (const auto descriptor = counterDescriptor.load(); descriptor >= 0)
+        return descriptor;
+
+    const auto made = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+    auto expected = -1;
+    if (made >= 0 && ! counterDescriptor.compare_exchange_strong (expected, made))
+        ::close (made);
+    return counterDescriptor.load();
+}
+
+/** Our handler for each signal; previous (when given) receives the handlers there were. */
+void takeSignals (struct sigaction* previous) noexcept
+{
+    struct sigaction action {};
+    action.sa_handler = quitSignalArrived;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size (signalsThatQuit); ++i)
+        ::sigaction (signalsThatQuit[i], &action, previous != nullptr ? &previous[i] : nullptr);
+}
+
+void holdBackSignals (int how) noexcept
+{
+    sigset_t set;
+    sigemptyset (&set);
+    for (const auto signal : signalsThatQuit)
+        sigaddset (&set, signal);
+    ::pthread_sigmask (how, &set, nullptr);
 }
 } // namespace
 #endif
+
+void QuitSignals::catchForTheWholeRun() noexcept
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (caughtForTheRun.load())
+        return;
+    const auto descriptor = eventCounter();
+    // Without a counter there is nothing to keep a signal in: the signals keep their usual effect.
+    if (descriptor < 0)
+        return;
+
+    caughtForTheRun.store (true);
+    holdBackSignals (SIG_BLOCK);
+    wakeDescriptor.store (descriptor);
+    takeSignals (nullptr);
+#endif
+}
 
 QuitSignals::QuitSignals (std::function<void()> callback) : onSignal (std::move (callback))
 {
 #if JUCE_LINUX || JUCE_BSD
     const auto descriptor = eventCounter();
-    jassert (wakeDescriptor.load() < 0);
-    if (descriptor < 0 || wakeDescriptor.load() >= 0)
+    jassert (! watched.load());
+    if (descriptor < 0 || watched.exchange (true))
         return;
+
+    const auto forTheRun = caughtForTheRun.load();
+    if (! forTheRun)
+    {
+        // What another watcher left unread was meant for it.
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read (descriptor, &count, sizeof (count));
+    }
 
     watching = true;
     juce::LinuxEventLoop::registerFdCallback (descriptor,
@@ -59,14 +123,18 @@ QuitSignals::QuitSignals (std::function<void()> callback) : onSignal (std::move 
                                                   if (count > 0 && onSignal)
                                                       onSignal();
                                               });
-    wakeDescriptor.store (descriptor);
 
-    struct sigaction action {};
-    action.sa_handler = quitSignalArrived;
-    sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size (signalsThatQuit); ++i)
-        ::sigaction (signalsThatQuit[i], &action, &previousActions[i]);
+    if (forTheRun)
+    {
+        // The framework's message loop put a SIGINT handler of its own in as it started: ours goes back, and what was
+        // held back since the start now arrives, to be counted for the loop's first turn.
+        takeSignals (nullptr);
+        holdBackSignals (SIG_UNBLOCK);
+        return;
+    }
+
+    wakeDescriptor.store (descriptor);
+    takeSignals (previousActions);
 #endif
 }
 
@@ -75,10 +143,18 @@ QuitSignals::~QuitSignals()
 #if JUCE_LINUX || JUCE_BSD
     if (! watching)
         return;
-    for (size_t i = 0; i < std::size (signalsThatQuit); ++i)
-        ::sigaction (signalsThatQuit[i], &previousActions[i], nullptr);
-    wakeDescriptor.store (-1);
+    if (caughtForTheRun.load())
+    {
+        endAtOnce.store (true);
+    }
+    else
+    {
+        for (size_t i = 0; i < std::size (signalsThatQuit); ++i)
+            ::sigaction (signalsThatQuit[i], &previousActions[i], nullptr);
+        wakeDescriptor.store (-1);
+    }
     juce::LinuxEventLoop::unregisterFdCallback (eventCounter());
+    watched.store (false);
 #endif
 }
 } // namespace sorvane::platform

@@ -6,7 +6,10 @@
 // checked. The settings are saved whole or not at all, a few seconds after they change and before the Standalone
 // quits; a save that fails says so over the window, before it closes. A signal that asks the process to end (a
 // logout's or a shutdown's SIGTERM, SIGINT, SIGHUP) quits it as its close button does, the settings and the sound
-// saved; a save that fails then is written to the error output, as no one may be there to read a message.
+// saved; a save that fails then is written to the error output, as no one may be there to read a message. The
+// signals are caught from the moment the program's own code first runs, before the libraries' initialisers and the
+// framework's start-up: one that comes before the application can quit is kept, and acted on at the message loop's
+// first turn; one that comes once the settings are written at the end ends the process at once, with exit code 0.
 // Everything else is the framework's: the same window and player, options, title and settings file (its format too,
 // so that every build reads it).
 
@@ -25,6 +28,9 @@ class StandaloneApp : public juce::JUCEApplication
 {
 public:
     StandaloneApp()
+        // The framework's message loop, made before this, put in a SIGINT handler of its own: ours is put back, and
+        // what arrived since the start is let through to be acted on.
+        : quitSignals (std::make_unique<platform::QuitSignals> ([this] { quitOnSignal(); }))
     {
         settingsOptions.applicationName = getApplicationName();
         settingsOptions.filenameSuffix = ".settings";
@@ -43,7 +49,6 @@ public:
 
     void initialise (const juce::String&) override
     {
-        quitSignals = std::make_unique<platform::QuitSignals> ([this] { quitOnSignal(); });
         const auto notice = loadSettings();
 
         mainWindow.reset (createWindow());
@@ -63,7 +68,8 @@ public:
             if (const auto failure = settings->saveIfNeeded(); failure.isNotEmpty())
                 std::cerr << failure << std::endl;
         settings = nullptr;
-        // Until the settings are written, a signal changes nothing; from here it ends the process again.
+        // Until the settings are written, a signal changes nothing; from here it ends the process at once, with exit
+        // code 0, as nothing is left to write.
         quitSignals = nullptr;
     }
 
@@ -179,13 +185,30 @@ private:
         StandaloneWindow::showMessage ("TORVIK settings", message, std::move (whenClosed));
     }
 
+    /** Made first, so that a signal that came before the application was made is acted on. */
+    std::unique_ptr<platform::QuitSignals> quitSignals;
     juce::PropertiesFile::Options settingsOptions;
     /** Null when the file could not be moved aside: the window then keeps its settings in memory only. */
     std::unique_ptr<standalone::SettingsFile> settings;
     bool quitting = false, quitBySignal = false;
-    std::unique_ptr<platform::QuitSignals> quitSignals;
     std::unique_ptr<StandaloneWindow> mainWindow;
 };
 } // namespace sorvane
 
 JUCE_CREATE_APPLICATION_DEFINE (sorvane::StandaloneApp)
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+void catchQuitSignalsFirst (int, char**, char**)
+{
+    sorvane::platform::QuitSignals::catchForTheWholeRun();
+}
+} // namespace
+
+// The executable's pre-initialisers run before any other code of the process but the loader's: before the libraries'
+// initialisers, the static objects' constructors, main and the framework's start-up (which makes the message loop, and
+// puts in its own SIGINT handler, before the application object). From here on a signal is kept for the application.
+[[gnu::used, gnu::section (".preinit_array")]] void (*torvikCatchQuitSignalsFirst) (int, char**, char**) =
+    catchQuitSignalsFirst;
+#endif

@@ -1,13 +1,18 @@
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) arrive as one call on the message thread while a
 // QuitSignals watches, and end the process again as before once it is gone. They are sent to this process, as a
-// logout or kill sends them, and may be taken by any of its threads.
+// logout or kill sends them, and may be taken by any of its threads. Caught for a whole run (in a child, as the
+// Standalone catches them before anything else runs), those that came before the watcher are kept for it, whatever
+// handler the framework put in meanwhile, and once it has gone a signal ends the process with exit code 0.
 
 #include "platform/QuitSignals.h"
 #include "support/PumpUntil.h"
+#include "support/TestChild.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace sorvane::platform
@@ -40,6 +45,58 @@ TEST (QuitSignals, EachSignalThatAsksToEndIsOneCallOnTheMessageThreadThenEndsThe
         ASSERT_EQ (::sigaction (signal, nullptr, &after), 0);
         EXPECT_EQ (after.sa_handler, before.sa_handler);
     }
+}
+
+std::atomic<int> frameworkHandlerCalls { 0 };
+
+extern "C" void frameworkInterruptHandler (int)
+{
+    frameworkHandlerCalls.fetch_add (1);
+}
+
+// In a child of its own: the process is left catching the signals for good, and ends by one.
+TEST (QuitSignalsChild, DISABLED_CaughtForTheWholeRun)
+{
+    QuitSignals::catchForTheWholeRun();
+    // Sent to this thread, as to the one thread of a program at its start: held back until the watcher exists.
+    ASSERT_EQ (::pthread_kill (::pthread_self(), SIGTERM), 0);
+    ASSERT_EQ (::pthread_kill (::pthread_self(), SIGHUP), 0);
+
+    // What the framework's message loop does as it starts: a SIGINT handler of its own, which then sees nothing.
+    struct sigaction framework {};
+    framework.sa_handler = frameworkInterruptHandler;
+    sigemptyset (&framework.sa_mask);
+    ASSERT_EQ (::sigaction (SIGINT, &framework, nullptr), 0);
+    ASSERT_EQ (::pthread_kill (::pthread_self(), SIGINT), 0);
+
+    auto calls = 0;
+    {
+        QuitSignals watch ([&] { ++calls; });
+        EXPECT_TRUE (torvik::testing::pumpUntil ([&] { return calls > 0; }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        // One more while it watches is one more call.
+        ASSERT_EQ (::kill (::getpid(), SIGINT), 0);
+        const auto before = calls;
+        EXPECT_TRUE (torvik::testing::pumpUntil ([&] { return calls > before; }));
+    }
+    ASSERT_TRUE (torvik::testing::reportToParent (juce::String (calls) + " calls, "
+                                                  + juce::String (frameworkHandlerCalls.load()) + " to the framework"));
+
+    // Nothing left to save: the process ends here, with exit code 0, before the test could end.
+    ::kill (::getpid(), SIGHUP);
+    for (;;)
+        ::pause();
+}
+
+TEST (QuitSignals, CaughtForTheWholeRunKeepWhatCameBeforeTheWatcherAndEndTheProcessWithZeroAfterIt)
+{
+    const auto outcome = torvik::testing::runTestInChild ({ "QuitSignalsChild.DISABLED_CaughtForTheWholeRun" });
+    ASSERT_TRUE (outcome.ran) << outcome.failure << outcome.output;
+    EXPECT_EQ (outcome.signal, 0) << outcome.output;
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+    // The three held back came in one turn of the loop, the last one in another.
+    EXPECT_EQ (outcome.report, "2 calls, 0 to the framework") << outcome.output;
 }
 } // namespace
 } // namespace sorvane::platform
