@@ -119,7 +119,8 @@ private:
         window->enterModalState (
             true,
             juce::ModalCallbackFunction::create (
-                [weak = weak_from_this(), safe = juce::Component::SafePointer<SkinnedAlert> (window), parent] (int result)
+                [weak = weak_from_this(), safe = juce::Component::SafePointer<SkinnedAlert> (window),
+                 parent] (int result)
                 {
                     auto dialog = weak.lock();
                     if (dialog == nullptr || safe == nullptr || result != 1)

@@ -122,7 +122,8 @@ void SkinnedAlert::fitMessage()
     const auto widest = std::min (300.0f + 2.0f * std::sqrt (font.getHeight() * longest),
                                   alertWidthShare * screenWidth)
                         - 2.0f * alertTextMargin;
-    const auto limit = std::max (40.0f, std::min (widest, alertWidthShare * screenWidth - 2.0f * alertTextMargin - scrollBar));
+    const auto limit =
+        std::max (40.0f, std::min (widest, alertWidthShare * screenWidth - 2.0f * alertTextMargin - scrollBar));
     lineWidth = mirrow::theme::balancedWidth (message, font, limit);
     lines = mirrow::theme::wrapLines (message, font, lineWidth);
     const auto lineHeight = font.getHeight();

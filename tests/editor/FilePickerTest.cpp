@@ -138,6 +138,11 @@ juce::AlertWindow* questionOnTop()
     return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
 }
 
+bool noDialogOpen()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+}
+
 /** A file dialog that saves, started on a file that is already there, and the places it is driven through. */
 class FilePickerAsks : public ::testing::Test
 {
@@ -151,7 +156,7 @@ protected:
     void TearDown() override
     {
         picker.reset();
-        torvik::testing::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        pumpUntil ([] { return noDialogOpen(); });
         scratch.deleteRecursively();
     }
 
@@ -288,7 +293,7 @@ TEST_F (FilePickerAsks, TheWindowManagersCloseIsTheCancelButton)
         ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
         EXPECT_TRUE (chosen->isEmpty());
         EXPECT_EQ (picker->dialogBox(), nullptr);
-        EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+        EXPECT_TRUE (pumpUntil ([] { return noDialogOpen(); }));
         EXPECT_TRUE (pumpUntil ([&window] { return window.home.hasKeyboardFocus (false); }));
         chosen.reset();
     }

@@ -38,8 +38,9 @@ juce::AlertWindow* topAlert()
 juce::TextButton* alertButton (juce::AlertWindow& alert, const juce::String& text)
 {
     for (auto* child : alert.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            if (button->getButtonText() == text)
+                return button;
     return nullptr;
 }
 
@@ -132,7 +133,8 @@ TEST_F (SkinnedAlerts, EveryLineFitsTheWindowAndEveryCharacterIsShown)
             EXPECT_LE (font.getStringWidthFloat (line), alert->messageWidth());
         const auto area = alert->messageArea();
         EXPECT_TRUE (alert->getLocalBounds().reduced (8, 0).contains (area)) << area.toString();
-        EXPECT_GE ((float) alert->messageView().getViewWidth(), mirrow::theme::widestLine (alert->messageLines(), font));
+        EXPECT_GE ((float) alert->messageView().getViewWidth(),
+                   mirrow::theme::widestLine (alert->messageLines(), font));
 
         // The window stays on the screen; what does not fit it scrolls, and the message stops above the fields and
         // the buttons.
@@ -144,7 +146,8 @@ TEST_F (SkinnedAlerts, EveryLineFitsTheWindowAndEveryCharacterIsShown)
         if (c.message.length() > 10000)
             EXPECT_TRUE (view.getVerticalScrollBar().isVisible());
         for (auto* child : alert->getChildren())
-            if (dynamic_cast<juce::TextButton*> (child) != nullptr || dynamic_cast<juce::TextEditor*> (child) != nullptr)
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr
+                || dynamic_cast<juce::TextEditor*> (child) != nullptr)
                 EXPECT_LE (area.getBottom(), child->getY()) << child->getName();
     }
 }
@@ -216,8 +219,10 @@ TEST_F (SkinnedAlerts, TheWindowsCloseAnswersAsTheButtonEscapePresses)
         if (c.way == Way::windowClose)
             alert->getPeer()->handleUserClosingWindow(); // what the window manager's WM_DELETE_WINDOW reaches
         else
-            static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (c.way == Way::escape ? juce::KeyPress::escapeKey
-                                                                    : juce::KeyPress::returnKey));
+        {
+            const auto key = c.way == Way::escape ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey;
+            static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (key));
+        }
         ASSERT_TRUE (torvik::testing::pumpUntil ([&answer] { return answer.has_value(); }));
         EXPECT_EQ (*answer, c.yes);
         EXPECT_TRUE (torvik::testing::pumpUntil ([alert] { return topAlert() != alert; }));

@@ -357,6 +357,16 @@ wl_wm_close() {
     python3 "$WL_LIB_DIR/window-manager.py" close "$1"
 }
 
+# wl_shows <title>: whether a window whose title matches shows. wl_gone <title>: whether none does, waiting at most
+# five seconds.
+wl_shows() {
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+wl_gone() {
+    wl_wait_until 5 bash -c "! xdotool search --onlyvisible --name '$1' >/dev/null 2>&1"
+}
+
 # Stops whatever of ours still runs (the Standalone, the atoms' keeper, then the virtual screen) and removes the
 # temporary HOME.
 wl_cleanup() {
