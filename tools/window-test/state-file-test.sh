@@ -177,6 +177,22 @@ options_item() {
     xdotool mousemove --window "$WL_WINDOW" "$1" "$2" click 1
 }
 
+# open_and_return <what> <item x> <item y> <dialog title> <answer title> <what the answer is>: runs the options menu's
+# item, waits for its dialog (on the last state), presses Return in it and waits for the window that answers; sets
+# dialog and answer, each empty when it did not come.
+open_and_return() {
+    local what=$1
+    answer=""
+    options_item "$2" "$3"
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$4" 2>/dev/null | sed -n 1p) || true
+    check "$what: the dialog opened on the last state" [ -n "$dialog" ]
+    [ -n "$dialog" ] || return 0
+    sleep 1
+    xdotool key Return
+    answer=$(timeout 10 xdotool search --sync --onlyvisible --name "$5" 2>/dev/null | sed -n 1p) || true
+    check "$what: $6" [ -n "$answer" ]
+}
+
 deep=$states
 for i in $(seq 1 8); do
     deep="$deep/folder-$i-$(printf '%0190d' 0 | tr 0 x)"
@@ -192,20 +208,15 @@ wl_start_app "$app" "$shots/standalone-closes.log"
 wl_shot "$shots/window-closes.png"
 wl_find_content "$shots/window-closes.png"
 
-options_item "${SAVE_ITEM_AT[@]}"
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$SAVE_TITLE" 2>/dev/null | sed -n 1p) || true
-check "save: the dialog opened on the last state" [ -n "$dialog" ]
+open_and_return save "${SAVE_ITEM_AT[@]}" "$SAVE_TITLE" "$QUESTION_TITLE" \
+    'saving over the last state asks "Replace that file?"'
+if [ -n "$answer" ]; then
+    readable "save: the question" "$answer" question-long-path
+    xdotool key Escape
+    check "save: Escape answers the question" wl_gone "$QUESTION_TITLE"
+    check "save: the dialog stays open after Escape" wl_shows "$SAVE_TITLE"
+fi
 if [ -n "$dialog" ]; then
-    sleep 1
-    xdotool key Return
-    question=$(timeout 10 xdotool search --sync --onlyvisible --name "$QUESTION_TITLE" 2>/dev/null | sed -n 1p) || true
-    check "save: saving over the last state asks \"Replace that file?\"" [ -n "$question" ]
-    if [ -n "$question" ]; then
-        readable "save: the question" "$question" question-long-path
-        xdotool key Escape
-        check "save: Escape answers the question" wl_gone "$QUESTION_TITLE"
-        check "save: the dialog stays open after Escape" wl_shows "$SAVE_TITLE"
-    fi
     check "save: the dialog takes the window manager's close" wl_wm_close "$dialog"
     check "save: the dialog closed on the window manager's close" wl_gone "$SAVE_TITLE"
 fi
@@ -213,19 +224,12 @@ sleep 0.5
 check "save: nothing was written" \
     test "$(cd "$states" && find . -exec ls -ld --time-style=+%s.%N {} + | sort)" = "$listing_before"
 
-options_item "${LOAD_ITEM_AT[@]}"
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
-check "load: the dialog opened on the last state" [ -n "$dialog" ]
-if [ -n "$dialog" ]; then
-    sleep 1
-    xdotool key Return
-    refused=$(timeout 10 xdotool search --sync --onlyvisible --name "$REFUSED_TITLE" 2>/dev/null | sed -n 1p) || true
-    check "load: a message says the state at the long path was refused" [ -n "$refused" ]
-    if [ -n "$refused" ]; then
-        readable "load: the message" "$refused" message-long-path
-        check "load: the message takes the window manager's close" wl_wm_close "$refused"
-        check "load: the message closed on the window manager's close" wl_gone "$REFUSED_TITLE"
-    fi
+open_and_return load "${LOAD_ITEM_AT[@]}" "$DIALOG_TITLE" "$REFUSED_TITLE" \
+    "a message says the state at the long path was refused"
+if [ -n "$answer" ]; then
+    readable "load: the message" "$answer" message-long-path
+    check "load: the message takes the window manager's close" wl_wm_close "$answer"
+    check "load: the message closed on the window manager's close" wl_gone "$REFUSED_TITLE"
 fi
 wl_close_app 30
 check "the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
