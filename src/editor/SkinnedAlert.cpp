@@ -41,7 +41,7 @@ class SkinnedAlert::Text : public juce::Component
 public:
     explicit Text (SkinnedAlert& owner) : alert (owner)
     {
-        setInterceptsMouseClicks (false, false);
+        // Takes the pointer so that the wheel over the message reaches the view around it, which scrolls.
         setTitle (owner.message);
     }
 
@@ -173,6 +173,14 @@ void SkinnedAlert::placeMessage()
     const auto scrolls = height < textHeight;
     const auto width = text->getWidth() + (scrolls ? view.getScrollBarThickness() : 0);
     view.setBounds ((getWidth() - width) / 2, spacer->getY(), width, height);
+}
+
+bool SkinnedAlert::keyPressed (const juce::KeyPress& key)
+{
+    // The arrows and page keys scroll a message taller than the window; the buttons' keys answer as ever.
+    if (auto& bar = view.getVerticalScrollBar(); spacer != nullptr && bar.isVisible() && bar.keyPressed (key))
+        return true;
+    return AlertWindow::keyPressed (key);
 }
 
 void SkinnedAlert::visibilityChanged()

@@ -49,6 +49,8 @@ public:
 
     /** Lays the message out again for the fields and buttons added since, just before the window shows. */
     void visibilityChanged() override;
+    /** Up, Down, Page Up, Page Down, Home and End scroll a message that scrolls; other keys go to the buttons. */
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     class Spacer;

@@ -144,7 +144,23 @@ TEST_F (SkinnedAlerts, EveryLineFitsTheWindowAndEveryCharacterIsShown)
         EXPECT_GE ((float) textHeight, font.getHeight() * (float) alert->messageLines().size());
         EXPECT_EQ (view.getVerticalScrollBar().isVisible(), textHeight > view.getViewHeight());
         if (c.message.length() > 10000)
+        {
+            // It scrolls with the keys and with the wheel over the text, as far as its last line.
             EXPECT_TRUE (view.getVerticalScrollBar().isVisible());
+            static_cast<juce::Component*> (alert.get())->keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+            const auto bottom = textHeight - view.getViewHeight();
+            EXPECT_TRUE (torvik::testing::pumpUntil ([&view, bottom] { return view.getViewPositionY() == bottom; }));
+            static_cast<juce::Component*> (alert.get())->keyPressed (juce::KeyPress (juce::KeyPress::homeKey));
+            EXPECT_TRUE (torvik::testing::pumpUntil ([&view] { return view.getViewPositionY() == 0; }));
+            const auto inText = area.getCentre();
+            auto* under = alert->getComponentAt (inText);
+            ASSERT_NE (under, nullptr);
+            EXPECT_EQ (under, view.getViewedComponent());
+            juce::MouseWheelDetails wheel { 0.0f, -1.0f, false, false, false };
+            const auto at = under->getLocalPoint (alert.get(), inText).toFloat();
+            under->mouseWheelMove (torvik::testing::mouseAt (*under, at), wheel);
+            EXPECT_TRUE (torvik::testing::pumpUntil ([&view] { return view.getViewPositionY() > 0; }));
+        }
         for (auto* child : alert->getChildren())
             if (dynamic_cast<juce::TextButton*> (child) != nullptr
                 || dynamic_cast<juce::TextEditor*> (child) != nullptr)
