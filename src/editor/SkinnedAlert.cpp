@@ -147,24 +147,43 @@ void SkinnedAlert::fitMessage()
     if (hasButtons)
         rest += alertButtonGap + getLookAndFeel().getAlertWindowButtonHeight();
 
-    // The framework sets the buttons a twentieth of the window's height above its bottom edge, into the parts of a
-    // tall window: the room grows by that much, so a message that fits shows whole above them.
-    const auto overlap = std::max (0.0f, (0.05f * (float) (rest + textHeight) - (float) alertButtonGap) / 0.95f);
-    const auto room = (int) std::ceil ((float) textHeight + overlap);
     const auto tallest = std::max (3 * (int) lineHeight, (int) screenHeight - alertScreenMargin - rest);
 
     text->setSize (textWidth, textHeight);
     spacer->setSize ((int) std::ceil (((float) textWidth + scrollBar + 2.0f * alertTextMargin) / alertPartWidening),
-                     std::min (room, tallest));
+                     std::min (textHeight, tallest));
     placeMessage();
+}
+
+void SkinnedAlert::childBoundsChanged (juce::Component* child)
+{
+    // The framework places the buttons before the parts, and moves the room only when its place changes.
+    if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+        placeMessage();
+    AlertWindow::childBoundsChanged (child);
 }
 
 void SkinnedAlert::placeMessage()
 {
-    if (spacer == nullptr || text == nullptr)
+    if (spacer == nullptr || text == nullptr || placing)
         return;
+    const juce::ScopedValueSetter<bool> busy (placing, true);
 
-    // From where the framework placed the room down to the buttons, which it may have set over the room's end.
+    // The framework sets the buttons a twentieth of the window's height above its bottom edge, which in a window as
+    // tall as a long message makes is over the fields below the message: they go down below the fields instead,
+    // inside the window.
+    auto partsBottom = spacer->getBottom();
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+            || dynamic_cast<juce::ProgressBar*> (child) != nullptr)
+            partsBottom += alertFieldRoom;
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr && child->getY() < partsBottom + messageButtonGap)
+            child->setTopLeftPosition (child->getX(), std::max (child->getY(),
+                                                                std::min (partsBottom + messageButtonGap,
+                                                                          getHeight() - child->getHeight() - 4)));
+
+    // From where the framework placed the room down to its end, or to the buttons where they still reach into it.
     auto bottom = spacer->getBottom();
     for (auto* child : getChildren())
         if (dynamic_cast<juce::TextButton*> (child) != nullptr && child->getY() > spacer->getY())

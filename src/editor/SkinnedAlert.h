@@ -51,6 +51,8 @@ public:
     void visibilityChanged() override;
     /** Up, Down, Page Up, Page Down, Home and End scroll a message that scrolls; other keys go to the buttons. */
     bool keyPressed (const juce::KeyPress&) override;
+    /** Places the message again when the framework moved the buttons. */
+    void childBoundsChanged (juce::Component*) override;
 
 private:
     class Spacer;
@@ -67,6 +69,8 @@ private:
     juce::StringArray lines;
     float lineWidth = 0.0f;
     int textHeight = 0;
+    /** Set while the message and the buttons are being placed, which moves the buttons. */
+    bool placing = false;
     std::unique_ptr<Spacer> spacer;
     std::unique_ptr<Text> text;
     juce::Viewport view;

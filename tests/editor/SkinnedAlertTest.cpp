@@ -165,6 +165,13 @@ TEST_F (SkinnedAlerts, EveryLineFitsTheWindowAndEveryCharacterIsShown)
             if (dynamic_cast<juce::TextButton*> (child) != nullptr
                 || dynamic_cast<juce::TextEditor*> (child) != nullptr)
                 EXPECT_LE (area.getBottom(), child->getY()) << child->getName();
+        // The buttons lie inside the window, below the fields.
+        auto* ok = alertButton (*alert, "OK");
+        ASSERT_NE (ok, nullptr);
+        EXPECT_LE (ok->getBottom(), alert->getHeight());
+        for (auto* child : alert->getChildren())
+            if (dynamic_cast<juce::TextEditor*> (child) != nullptr)
+                EXPECT_LE (child->getBottom(), ok->getY()) << child->getName();
     }
 }
 
