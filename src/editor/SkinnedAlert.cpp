@@ -134,17 +134,9 @@ void SkinnedAlert::fitMessage()
     const auto titleFont = getLookAndFeel().getAlertWindowTitleFont();
     const auto titleLines =
         mirrow::theme::wrapLines (getName(), titleFont, alertWidthShare * screenWidth - 2.0f * alertTextMargin).size();
-    auto rest = alertTop + alertTitleRow + (int) std::ceil (titleFont.getHeight() * (float) titleLines) + alertGap;
-    auto hasButtons = false;
-    for (auto* child : getChildren())
-    {
-        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
-            hasButtons = true;
-        else if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
-                 || dynamic_cast<juce::ProgressBar*> (child) != nullptr)
-            rest += alertFieldRoom;
-    }
-    if (hasButtons)
+    auto rest = alertTop + alertTitleRow + (int) std::ceil (titleFont.getHeight() * (float) titleLines) + alertGap
+                + fieldsRoom();
+    if (getNumButtons() > 0)
         rest += alertButtonGap + getLookAndFeel().getAlertWindowButtonHeight();
 
     const auto tallest = std::max (3 * (int) lineHeight, (int) screenHeight - alertScreenMargin - rest);
@@ -153,6 +145,16 @@ void SkinnedAlert::fitMessage()
     spacer->setSize ((int) std::ceil (((float) textWidth + scrollBar + 2.0f * alertTextMargin) / alertPartWidening),
                      std::min (textHeight, tallest));
     placeMessage();
+}
+
+int SkinnedAlert::fieldsRoom() const
+{
+    auto room = 0;
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+            || dynamic_cast<juce::ProgressBar*> (child) != nullptr)
+            room += alertFieldRoom;
+    return room;
 }
 
 void SkinnedAlert::childBoundsChanged (juce::Component* child)
@@ -172,11 +174,7 @@ void SkinnedAlert::placeMessage()
     // The framework sets the buttons a twentieth of the window's height above its bottom edge, which in a window as
     // tall as a long message makes is over the fields below the message: they go down below the fields instead,
     // inside the window.
-    auto partsBottom = spacer->getBottom();
-    for (auto* child : getChildren())
-        if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
-            || dynamic_cast<juce::ProgressBar*> (child) != nullptr)
-            partsBottom += alertFieldRoom;
+    const auto partsBottom = spacer->getBottom() + fieldsRoom();
     for (auto* child : getChildren())
         if (dynamic_cast<juce::TextButton*> (child) != nullptr && child->getY() < partsBottom + messageButtonGap)
             child->setTopLeftPosition (child->getX(), std::max (child->getY(),

@@ -60,8 +60,10 @@ private:
 
     /** Breaks the message into lines and sizes the room the window keeps for it. */
     void fitMessage();
-    /** Places the view in the room kept for it, above the buttons. */
+    /** Places the view in the room kept for it, and the buttons below the fields. */
     void placeMessage();
+    /** The height the framework gives the fields added (text fields, choices, progress bars), below the message. */
+    int fieldsRoom() const;
 
     /** Set on the window before its base is filled; outlives the window's use of it (see the destructor). */
     std::unique_ptr<HaverinLookAndFeel> look;
