@@ -138,6 +138,16 @@ juce::AlertWindow* questionOnTop()
     return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
 }
 
+/** Clicks the button of that text in the window; false when it has none. */
+bool clickButton (juce::Component& window, const juce::String& text)
+{
+    auto* button =
+        findChild<juce::TextButton> (window, [&text] (juce::TextButton& b) { return b.getButtonText() == text; });
+    if (button != nullptr)
+        button->triggerClick();
+    return button != nullptr;
+}
+
 bool noDialogOpen()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
@@ -218,8 +228,7 @@ TEST_F (FilePickerAsks, ReplacingAFileIsAskedInTheSkinAndOnlyReplaceChoosesIt)
         EXPECT_TRUE (skinned->messageText().contains (folder.getFullPathName()));
 
         if (juce::String (way) == "Cancel")
-            findChild<juce::TextButton> (*question, [] (juce::TextButton& b) { return b.getButtonText() == "Cancel"; })
-                ->triggerClick();
+            ASSERT_TRUE (clickButton (*question, "Cancel"));
         else if (juce::String (way) == "Escape")
             static_cast<juce::Component*> (question)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         else
@@ -233,8 +242,7 @@ TEST_F (FilePickerAsks, ReplacingAFileIsAskedInTheSkinAndOnlyReplaceChoosesIt)
 
     auto* question = saveAndWaitForQuestion();
     ASSERT_NE (question, nullptr);
-    findChild<juce::TextButton> (*question, [] (juce::TextButton& b) { return b.getButtonText() == "Replace"; })
-        ->triggerClick();
+    ASSERT_TRUE (clickButton (*question, "Replace"));
     ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
     ASSERT_EQ (chosen->size(), 1);
     EXPECT_EQ ((*chosen)[0], kept);
@@ -252,7 +260,7 @@ TEST_F (FilePickerAsks, NothingIsAskedOfANewFileOrWithoutTheWarning)
             ASSERT_NE (box, nullptr);
             box->setText (name, true);
         }
-        dialogButton ("Save")->triggerClick();
+        ASSERT_TRUE (clickButton (*picker->dialogBox(), "Save"));
         ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
         ASSERT_EQ (chosen->size(), 1);
         EXPECT_EQ ((*chosen)[0], juce::String (name).isEmpty() ? kept : folder.getChildFile (name));
@@ -316,8 +324,7 @@ TEST_F (FilePickerAsks, ANewFolderIsNamedInTheSkin)
         if (closedByWindowManager)
             asked->getPeer()->handleUserClosingWindow();
         else
-            findChild<juce::TextButton> (*asked, [] (juce::TextButton& b) { return b.getButtonText() == "Create"; })
-                ->triggerClick();
+            ASSERT_TRUE (clickButton (*asked, "Create"));
         ASSERT_TRUE (pumpUntil ([asked] { return questionOnTop() != asked; }));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (folder.getChildFile ("Mixes").isDirectory(), ! closedByWindowManager);
