@@ -101,15 +101,27 @@ red_pixels() {
 }
 
 # closes <skin index>: one start in that skin; the window manager's close on the import dialog, then the question
-# over "Export this patch..." and the dialog itself.
+# over "Export this patch..." and the dialog itself; the Standalone's close button ends the start whatever failed.
 closes() {
-    local s=$1 skin=${WL_SKIN_FILES[$1]} dialog question before
+    local s=$1 skin=${WL_SKIN_FILES[$1]}
     wl_make_home
     mkdir -p "$WL_HOME/Documents"
     wl_set_skin_file "${WL_SKIN_NAMES[$s]}"
     wl_start_app "$app" "$shots/standalone-close-$skin.log"
     wl_shot "$shots/window-close-$skin.png"
     wl_find_content "$shots/window-close-$skin.png"
+    closes_dialogs "$s" "$skin"
+    wl_check "$skin: the Standalone still runs" kill -0 "$WL_APP_PID"
+
+    wl_close_app 10
+    wl_check "$skin: the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
+    rm -rf "$WL_HOME"
+    WL_HOME=""
+}
+
+# closes_dialogs <skin index> <skin file name>: the checks of one start of closes.
+closes_dialogs() {
+    local s=$1 skin=$2 dialog question before
 
     # The import dialog: closed by the window manager, it is gone and the Standalone goes on.
     wl_menu_item 2
@@ -155,12 +167,6 @@ closes() {
     sleep 0.5
     wl_check "$skin: nothing was written: the file is as it was and no other came" \
         test "$(documents_listing)" = "$before"
-    wl_check "$skin: the Standalone still runs" kill -0 "$WL_APP_PID"
-
-    wl_close_app 10
-    wl_check "$skin: the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
-    rm -rf "$WL_HOME"
-    WL_HOME=""
 }
 
 wl_start_display
