@@ -1,24 +1,66 @@
 #include "editor/FilePicker.h"
 
 #include "editor/PlacesBrowser.h"
+#include "editor/SkinnedAlert.h"
+#include "platform/SafeWrite.h"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace sorvane
 {
-/** The open dialog: its filter, its browser and its window, as the framework's own dialog holds them. */
+/** The open dialog: its filter, its browser and its window, as the framework's own dialog holds them, and the
+    question it asks over itself. */
 class FilePicker::Dialog : public std::enable_shared_from_this<Dialog>
 {
+    /** The framework's dialog box, closed by the window manager as by its Cancel button (the framework's box leaves
+        that request unanswered). */
+    class Box : public juce::FileChooserDialogBox
+    {
+    public:
+        using juce::FileChooserDialogBox::FileChooserDialogBox;
+
+        void userTriedToCloseWindow() override
+        {
+            if (onCloseRequest != nullptr)
+                onCloseRequest();
+        }
+
+        std::function<void()> onCloseRequest;
+    };
+
 public:
     Dialog (FilePicker& picker, int flags)
         : owner (picker),
+          warnBeforeReplacing ((flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0
+                               && (flags & juce::FileBrowserComponent::saveMode) != 0),
           filter ((flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? picker.patterns : juce::String(),
                   (flags & juce::FileBrowserComponent::canSelectDirectories) != 0 ? "*" : juce::String(), {}),
           browser (flags, picker.start, &filter),
-          box (picker.title, {}, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
-               browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
+          // The framework's box is never asked to warn: its question comes in its own alert, with its icon. This
+          // dialog asks in the skin instead (okPressed).
+          box (picker.title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
     {
+        // The framework's buttons, in the order it adds them: the action ("Open", "Save"), "Cancel", "New Folder".
+        juce::Array<juce::TextButton*> buttons;
+        for (auto* child : box.getContentComponent()->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button);
+        jassert (buttons.size() == 3);
+        okButton = buttons[0];
+        cancel = buttons[1];
+        if (okButton != nullptr)
+            okButton->onClick = [this] { okPressed(); };
+        if (auto* newFolder = buttons[2])
+            newFolder->onClick = [this] { askForFolderName(); };
+        box.onCloseRequest = [this] { cancelled(); };
     }
 
-    ~Dialog() { box.exitModalState (0); }
+    ~Dialog()
+    {
+        closeQuestion();
+        box.exitModalState (0);
+    }
 
     void launch()
     {
@@ -36,10 +78,94 @@ public:
 
     juce::FileChooserDialogBox& window() noexcept { return box; }
     PlacesBrowser& places() noexcept { return browser; }
+    SkinnedAlert* question() const noexcept { return asking.getComponent(); }
 
 private:
+    /** The action button (and Return, and a double click on a file): a file that is there is written over only once
+        the user said so. */
+    void okPressed()
+    {
+        const auto file = browser.getSelectedFile (0);
+        if (! warnBeforeReplacing || ! file.exists())
+        {
+            box.exitModalState (1);
+            return;
+        }
+
+        closeQuestion();
+        asking = SkinnedAlert::ask (replaceTitle(), replaceQuestion (file), replaceButton(), cancelButton(),
+                                    [weak = weak_from_this()] (bool replace)
+                                    {
+                                        if (auto dialog = weak.lock(); dialog != nullptr && replace)
+                                            dialog->box.exitModalState (1);
+                                    },
+                                    &box);
+    }
+
+    /** "New Folder": its name asked in the skin, the folder made in the folder shown. */
+    void askForFolderName()
+    {
+        const auto parent = browser.getRoot();
+        if (! parent.isDirectory())
+            return;
+
+        closeQuestion();
+        auto* window = new SkinnedAlert ("New folder", "The new folder is made in " + parent.getFullPathName() + ".",
+                                         &box);
+        window->addTextEditor ("name", {}, "Name");
+        window->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton (cancelButton(), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        asking = window;
+        window->enterModalState (
+            true,
+            juce::ModalCallbackFunction::create (
+                [weak = weak_from_this(), safe = juce::Component::SafePointer<SkinnedAlert> (window),
+                 parent] (int result)
+                {
+                    auto dialog = weak.lock();
+                    if (dialog == nullptr || safe == nullptr || result != 1)
+                        return;
+                    dialog->makeFolder (parent, safe->getTextEditorContents ("name"));
+                }),
+            true);
+    }
+
+    void makeFolder (const juce::File& parent, const juce::String& typed)
+    {
+        const auto name = juce::File::createLegalFileName (typed.trim());
+        if (name.isEmpty())
+            return;
+        const auto folder = parent.getChildFile (name);
+        if (! folder.isDirectory() && ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0)
+        {
+            const auto error = errno;
+            SkinnedAlert::show ("Could not make that folder",
+                                notWrittenSentence ("The folder " + folder.getFullPathName() + " could not be made",
+                                                    writeFaultSentence (error)));
+        }
+        browser.refresh();
+    }
+
+    /** The window manager's close: the Cancel button's own action, a question over the dialog taken away first. */
+    void cancelled()
+    {
+        closeQuestion();
+        if (cancel != nullptr && cancel->onClick != nullptr)
+            cancel->onClick();
+        else
+            box.exitModalState (0);
+    }
+
+    void closeQuestion()
+    {
+        if (auto* open = asking.getComponent())
+            open->exitModalState (0);
+        asking = nullptr;
+    }
+
     void closed (int result)
     {
+        closeQuestion();
         juce::Array<juce::File> chosen;
         if (result != 0)
             for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
@@ -48,9 +174,13 @@ private:
     }
 
     FilePicker& owner;
+    const bool warnBeforeReplacing;
     juce::WildcardFileFilter filter;
     PlacesBrowser browser;
-    juce::FileChooserDialogBox box;
+    Box box;
+    juce::TextButton* okButton = nullptr;
+    juce::TextButton* cancel = nullptr;
+    juce::Component::SafePointer<SkinnedAlert> asking;
 };
 
 FilePicker::FilePicker (const juce::String& dialogTitle, const juce::File& startFolder, const juce::String& filePatterns)
@@ -93,5 +223,31 @@ juce::FileChooserDialogBox* FilePicker::dialogBox() const noexcept
 PlacesBrowser* FilePicker::browser() const noexcept
 {
     return dialog != nullptr ? &dialog->places() : nullptr;
+}
+
+SkinnedAlert* FilePicker::question() const noexcept
+{
+    return dialog != nullptr ? dialog->question() : nullptr;
+}
+
+juce::String FilePicker::replaceTitle()
+{
+    return "Replace that file?";
+}
+
+juce::String FilePicker::replaceQuestion (const juce::File& file)
+{
+    return "A file called " + file.getFileName() + " is already in " + file.getParentDirectory().getFullPathName()
+           + ". Replacing it writes over what it holds now.";
+}
+
+juce::String FilePicker::replaceButton()
+{
+    return "Replace";
+}
+
+juce::String FilePicker::cancelButton()
+{
+    return "Cancel";
 }
 } // namespace sorvane

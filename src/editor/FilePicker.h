@@ -8,13 +8,18 @@
 namespace sorvane
 {
 class PlacesBrowser;
+class SkinnedAlert;
 
 /** A file dialog of the instrument's own, used by every dialog the editor opens, in place of juce::FileChooser: the
     framework's dialog box around a browser whose places are found through the guard for outside files
     (PlacesBrowser). It asks nothing of the desktop's own dialog programs, so it opens at once whatever the user's list
     of folders is, and looks as the framework's dialog does. Used as a FileChooser is: made with a title, a start file
     or folder and wildcard patterns, started with launchAsync, its results read in the completion. The dialog is
-    modal, with no parent; destroying the picker closes it without a completion. Message thread. */
+    modal, with no parent; destroying the picker closes it without a completion.
+
+    The questions the framework's dialog box would ask in its own alerts (whether to replace a file that is there, the
+    name of a new folder) are asked in the instrument's skin (SkinnedAlert), and the window manager's close acts as
+    the Cancel button. Message thread. */
 class FilePicker
 {
 public:
@@ -22,7 +27,8 @@ public:
     ~FilePicker();
 
     /** Shows the dialog (FileBrowserComponent flags) and returns at once; onDone is called once, when it is closed,
-        with the picker, whose results are then the chosen files (none when cancelled). */
+        with the picker, whose results are then the chosen files (none when cancelled). With warnAboutOverwriting
+        in save mode, a file chosen that is already there is chosen only once the user answered "Replace". */
     void launchAsync (int flags, std::function<void (const FilePicker&)> onDone);
 
     /** The files chosen, in order; empty when the dialog was cancelled or is still open. */
@@ -33,6 +39,15 @@ public:
     /** While the dialog is open: its window and its browser; otherwise null. */
     juce::FileChooserDialogBox* dialogBox() const noexcept;
     PlacesBrowser* browser() const noexcept;
+    /** The question the dialog is asking over itself (replace a file, name a new folder), or null. */
+    SkinnedAlert* question() const noexcept;
+
+    /** The question asked before a file that is there is written over: its title, its sentence naming the file, and
+        its two buttons. */
+    static juce::String replaceTitle();
+    static juce::String replaceQuestion (const juce::File& file);
+    static juce::String replaceButton();
+    static juce::String cancelButton();
 
 private:
     class Dialog;

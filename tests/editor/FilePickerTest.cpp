@@ -4,7 +4,10 @@
 // typed into the box, Return pressed or not, then the focus leaves the box and the button is clicked, in that order.
 
 #include "editor/FilePicker.h"
+#include "editor/KeyboardReturn.h"
 #include "editor/PlacesBrowser.h"
+#include "editor/SkinnedAlert.h"
+#include "support/KeyboardHome.h"
 #include "support/PumpUntil.h"
 #include "support/ScratchFolder.h"
 
@@ -120,6 +123,214 @@ TEST_F (FilePickerNamedFile, TheFileNamedInTheBoxIsTheFileOpenedWhateverIsHighli
         }
         ASSERT_TRUE (pumpUntil ([&] { return done; }));
         EXPECT_EQ (picker.getResult().getFullPathName(), c.opened.getFullPathName());
+    }
+}
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+/** The topmost modal window, when it is a dialog (a question asked over the file dialog). */
+juce::AlertWindow* questionOnTop()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
+
+/** Clicks the button of that text in the window; false when it has none. */
+bool clickButton (juce::Component& window, const juce::String& text)
+{
+    auto* button =
+        findChild<juce::TextButton> (window, [&text] (juce::TextButton& b) { return b.getButtonText() == text; });
+    if (button != nullptr)
+        button->triggerClick();
+    return button != nullptr;
+}
+
+bool noDialogOpen()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+}
+
+/** A file dialog that saves, started on a file that is already there, and the places it is driven through. */
+class FilePickerAsks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (kept.replaceWithText ("kept as it was"));
+    }
+
+    void TearDown() override
+    {
+        picker.reset();
+        pumpUntil ([] { return noDialogOpen(); });
+        scratch.deleteRecursively();
+    }
+
+    /** Opens the dialog with these flags and waits until it shows the start file. */
+    void open (int flags)
+    {
+        picker = std::make_unique<FilePicker> ("Export patch", kept, "*.json");
+        picker->launchAsync (flags, [this] (const FilePicker& p) { chosen = p.getResults(); });
+        ASSERT_TRUE (pumpUntil ([this] { return picker->dialogBox() != nullptr && picker->dialogBox()->isShowing(); }));
+        // Its folder is read and the start file highlighted (which puts its name in the file box again).
+        ASSERT_TRUE (pumpUntil ([this] { return picker->browser()->getHighlightedFile() == kept; }));
+    }
+
+    juce::TextButton* dialogButton (const juce::String& text) const
+    {
+        return findChild<juce::TextButton> (*picker->dialogBox(),
+                                            [&text] (juce::TextButton& b) { return b.getButtonText() == text; });
+    }
+
+    /** Presses the dialog's Save button and waits for the question over it. */
+    juce::AlertWindow* saveAndWaitForQuestion()
+    {
+        auto* save = dialogButton ("Save");
+        if (save == nullptr)
+            return nullptr;
+        save->triggerClick();
+        pumpUntil ([] { return questionOnTop() != nullptr && questionOnTop()->isShowing(); });
+        return questionOnTop();
+    }
+
+    static constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+    static constexpr int replaceFlags = saveFlags | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    juce::File scratch = torvik::testing::freshScratchFolder ("torvik-file-picker-asks");
+    juce::File folder = scratch.getChildFile ("patches"), kept = folder.getChildFile ("Iron Core Bass.json");
+    std::unique_ptr<FilePicker> picker;
+    std::optional<juce::Array<juce::File>> chosen;
+};
+
+TEST_F (FilePickerAsks, ReplacingAFileIsAskedInTheSkinAndOnlyReplaceChoosesIt)
+{
+    open (replaceFlags);
+
+    // Each way of saying no leaves the dialog open with nothing chosen; it can be asked again.
+    for (const auto* way : { "Cancel", "Escape", "the window's close" })
+    {
+        SCOPED_TRACE (way);
+        auto* question = saveAndWaitForQuestion();
+        ASSERT_NE (question, nullptr);
+        EXPECT_NE (static_cast<juce::Component*> (question), static_cast<juce::Component*> (picker->dialogBox()));
+        // The instrument's question, in its skin, never the framework's with its warning sign.
+        EXPECT_EQ (question->getAlertType(), juce::MessageBoxIconType::NoIcon);
+        auto* skinned = dynamic_cast<SkinnedAlert*> (question);
+        ASSERT_NE (skinned, nullptr);
+        EXPECT_EQ (skinned, picker->question());
+        EXPECT_EQ (question->getName(), FilePicker::replaceTitle());
+        EXPECT_EQ (skinned->messageText(), FilePicker::replaceQuestion (kept));
+        EXPECT_TRUE (skinned->messageText().contains (kept.getFileName()));
+        EXPECT_TRUE (skinned->messageText().contains (folder.getFullPathName()));
+
+        if (juce::String (way) == "Cancel")
+            ASSERT_TRUE (clickButton (*question, "Cancel"));
+        else if (juce::String (way) == "Escape")
+            static_cast<juce::Component*> (question)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            question->getPeer()->handleUserClosingWindow();
+        ASSERT_TRUE (pumpUntil ([question] { return questionOnTop() != question; }));
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getModalComponent (0),
+                   static_cast<juce::Component*> (picker->dialogBox()));
+        EXPECT_FALSE (chosen.has_value());
+        EXPECT_NE (picker->dialogBox(), nullptr);
+    }
+
+    auto* question = saveAndWaitForQuestion();
+    ASSERT_NE (question, nullptr);
+    ASSERT_TRUE (clickButton (*question, "Replace"));
+    ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
+    ASSERT_EQ (chosen->size(), 1);
+    EXPECT_EQ ((*chosen)[0], kept);
+}
+
+TEST_F (FilePickerAsks, NothingIsAskedOfANewFileOrWithoutTheWarning)
+{
+    for (const auto& [flags, name] : { std::pair { replaceFlags, "A new name.json" }, std::pair { saveFlags, "" } })
+    {
+        SCOPED_TRACE (name);
+        open (flags);
+        if (juce::String (name).isNotEmpty())
+        {
+            auto* box = findChild<juce::TextEditor> (*picker->browser(), [] (juce::TextEditor&) { return true; });
+            ASSERT_NE (box, nullptr);
+            box->setText (name, true);
+        }
+        ASSERT_TRUE (clickButton (*picker->dialogBox(), "Save"));
+        ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
+        ASSERT_EQ (chosen->size(), 1);
+        EXPECT_EQ ((*chosen)[0], juce::String (name).isEmpty() ? kept : folder.getChildFile (name));
+        chosen.reset();
+    }
+}
+
+TEST_F (FilePickerAsks, TheWindowManagersCloseIsTheCancelButton)
+{
+    const struct
+    {
+        const char* what;
+        int flags;
+        bool questionOpen;
+    } cases[]{
+        { "an open dialog", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, false },
+        { "a save dialog", saveFlags, false },
+        { "a save dialog asking whether to replace", replaceFlags, true },
+    };
+
+    torvik::testing::KeyboardHome window;
+    const KeyboardReturn keys (window.home);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        window.home.grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil ([&window] { return window.home.hasKeyboardFocus (false); }));
+        open (c.flags);
+        if (c.questionOpen)
+            ASSERT_NE (saveAndWaitForQuestion(), nullptr);
+        ASSERT_TRUE (pumpUntil ([this] { return juce::ModalComponentManager::getInstance()->getModalComponent (0)
+                                                    ->hasKeyboardFocus (true); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the desktop tells of the change
+
+        // What the window manager's WM_DELETE_WINDOW reaches: the dialog ends as Cancel ends it, with nothing chosen,
+        // the question over it gone too, and the keys back home.
+        picker->dialogBox()->getPeer()->handleUserClosingWindow();
+        ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
+        EXPECT_TRUE (chosen->isEmpty());
+        EXPECT_EQ (picker->dialogBox(), nullptr);
+        EXPECT_TRUE (pumpUntil ([] { return noDialogOpen(); }));
+        EXPECT_TRUE (pumpUntil ([&window] { return window.home.hasKeyboardFocus (false); }));
+        chosen.reset();
+    }
+}
+
+TEST_F (FilePickerAsks, ANewFolderIsNamedInTheSkin)
+{
+    for (const auto closedByWindowManager : { true, false })
+    {
+        SCOPED_TRACE (closedByWindowManager ? "closed by the window manager" : "created");
+        open (replaceFlags);
+        auto* newFolder = dialogButton ("New Folder");
+        ASSERT_NE (newFolder, nullptr);
+        newFolder->triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return questionOnTop() != nullptr && questionOnTop()->isShowing(); }));
+        auto* asked = dynamic_cast<SkinnedAlert*> (questionOnTop());
+        ASSERT_NE (asked, nullptr);
+        ASSERT_NE (asked->getTextEditor ("name"), nullptr);
+        asked->getTextEditor ("name")->setText ("Mixes", false);
+        if (closedByWindowManager)
+            asked->getPeer()->handleUserClosingWindow();
+        else
+            ASSERT_TRUE (clickButton (*asked, "Create"));
+        ASSERT_TRUE (pumpUntil ([asked] { return questionOnTop() != asked; }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (folder.getChildFile ("Mixes").isDirectory(), ! closedByWindowManager);
+        picker->dialogBox()->getPeer()->handleUserClosingWindow();
+        ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
+        chosen.reset();
     }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "editor/KeyboardReturn.h"
 #include "editor/SkinnedAlert.h"
+#include "support/KeyboardHome.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -7,30 +9,8 @@ namespace sorvane
 {
 namespace
 {
-/** Runs the message loop until done() holds, for at most ten seconds (a loaded machine's windows are slow). */
-bool pumpUntil (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return done();
-}
-
-/** A window on the desktop holding one component that takes keys, as the editor's content does. */
-struct KeyboardHome : juce::Component
-{
-    KeyboardHome()
-    {
-        home.setWantsKeyboardFocus (true);
-        addAndMakeVisible (home);
-        setBounds (40, 40, 300, 200);
-        home.setBounds (getLocalBounds().reduced (10));
-        addToDesktop (0);
-        setVisible (true);
-    }
-    ~KeyboardHome() override { removeFromDesktop(); }
-
-    juce::Component home;
-};
+using torvik::testing::KeyboardHome;
+using torvik::testing::pumpUntil;
 
 TEST (KeyboardReturn, TheKeysComeBackWhenAMessageClosesOrAControlHides)
 {

@@ -4,6 +4,11 @@
 # Each time the file menu's "Import a patch or a pack..." must open its dialog at once (its screenshot is kept),
 # the dialog must close with Escape, and the Standalone must end with exit code 0 after its close button, its memory
 # never past a bound far below what the list's endless bytes would take.
+# Then, in each skin, with the atoms a window manager makes (so the Standalone's windows take WM_DELETE_WINDOW), the
+# window manager's close is sent to the dialogs as a window manager sends it: the import dialog closes with nothing
+# done; "Export this patch..." over the file an export wrote asks "Replace that file?" in the skin (its screenshot is
+# kept: the skin's ground, no red of the framework's warning sign), the close on the question leaves the dialog open,
+# and the close on the dialog ends it with the file left byte for byte and nothing else written.
 # Usage: dialog-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
@@ -14,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
 
-wl_require "$app" Xvfb xdotool xwininfo import convert
+wl_require "$app" Xvfb xdotool xwininfo import convert python3
 
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -79,9 +84,99 @@ opens() {
     WL_HOME=""
 }
 
+# The documents folder's files with their sums, one a line: what the dialogs may write into.
+documents_listing() {
+    (cd "$WL_HOME/Documents" && find . -type f -exec md5sum {} + | sort)
+}
+
+# The mean colour "r g b" of a strip along the top of a window's picture, inside its outline: its ground.
+ground_colour() {
+    convert "$1" -crop 60x6+4+4 +repage -scale '1x1!' -depth 8 txt:- |
+        sed -n 's/^0,0: *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }'
+}
+
+# How many pixels of a picture are the red of the framework's warning sign (strong red, little green or blue).
+red_pixels() {
+    convert "$1" -depth 8 txt:- | awk -F'[(,)]' 'NR > 1 && $3 > 150 && $4 < 110 && $5 < 110 { n++ } END { print n + 0 }'
+}
+
+# closes <skin index>: one start in that skin; the window manager's close on the import dialog, then the question
+# over "Export this patch..." and the dialog itself; the Standalone's close button ends the start whatever failed.
+closes() {
+    local s=$1 skin=${WL_SKIN_FILES[$1]}
+    wl_make_home
+    mkdir -p "$WL_HOME/Documents"
+    wl_set_skin_file "${WL_SKIN_NAMES[$s]}"
+    wl_start_app "$app" "$shots/standalone-close-$skin.log"
+    wl_shot "$shots/window-close-$skin.png"
+    wl_find_content "$shots/window-close-$skin.png"
+    closes_dialogs "$s" "$skin"
+    wl_check "$skin: the Standalone still runs" kill -0 "$WL_APP_PID"
+
+    wl_close_app 10
+    wl_check "$skin: the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
+    rm -rf "$WL_HOME"
+    WL_HOME=""
+}
+
+# closes_dialogs <skin index> <skin file name>: the checks of one start of closes.
+closes_dialogs() {
+    local s=$1 skin=$2 dialog question before
+
+    # The import dialog: closed by the window manager, it is gone and the Standalone goes on.
+    wl_menu_item 2
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
+    wl_check "$skin: the import dialog opened" [ -n "$dialog" ]
+    if [ -n "$dialog" ]; then
+        sleep 0.5
+        wl_check "$skin: the import dialog takes the window manager's close" wl_wm_close "$dialog"
+        wl_check "$skin: the import dialog closed on the window manager's close" wl_gone "$DIALOG_TITLE"
+    fi
+
+    # A first export writes the patch's file; a second one, over it, asks first.
+    wl_menu_item 1
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Export patch$' 2>/dev/null | sed -n 1p) || true
+    wl_check "$skin: the export dialog opened" [ -n "$dialog" ]
+    [ -n "$dialog" ] || return 0
+    sleep 1
+    xdotool key Return
+    wl_wait_until 10 bash -c "[ -n \"\$(ls -A '$WL_HOME/Documents')\" ]" || true
+    wl_check "$skin: the first export wrote its file" test -n "$(ls -A "$WL_HOME/Documents")"
+    before=$(documents_listing)
+
+    wl_menu_item 1
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Export patch$' 2>/dev/null | sed -n 1p) || true
+    [ -n "$dialog" ] || { wl_check "$skin: the export dialog opened again" false; return 0; }
+    sleep 1
+    xdotool key Return
+    question=$(timeout 10 xdotool search --sync --onlyvisible --name '^Replace that file[?]$' 2>/dev/null | sed -n 1p) ||
+        true
+    wl_check "$skin: saving over the file asks \"Replace that file?\"" [ -n "$question" ]
+    if [ -n "$question" ]; then
+        sleep 0.5
+        import -window "$question" "$shots/replace-question-$skin.png"
+        wl_check "$skin: the question is drawn on the skin's ground" \
+            test "$(wl_colour_distance "$(ground_colour "$shots/replace-question-$skin.png")" "${WL_SKIN_BASES[$s]}")" -le 12
+        wl_check "$skin: the question carries no red warning sign" test "$(red_pixels "$shots/replace-question-$skin.png")" -eq 0
+        wl_check "$skin: the question takes the window manager's close" wl_wm_close "$question"
+        wl_check "$skin: the question closed on the window manager's close" wl_gone '^Replace that file[?]$'
+        wl_check "$skin: the dialog stays open after the question's close" wl_shows '^Export patch$'
+    fi
+    wl_wm_close "$dialog" || true
+    wl_check "$skin: the export dialog closed on the window manager's close" wl_gone '^Export patch$'
+    sleep 0.5
+    wl_check "$skin: nothing was written: the file is as it was and no other came" \
+        test "$(documents_listing)" = "$before"
+}
+
 wl_start_display
 for kind in fifo zero urandom; do
     opens "$kind"
+done
+
+wl_hold_wm_atoms
+for s in 0 1; do
+    closes "$s"
 done
 
 if [ "$failures" -gt 0 ]; then

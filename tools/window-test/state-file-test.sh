@@ -8,6 +8,10 @@
 # Then, once in each skin, a state with a take is loaded, and a state whose take's audio text is damaged (not base-64):
 # the rest of it must be loaded, the take before kept, a message in the skin must name the file and say why, the status
 # line under the knobs must say it too, and the damaged file must not become the last state.
+# A third start, with the atoms a window manager makes, has its last state at a path of 1,600 characters:
+# "Save current state..." over it asks "Replace that file?" with the whole path readable inside the question, Escape
+# keeps the dialog, and the window manager's close on the dialog ends it with nothing written; "Load a saved state..."
+# of it is refused in a message that shows the whole path inside its window and closes on the window manager's close.
 # Usage: state-file-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
@@ -18,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
 
-wl_require "$app" Xvfb xdotool xwininfo import convert python3
+wl_require "$app" Xvfb xdotool xwininfo import convert identify python3
 
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -35,12 +39,16 @@ NOT_WHOLE_TITLE='^Not all of the state was loaded$'
 # The status line under the knobs, in design pixels.
 STATUS=(54 751 1292 22)
 FIXTURES="$here/../../tests/fixtures/states"
-# In the window: the framework's "Options" button, and the menu's "Load a saved state..." below it.
+# In the window: the framework's "Options" button, and the menu's "Save current state..." and "Load a saved state..."
+# below it.
 OPTIONS_AT=(40 12)
+SAVE_ITEM_AT=(127 52)
 LOAD_ITEM_AT=(127 74)
 # In the dialog (the framework's 600 x 500): the file box and the "Open" button.
 FILE_BOX_AT=(300 437)
 OPEN_AT=(533 476)
+SAVE_TITLE='^Save current state$'
+QUESTION_TITLE='^Replace that file[?]$'
 
 # state_tool <command> <arguments>: reads and writes the framework's saved sound ("size." then its own 6-bit text)
 # and state blocks ("VC2!", the text's length, the text and a zero byte).
@@ -199,6 +207,98 @@ damaged_take() {
 damaged_take 0
 damaged_take 1
 rm -f "$shots/.now.png"
+# --- The window manager's close, and a path of 1,600 characters read whole ---------------------------------------------
+# on_screen <window>: whether the whole window lies on the 1920 x 1080 screen.
+on_screen() {
+    local x y w h
+    read -r x y w h < <(wl_window_area "$1")
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1920 ] && [ $((y + h)) -le 1080 ]
+}
+
+# edges_clear <picture>: whether a strip down each side of a dialog's picture, inside its outline and between its
+# title and its buttons, holds nothing but the window's ground: no line of its text runs to the edges.
+edges_clear() {
+    local w h side
+    read -r w h <<< "$(identify -format '%w %h' "$1")"
+    for side in 4 $((w - 11)); do
+        convert "$1" -crop "7x$((h - 110))+$side+50" +repage "${1%.png}-edge.png"
+        awk -v s="$(wl_spread "${1%.png}-edge.png")" 'BEGIN { exit !(s < 0.01) }' || return 1
+    done
+    rm -f "${1%.png}-edge.png"
+}
+
+# readable <what> <window> <shot name>: keeps the window's picture and checks it lies on the screen with its text
+# inside it.
+readable() {
+    sleep 0.5
+    import -window "$2" "$shots/$3.png"
+    check "$1 lies whole on the screen" on_screen "$2"
+    check "$1 shows the path inside its window, its edges clear of text" edges_clear "$shots/$3.png"
+}
+
+# options_item <x> <y>: opens the options menu and clicks its item at that place in the window.
+options_item() {
+    xdotool mousemove --window "$WL_WINDOW" "${OPTIONS_AT[@]}" click 1
+    sleep 1
+    xdotool mousemove --window "$WL_WINDOW" "$1" "$2" click 1
+}
+
+# open_and_return <what> <item x> <item y> <dialog title> <answer title> <what the answer is>: runs the options menu's
+# item, waits for its dialog (on the last state), presses Return in it and waits for the window that answers; sets
+# dialog and answer, each empty when it did not come.
+open_and_return() {
+    local what=$1
+    answer=""
+    options_item "$2" "$3"
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$4" 2>/dev/null | sed -n 1p) || true
+    check "$what: the dialog opened on the last state" [ -n "$dialog" ]
+    [ -n "$dialog" ] || return 0
+    sleep 1
+    xdotool key Return
+    answer=$(timeout 10 xdotool search --sync --onlyvisible --name "$5" 2>/dev/null | sed -n 1p) || true
+    check "$what: $6" [ -n "$answer" ]
+}
+
+deep=$states
+for i in $(seq 1 8); do
+    deep="$deep/folder-$i-$(printf '%0190d' 0 | tr 0 x)"
+done
+mkdir -p "$deep"
+printf 'not a state this instrument saved' > "$deep/broken.state"
+wl_log "the last state's path has $((${#deep} + 13)) characters"
+listing_before=$(cd "$states" && find . -exec ls -ld --time-style=+%s.%N {} + | sort)
+sed -i 's|<VALUE name="lastStateFile" val="[^"]*"/>|<VALUE name="lastStateFile" val="'"$deep"'/broken.state"/>|' "$settings"
+
+wl_hold_wm_atoms
+wl_start_app "$app" "$shots/standalone-closes.log"
+wl_shot "$shots/window-closes.png"
+wl_find_content "$shots/window-closes.png"
+
+open_and_return save "${SAVE_ITEM_AT[@]}" "$SAVE_TITLE" "$QUESTION_TITLE" \
+    'saving over the last state asks "Replace that file?"'
+if [ -n "$answer" ]; then
+    readable "save: the question" "$answer" question-long-path
+    xdotool key Escape
+    check "save: Escape answers the question" wl_gone "$QUESTION_TITLE"
+    check "save: the dialog stays open after Escape" wl_shows "$SAVE_TITLE"
+fi
+if [ -n "$dialog" ]; then
+    check "save: the dialog takes the window manager's close" wl_wm_close "$dialog"
+    check "save: the dialog closed on the window manager's close" wl_gone "$SAVE_TITLE"
+fi
+sleep 0.5
+check "save: nothing was written" \
+    test "$(cd "$states" && find . -exec ls -ld --time-style=+%s.%N {} + | sort)" = "$listing_before"
+
+open_and_return load "${LOAD_ITEM_AT[@]}" "$DIALOG_TITLE" "$REFUSED_TITLE" \
+    "a message says the state at the long path was refused"
+if [ -n "$answer" ]; then
+    readable "load: the message" "$answer" message-long-path
+    check "load: the message takes the window manager's close" wl_wm_close "$answer"
+    check "load: the message closed on the window manager's close" wl_gone "$REFUSED_TITLE"
+fi
+wl_close_app 30
+check "the Standalone ended with exit code $WL_EXIT_CODE after its close button" test "$WL_EXIT_CODE" = 0
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; screenshots in $shots" >&2

@@ -16,7 +16,8 @@ WL_SKIN_NAMES=(GRAPHITE BONE)
 WL_SKIN_FILES=(graphite bone)
 WL_SKIN_BASES=("43 47 53" "216 214 208")
 
-WL_XVFB_PID="" WL_APP_PID="" WL_WINDOW="" WL_HOME=""
+WL_XVFB_PID="" WL_APP_PID="" WL_WINDOW="" WL_HOME="" WL_ATOMS_PID=""
+WL_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 wl_fail() {
     echo "FAIL: $*" >&2
@@ -335,19 +336,55 @@ wl_close_app() {
     wl_wait_for_exit "$limit" || wl_fail "the Standalone did not end within $limit s of its window's close button"
 }
 
-# Stops whatever of ours still runs (the Standalone, then the virtual screen) and removes the temporary HOME.
+# A window manager's part on the bare virtual screen (window-manager.py): wl_hold_wm_atoms makes the atoms a window
+# manager makes and keeps them while the screen lives (call it before the Standalone starts, which looks them up
+# then); wl_wm_close <window> closes a window as a window manager's close does, with WM_DELETE_WINDOW, and fails when
+# the window does not take it.
+wl_hold_wm_atoms() {
+    local said i
+    said=$(mktemp "${TMPDIR:-/tmp}/torvik-atoms.XXXXXX")
+    python3 "$WL_LIB_DIR/window-manager.py" hold-atoms >"$said" &
+    WL_ATOMS_PID=$!
+    for i in $(seq 1 100); do
+        grep -q 'atoms made' "$said" && break
+        sleep 0.1
+    done
+    rm -f "$said"
+    [ "$i" -lt 100 ] || wl_fail "the window manager's atoms were not made"
+}
+
+wl_wm_close() {
+    python3 "$WL_LIB_DIR/window-manager.py" close "$1"
+}
+
+# wl_shows <title>: whether a window whose title matches shows. wl_gone <title>: whether none does, waiting at most
+# five seconds.
+wl_shows() {
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+wl_gone() {
+    wl_wait_until 5 bash -c "! xdotool search --onlyvisible --name '$1' >/dev/null 2>&1"
+}
+
+# Stops whatever of ours still runs (the Standalone, the atoms' keeper, then the virtual screen) and removes the
+# temporary HOME.
 wl_cleanup() {
     wl_stop_load
     if [ -n "$WL_APP_PID" ] && kill -0 "$WL_APP_PID" 2>/dev/null; then
         kill "$WL_APP_PID" 2>/dev/null || true
         wait "$WL_APP_PID" 2>/dev/null || true
     fi
+    if [ -n "$WL_ATOMS_PID" ] && kill -0 "$WL_ATOMS_PID" 2>/dev/null; then
+        kill "$WL_ATOMS_PID" 2>/dev/null || true
+        wait "$WL_ATOMS_PID" 2>/dev/null || true
+    fi
     if [ -n "$WL_XVFB_PID" ] && kill -0 "$WL_XVFB_PID" 2>/dev/null; then
         kill "$WL_XVFB_PID" 2>/dev/null || true
         wait "$WL_XVFB_PID" 2>/dev/null || true
     fi
     [ -n "$WL_HOME" ] && rm -rf "$WL_HOME"
-    WL_APP_PID="" WL_XVFB_PID="" WL_HOME=""
+    WL_APP_PID="" WL_XVFB_PID="" WL_HOME="" WL_ATOMS_PID=""
 }
 
 # Double-clicks the window at a design coordinate, then moves the pointer off the controls and lets the page settle.
