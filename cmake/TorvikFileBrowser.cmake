@@ -67,6 +67,7 @@ function(torvik_patch_file_browser)
     endforeach()
     file(WRITE "${scratch}/juce_gui_basics.cpp" "${unityText}")
 
+    file(MAKE_DIRECTORY "${patched}")
     file(COPY_FILE "${scratch}/juce_gui_basics.cpp" "${patched}/juce_gui_basics.cpp" ONLY_IF_DIFFERENT)
     foreach(part IN LISTS parts)
         get_filename_component(folder "${part}" DIRECTORY)
