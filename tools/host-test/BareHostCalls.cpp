@@ -1,0 +1,78 @@
+#include "BareHostCalls.h"
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace torvikhost
+{
+void BareHostCalls::probeController (Steinberg::Vst::IEditController* newController, Steinberg::Vst::ParamID anyParameter)
+{
+    const std::lock_guard<std::mutex> held (probeLock);
+    probe.settle();
+    controller = newController;
+    probeId = anyParameter;
+}
+
+void BareHostCalls::setPhase (Phase next)
+{
+    if (next == Phase::terminated)
+        probeController (nullptr, 0);
+    phase = next;
+}
+
+std::unique_lock<std::recursive_mutex> BareHostCalls::enter (const char* callback)
+{
+    return enter (callback, Steinberg::Vst::kNoParamId);
+}
+
+std::unique_lock<std::recursive_mutex> BareHostCalls::enter (const char* callback, Steinberg::Vst::ParamID id,
+                                                             const double* toldValue)
+{
+    const auto now = phase.load();
+    ++calls[(size_t) now];
+    if (now == Phase::terminated)
+        fault (std::string (callback) + " reached the host after the controller's terminate() had returned.");
+    if (toldValue != nullptr)
+        ++performEdits;
+
+    // The probe asks for the callback's own parameter, or any: it must get in while the callback waits.
+    {
+        const std::lock_guard<std::mutex> held (probeLock);
+        if (controller != nullptr
+            && ! probe.ask (*controller, id != Steinberg::Vst::kNoParamId ? id : probeId, probeSeconds).has_value())
+            fault (std::string (callback) + " was called with the plug-in's message gate held on the calling thread: "
+                   "a call into the controller from another thread could not get in for "
+                   + std::to_string (probeSeconds) + " s.");
+    }
+
+    std::unique_lock<std::recursive_mutex> held (lock);
+    if (toldValue != nullptr && checkToldValues.load())
+    {
+        const std::lock_guard<std::mutex> probing (probeLock);
+        if (controller != nullptr)
+            if (const auto copy = probe.ask (*controller, id, probeSeconds); copy && std::abs (*copy - *toldValue) > 1.0e-9)
+                fault ("performEdit told the host " + std::to_string (*toldValue) + " for parameter "
+                       + std::to_string (id) + " while the controller's own copy was " + std::to_string (*copy) + ".");
+    }
+    if (const auto sleep = slownessMs.load(); sleep > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (sleep));
+    return held;
+}
+
+std::vector<std::string> BareHostCalls::faults() const
+{
+    const std::lock_guard<std::mutex> held (faultLock);
+    return found;
+}
+
+void BareHostCalls::fault (std::string sentence)
+{
+    // Printed at once too: a fault may come before a deadlock the watchdog ends the process on.
+    std::fprintf (stderr, "bare host: %s\n", sentence.c_str());
+    std::fflush (stderr);
+    const std::lock_guard<std::mutex> held (faultLock);
+    if (found.size() < 20)
+        found.push_back (std::move (sentence));
+}
+} // namespace torvikhost

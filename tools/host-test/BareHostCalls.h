@@ -1,0 +1,70 @@
+#pragma once
+
+// What the bare host does in every call the plug-in makes into it (BareHost*.h): it takes the host's own lock, looks
+// whether the plug-in holds its message gate on the calling thread, and counts the call in the controller's phase.
+
+#include "BareHostGateProbe.h"
+
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace torvikhost
+{
+class BareHostCalls
+{
+public:
+    /** Where the host is with the controller: a call that reaches the host after terminate() returned is a fault. */
+    enum class Phase { open, terminating, terminated };
+
+    /** The host's own lock, guarding its model of the plug-in: every callback takes it, and the host's worker holds
+        it around its calls into the plug-in (a save, a value set). Recursive: the plug-in may call back on the
+        thread that holds it. */
+    std::recursive_mutex lock;
+
+    /** Names the controller the gate probe calls, or none (no probe): set while the host holds the controller. */
+    void probeController (Steinberg::Vst::IEditController* controller, Steinberg::Vst::ParamID anyParameter);
+
+    /** Moves the phase on; terminated waits for a probe still inside the controller first. */
+    void setPhase (Phase next);
+
+    /** Every callback begins here: counts `callback` in the current phase (a fault after terminate() returned), then,
+        while a controller is named, asks the gate probe (a fault naming `callback` when it cannot get in), then takes
+        the host's lock for the callback's length and sleeps `slowness` inside it. A performEdit passes its value:
+        under the lock it must equal the controller's own copy, read through the probe. */
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> enter (const char* callback, Steinberg::Vst::ParamID id,
+                                                                const double* toldValue = nullptr);
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> enter (const char* callback);
+
+    /** Each callback sleeps this long holding the host's lock: a slow host. */
+    std::atomic<int> slownessMs { 0 };
+    /** Whether a performEdit's value is compared with the controller's copy. */
+    std::atomic<bool> checkToldValues { false };
+
+    int callsIn (Phase phase) const { return calls[(size_t) phase].load(); }
+    int valuesTold() const { return performEdits.load(); }
+    /** What went wrong, one sentence each. */
+    std::vector<std::string> faults() const;
+
+    /** The bound on a probe's answer: wide, since a probe that cannot answer shows the gate held. */
+    static constexpr int probeSeconds = 15;
+
+private:
+    void fault (std::string sentence);
+
+    BareHostGateProbe probe;
+    std::mutex probeLock; // one probe at a time; the controller named under it
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::ParamID probeId = 0;
+    std::atomic<Phase> phase { Phase::open };
+    std::array<std::atomic<int>, 3> calls {};
+    std::atomic<int> performEdits { 0 };
+    mutable std::mutex faultLock;
+    std::vector<std::string> found;
+};
+} // namespace torvikhost
