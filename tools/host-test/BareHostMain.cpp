@@ -33,6 +33,11 @@ int main (int argc, char** argv)
     const torvik::testing::WindowManagerAtoms windowManagerAtoms;
     const torvik::testing::HostXErrorHandler xErrors;
     int result = 0;
+    if (GTEST_FLAG_GET (list_tests))
+    {
+        result = RUN_ALL_TESTS();
+    }
+    else
     {
         torvikhost::BareHostModule module (TORVIK_VST3_BUNDLE);
         torvikhost::bareHostModule = &module;
