@@ -83,7 +83,8 @@ stack() {
 }
 
 stack VST3/juce_VST3_Wrapper.cpp juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp wrapper \
-    vst3-wrapper-bounded-state-trailer.patch vst3-wrapper-host-threads.patch vst3-wrapper-audio-thread-values.patch
+    vst3-wrapper-bounded-state-trailer.patch vst3-wrapper-host-threads.patch vst3-wrapper-audio-thread-values.patch \
+    vst3-wrapper-host-objects.patch
 stack utility/juce_LinuxMessageThread.h juce_audio_plugin_client/utility/juce_LinuxMessageThread.h lf \
     linux-message-thread-gate.patch
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
