@@ -36,28 +36,48 @@ std::unique_lock<std::recursive_mutex> BareHostCalls::enter (const char* callbac
     if (toldValue != nullptr)
         ++performEdits;
 
-    // The probe asks for the callback's own parameter, or any: it must get in while the callback waits.
-    {
-        const std::lock_guard<std::mutex> held (probeLock);
-        if (controller != nullptr
-            && ! probe.ask (*controller, id != Steinberg::Vst::kNoParamId ? id : probeId, probeSeconds).has_value())
-            fault (std::string (callback) + " was called with the plug-in's message gate held on the calling thread: "
-                   "a call into the controller from another thread could not get in for "
-                   + std::to_string (probeSeconds) + " s.");
-    }
+    // A value told is compared with the controller's copy under the host's lock, taken first, so that no value the
+    // host sets comes between the plug-in's call and the look; the probe that reads the copy is the gate probe too.
+    const auto comparing = toldValue != nullptr && checkToldValues.load();
+    std::unique_lock<std::recursive_mutex> held (lock, std::defer_lock);
+    if (comparing)
+        held.lock();
 
-    std::unique_lock<std::recursive_mutex> held (lock);
-    if (toldValue != nullptr && checkToldValues.load())
+    // The probe asks for the callback's own parameter, or any: it must get in while the callback waits.
     {
         const std::lock_guard<std::mutex> probing (probeLock);
         if (controller != nullptr)
-            if (const auto copy = probe.ask (*controller, id, probeSeconds); copy && std::abs (*copy - *toldValue) > 1.0e-9)
+        {
+            const auto copy = probe.ask (*controller, id != Steinberg::Vst::kNoParamId ? id : probeId, probeSeconds);
+            if (! copy.has_value())
+                fault (std::string (callback) + " was called with the plug-in's message gate held on the calling "
+                       "thread: a call into the controller from another thread could not get in for "
+                       + std::to_string (probeSeconds) + " s.");
+            else if (comparing && std::abs (*copy - *toldValue) > 1.0e-9)
                 fault ("performEdit told the host " + std::to_string (*toldValue) + " for parameter "
-                       + std::to_string (id) + " while the controller's own copy was " + std::to_string (*copy) + ".");
+                       + std::to_string (id) + " while the controller's own copy was " + std::to_string (*copy)
+                       + lastSetBy (id) + ".");
+        }
     }
+
+    if (! held.owns_lock())
+        held.lock();
     if (const auto sleep = slownessMs.load(); sleep > 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (sleep));
     return held;
+}
+
+void BareHostCalls::hostSets (Steinberg::Vst::ParamID id, double value)
+{
+    const std::lock_guard<std::mutex> held (setLock);
+    lastSet[id] = value;
+}
+
+std::string BareHostCalls::lastSetBy (Steinberg::Vst::ParamID id)
+{
+    const std::lock_guard<std::mutex> held (setLock);
+    const auto found = lastSet.find (id);
+    return found != lastSet.end() ? " (the host had set " + std::to_string (found->second) + " last)" : "";
 }
 
 std::vector<std::string> BareHostCalls::faults() const

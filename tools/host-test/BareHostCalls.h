@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
                                                                 const double* toldValue = nullptr);
     [[nodiscard]] std::unique_lock<std::recursive_mutex> enter (const char* callback);
 
+    /** The host notes each value it sets, to name it when the plug-in tells another. */
+    void hostSets (Steinberg::Vst::ParamID id, double value);
+
     /** Each callback sleeps this long holding the host's lock: a slow host. */
     std::atomic<int> slownessMs { 0 };
     /** Whether a performEdit's value is compared with the controller's copy. */
@@ -56,6 +60,7 @@ public:
 
 private:
     void fault (std::string sentence);
+    std::string lastSetBy (Steinberg::Vst::ParamID id);
 
     BareHostGateProbe probe;
     std::mutex probeLock; // one probe at a time; the controller named under it
@@ -64,6 +69,8 @@ private:
     std::atomic<Phase> phase { Phase::open };
     std::array<std::atomic<int>, 3> calls {};
     std::atomic<int> performEdits { 0 };
+    std::mutex setLock;
+    std::map<Steinberg::Vst::ParamID, double> lastSet;
     mutable std::mutex faultLock;
     std::vector<std::string> found;
 };

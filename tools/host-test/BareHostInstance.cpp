@@ -93,7 +93,7 @@ void BareHostInstance::connect()
 
 void BareHostInstance::disconnect()
 {
-    if (! connected)
+    if (! connected || componentPoint == nullptr || controllerPoint == nullptr)
         return;
     controllerPoint->disconnect (componentPoint);
     componentPoint->disconnect (controllerPoint);
@@ -127,6 +127,7 @@ void BareHostInstance::release()
     letGo (controllerPoint);
     letGo (controller);
     letGo (component);
+    connected = false;
 }
 
 std::vector<char> BareHostInstance::save()

@@ -415,9 +415,15 @@ TEST_F (BareHost, TheHostHearsNoValueButTheControllersOwnCopy)
     BareHostWorker worker (calls, *instance, [this, space] (int round)
     {
         if (round % 25 == 0)
+        {
             chooseProgram (round / 25);
+        }
         else
-            instance->controller->setParamNormalized (space, (double) ((round * 37) % 100) / 99.0);
+        {
+            const auto value = (double) ((round * 37) % 100) / 99.0;
+            instance->controller->setParamNormalized (space, value);
+            calls.hostSets (space, value);
+        }
     });
     // The audio thread and the worker are watched while they run (a watch looks at counters that must keep moving).
     std::optional<StallWatch> threadsWatch;
