@@ -17,18 +17,25 @@ void BareHostCalls::probeController (Steinberg::Vst::IEditController* newControl
 void BareHostCalls::setPhase (Phase next)
 {
     if (next == Phase::terminated)
+    {
+        // Looked at first: the probe's settling below may wait for a callback to end.
+        if (running.load() > 0)
+            fault (std::string (lastEntered.load()) + " was still running in the host when the controller's "
+                   "terminate() returned.");
         probeController (nullptr, 0);
+    }
     phase = next;
 }
 
-std::unique_lock<std::recursive_mutex> BareHostCalls::enter (const char* callback)
+BareHostCalls::Entered BareHostCalls::enter (const char* callback)
 {
     return enter (callback, Steinberg::Vst::kNoParamId);
 }
 
-std::unique_lock<std::recursive_mutex> BareHostCalls::enter (const char* callback, Steinberg::Vst::ParamID id,
-                                                             const double* toldValue)
+BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vst::ParamID id, const double* toldValue)
 {
+    ++running;
+    lastEntered = callback;
     const auto now = phase.load();
     ++calls[(size_t) now];
     if (now == Phase::terminated)
@@ -64,7 +71,7 @@ std::unique_lock<std::recursive_mutex> BareHostCalls::enter (const char* callbac
         held.lock();
     if (const auto sleep = slownessMs.load(); sleep > 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (sleep));
-    return held;
+    return Entered (std::move (held), running);
 }
 
 void BareHostCalls::hostSets (Steinberg::Vst::ParamID id, double value)

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvikhost
@@ -34,13 +35,34 @@ public:
     /** Moves the phase on; terminated waits for a probe still inside the controller first. */
     void setPhase (Phase next);
 
+    /** A callback under way: it holds the host's lock, and counts as running in the host until it ends. */
+    class Entered
+    {
+    public:
+        Entered (std::unique_lock<std::recursive_mutex> heldLock, std::atomic<int>& runningCount)
+            : held (std::move (heldLock)), running (&runningCount) {}
+        Entered (Entered&& other) noexcept : held (std::move (other.held)), running (std::exchange (other.running, nullptr)) {}
+        Entered& operator= (Entered&&) = delete;
+        ~Entered()
+        {
+            if (held.owns_lock())
+                held.unlock();
+            if (running != nullptr)
+                --*running;
+        }
+
+    private:
+        std::unique_lock<std::recursive_mutex> held;
+        std::atomic<int>* running;
+    };
+
     /** Every callback begins here: counts `callback` in the current phase (a fault after terminate() returned), then,
         while a controller is named, asks the gate probe (a fault naming `callback` when it cannot get in), then takes
         the host's lock for the callback's length and sleeps `slowness` inside it. A performEdit passes its value:
-        under the lock it must equal the controller's own copy, read through the probe. */
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> enter (const char* callback, Steinberg::Vst::ParamID id,
-                                                                const double* toldValue = nullptr);
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> enter (const char* callback);
+        under the lock it must equal the controller's own copy, read through the probe. A callback still running
+        when terminate() returns is a fault too. */
+    [[nodiscard]] Entered enter (const char* callback, Steinberg::Vst::ParamID id, const double* toldValue = nullptr);
+    [[nodiscard]] Entered enter (const char* callback);
 
     /** The host notes each value it sets, to name it when the plug-in tells another. */
     void hostSets (Steinberg::Vst::ParamID id, double value);
@@ -67,6 +89,8 @@ private:
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::ParamID probeId = 0;
     std::atomic<Phase> phase { Phase::open };
+    std::atomic<int> running { 0 };
+    std::atomic<const char*> lastEntered { "" };
     std::array<std::atomic<int>, 3> calls {};
     std::atomic<int> performEdits { 0 };
     std::mutex setLock;
