@@ -196,8 +196,10 @@ const Teardown teardowns[] = {
       { Step::flushUnderWay, Step::disconnect, Step::terminateController, Step::terminateComponent, Step::release } },
     { "DuringAFlushWithoutDisconnect", true, 0,
       { Step::flushUnderWay, Step::terminateComponent, Step::terminateController, Step::release } },
+    // Disconnecting first waits for the flush to end (it takes the framework's message manager lock); here the
+    // controller is terminated while a slow callback runs.
     { "DuringAFlushToASlowHost", true, 10,
-      { Step::flushUnderWay, Step::disconnect, Step::terminateController, Step::terminateComponent, Step::release } },
+      { Step::flushUnderWay, Step::terminateController, Step::disconnect, Step::terminateComponent, Step::release } },
 };
 
 class BareHostTeardown : public BareHost, public ::testing::WithParamInterface<Teardown>
@@ -300,10 +302,11 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
             }
             ASSERT_GT (roundCalls.valuesTold(), 0) << "the plug-in told the host no value of the program chosen";
 
-            plugin.disconnect();
+            // Terminated while a slow callback runs: disconnecting first would wait for the flush to end.
             plugin.terminateController (roundCalls);
             step();
             std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            plugin.disconnect();
             plugin.terminateComponent();
             plugin.release();
         }
