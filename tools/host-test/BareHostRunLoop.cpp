@@ -8,6 +8,32 @@ namespace torvikhost
 {
 namespace lnx = Steinberg::Linux;
 
+namespace
+{
+/** Takes every entry of `handler` out of `table` and lets go of the handler once for each, outside the lock. */
+template <typename Entry, typename Handler>
+Steinberg::tresult letGoOf (std::mutex& tableLock, std::vector<Entry>& table, Handler* handler)
+{
+    std::vector<Handler*> gone;
+    {
+        const std::lock_guard<std::mutex> held (tableLock);
+        for (auto it = table.begin(); it != table.end();)
+            if (it->handler == handler)
+            {
+                gone.push_back (it->handler);
+                it = table.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+    }
+    for (auto* h : gone)
+        h->release();
+    return gone.empty() ? Steinberg::kInvalidArgument : Steinberg::kResultOk;
+}
+} // namespace
+
 BareHostRunLoop::BareHostRunLoop (BareHostCalls& callsToUse) : BareHostUnknown (lnx::IRunLoop_iid), calls (callsToUse) {}
 
 BareHostRunLoop::~BareHostRunLoop()
@@ -32,23 +58,7 @@ Steinberg::tresult PLUGIN_API BareHostRunLoop::registerEventHandler (lnx::IEvent
 Steinberg::tresult PLUGIN_API BareHostRunLoop::unregisterEventHandler (lnx::IEventHandler* handler)
 {
     const auto held = calls.enter ("unregisterEventHandler");
-    std::vector<lnx::IEventHandler*> gone;
-    {
-        const std::lock_guard<std::mutex> table (tableLock);
-        for (auto it = watched.begin(); it != watched.end();)
-            if (it->handler == handler)
-            {
-                gone.push_back (it->handler);
-                it = watched.erase (it);
-            }
-            else
-            {
-                ++it;
-            }
-    }
-    for (auto* h : gone)
-        h->release();
-    return gone.empty() ? Steinberg::kInvalidArgument : Steinberg::kResultOk;
+    return letGoOf (tableLock, watched, handler);
 }
 
 Steinberg::tresult PLUGIN_API BareHostRunLoop::registerTimer (lnx::ITimerHandler* handler, lnx::TimerInterval milliseconds)
@@ -66,23 +76,7 @@ Steinberg::tresult PLUGIN_API BareHostRunLoop::registerTimer (lnx::ITimerHandler
 Steinberg::tresult PLUGIN_API BareHostRunLoop::unregisterTimer (lnx::ITimerHandler* handler)
 {
     const auto held = calls.enter ("unregisterTimer");
-    std::vector<lnx::ITimerHandler*> gone;
-    {
-        const std::lock_guard<std::mutex> table (tableLock);
-        for (auto it = timers.begin(); it != timers.end();)
-            if (it->handler == handler)
-            {
-                gone.push_back (it->handler);
-                it = timers.erase (it);
-            }
-            else
-            {
-                ++it;
-            }
-    }
-    for (auto* h : gone)
-        h->release();
-    return gone.empty() ? Steinberg::kInvalidArgument : Steinberg::kResultOk;
+    return letGoOf (tableLock, timers, handler);
 }
 
 int BareHostRunLoop::registered() const
