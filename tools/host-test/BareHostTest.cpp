@@ -166,6 +166,7 @@ enum class Step
     release,             // the host lets go of every interface
     editorOpenAndClosed, // the editor attached to an X window, resized, removed
     flushUnderWay,       // a program chosen, and the first value the plug-in tells the host heard
+    restored,            // a project saved, another program chosen, and the project restored into both halves
 };
 
 struct Teardown
@@ -194,6 +195,8 @@ const Teardown teardowns[] = {
         Step::release } },
     { "DuringAFlush", true, 0,
       { Step::flushUnderWay, Step::disconnect, Step::terminateController, Step::terminateComponent, Step::release } },
+    { "RightAfterARestore", true, 0,
+      { Step::restored, Step::terminateController, Step::terminateComponent, Step::disconnect, Step::release } },
     { "DuringAFlushWithoutDisconnect", true, 0,
       { Step::flushUnderWay, Step::terminateComponent, Step::terminateController, Step::release } },
     // Disconnecting first waits for the flush to end (it takes the framework's message manager lock); here the
@@ -241,6 +244,14 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
                 EXPECT_EQ (runLoop.registered(), 0) << "the editor left descriptors or timers in the host's run loop";
                 break;
             }
+            case Step::restored:
+            {
+                const auto saved = instance->save();
+                ASSERT_FALSE (saved.empty()) << "the component saved nothing";
+                chooseProgram (11);
+                instance->restore (saved);
+                break;
+            }
             case Step::flushUnderWay:
             {
                 chooseProgram (7);
@@ -259,6 +270,9 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
 
     // Whatever the plug-in still had under way has had time to reach the host.
     settle (300);
+    std::printf ("bare host teardown: %d calls from the plug-in before the controller's terminate(), %d during, %d after\n",
+                 calls.callsIn (BareHostCalls::Phase::open), calls.callsIn (BareHostCalls::Phase::terminating),
+                 calls.callsIn (BareHostCalls::Phase::terminated));
     EXPECT_EQ (calls.callsIn (BareHostCalls::Phase::terminated), 0)
         << "the plug-in called the host after the controller's terminate() had returned";
     instance.reset();
