@@ -21,7 +21,6 @@ Steinberg::tresult PLUGIN_API BareHostFrame::resizeView (Steinberg::IPlugView* v
     const auto held = calls.enter ("resizeView");
     if (view == nullptr || newSize == nullptr)
         return Steinberg::kInvalidArgument;
-    lastWidth = newSize->getWidth();
     lastHeight = newSize->getHeight();
     window.resize (newSize->getWidth(), newSize->getHeight());
     // As a host does once its window has the new size.

@@ -24,7 +24,7 @@ public:
     Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
 
     std::atomic<int> resizes { 0 };
-    std::atomic<int> lastHeight { 0 }, lastWidth { 0 };
+    std::atomic<int> lastHeight { 0 };
 
 private:
     BareHostCalls& calls;

@@ -6,6 +6,8 @@
 // The host takes a lock of its own in every callback and holds it on its worker thread around saves and value sets;
 // in every callback a probe thread calls into the controller and must get in (BareHostCalls): a callback made with
 // the plug-in's message gate held fails, named. The watchdog (StallWatch) ends a deadlock with every thread's stack.
+//
+// The editor's cases need a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/host-test/torvik_bare_host_tests
 
 #include "BareHostApplication.h"
 #include "BareHostCalls.h"
