@@ -1132,8 +1132,9 @@ TEST_F (HostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheControll
 
     // Inside the first value told, the host sets every other value to another, as its own thread may between the
     // plug-in's queueing of a value and its telling: a value queued before must not reach the host after it.
-    std::atomic<bool> setAll { false };
+    std::atomic<bool> setAll { false }, setAllDone { false }, closing { false };
     std::atomic<int> values { 0 }, olderValues { 0 };
+    std::string firstOlder;
     handler.onEveryValue = [&] (vst::ParamID id, vst::ParamValue value)
     {
         ++values;
@@ -1147,22 +1148,34 @@ TEST_F (HostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheControll
                     && (info.flags & skipped) == 0)
                     controller.setParamNormalized (info.id, 1.0 - controller.getParamNormalized (info.id));
             }
+            setAllDone = true;
         }
-        if (std::abs (controller.getParamNormalized (id) - value) > 1.0e-9)
-            ++olderValues;
+        const auto copy = controller.getParamNormalized (id);
+        if (closing.load())
+            return; // the copy went with the controller's termination, under way
+        if (std::abs (copy - value) > 1.0e-9 && olderValues++ == 0)
+            firstOlder = "parameter " + std::to_string (id) + (id == program ? " (the program)" : "") + " told "
+                       + std::to_string (value) + " while its copy was " + std::to_string (copy);
     };
 
     // A program chosen on the host's thread: the plug-in tells the host its values from its own message thread. A
     // second program's values are told after the first's are all told (or dropped).
     controller.setParamNormalized (program, 7.0 / 186.0);
-    ASSERT_TRUE (runMessageLoopUntil ([&values] { return values.load() > 0; })) << "the controller told the host nothing";
+    ASSERT_TRUE (runMessageLoopUntil ([&setAllDone] { return setAllDone.load(); })) << "the controller told the host nothing";
     controller.setParamNormalized (program, 12.0 / 186.0);
     ASSERT_TRUE (runMessageLoopUntil ([&values] { return values.load() > 1; }))
         << "the controller told the host nothing of the second program";
+
+    // Closed, and the handler let go of, before the callbacks' state goes.
+    closing = true;
+    plugin.letGo();
+    ASSERT_TRUE (runMessageLoopUntil ([&handler] { return handler.heldByPlugin() == 0; }))
+        << "the handler was never let go of";
     probe.join();
 
     EXPECT_GT (values.load(), 0);
-    EXPECT_EQ (olderValues.load(), 0) << "the host was told values older than the controller's own copy";
+    EXPECT_EQ (olderValues.load(), 0) << "the host was told values older than the controller's own copy, first "
+                                      << firstOlder;
     EXPECT_EQ (probe.heldDuringCall.load(), 0) << "the plug-in called the host with its message gate held";
 }
 
