@@ -42,7 +42,7 @@ private:
     }
 };
 
-void waitFor (const std::atomic<bool>& flag)
+void waitUntilSet (const std::atomic<bool>& flag)
 {
     while (! flag.load())
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -114,14 +114,14 @@ TEST (HostObject, LettingGoDuringACallOnAnotherThreadWaitsForNothingAndTheObject
     host.inside = [&]
     {
         inCall = true;
-        waitFor (resetReturned);
+        waitUntilSet (resetReturned);
     };
     std::thread flusher ([&held] {
         const MessageGate::LoopTurn turn;
         held.call ([] (FakeHostObject& object) { object.touch(); });
     });
 
-    waitFor (inCall);
+    waitUntilSet (inCall);
     {
         const MessageGate::HostCall call;
         held.reset();

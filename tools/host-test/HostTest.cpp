@@ -967,50 +967,35 @@ struct OwnPlugin
                     componentPoint->disconnect (controllerPoint);
                 }
                 break;
-            case Step::terminateController:
-                if (controller != nullptr)
-                    controller->terminate();
-                break;
-            case Step::releaseController:
-                if (controllerPoint != nullptr)
-                    std::exchange (controllerPoint, nullptr)->release();
-                if (controller != nullptr)
-                    std::exchange (controller, nullptr)->release();
-                break;
-            case Step::terminateComponent:
-                if (component != nullptr)
-                    component->terminate();
-                break;
-            case Step::releaseComponent:
-                if (componentPoint != nullptr)
-                    std::exchange (componentPoint, nullptr)->release();
-                if (component != nullptr)
-                    std::exchange (component, nullptr)->release();
-                break;
+            case Step::terminateController: terminateHeld (controller); break;
+            case Step::releaseController: releaseHeld (controllerPoint, controller); break;
+            case Step::terminateComponent: terminateHeld (component); break;
+            case Step::releaseComponent: releaseHeld (componentPoint, component); break;
         }
     }
 
     /** As a host closes a plug-in: disconnected, terminated and released. */
     void letGo()
     {
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            controllerPoint->disconnect (componentPoint);
-            componentPoint->disconnect (controllerPoint);
-        }
-        for (auto** point : { &componentPoint, &controllerPoint })
-            if (*point != nullptr)
-                std::exchange (*point, nullptr)->release();
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            std::exchange (controller, nullptr)->release();
-        }
-        if (component != nullptr)
-        {
-            component->terminate();
-            std::exchange (component, nullptr)->release();
-        }
+        for (const auto step : { Step::disconnect, Step::terminateController, Step::releaseController,
+                                 Step::terminateComponent, Step::releaseComponent })
+            take (step);
+    }
+
+    template <typename Unit>
+    static void terminateHeld (Unit* unit)
+    {
+        if (unit != nullptr)
+            unit->terminate();
+    }
+
+    template <typename Unit>
+    static void releaseHeld (vst::IConnectionPoint*& point, Unit*& unit)
+    {
+        if (point != nullptr)
+            std::exchange (point, nullptr)->release();
+        if (unit != nullptr)
+            std::exchange (unit, nullptr)->release();
     }
 
     void* module = nullptr;
@@ -1113,27 +1098,40 @@ private:
     std::vector<std::thread> waiting;
 };
 
-TEST_F (HostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheControllersCopy)
+/** A host of the plug-in's own interfaces with its handler given to the controller, beside an instance of the
+    framework's hosting that keeps the module loaded and its message thread running, as in a DAW holding others. */
+class OwnHostTest : public HostTest
 {
-    auto keeper = load();
-    ASSERT_NE (keeper, nullptr);
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        keeper = load();
+        ASSERT_NE (keeper, nullptr);
+        ASSERT_TRUE (plugin.ready()) << "the module's factory made no connected component and controller";
+        plugin.controller->setComponentHandler (&handler);
+    }
 
+    std::unique_ptr<juce::AudioPluginInstance> keeper;
     HostApplication host;
     ComponentHandler handler;
-    OwnPlugin plugin (host);
-    ASSERT_TRUE (plugin.ready()) << "the module's factory made no connected component and controller";
+    OwnPlugin plugin { host };
+};
+
+TEST_F (OwnHostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheControllersCopy)
+{
     const auto program = plugin.programParameter();
     ASSERT_NE (program, vst::kNoParamId);
     auto& controller = *plugin.controller;
-    controller.setComponentHandler (&handler);
 
     GateProbe probe (controller, program);
     handler.onEveryCall = [&probe] { probe.probe(); };
 
     // Inside the first value told, the host sets every other value to another, as its own thread may between the
     // plug-in's queueing of a value and its telling: a value queued before must not reach the host after it.
-    std::atomic<bool> setAll { false };
+    std::atomic<bool> setAll { false }, setAllDone { false }, closing { false };
     std::atomic<int> values { 0 }, olderValues { 0 };
+    std::string firstOlder;
     handler.onEveryValue = [&] (vst::ParamID id, vst::ParamValue value)
     {
         ++values;
@@ -1147,22 +1145,34 @@ TEST_F (HostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheControll
                     && (info.flags & skipped) == 0)
                     controller.setParamNormalized (info.id, 1.0 - controller.getParamNormalized (info.id));
             }
+            setAllDone = true;
         }
-        if (std::abs (controller.getParamNormalized (id) - value) > 1.0e-9)
-            ++olderValues;
+        const auto copy = controller.getParamNormalized (id);
+        if (closing.load())
+            return; // the copy went with the controller's termination, under way
+        if (std::abs (copy - value) > 1.0e-9 && olderValues++ == 0)
+            firstOlder = "parameter " + std::to_string (id) + (id == program ? " (the program)" : "") + " told "
+                       + std::to_string (value) + " while its copy was " + std::to_string (copy);
     };
 
     // A program chosen on the host's thread: the plug-in tells the host its values from its own message thread. A
     // second program's values are told after the first's are all told (or dropped).
     controller.setParamNormalized (program, 7.0 / 186.0);
-    ASSERT_TRUE (runMessageLoopUntil ([&values] { return values.load() > 0; })) << "the controller told the host nothing";
+    ASSERT_TRUE (runMessageLoopUntil ([&setAllDone] { return setAllDone.load(); })) << "the controller told the host nothing";
     controller.setParamNormalized (program, 12.0 / 186.0);
     ASSERT_TRUE (runMessageLoopUntil ([&values] { return values.load() > 1; }))
         << "the controller told the host nothing of the second program";
+
+    // Closed, and the handler let go of, before the callbacks' state goes.
+    closing = true;
+    plugin.letGo();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
+        << "the handler was never let go of";
     probe.join();
 
     EXPECT_GT (values.load(), 0);
-    EXPECT_EQ (olderValues.load(), 0) << "the host was told values older than the controller's own copy";
+    EXPECT_EQ (olderValues.load(), 0) << "the host was told values older than the controller's own copy, first "
+                                      << firstOlder;
     EXPECT_EQ (probe.heldDuringCall.load(), 0) << "the plug-in called the host with its message gate held";
 }
 
@@ -1321,23 +1331,14 @@ TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControl
     }
 }
 
-TEST_F (HostTest, ATerminationUnderTheHostsLockReturnsWhileThePlugInWaitsForThatLock)
+TEST_F (OwnHostTest, ATerminationUnderTheHostsLockReturnsWhileThePlugInWaitsForThatLock)
 {
-    auto keeper = load();
-    ASSERT_NE (keeper, nullptr);
-
-    HostApplication host;
-    ComponentHandler handler;
-    OwnPlugin plugin (host);
-    ASSERT_TRUE (plugin.ready()) << "the module's factory made no connected component and controller";
-    plugin.controller->setComponentHandler (&handler);
-
     {
         // The host's thread holds its lock while it chooses a program and while it terminates the controller; the
         // plug-in's message thread meanwhile waits for that lock inside its call to the host.
         std::unique_lock<std::mutex> hostLock (handler.hostLock);
         plugin.controller->setParamNormalized (plugin.programParameter(), 11.0 / 186.0);
-        ASSERT_TRUE (runMessageLoopUntil ([&handler] { return handler.waitingForLock.load(); }))
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.waitingForLock.load(); }))
             << "the plug-in told the host nothing";
         returnsOrEnds ("the controller's termination under the host's lock", [&] {
             plugin.take (OwnPlugin::Step::terminateController);
@@ -1345,9 +1346,9 @@ TEST_F (HostTest, ATerminationUnderTheHostsLockReturnsWhileThePlugInWaitsForThat
         });
     }
     // The call that waited enters the host now: it began before the termination returned. None begins after.
-    ASSERT_TRUE (runMessageLoopUntil ([&handler] { return ! handler.waitingForLock.load(); }));
-    returnsOrEnds ("the rest of the teardown", [&plugin] { plugin.letGo(); });
-    ASSERT_TRUE (runMessageLoopUntil ([&handler] { return handler.heldByPlugin() == 0; }))
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! handler.waitingForLock.load(); }));
+    returnsOrEnds ("the rest of the teardown", [this] { plugin.letGo(); });
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
         << "the handler was never let go of";
     EXPECT_EQ (handler.callsAfterLetGo.load(), 1) << "only the call that waited for the lock may reach the host";
 }
