@@ -20,6 +20,7 @@
 #include "BareHostRunLoop.h"
 #include "BareHostWindow.h"
 #include "BareHostWorker.h"
+#include "EnvironmentNumber.h"
 #include "StallWatch.h"
 
 #include <gtest/gtest.h>
@@ -272,11 +273,12 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
 
     // Whatever the plug-in still had under way has had time to reach the host.
     settle (300);
-    std::printf ("bare host teardown: %d calls from the plug-in before the controller's terminate(), %d during, %d after\n",
+    std::printf ("bare host teardown: %d calls from the plug-in entered before the controller's terminate(), %d during "
+                 "(%d still running as it returned), %d after\n",
                  calls.callsIn (BareHostCalls::Phase::open), calls.callsIn (BareHostCalls::Phase::terminating),
-                 calls.callsIn (BareHostCalls::Phase::terminated));
+                 calls.runningAtTermination(), calls.callsIn (BareHostCalls::Phase::terminated));
     EXPECT_EQ (calls.callsIn (BareHostCalls::Phase::terminated), 0)
-        << "the plug-in called the host after the controller's terminate() had returned";
+        << "a call of the plug-in's entered the host after the controller's terminate() had returned";
     instance.reset();
     step();
 }
@@ -294,7 +296,7 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
     watchThreads();
     std::mt19937 random (17);
     constexpr int rounds = 8;
-    int late = 0;
+    int late = 0, running = 0;
     for (int round = 0; round < rounds; ++round)
     {
         BareHostCalls roundCalls;
@@ -327,11 +329,14 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
             plugin.release();
         }
         late += roundCalls.callsIn (BareHostCalls::Phase::terminated);
+        running += roundCalls.runningAtTermination();
         for (const auto& fault : roundCalls.faults())
             ADD_FAILURE() << "round " << round << ": " << fault;
         step();
     }
-    EXPECT_EQ (late, 0) << "calls reached the host after the controller's terminate() had returned";
+    std::printf ("bare host slow teardown: %d of %d rounds had a callback still running as terminate() returned\n",
+                 running, rounds);
+    EXPECT_EQ (late, 0) << "calls entered the host after the controller's terminate() had returned";
 }
 
 //======================================================================================================================
@@ -431,30 +436,42 @@ TEST_F (BareHost, TheHostHearsNoValueButTheControllersOwnCopy)
         }
     });
 
-    BareHostWorker worker (calls, *instance, [this, space] (int round)
+    // Beside Space, each round sets one other parameter in turn: a program chosen queues every value for the host,
+    // and a value set while those wait must supersede its own.
+    std::vector<vst::ParamID> others;
+    for (const auto id : instance->parameterIds())
+        if (id != space && id != instance->programParameter())
+            others.push_back (id);
+    ASSERT_FALSE (others.empty());
+    BareHostWorker worker (calls, *instance, [this, space, &others] (int round)
     {
         if (round % 25 == 0)
         {
             chooseProgram (round / 25);
+            calls.hostChoosesProgram();
         }
         else
         {
             const auto value = (double) ((round * 37) % 100) / 99.0;
-            instance->controller->setParamNormalized (space, value);
-            calls.hostSets (space, value);
+            for (const auto id : { space, others[(size_t) round % others.size()] })
+            {
+                instance->controller->setParamNormalized (id, value);
+                calls.hostSets (id, value);
+            }
         }
     });
     // The audio thread and the worker are watched while they run (a watch looks at counters that must keep moving).
     std::optional<StallWatch> threadsWatch;
     threadsWatch.emplace (std::vector<StallWatch::Counter*> { &blocks, &worker.rounds }, stallSeconds, hangSeconds);
-    settle (3000);
+    settle (1000 * environmentNumber ("TORVIK_BARE_HOST_VALUES_SECONDS", 3));
     threadsWatch.reset();
     worker.stop();
     playing = false;
     audio.join();
     settle (200);
 
-    std::printf ("bare host values: %d told, %llu host rounds, %llu blocks\n", calls.valuesTold(),
+    std::printf ("bare host values: %d told (%d differing as the host set the parameter between the callback's entry "
+                 "and its lock), %llu host rounds, %llu blocks\n", calls.valuesTold(), calls.valuesRacedByTheHost(),
                  (unsigned long long) worker.rounds.count.load(), (unsigned long long) blocks.count.load());
     EXPECT_GT (calls.valuesTold(), 0) << "the plug-in told the host no value";
     instance->stopProcessing();
