@@ -87,6 +87,8 @@ stack VST3/juce_VST3_Wrapper.cpp juce_audio_plugin_client/VST3/juce_VST3_Wrapper
     vst3-wrapper-host-objects.patch
 stack utility/juce_LinuxMessageThread.h juce_audio_plugin_client/utility/juce_LinuxMessageThread.h lf \
     linux-message-thread-gate.patch
+stack pluginterfaces/base/funknown.cpp juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/funknown.cpp lf \
+    vst3-sdk-atomic-reference-count.patch
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
     file-browser-default-places.patch
 

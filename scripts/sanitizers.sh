@@ -151,4 +151,4 @@ TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seco
 # while the host's worker saves under its lock, values set between the plug-in's queueing and its flush, and the MIDI
 # mapping, with the plug-in's calls into a host that locks and probes the message gate in each. No suppression.
 echo "ThreadSanitizer bare host tests: every BareHost test through the instrumented VST3 and host"
-run_host_tests ThreadSanitizer-bare-host build-tsan 13 '*' "bare host values|bare host teardown|bare host slow teardown|SLOW" torvik_bare_host_tests
+run_host_tests ThreadSanitizer-bare-host build-tsan 14 '*' "bare host values|bare host teardown|bare host slow teardown|SLOW" torvik_bare_host_tests
