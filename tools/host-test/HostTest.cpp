@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BareHostUnknown.h"
 #include "HostEditorWindow.h"
 #include "HostStates.h"
 #include "HostTake.h"
@@ -775,45 +776,15 @@ TEST_F (HostTest, AValueChangedTwiceBeforeTheHostHearsOfItIsToldOnceAtItsNewest)
 
 namespace vst = Steinberg::Vst;
 
-bool sameId (const Steinberg::TUID a, const Steinberg::TUID b)
-{
-    return std::memcmp (a, b, sizeof (Steinberg::TUID)) == 0;
-}
-
-/** An object of the host's, counted: the plug-in holds it while its count is above zero. */
+/** An object of the host's, counted: the plug-in holds it while its count is above zero (heldByPlugin). The bare
+    host's, which answers for its one interface here. */
 template <typename Interface>
-class Counted : public Interface
-{
-public:
-    /** ownId: the interface's ID (its *_iid). */
-    explicit Counted (const Steinberg::TUID& ownId) : interfaceId (ownId) {}
-
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
-    {
-        if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, interfaceId))
-        {
-            addRef();
-            *obj = static_cast<Interface*> (this);
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++count; }
-    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --count; }
-
-    /** References the plug-in holds beyond the host's own one. */
-    int heldByPlugin() const { return count.load() - 1; }
-
-private:
-    const Steinberg::TUID& interfaceId;
-    std::atomic<int> count { 1 };
-};
+using Counted = torvikhost::BareHostUnknown<Interface>;
 
 class HostApplication : public Counted<vst::IHostApplication>
 {
 public:
-    HostApplication() : Counted (vst::IHostApplication_iid) {}
+    HostApplication() : BareHostUnknown (vst::IHostApplication_iid) {}
 
     Steinberg::tresult PLUGIN_API getName (vst::String128 name) override
     {
@@ -835,7 +806,7 @@ public:
 class ComponentHandler : public Counted<vst::IComponentHandler>
 {
 public:
-    ComponentHandler() : Counted (vst::IComponentHandler_iid) {}
+    ComponentHandler() : BareHostUnknown (vst::IComponentHandler_iid) {}
 
     Steinberg::tresult PLUGIN_API beginEdit (vst::ParamID) override
     {
