@@ -79,34 +79,41 @@ function(torvik_patch_vst3_wrapper)
         "${client}/${messageThread}")
 endfunction()
 
-# The VST3 SDK's reference counting, which reads the count with a plain load after its atomic add on Linux (the patch
-# says why that frees twice): its one source is compiled from a copy patched here, in the build's vst3-sdk folder,
+# The VST3 SDK's reference counting, which reads the count with a plain load after its atomic add on Linux (the
+# patches say why that frees twice): its sources are compiled from copies patched here, in the build's vst3-sdk folder,
 # which each target compiling the SDK's sources searches before the SDK's own (the wrapper and the host's framework
-# copy include it through the framework's juce_VST3Headers.h; the bare host compiles it itself).
-set(TORVIK_VST3_SDK_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-sdk-atomic-reference-count.patch")
+# copy include them through the framework's juce_VST3Headers.h; the bare host compiles funknown.cpp itself).
+set(TORVIK_VST3_SDK_PATCHES
+    "pluginterfaces/base/funknown.cpp|${CMAKE_CURRENT_LIST_DIR}/patches/vst3-sdk-atomic-reference-count.patch"
+    "base/source/fobject.cpp|${CMAKE_CURRENT_LIST_DIR}/patches/vst3-sdk-fobject-release-count.patch")
 set(TORVIK_VST3_SDK_PATCHED "${CMAKE_BINARY_DIR}/vst3-sdk")
 
-# torvik_use_patched_vst3_sdk(<target>): the target finds the patched copy before the SDK's source.
+# torvik_use_patched_vst3_sdk(<target>): the target finds the patched copies before the SDK's sources.
 function(torvik_use_patched_vst3_sdk target)
     get_property(made GLOBAL PROPERTY TORVIK_VST3_SDK_PATCHED_MADE)
     if(NOT made)
         set(sdk "${TORVIK_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
-        set(source "pluginterfaces/base/funknown.cpp")
-        if(NOT EXISTS "${sdk}/${source}")
-            message(FATAL_ERROR "The framework's VST3 SDK no longer has ${sdk}/${source}: the patch "
-                                "${TORVIK_VST3_SDK_PATCH} must be looked at again.")
-        endif()
         set(scratch "${CMAKE_BINARY_DIR}/vst3-sdk-scratch")
-        file(REMOVE_RECURSE "${scratch}")
-        file(READ "${sdk}/${source}" text)
-        string(REPLACE "\r\n" "\n" text "${text}")
-        file(WRITE "${scratch}/${source}" "${text}")
-        torvik_apply_patch("${TORVIK_VST3_SDK_PATCH}" "${scratch}" "the framework's VST3 SDK (${sdk}/${source})")
-        file(MAKE_DIRECTORY "${TORVIK_VST3_SDK_PATCHED}/pluginterfaces/base")
-        file(COPY_FILE "${scratch}/${source}" "${TORVIK_VST3_SDK_PATCHED}/${source}" ONLY_IF_DIFFERENT)
-        file(REMOVE_RECURSE "${scratch}")
-        set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-            "${TORVIK_VST3_SDK_PATCH}" "${sdk}/${source}")
+        foreach(entry IN LISTS TORVIK_VST3_SDK_PATCHES)
+            string(REPLACE "|" ";" entry "${entry}")
+            list(GET entry 0 source)
+            list(GET entry 1 patch)
+            if(NOT EXISTS "${sdk}/${source}")
+                message(FATAL_ERROR "The framework's VST3 SDK no longer has ${sdk}/${source}: the patch ${patch} must "
+                                    "be looked at again.")
+            endif()
+            file(REMOVE_RECURSE "${scratch}")
+            file(READ "${sdk}/${source}" text)
+            string(REPLACE "\r\n" "\n" text "${text}")
+            file(WRITE "${scratch}/${source}" "${text}")
+            torvik_apply_patch("${patch}" "${scratch}" "the framework's VST3 SDK (${sdk}/${source})")
+            get_filename_component(folder "${TORVIK_VST3_SDK_PATCHED}/${source}" DIRECTORY)
+            file(MAKE_DIRECTORY "${folder}")
+            file(COPY_FILE "${scratch}/${source}" "${TORVIK_VST3_SDK_PATCHED}/${source}" ONLY_IF_DIFFERENT)
+            file(REMOVE_RECURSE "${scratch}")
+            set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}"
+                "${sdk}/${source}")
+        endforeach()
         set_property(GLOBAL PROPERTY TORVIK_VST3_SDK_PATCHED_MADE TRUE)
     endif()
     target_include_directories(${target} BEFORE PRIVATE "${TORVIK_VST3_SDK_PATCHED}")

@@ -89,6 +89,8 @@ stack utility/juce_LinuxMessageThread.h juce_audio_plugin_client/utility/juce_Li
     linux-message-thread-gate.patch
 stack pluginterfaces/base/funknown.cpp juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/funknown.cpp lf \
     vst3-sdk-atomic-reference-count.patch
+stack base/source/fobject.cpp juce_audio_processors/format_types/VST3_SDK/base/source/fobject.cpp lf \
+    vst3-sdk-fobject-release-count.patch
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
     file-browser-default-places.patch
 
