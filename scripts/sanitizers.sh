@@ -148,7 +148,8 @@ TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seco
     run_host_tests ThreadSanitizer-host build-tsan 2 'HostLock.*:HostThreads.*' "host lock run|host threads run|SLOW"
 
 # The bare host (tools/host-test/BareHost*), instrumented with the VST3: teardown in every order, the editor resized
-# while the host's worker saves under its lock, values set between the plug-in's queueing and its flush, and the MIDI
-# mapping, with the plug-in's calls into a host that locks and probes the message gate in each. No suppression.
+# while the host's worker saves under its lock, values set between the plug-in's queueing and its flush, the MIDI
+# mapping, with the plug-in's calls into a host that locks and probes the message gate in each, and the VST3 SDK's
+# patched reference count added from two threads at once. No suppression.
 echo "ThreadSanitizer bare host tests: every BareHost test through the instrumented VST3 and host"
 run_host_tests ThreadSanitizer-bare-host build-tsan 14 '*' "bare host values|bare host teardown|bare host slow teardown|SLOW" torvik_bare_host_tests
