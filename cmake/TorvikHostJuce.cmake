@@ -22,6 +22,8 @@ function(torvik_host_juce)
     # little time of its own, where -O3 took its compile half as long again.
     target_compile_options(torvik_host_juce PRIVATE -O1)
     torvik_sanitize_framework(torvik_host_juce)
+    # The SDK's reference counting from the patched copy, as the plug-in's (cmake/TorvikVst3Wrapper.cmake).
+    torvik_use_patched_vst3_sdk(torvik_host_juce)
     # Under AddressSanitizer the host's copy goes uninstrumented: the host program holds the sanitizer's runtime, which
     # watches every allocation, and the VST3 it loads, ours, is instrumented. That halves the copy's compile, which took
     # some 700 s of a busy core instrumented. ThreadSanitizer must see the host's own atomics and locks, so its build

@@ -8,7 +8,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/TorvikPatch.cmake)
 set(TORVIK_VST3_WRAPPER_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-bounded-state-trailer.patch"
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-host-threads.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-audio-thread-values.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-audio-thread-values.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-host-objects.patch")
 # The framework's own message thread on Linux, a header the wrapper includes: its copy is patched too, and the copy
 # of the wrapper includes it by a path relative to itself.
 set(TORVIK_MESSAGE_THREAD_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/linux-message-thread-gate.patch")
@@ -76,4 +77,52 @@ function(torvik_patch_vst3_wrapper)
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${TORVIK_VST3_WRAPPER_PATCHES} "${TORVIK_MESSAGE_THREAD_PATCH}" "${wrapper}" "${entry}"
         "${client}/${messageThread}")
+endfunction()
+
+# The VST3 SDK's reference counting, which reads the count with a plain load after its atomic add on Linux (the
+# patches say why that frees twice): its sources are compiled from copies patched here, in the build's vst3-sdk folder,
+# which each target compiling the SDK's sources searches before the SDK's own (the wrapper and the host's framework
+# copy include them through the framework's juce_VST3Headers.h; the bare host compiles funknown.cpp itself).
+set(TORVIK_VST3_SDK_PATCHES
+    "pluginterfaces/base/funknown.cpp|${CMAKE_CURRENT_LIST_DIR}/patches/vst3-sdk-atomic-reference-count.patch"
+    "base/source/fobject.cpp|${CMAKE_CURRENT_LIST_DIR}/patches/vst3-sdk-fobject-release-count.patch")
+set(TORVIK_VST3_SDK_PATCHED "${CMAKE_BINARY_DIR}/vst3-sdk")
+
+# torvik_use_patched_vst3_sdk(<target>): the target finds the patched copies before the SDK's sources.
+function(torvik_use_patched_vst3_sdk target)
+    get_property(made GLOBAL PROPERTY TORVIK_VST3_SDK_PATCHED_MADE)
+    if(NOT made)
+        set(sdk "${TORVIK_JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+        set(scratch "${CMAKE_BINARY_DIR}/vst3-sdk-scratch")
+        set(patchTexts "")
+        foreach(entry IN LISTS TORVIK_VST3_SDK_PATCHES)
+            string(REPLACE "|" ";" entry "${entry}")
+            list(GET entry 0 source)
+            list(GET entry 1 patch)
+            if(NOT EXISTS "${sdk}/${source}")
+                message(FATAL_ERROR "The framework's VST3 SDK no longer has ${sdk}/${source}: the patch ${patch} must "
+                                    "be looked at again.")
+            endif()
+            file(REMOVE_RECURSE "${scratch}")
+            file(READ "${sdk}/${source}" text)
+            string(REPLACE "\r\n" "\n" text "${text}")
+            file(WRITE "${scratch}/${source}" "${text}")
+            torvik_apply_patch("${patch}" "${scratch}" "the framework's VST3 SDK (${sdk}/${source})")
+            file(READ "${patch}" text)
+            string(APPEND patchTexts "${source}\n${text}")
+            get_filename_component(folder "${TORVIK_VST3_SDK_PATCHED}/${source}" DIRECTORY)
+            file(MAKE_DIRECTORY "${folder}")
+            file(COPY_FILE "${scratch}/${source}" "${TORVIK_VST3_SDK_PATCHED}/${source}" ONLY_IF_DIFFERENT)
+            file(REMOVE_RECURSE "${scratch}")
+            set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch}"
+                "${sdk}/${source}")
+        endforeach()
+        # Named on the compile line: a copy that now shadows an SDK source the compile found before changes no line and
+        # no file it read, and neither the build nor the compiler cache would see it; the patches' text changes this.
+        string(SHA1 patchesHash "${patchTexts}")
+        set_property(GLOBAL PROPERTY TORVIK_VST3_SDK_PATCHED_MADE "${patchesHash}")
+    endif()
+    get_property(patchesHash GLOBAL PROPERTY TORVIK_VST3_SDK_PATCHED_MADE)
+    target_include_directories(${target} BEFORE PRIVATE "${TORVIK_VST3_SDK_PATCHED}")
+    target_compile_definitions(${target} PRIVATE TORVIK_VST3_SDK_PATCHES=${patchesHash})
 endfunction()

@@ -83,9 +83,14 @@ stack() {
 }
 
 stack VST3/juce_VST3_Wrapper.cpp juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp wrapper \
-    vst3-wrapper-bounded-state-trailer.patch vst3-wrapper-host-threads.patch vst3-wrapper-audio-thread-values.patch
+    vst3-wrapper-bounded-state-trailer.patch vst3-wrapper-host-threads.patch vst3-wrapper-audio-thread-values.patch \
+    vst3-wrapper-host-objects.patch
 stack utility/juce_LinuxMessageThread.h juce_audio_plugin_client/utility/juce_LinuxMessageThread.h lf \
     linux-message-thread-gate.patch
+stack pluginterfaces/base/funknown.cpp juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/funknown.cpp lf \
+    vst3-sdk-atomic-reference-count.patch
+stack base/source/fobject.cpp juce_audio_processors/format_types/VST3_SDK/base/source/fobject.cpp lf \
+    vst3-sdk-fobject-release-count.patch
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
     file-browser-default-places.patch
 stack native/x11/juce_linux_XWindowSystem.cpp juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp lf \

@@ -34,12 +34,13 @@ with_display() {
     fi
 }
 
-# run_host_tests <label> <build folder> <number of tests> <filter> <lines to keep>: the host tests through that build's
-# VST3; their summary lines on success, the whole log on failure (which stops the run).
+# run_host_tests <label> <build folder> <number of tests> <filter> <lines to keep> [program]: the host tests (or the
+# bare host's, program torvik_bare_host_tests) through that build's VST3; their summary lines on success, the whole
+# log on failure (which stops the run).
 run_host_tests() {
-    local label=$1 dir=$2 count=$3 filter=$4 keep=$5 log
+    local label=$1 dir=$2 count=$3 filter=$4 keep=$5 program=${6:-torvik_host_tests} log
     log=$(mktemp)
-    if timeout --kill-after=30 1200 tests/support/own-screen.sh "$dir/tools/host-test/torvik_host_tests" \
+    if timeout --kill-after=30 1200 tests/support/own-screen.sh "$dir/tools/host-test/$program" \
         --gtest_filter="$filter" >"$log" 2>&1; then
         grep -E "^($keep)" "$log" || true
         rm -f "$log"
@@ -72,7 +73,7 @@ build_tsan() {
         cmake --build build-asan -j "$jobs" --target torvik_host_tests
     fi
     configure build-tsan -DTORVIK_SANITIZE=thread
-    cmake --build build-tsan -j "$jobs" --target torvik_tests torvik_host_tests
+    cmake --build build-tsan -j "$jobs" --target torvik_tests torvik_host_tests torvik_bare_host_tests
 }
 
 # --- AddressSanitizer + UndefinedBehaviorSanitizer: the unit tests, then the fuzz harnesses ---------------------------
@@ -145,3 +146,10 @@ echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s) and HostThreads
      "the instrumented VST3 and host"
 TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
     run_host_tests ThreadSanitizer-host build-tsan 2 'HostLock.*:HostThreads.*' "host lock run|host threads run|SLOW"
+
+# The bare host (tools/host-test/BareHost*), instrumented with the VST3: teardown in every order, the editor resized
+# while the host's worker saves under its lock, values set between the plug-in's queueing and its flush, the MIDI
+# mapping, with the plug-in's calls into a host that locks and probes the message gate in each, and the VST3 SDK's
+# patched reference count added from two threads at once. No suppression.
+echo "ThreadSanitizer bare host tests: every BareHost test through the instrumented VST3 and host"
+run_host_tests ThreadSanitizer-bare-host build-tsan 14 '*' "bare host values|bare host teardown|bare host slow teardown|SLOW" torvik_bare_host_tests

@@ -58,6 +58,18 @@ void DeferredHostCalls::valuesReplaced()
     ++valuesEpoch;
 }
 
+void DeferredHostCalls::valueSetByHost (std::uint32_t id)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    const auto earlier = latestValue.find (id);
+    if (earlier != latestValue.end())
+    {
+        pending[earlier->second].kind = Kind::superseded;
+        latestValue.erase (earlier);
+    }
+    setByHost.insert (id);
+}
+
 void DeferredHostCalls::open()
 {
     const std::lock_guard<std::mutex> held (lock);
@@ -71,6 +83,7 @@ void DeferredHostCalls::close()
     ++session;
     pending.clear();
     latestValue.clear();
+    setByHost.clear();
     gestures.clear();
     restartFlags = 0;
 }
@@ -109,6 +122,7 @@ void DeferredHostCalls::flush()
             return;
         std::swap (calls, pending);
         latestValue.clear();
+        setByHost.clear();
         flushSession = session;
         flushEpoch = valuesEpoch;
     }
@@ -121,12 +135,13 @@ void DeferredHostCalls::flush()
 
         {
             // Checked before each call: the host may let go of the plug-in from inside the one before, restore the
-            // plug-in's state (the host's thread may enter while the host is told), or the plug-in queue a newer value
-            // of the parameter (the next flush tells that one).
+            // plug-in's state or set the value itself (the host's thread may enter while the host is told), or the
+            // plug-in queue a newer value of the parameter (the next flush tells that one).
             const std::lock_guard<std::mutex> held (lock);
             if (! isOpen || session != flushSession)
                 return;
-            if (call.kind == Kind::perform && (valuesEpoch != flushEpoch || latestValue.count (call.id) != 0))
+            if (call.kind == Kind::perform
+                && (valuesEpoch != flushEpoch || latestValue.count (call.id) != 0 || setByHost.count (call.id) != 0))
                 continue;
         }
 

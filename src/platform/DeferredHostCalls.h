@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace sorvane::platform
@@ -14,9 +15,11 @@ namespace sorvane::platform
     thread while holding it, which waits for the listener lock the notification holds.
 
     A value is told once a flush, at the place of its latest change: a value that changed again before the flush is
-    never told, so the host never hears an older value after the plug-in's copy moved on (a host that sees a value
-    differ from that copy writes it back into the plug-in). A value queued again unchanged keeps its place, inside the
-    gesture it was told in. Gestures keep their order around the values.
+    never told, nor one the host set itself since it was queued, so the host never hears an older value after the
+    plug-in's copy moved on (a host that sees a value differ from that copy writes it back into the plug-in). The check
+    is made under the lock just before each call; a value the host sets while that very call is being made races the
+    call itself. A value queued again unchanged keeps its place, inside the gesture it was told in. Gestures keep their
+    order around the values.
 
     Whether a gesture is told is decided once, when it begins: its end is told exactly when its begin was, whatever
     changed between the two (a restore, say), and an end without a begin is never told. Every gesture the host hears
@@ -46,6 +49,10 @@ public:
     /** The plug-in's values were replaced whole (a restore): no value queued before, nor one a flush under way has
         still to tell, reaches the host, which reads them all again. Gestures are still told, paired. */
     void valuesReplaced();
+
+    /** The host set the value of `id` (its own copy, and the plug-in's, hold it now): no value of `id` queued before,
+        nor one a flush under way has still to tell, reaches the host. Any thread; called before the copy changes. */
+    void valueSetByHost (std::uint32_t id);
 
     /** The plug-in holds the host: calls reach it again. */
     void open();
@@ -80,6 +87,7 @@ private:
     std::mutex lock;
     std::vector<Call> pending;
     std::map<std::uint32_t, std::size_t> latestValue; // where each parameter's value waits in pending
+    std::set<std::uint32_t> setByHost; // parameters the host set since the last flush took its calls
     std::map<std::uint32_t, std::vector<bool>> gestures; // per parameter, whether each open gesture was told
     bool isOpen = true;
     std::uint64_t session = 0; // counts the closes: a flush tells only the session it took its calls in

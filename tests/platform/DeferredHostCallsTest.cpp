@@ -87,6 +87,12 @@ TEST (DeferredHostCalls, TellsTheHostInOrderOneValueAParameterAndEveryToldGestur
         { "a value queued before the values were replaced is not told; the gestures still are",
           [] (DeferredHostCalls& c) { c.beginEdit (1, true); c.performEdit (1, 0.1); c.valuesReplaced(); c.endEdit (1); c.performEdit (2, 0.2); },
           { "b1", "e1", "p2=0.2" } },
+        { "a value the host set after the plug-in queued its own is not told; the plug-in's later one is",
+          [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.performEdit (2, 0.2); c.valueSetByHost (1); c.performEdit (3, 0.3); },
+          { "p2=0.2", "p3=0.3" } },
+        { "a value the plug-in queues after the host set it is told",
+          [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.valueSetByHost (1); c.performEdit (1, 0.4); },
+          { "p1=0.4" } },
         { "nothing is queued while closed",
           [] (DeferredHostCalls& c) { c.close(); c.beginEdit (1, true); c.performEdit (1, 0.1); c.endEdit (1); c.restart (2); },
           {} },
@@ -141,6 +147,22 @@ TEST (DeferredHostCalls, AValueChangedWhileAFlushRunsIsToldByTheNextFlushOnly)
     EXPECT_EQ (calls.told, (Calls { "p1=0.1" }));
     calls.flush();
     EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.9" }));
+}
+
+TEST (DeferredHostCalls, AFlushUnderWayTellsNoValueTheHostSetMeanwhile)
+{
+    RecordingCalls calls;
+    calls.performEdit (1, 0.1);
+    calls.performEdit (2, 0.2);
+    calls.performEdit (3, 0.3);
+    calls.duringCallAt = 0;
+    calls.duringCall = [&calls] { calls.valueSetByHost (2); };
+    calls.flush();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p3=0.3" }));
+    // A set made between two flushes does not reach into the next one's values.
+    calls.performEdit (2, 0.5);
+    calls.flush();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p3=0.3", "p2=0.5" }));
 }
 
 TEST (DeferredHostCalls, AFlushUnderWayTellsNoValueQueuedBeforeARestore)

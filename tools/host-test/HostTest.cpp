@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BareHostUnknown.h"
 #include "HostEditorWindow.h"
 #include "HostStates.h"
 #include "HostTake.h"
@@ -20,9 +21,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <functional>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include <dlfcn.h>
@@ -34,6 +40,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
 
 namespace
 {
@@ -769,45 +776,15 @@ TEST_F (HostTest, AValueChangedTwiceBeforeTheHostHearsOfItIsToldOnceAtItsNewest)
 
 namespace vst = Steinberg::Vst;
 
-bool sameId (const Steinberg::TUID a, const Steinberg::TUID b)
-{
-    return std::memcmp (a, b, sizeof (Steinberg::TUID)) == 0;
-}
-
-/** An object of the host's, counted: the plug-in holds it while its count is above zero. */
+/** An object of the host's, counted: the plug-in holds it while its count is above zero (heldByPlugin). The bare
+    host's, which answers for its one interface here. */
 template <typename Interface>
-class Counted : public Interface
-{
-public:
-    /** ownId: the interface's ID (its *_iid). */
-    explicit Counted (const Steinberg::TUID& ownId) : interfaceId (ownId) {}
-
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
-    {
-        if (sameId (iid, Steinberg::FUnknown_iid) || sameId (iid, interfaceId))
-        {
-            addRef();
-            *obj = static_cast<Interface*> (this);
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++count; }
-    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --count; }
-
-    /** References the plug-in holds beyond the host's own one. */
-    int heldByPlugin() const { return count.load() - 1; }
-
-private:
-    const Steinberg::TUID& interfaceId;
-    std::atomic<int> count { 1 };
-};
+using Counted = torvikhost::BareHostUnknown<Interface>;
 
 class HostApplication : public Counted<vst::IHostApplication>
 {
 public:
-    HostApplication() : Counted (vst::IHostApplication_iid) {}
+    HostApplication() : BareHostUnknown (vst::IHostApplication_iid) {}
 
     Steinberg::tresult PLUGIN_API getName (vst::String128 name) override
     {
@@ -823,17 +800,33 @@ public:
     }
 };
 
-/** The host's answer to the controller's calls. The first value the controller tells runs onFirstValue inside the
-    call; every call after the controller was let go is counted apart. */
+/** The host's answer to the controller's calls, as a host that takes a lock of its own in every callback (hostLock)
+    answers them. The first value the controller tells runs onFirstValue inside the call, and every value onEveryValue;
+    every call runs onEveryCall first. Every call after the controller was let go is counted apart. */
 class ComponentHandler : public Counted<vst::IComponentHandler>
 {
 public:
-    ComponentHandler() : Counted (vst::IComponentHandler_iid) {}
+    ComponentHandler() : BareHostUnknown (vst::IComponentHandler_iid) {}
 
-    Steinberg::tresult PLUGIN_API beginEdit (vst::ParamID) override { return heard(); }
-    Steinberg::tresult PLUGIN_API endEdit (vst::ParamID) override { return heard(); }
-    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return heard(); }
-    Steinberg::tresult PLUGIN_API performEdit (vst::ParamID, vst::ParamValue) override
+    Steinberg::tresult PLUGIN_API beginEdit (vst::ParamID) override
+    {
+        heard();
+        ++begins;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit (vst::ParamID) override
+    {
+        heard();
+        ++ends;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override
+    {
+        heard();
+        ++restarts;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit (vst::ParamID id, vst::ParamValue value) override
     {
         heard();
         if (! letGo.load() && onFirstValue)
@@ -841,18 +834,27 @@ public:
             onFirstValue();
             letGo = true;
         }
+        if (onEveryValue)
+            onEveryValue (id, value);
         return Steinberg::kResultOk;
     }
 
-    std::function<void()> onFirstValue;
-    std::atomic<bool> letGo { false };
-    std::atomic<int> callsAfterLetGo { 0 };
+    std::function<void()> onFirstValue, onEveryCall;
+    std::function<void (vst::ParamID, vst::ParamValue)> onEveryValue;
+    std::atomic<bool> letGo { false }, waitingForLock { false };
+    std::atomic<int> callsAfterLetGo { 0 }, restarts { 0 }, begins { 0 }, ends { 0 };
+    std::mutex hostLock;
 
 private:
     Steinberg::tresult heard()
     {
+        waitingForLock = true;
+        const std::lock_guard<std::mutex> held (hostLock);
+        waitingForLock = false;
         if (letGo.load())
             ++callsAfterLetGo;
+        if (onEveryCall)
+            onEveryCall();
         return Steinberg::kResultOk;
     }
 };
@@ -922,27 +924,49 @@ struct OwnPlugin
         return vst::kNoParamId;
     }
 
+    /** One step of a host's closing of the plug-in. */
+    enum class Step { disconnect, terminateController, releaseController, terminateComponent, releaseComponent };
+
+    void take (Step step)
+    {
+        switch (step)
+        {
+            case Step::disconnect:
+                if (componentPoint != nullptr && controllerPoint != nullptr)
+                {
+                    controllerPoint->disconnect (componentPoint);
+                    componentPoint->disconnect (controllerPoint);
+                }
+                break;
+            case Step::terminateController: terminateHeld (controller); break;
+            case Step::releaseController: releaseHeld (controllerPoint, controller); break;
+            case Step::terminateComponent: terminateHeld (component); break;
+            case Step::releaseComponent: releaseHeld (componentPoint, component); break;
+        }
+    }
+
     /** As a host closes a plug-in: disconnected, terminated and released. */
     void letGo()
     {
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            controllerPoint->disconnect (componentPoint);
-            componentPoint->disconnect (controllerPoint);
-        }
-        for (auto** point : { &componentPoint, &controllerPoint })
-            if (*point != nullptr)
-                std::exchange (*point, nullptr)->release();
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            std::exchange (controller, nullptr)->release();
-        }
-        if (component != nullptr)
-        {
-            component->terminate();
-            std::exchange (component, nullptr)->release();
-        }
+        for (const auto step : { Step::disconnect, Step::terminateController, Step::releaseController,
+                                 Step::terminateComponent, Step::releaseComponent })
+            take (step);
+    }
+
+    template <typename Unit>
+    static void terminateHeld (Unit* unit)
+    {
+        if (unit != nullptr)
+            unit->terminate();
+    }
+
+    template <typename Unit>
+    static void releaseHeld (vst::IConnectionPoint*& point, Unit*& unit)
+    {
+        if (point != nullptr)
+            std::exchange (point, nullptr)->release();
+        if (unit != nullptr)
+            std::exchange (unit, nullptr)->release();
     }
 
     void* module = nullptr;
@@ -994,6 +1018,310 @@ TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFl
 
     EXPECT_GT (laterHostHeldAtReturn.load(), 0) << "the controller went while its flush was still telling the host";
     EXPECT_EQ (handler.callsAfterLetGo.load(), 0) << "the controller told the host after it was terminated";
+}
+
+/** Whether another thread can enter the plug-in (a call of the host's, which waits for the plug-in's message gate)
+    while this thread is inside a call the plug-in made to the host: the plug-in must never call the host with the gate
+    held. A thread that could not enter is waited for by join(), once the call has returned. */
+class GateProbe
+{
+public:
+    GateProbe (vst::IEditController& controllerIn, vst::ParamID idIn) : controller (controllerIn), id (idIn) {}
+    ~GateProbe() { join(); }
+
+    void probe()
+    {
+        if (heldDuringCall.load() > 0)
+            return;
+        auto entered = std::make_shared<std::atomic<bool>> (false);
+        std::thread other ([this, entered] {
+            controller.getParamNormalized (id);
+            *entered = true;
+        });
+        // Far more than entering takes on a busy machine: past it, the gate is held.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (! entered->load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (entered->load())
+        {
+            other.join();
+            return;
+        }
+        ++heldDuringCall;
+        const std::lock_guard<std::mutex> held (lock);
+        waiting.push_back (std::move (other));
+    }
+
+    void join()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        for (auto& thread : waiting)
+            thread.join();
+        waiting.clear();
+    }
+
+    std::atomic<int> heldDuringCall { 0 };
+
+private:
+    vst::IEditController& controller;
+    const vst::ParamID id;
+    std::mutex lock;
+    std::vector<std::thread> waiting;
+};
+
+/** A host of the plug-in's own interfaces with its handler given to the controller, beside an instance of the
+    framework's hosting that keeps the module loaded and its message thread running, as in a DAW holding others. */
+class OwnHostTest : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        keeper = load();
+        ASSERT_NE (keeper, nullptr);
+        ASSERT_TRUE (plugin.ready()) << "the module's factory made no connected component and controller";
+        plugin.controller->setComponentHandler (&handler);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> keeper;
+    HostApplication host;
+    ComponentHandler handler;
+    OwnPlugin plugin { host };
+};
+
+TEST_F (OwnHostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheControllersCopy)
+{
+    const auto program = plugin.programParameter();
+    ASSERT_NE (program, vst::kNoParamId);
+    auto& controller = *plugin.controller;
+
+    GateProbe probe (controller, program);
+    handler.onEveryCall = [&probe] { probe.probe(); };
+
+    // Inside the first value told, the host sets every other value to another, as its own thread may between the
+    // plug-in's queueing of a value and its telling: a value queued before must not reach the host after it.
+    std::atomic<bool> setAll { false }, setAllDone { false }, closing { false };
+    std::atomic<int> values { 0 }, olderValues { 0 };
+    std::string firstOlder;
+    handler.onEveryValue = [&] (vst::ParamID id, vst::ParamValue value)
+    {
+        ++values;
+        if (! setAll.exchange (true))
+        {
+            for (Steinberg::int32 i = 0; i < controller.getParameterCount(); ++i)
+            {
+                vst::ParameterInfo info {};
+                const auto skipped = vst::ParameterInfo::kIsProgramChange | vst::ParameterInfo::kIsReadOnly;
+                if (controller.getParameterInfo (i, info) == Steinberg::kResultOk && info.id != id
+                    && (info.flags & skipped) == 0)
+                    controller.setParamNormalized (info.id, 1.0 - controller.getParamNormalized (info.id));
+            }
+            setAllDone = true;
+        }
+        const auto copy = controller.getParamNormalized (id);
+        if (closing.load())
+            return; // the copy went with the controller's termination, under way
+        if (std::abs (copy - value) > 1.0e-9 && olderValues++ == 0)
+            firstOlder = "parameter " + std::to_string (id) + (id == program ? " (the program)" : "") + " told "
+                       + std::to_string (value) + " while its copy was " + std::to_string (copy);
+    };
+
+    // A program chosen on the host's thread: the plug-in tells the host its values from its own message thread. A
+    // second program's values are told after the first's are all told (or dropped).
+    controller.setParamNormalized (program, 7.0 / 186.0);
+    ASSERT_TRUE (runMessageLoopUntil ([&setAllDone] { return setAllDone.load(); })) << "the controller told the host nothing";
+    controller.setParamNormalized (program, 12.0 / 186.0);
+    ASSERT_TRUE (runMessageLoopUntil ([&values] { return values.load() > 1; }))
+        << "the controller told the host nothing of the second program";
+
+    // Closed, and the handler let go of, before the callbacks' state goes.
+    closing = true;
+    plugin.letGo();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
+        << "the handler was never let go of";
+    probe.join();
+
+    EXPECT_GT (values.load(), 0);
+    EXPECT_EQ (olderValues.load(), 0) << "the host was told values older than the controller's own copy, first "
+                                      << firstOlder;
+    EXPECT_EQ (probe.heldDuringCall.load(), 0) << "the plug-in called the host with its message gate held";
+}
+
+TEST_F (HostTest, OnlyRealMidiControllersAreMappedToParameters)
+{
+    HostApplication host;
+    OwnPlugin plugin (host);
+    ASSERT_TRUE (plugin.ready()) << "the module's factory made no connected component and controller";
+    vst::IMidiMapping* mapping = nullptr;
+    ASSERT_EQ (plugin.controller->queryInterface (vst::IMidiMapping_iid, (void**) &mapping), Steinberg::kResultOk);
+
+    struct Question
+    {
+        const char* what;
+        Steinberg::int32 bus;
+        Steinberg::int16 channel, number;
+        bool mapped;
+    };
+    const Question questions[] = {
+        { "channel 1, controller 0", 0, 0, 0, true },
+        { "channel 1, the mod wheel", 0, 0, vst::kCtrlModWheel, true },
+        { "channel 1, channel pressure", 0, 0, vst::kAfterTouch, true },
+        { "channel 16, pitch bend, the last controller", 0, 15, vst::kPitchBend, true },
+        { "channel 1, program change", 0, 0, vst::kCtrlProgramChange, false },
+        { "channel 16, program change", 0, 15, vst::kCtrlProgramChange, false },
+        { "channel 16, poly pressure", 0, 15, vst::kCtrlPolyPressure, false },
+        { "channel 16, quarter frame", 0, 15, vst::kCtrlQuarterFrame, false },
+        { "channel 17", 0, 16, 0, false },
+        { "the largest channel", 0, 32767, 0, false },
+        { "channel -1", 0, -1, 0, false },
+        { "controller -1", 0, 0, -1, false },
+        { "the largest controller number", 0, 0, 32767, false },
+        { "the second event bus", 1, 0, 0, false },
+        { "bus -1", -1, 0, 0, false },
+    };
+    constexpr vst::ParamID untouched = 0xfeedbeef;
+    for (const auto& question : questions)
+    {
+        vst::ParamID id = untouched;
+        const auto result = mapping->getMidiControllerAssignment (question.bus, question.channel, question.number, id);
+        if (question.mapped)
+        {
+            EXPECT_EQ (result, Steinberg::kResultTrue) << question.what;
+            EXPECT_NE (id, untouched) << question.what;
+        }
+        else
+        {
+            EXPECT_EQ (result, Steinberg::kResultFalse) << question.what;
+            EXPECT_EQ (id, untouched) << question.what << ": a parameter was named";
+        }
+    }
+
+    // Every real controller of every channel has a parameter of its own.
+    std::set<vst::ParamID> ids;
+    for (Steinberg::int16 channel = 0; channel < 16; ++channel)
+        for (Steinberg::int16 number = 0; number < vst::kCountCtrlNumber; ++number)
+        {
+            vst::ParamID id = untouched;
+            EXPECT_EQ (mapping->getMidiControllerAssignment (0, channel, number, id), Steinberg::kResultTrue);
+            ids.insert (id);
+        }
+    EXPECT_EQ (ids.size(), (size_t) (16 * vst::kCountCtrlNumber));
+    EXPECT_EQ (ids.count (untouched), 0u);
+    mapping->release();
+}
+
+/** Runs `step` on a thread of its own; a step that has not returned after two minutes (teardown takes milliseconds)
+    ends the program with the step named, rather than leaving the test to CTest's limit. */
+void returnsOrEnds (const std::string& what, const std::function<void()>& step)
+{
+    std::atomic<bool> returned { false };
+    std::thread runner ([&] {
+        step();
+        returned = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+    while (! returned.load())
+    {
+        if (std::chrono::steady_clock::now() > end)
+        {
+            std::fprintf (stderr, "HANG: %s never returned\n", what.c_str());
+            std::fflush (stderr);
+            std::_Exit (1);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    runner.join();
+}
+
+TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControllersTermination)
+{
+    auto keeper = load();
+    ASSERT_NE (keeper, nullptr);
+
+    // The steps a host takes to close a plug-in, in the orders hosts take them.
+    using Step = OwnPlugin::Step;
+    struct Order
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Order orders[] = {
+        { "disconnected, controller first",
+          { Step::disconnect, Step::terminateController, Step::releaseController, Step::terminateComponent, Step::releaseComponent } },
+        { "disconnected, component first",
+          { Step::disconnect, Step::terminateComponent, Step::releaseComponent, Step::terminateController, Step::releaseController } },
+        { "not disconnected, the component terminated and released first",
+          { Step::terminateComponent, Step::releaseComponent, Step::terminateController, Step::releaseController } },
+        { "not disconnected, both terminated, component first",
+          { Step::terminateComponent, Step::terminateController, Step::releaseController, Step::releaseComponent } },
+        { "not disconnected, controller first",
+          { Step::terminateController, Step::releaseController, Step::terminateComponent, Step::releaseComponent } },
+        { "not disconnected, controller terminated, component let go of, controller released",
+          { Step::terminateController, Step::terminateComponent, Step::releaseComponent, Step::releaseController } },
+    };
+
+    for (const auto& order : orders)
+    {
+        for (const bool flushUnderWay : { false, true })
+        {
+            const auto name = std::string (order.name) + (flushUnderWay ? ", the plug-in telling the host" : "");
+            HostApplication host;
+            ComponentHandler handler;
+            OwnPlugin plugin (host);
+            ASSERT_TRUE (plugin.ready()) << name;
+            plugin.controller->setComponentHandler (&handler);
+
+            // With a flush under way, the plug-in's message thread is inside a slow call to the host (it returns
+            // when the teardown is done) as the teardown starts.
+            std::atomic<bool> inside { false }, teardownDone { false };
+            if (flushUnderWay)
+            {
+                handler.onEveryCall = [&inside, &teardownDone] {
+                    inside = true;
+                    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+                    while (! teardownDone.load() && std::chrono::steady_clock::now() < end)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                };
+                plugin.controller->setParamNormalized (plugin.programParameter(), 9.0 / 186.0);
+                ASSERT_TRUE (runMessageLoopUntil ([&inside] { return inside.load(); })) << name << ": nothing told";
+            }
+
+            for (const auto step : order.steps)
+                returnsOrEnds (name, [&plugin, &handler, step] {
+                    plugin.take (step);
+                    if (step == Step::terminateController)
+                        handler.letGo = true;
+                });
+            teardownDone = true;
+
+            // Whatever the plug-in's message thread had under way is done once it lets go of the host's objects.
+            ASSERT_TRUE (runMessageLoopUntil ([&handler, &host] { return handler.heldByPlugin() == 0 && host.heldByPlugin() == 0; }))
+                << name << ": the host's objects were never let go of";
+            EXPECT_EQ (handler.callsAfterLetGo.load(), 0) << name << ": the host was called after the controller's termination";
+        }
+    }
+}
+
+TEST_F (OwnHostTest, ATerminationUnderTheHostsLockReturnsWhileThePlugInWaitsForThatLock)
+{
+    {
+        // The host's thread holds its lock while it chooses a program and while it terminates the controller; the
+        // plug-in's message thread meanwhile waits for that lock inside its call to the host.
+        std::unique_lock<std::mutex> hostLock (handler.hostLock);
+        plugin.controller->setParamNormalized (plugin.programParameter(), 11.0 / 186.0);
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.waitingForLock.load(); }))
+            << "the plug-in told the host nothing";
+        returnsOrEnds ("the controller's termination under the host's lock", [&] {
+            plugin.take (OwnPlugin::Step::terminateController);
+            handler.letGo = true;
+        });
+    }
+    // The call that waited enters the host now: it began before the termination returned. None begins after.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! handler.waitingForLock.load(); }));
+    returnsOrEnds ("the rest of the teardown", [this] { plugin.letGo(); });
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
+        << "the handler was never let go of";
+    EXPECT_EQ (handler.callsAfterLetGo.load(), 1) << "only the call that waited for the lock may reach the host";
 }
 
 //======================================================================================================================

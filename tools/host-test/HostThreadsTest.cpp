@@ -12,6 +12,7 @@
 #include "HostStates.h"
 #include "LockingHost.h"
 #include "PreparedInstance.h"
+#include "plugin/ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -130,7 +131,7 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
     const auto numPrograms = instance->getNumPrograms();
     ASSERT_GT (numPrograms, 1);
     // The plug-in's own parameters come first; those the wrapper adds (the program) after them.
-    constexpr int numOwnParameters = 116;
+    constexpr int numOwnParameters = sorvane::params::numParameters;
     ASSERT_GE (parameters.size(), numOwnParameters);
 
     LockingHost host (*instance);

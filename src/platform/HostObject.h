@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/MessageGate.h"
+
+#include <cassert>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace sorvane::platform
+{
+/** One object of the host's that the plug-in holds (its component handler, its frame, its run loop...), reached only
+    through call(), which opens the message gate (MessageGate::Opened) for the length of the call. Every call into the
+    object, its counting (addRef, release) included, is made with the gate open: a host may hold a lock of its own
+    while it calls the plug-in, which waits for the gate, and take the same lock in the plug-in's calls to it.
+
+    reset() lets go of the object: no call begins once it has returned. A call already under way keeps the object
+    alive until it returns (the last user releases it), and reset() never waits for it: it may be the caller itself,
+    from inside that call, or the host may hold around reset() the lock the call waits for.
+
+    Interface is a counted interface (addRef, release). Any thread; the lock guards the pointer alone and is never
+    held while the host is called. */
+template <typename Interface>
+class HostObject
+{
+public:
+    HostObject() = default;
+    ~HostObject() { reset(); }
+    HostObject (const HostObject&) = delete;
+    HostObject& operator= (const HostObject&) = delete;
+
+    /** Holds `object` (counted once more), letting go of the one held before; null lets go. */
+    void hold (Interface* object)
+    {
+        if (object != nullptr)
+        {
+            const MessageGate::Opened opened;
+            object->addRef();
+        }
+        adopt (object);
+    }
+
+    /** Holds `object`, whose count the caller hands over (as a query of the host's interfaces returns it). */
+    void adopt (Interface* object)
+    {
+        std::shared_ptr<Interface> next;
+        if (object != nullptr)
+            next = std::shared_ptr<Interface> (object, letGo);
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            std::swap (current, next);
+        }
+        // The object held before, let go of here, outside the lock, unless a call under way still uses it.
+    }
+
+    /** Holds what `other` holds, sharing its one count of the object. */
+    void share (const HostObject& other)
+    {
+        std::shared_ptr<Interface> next;
+        {
+            const std::lock_guard<std::mutex> held (other.lock);
+            next = other.current;
+        }
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            std::swap (current, next);
+        }
+    }
+
+    /** Whether `object` is the one held now (compared by address; nothing is called). */
+    bool holds (const Interface* object) const
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return object != nullptr && current.get() == object;
+    }
+
+    /** Lets go of the object: no call begins after this returns. */
+    void reset() { adopt (nullptr); }
+
+    /** Calls `function` with the object, the gate open, when one is held; says whether one was. */
+    template <typename Function>
+    bool call (Function&& function) const
+    {
+        std::shared_ptr<Interface> object;
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            object = current;
+        }
+        if (object == nullptr)
+            return false;
+
+        const MessageGate::Opened opened;
+        assert (! MessageGate::isHeldByThisThread() && "the host is called with the message gate held");
+        std::forward<Function> (function) (*object);
+        return true;
+    }
+
+    /** Whether an object is held now. */
+    bool isHeld() const
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return current != nullptr;
+    }
+
+private:
+    static void letGo (Interface* object)
+    {
+        const MessageGate::Opened opened;
+        object->release();
+    }
+
+    mutable std::mutex lock;
+    std::shared_ptr<Interface> current;
+};
+} // namespace sorvane::platform

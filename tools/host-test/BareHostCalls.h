@@ -1,0 +1,126 @@
+#pragma once
+
+// What the bare host does in every call the plug-in makes into it (BareHost*.h): it takes the host's own lock, looks
+// whether the plug-in holds its message gate on the calling thread, and counts the call in the controller's phase.
+
+#include "BareHostGateProbe.h"
+
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torvikhost
+{
+class BareHostCalls
+{
+public:
+    /** Where the host is with the controller when a callback enters: a callback entered after terminate() returned
+        is a fault. One entered before may still be running then (the plug-in cannot wait for it: the host may hold
+        around terminate() the lock it waits for): counted, not a fault. */
+    enum class Phase { open, terminating, terminated };
+
+    /** The host's own lock, guarding its model of the plug-in: every callback takes it, and the host's worker holds
+        it around its calls into the plug-in (a save, a value set). Recursive: the plug-in may call back on the
+        thread that holds it. */
+    std::recursive_mutex lock;
+
+    /** Names the controller the gate probe calls, or none (no probe): set while the host holds the controller. */
+    void probeController (Steinberg::Vst::IEditController* controller, Steinberg::Vst::ParamID anyParameter);
+
+    /** Moves the phase on, in the order of the callbacks' entries; terminated (set as terminate() returns) counts
+        the callbacks still running then, and waits for a probe still inside the controller. */
+    void setPhase (Phase next);
+
+    /** A callback under way: it holds the host's lock, and counts as running in the host until it ends. */
+    class Entered
+    {
+    public:
+        Entered (std::unique_lock<std::recursive_mutex> heldLock, BareHostCalls& callsToUse)
+            : held (std::move (heldLock)), calls (&callsToUse) {}
+        Entered (Entered&& other) noexcept : held (std::move (other.held)), calls (std::exchange (other.calls, nullptr)) {}
+        Entered& operator= (Entered&&) = delete;
+        ~Entered()
+        {
+            if (held.owns_lock())
+                held.unlock();
+            if (calls != nullptr)
+                calls->leave();
+        }
+
+    private:
+        std::unique_lock<std::recursive_mutex> held;
+        BareHostCalls* calls;
+    };
+
+    /** Every callback begins here: first takes its entry's place in the sequence and counts `callback` in the phase
+        it entered in (a fault after terminate() returned), then, while a controller is named, asks the gate probe
+        (a fault naming `callback` when it cannot get in), then takes the host's lock for the callback's length and
+        sleeps `slowness` inside it. A performEdit passes its value: under the lock it must equal the controller's
+        own copy, read through the probe, unless the host set that parameter (or chose a program) after the callback
+        entered and before it took the lock: the host's own race, which its lock orders, counted apart. */
+    [[nodiscard]] Entered enter (const char* callback, Steinberg::Vst::ParamID id, const double* toldValue = nullptr);
+    [[nodiscard]] Entered enter (const char* callback);
+
+    /** The host notes each value it sets, once the controller has it, holding the host's lock: its place in the
+        sequence, and the value, to name it when the plug-in tells another. */
+    void hostSets (Steinberg::Vst::ParamID id, double value);
+    /** The host chose a program (every value set), noted as hostSets is. */
+    void hostChoosesProgram();
+
+    /** Each callback sleeps this long holding the host's lock: a slow host. */
+    std::atomic<int> slownessMs { 0 };
+    /** Whether a performEdit's value is compared with the controller's copy. */
+    std::atomic<bool> checkToldValues { false };
+
+    int callsIn (Phase phase) const { return calls[(size_t) phase].load(); }
+    /** Callbacks entered before a terminate() returned and still running then. */
+    int runningAtTermination() const { return stillRunning.load(); }
+    int valuesTold() const { return performEdits.load(); }
+    /** Values told that differed from the controller's copy because the host set the parameter between the
+        callback's entry and its taking the host's lock. */
+    int valuesRacedByTheHost() const { return racedByHost.load(); }
+    /** What went wrong, one sentence each. */
+    std::vector<std::string> faults() const;
+
+    /** The bound on a probe's answer: wide, since a probe that cannot answer shows the gate held. */
+    static constexpr int probeSeconds = 15;
+
+private:
+    void fault (std::string sentence);
+    void leave();
+    std::string lastSetBy (Steinberg::Vst::ParamID id);
+    /** Whether the host set `id`, or chose a program, after the entry numbered `entry`. */
+    bool hostSetSince (Steinberg::Vst::ParamID id, std::uint64_t entry);
+
+    BareHostGateProbe probe;
+    std::mutex probeLock; // one probe at a time; the controller named under it
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::ParamID probeId = 0;
+    // The sequence orders the callbacks' entries, the phase's moves and the host's value sets: each takes its place
+    // under sequenceLock, so that an entry is before or after terminate() returned, with nothing between.
+    std::mutex sequenceLock;
+    std::uint64_t sequence = 0;
+    Phase phase = Phase::open;
+    int running = 0;
+    std::array<std::atomic<int>, 3> calls {};
+    std::atomic<int> stillRunning { 0 };
+    std::atomic<int> performEdits { 0 }, racedByHost { 0 };
+    struct Set
+    {
+        std::uint64_t at;
+        double value;
+    };
+    std::map<Steinberg::Vst::ParamID, Set> lastSet; // under sequenceLock
+    std::uint64_t programChosenAt = 0;               // under sequenceLock
+    mutable std::mutex faultLock;
+    std::vector<std::string> found;
+};
+} // namespace torvikhost

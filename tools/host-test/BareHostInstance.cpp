@@ -1,0 +1,216 @@
+#include "BareHostInstance.h"
+
+#include "BareHostFrame.h"
+#include "BareHostStream.h"
+#include "BareHostWindow.h"
+
+#include <utility>
+
+namespace torvikhost
+{
+namespace vst = Steinberg::Vst;
+
+namespace
+{
+template <typename Interface>
+void letGo (Interface*& held)
+{
+    if (held != nullptr)
+        std::exchange (held, nullptr)->release();
+}
+} // namespace
+
+BareHostInstance::BareHostInstance (BareHostModule& module, Steinberg::FUnknown* host, bool connectThem)
+{
+    component = static_cast<vst::IComponent*> (module.makeComponent (vst::IComponent_iid));
+    controller = static_cast<vst::IEditController*> (module.makeController (vst::IEditController_iid));
+    if (component == nullptr || controller == nullptr)
+    {
+        problem = module.error().empty() ? "The factory made no component or no controller." : module.error();
+        return;
+    }
+    if (component->initialize (host) != Steinberg::kResultOk || controller->initialize (host) != Steinberg::kResultOk)
+    {
+        problem = "The component or the controller refused to initialise.";
+        return;
+    }
+    component->queryInterface (vst::IAudioProcessor_iid, (void**) &audio);
+    component->queryInterface (vst::IConnectionPoint_iid, (void**) &componentPoint);
+    controller->queryInterface (vst::IConnectionPoint_iid, (void**) &controllerPoint);
+    controller->queryInterface (vst::IMidiMapping_iid, (void**) &mapping);
+    if (audio == nullptr || componentPoint == nullptr || controllerPoint == nullptr)
+    {
+        problem = "The component is no audio processor, or the two have no connection points.";
+        return;
+    }
+    if (connectThem)
+        connect();
+
+    for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        vst::ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) != Steinberg::kResultOk)
+            continue;
+        ids.push_back (info.id);
+        titles.emplace_back (reinterpret_cast<const char16_t*> (info.title));
+        if ((info.flags & vst::ParameterInfo::kIsProgramChange) != 0)
+        {
+            program = info.id;
+            programSteps = info.stepCount;
+        }
+    }
+}
+
+BareHostInstance::~BareHostInstance()
+{
+    // The order the framework's hosting keeps.
+    closeEditor();
+    stopProcessing();
+    disconnect();
+    if (component != nullptr && ! componentTerminated)
+        component->terminate();
+    if (controller != nullptr && ! controllerTerminated)
+        controller->terminate();
+    release();
+}
+
+vst::ParamID BareHostInstance::parameterTitled (const std::u16string& title) const
+{
+    for (size_t i = 0; i < titles.size(); ++i)
+        if (titles[i] == title)
+            return ids[i];
+    return vst::kNoParamId;
+}
+
+void BareHostInstance::connect()
+{
+    if (connected || componentPoint == nullptr || controllerPoint == nullptr)
+        return;
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+    connected = true;
+}
+
+void BareHostInstance::disconnect()
+{
+    if (! connected || componentPoint == nullptr || controllerPoint == nullptr)
+        return;
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->disconnect (controllerPoint);
+    connected = false;
+}
+
+void BareHostInstance::terminateComponent()
+{
+    stopProcessing();
+    if (component != nullptr && ! componentTerminated)
+        component->terminate();
+    componentTerminated = true;
+}
+
+void BareHostInstance::terminateController (BareHostCalls& calls)
+{
+    if (controller == nullptr || controllerTerminated)
+        return;
+    calls.setPhase (BareHostCalls::Phase::terminating);
+    controller->terminate();
+    calls.setPhase (BareHostCalls::Phase::terminated);
+    controllerTerminated = true;
+}
+
+void BareHostInstance::release()
+{
+    letGo (view);
+    letGo (mapping);
+    letGo (audio);
+    letGo (componentPoint);
+    letGo (controllerPoint);
+    letGo (controller);
+    letGo (component);
+    connected = false;
+}
+
+std::vector<char> BareHostInstance::save()
+{
+    BareHostStream stream;
+    if (component == nullptr || component->getState (&stream) != Steinberg::kResultOk)
+        return {};
+    return stream.bytes();
+}
+
+void BareHostInstance::restore (const std::vector<char>& state)
+{
+    BareHostStream forComponent (state), forController (state);
+    component->setState (&forComponent);
+    controller->setComponentState (&forController);
+}
+
+bool BareHostInstance::startProcessing (int blockSize)
+{
+    if (audio == nullptr || processing)
+        return processing;
+    vst::ProcessSetup setup { vst::kRealtime, vst::kSample32, blockSize, 44100.0 };
+    if (audio->setupProcessing (setup) != Steinberg::kResultOk)
+        return false;
+    component->setActive (true);
+    audio->setProcessing (true);
+    left.assign ((size_t) blockSize, 0.0f);
+    right.assign ((size_t) blockSize, 0.0f);
+    processing = true;
+    return true;
+}
+
+bool BareHostInstance::process (int numSamples, vst::IParameterChanges* changes, vst::IEventList* events)
+{
+    if (! processing || numSamples > (int) left.size())
+        return false;
+    float* channels[] = { left.data(), right.data() };
+    vst::AudioBusBuffers output {};
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
+
+    vst::ProcessData data {};
+    data.processMode = vst::kRealtime;
+    data.symbolicSampleSize = vst::kSample32;
+    data.numSamples = numSamples;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputParameterChanges = changes;
+    data.inputEvents = events;
+    return audio->process (data) == Steinberg::kResultOk;
+}
+
+void BareHostInstance::stopProcessing()
+{
+    if (! processing)
+        return;
+    audio->setProcessing (false);
+    component->setActive (false);
+    processing = false;
+}
+
+bool BareHostInstance::openEditor (BareHostFrame& frame, BareHostWindow& window)
+{
+    if (view != nullptr || controller == nullptr)
+        return view != nullptr;
+    view = controller->createView (vst::ViewType::kEditor);
+    if (view == nullptr)
+        return false;
+    if (view->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultTrue)
+        return false;
+    view->setFrame (&frame);
+    Steinberg::ViewRect size {};
+    if (view->getSize (&size) == Steinberg::kResultOk)
+        window.resize (size.getWidth(), size.getHeight());
+    return view->attached (window.parent(), Steinberg::kPlatformTypeX11EmbedWindowID) == Steinberg::kResultOk;
+}
+
+void BareHostInstance::closeEditor()
+{
+    if (view == nullptr)
+        return;
+    view->removed();
+    view->setFrame (nullptr);
+    letGo (view);
+}
+} // namespace torvikhost

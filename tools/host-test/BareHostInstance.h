@@ -1,0 +1,89 @@
+#pragma once
+
+// One instance of the plug-in as the bare host holds it: its component and its controller, each step of their life
+// a call of the host's own, in whatever order a test asks for.
+
+#include "BareHostCalls.h"
+#include "BareHostModule.h"
+
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+
+#include <string>
+#include <vector>
+
+namespace torvikhost
+{
+class BareHostFrame;
+class BareHostWindow;
+
+class BareHostInstance
+{
+public:
+    /** Makes and initialises the component and the controller with `host`; connects their connection points when
+        `connect`. `error` says what failed, if anything. */
+    BareHostInstance (BareHostModule& module, Steinberg::FUnknown* host, bool connect);
+    /** Closes the editor, disconnects, terminates what was not terminated (the component first) and lets go of
+        everything still held. */
+    ~BareHostInstance();
+
+    BareHostInstance (const BareHostInstance&) = delete;
+    BareHostInstance& operator= (const BareHostInstance&) = delete;
+
+    const std::string& error() const { return problem; }
+
+    void connect();
+    void disconnect();
+    void terminateComponent();
+    /** Terminates the controller, moving the host's phase around the call (BareHostCalls::Phase). */
+    void terminateController (BareHostCalls& calls);
+    /** Lets go of the connection points, the controller and the component (each terminated or not). */
+    void release();
+
+    /** The IDs the controller lists, in its order. */
+    const std::vector<Steinberg::Vst::ParamID>& parameterIds() const { return ids; }
+    /** The program change parameter, found by its flag, and the value that chooses program `index`. */
+    Steinberg::Vst::ParamID programParameter() const { return program; }
+    double programValue (int index) const { return programSteps > 0 ? (double) (index % (programSteps + 1)) / programSteps : 0.0; }
+    /** The ID of the parameter the controller titles `title`, or kNoParamId. */
+    Steinberg::Vst::ParamID parameterTitled (const std::u16string& title) const;
+    /** The controller's MIDI mapping, when it has one. */
+    Steinberg::Vst::IMidiMapping* midiMapping() const { return mapping; }
+
+    /** The component's state, as a host saves a project. */
+    std::vector<char> save();
+    void restore (const std::vector<char>& state);
+
+    /** Set up for 44.1 kHz, blocks of up to `blockSize`, active and processing. */
+    bool startProcessing (int blockSize);
+    /** One block of `numSamples` into the instance's own stereo buffer. */
+    bool process (int numSamples, Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events);
+    void stopProcessing();
+
+    /** Makes the editor's view and attaches it to `window` with `frame`; false when it could not. */
+    bool openEditor (BareHostFrame& frame, BareHostWindow& window);
+    Steinberg::IPlugView* editor() const { return view; }
+    void closeEditor();
+
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IAudioProcessor* audio = nullptr;
+
+private:
+    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+    Steinberg::Vst::IMidiMapping* mapping = nullptr;
+    Steinberg::IPlugView* view = nullptr;
+    bool connected = false, componentTerminated = false, controllerTerminated = false, processing = false;
+    std::vector<Steinberg::Vst::ParamID> ids;
+    Steinberg::Vst::ParamID program = Steinberg::Vst::kNoParamId;
+    int programSteps = 0;
+    std::vector<std::u16string> titles;
+    std::vector<float> left, right;
+    std::string problem;
+};
+} // namespace torvikhost

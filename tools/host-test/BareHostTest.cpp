@@ -1,0 +1,530 @@
+// A bare VST3 host around the built TORVIK.vst3: only the plug-in's VST3 interfaces (BareHost*.h), no framework
+// hosting between, so that it may call in the orders a real host may: terminate with or without disconnecting,
+// controller or component first, during the plug-in's flush of values to the host, with a slow host; resize the
+// editor while another thread saves; set values between the plug-in's queueing of a value and its flush.
+//
+// The host takes a lock of its own in every callback and holds it on its worker thread around saves and value sets;
+// in every callback a probe thread calls into the controller and must get in (BareHostCalls): a callback made with
+// the plug-in's message gate held fails, named. The watchdog (StallWatch) ends a deadlock with every thread's stack.
+//
+// The editor's cases need a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/host-test/torvik_bare_host_tests
+
+#include "BareHostApplication.h"
+#include "BareHostCalls.h"
+#include "BareHostEventList.h"
+#include "BareHostFrame.h"
+#include "BareHostHandler.h"
+#include "BareHostInstance.h"
+#include "BareHostModule.h"
+#include "BareHostParameterChanges.h"
+#include "BareHostRunLoop.h"
+#include "BareHostWindow.h"
+#include "BareHostWorker.h"
+#include "EnvironmentNumber.h"
+#include "StallWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace torvikhost
+{
+/** The module, loaded once for the process by main. */
+BareHostModule* bareHostModule = nullptr;
+} // namespace torvikhost
+
+namespace
+{
+namespace vst = Steinberg::Vst;
+using namespace torvikhost;
+
+// After this long without progress the watchdog looks for threads waiting on each other's locks; a stretch this long
+// without progress and without such a wait is a hang. Every step here takes milliseconds (well under a second under
+// ThreadSanitizer).
+constexpr int stallSeconds = 10, hangSeconds = 120;
+
+// The editor's keyboard button in the content's design pixels (1400 wide): its centre.
+constexpr int keyboardButtonX = 179, keyboardButtonY = 537, designWidth = 1400;
+
+class BareHost : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        instance.reset();
+        frame.reset();
+        window.reset();
+        watch.reset();
+        for (const auto& fault : calls.faults())
+            ADD_FAILURE() << fault;
+    }
+
+    /** A new instance, its controller given the host's handler. */
+    void make (bool connect = true)
+    {
+        ASSERT_NE (bareHostModule, nullptr);
+        ASSERT_EQ (bareHostModule->error(), "");
+        instance = std::make_unique<BareHostInstance> (*bareHostModule, application.unknown(), connect);
+        ASSERT_EQ (instance->error(), "");
+        // Unconnected, the controller has no processor and lists no parameters: the probe then asks for any ID.
+        ASSERT_EQ (instance->parameterIds().empty(), ! connect);
+        instance->controller->setComponentHandler (&handler);
+        calls.probeController (instance->controller, connect ? instance->parameterIds().front() : 0);
+    }
+
+    /** Watches the host's thread (this one) and `others`. */
+    void watchThreads (std::vector<StallWatch::Counter*> others = {})
+    {
+        hostSteps.belongsToThisThread();
+        others.push_back (&hostSteps);
+        watch = std::make_unique<StallWatch> (others, stallSeconds, hangSeconds);
+    }
+
+    void step() { ++hostSteps.count; }
+
+    /** Lets the plug-in's threads run for `milliseconds`, serving the host's run loop while an editor is open. */
+    void settle (int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (instance != nullptr && instance->editor() != nullptr)
+                runLoop.pump (10);
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            step();
+        }
+    }
+
+    /** Serves the run loop until `done`, or fails after `seconds` (a bound on a hang, not a time limit). */
+    template <typename Done>
+    bool pumpUntil (Done done, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+        while (! done())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            runLoop.pump (10);
+            step();
+        }
+        return true;
+    }
+
+    /** Opens the editor in a window of the host's; false (with a failure) when it could not. */
+    bool openEditor()
+    {
+        window = std::make_unique<BareHostWindow> (designWidth, 860);
+        if (! window->isOpen())
+        {
+            ADD_FAILURE() << "The host's window could not be opened on the display.";
+            return false;
+        }
+        frame = std::make_unique<BareHostFrame> (calls, runLoop, *window);
+        if (! instance->openEditor (*frame, *window))
+        {
+            ADD_FAILURE() << "The controller made no editor the host could attach to an X window.";
+            return false;
+        }
+        step();
+        return pumpUntil ([this] { return runLoop.registered() > 0 && frame->resizes.load() > 0; }, 30);
+    }
+
+    /** A program chosen through the controller, as a host chooses one: the plug-in then tells the host its values. */
+    void chooseProgram (int index)
+    {
+        ASSERT_NE (instance->programParameter(), vst::kNoParamId);
+        instance->controller->setParamNormalized (instance->programParameter(), instance->programValue (index));
+    }
+
+    BareHostCalls calls;
+    BareHostApplication application { calls };
+    BareHostHandler handler { calls };
+    BareHostRunLoop runLoop { calls };
+    std::unique_ptr<BareHostWindow> window;
+    std::unique_ptr<BareHostFrame> frame;
+    std::unique_ptr<BareHostInstance> instance;
+    StallWatch::Counter hostSteps { "host's user-interface thread" };
+    std::unique_ptr<StallWatch> watch;
+};
+
+//======================================================================================================================
+// Teardown in every order a host may choose. After the controller's terminate() returns, the plug-in calls the host
+// no more.
+
+enum class Step
+{
+    disconnect,          // both connection points let go of each other
+    terminateComponent,
+    terminateController,
+    release,             // the host lets go of every interface
+    editorOpenAndClosed, // the editor attached to an X window, resized, removed
+    flushUnderWay,       // a program chosen, and the first value the plug-in tells the host heard
+    restored,            // a project saved, another program chosen, and the project restored into both halves
+};
+
+struct Teardown
+{
+    const char* name;
+    bool connect;
+    int slowCallbackMs;
+    std::vector<Step> steps;
+};
+
+void PrintTo (const Teardown& teardown, std::ostream* out)
+{
+    *out << teardown.name;
+}
+
+const Teardown teardowns[] = {
+    { "ComponentThenControllerWithoutDisconnect", true, 0,
+      { Step::terminateComponent, Step::terminateController, Step::release } },
+    { "DisconnectedFirst", true, 0,
+      { Step::disconnect, Step::terminateComponent, Step::terminateController, Step::release } },
+    { "ControllerBeforeComponent", true, 0,
+      { Step::terminateController, Step::terminateComponent, Step::release } },
+    { "NeverConnected", false, 0, { Step::terminateComponent, Step::terminateController, Step::release } },
+    { "AfterTheEditorOpenedAndClosed", true, 0,
+      { Step::editorOpenAndClosed, Step::disconnect, Step::terminateComponent, Step::terminateController,
+        Step::release } },
+    { "DuringAFlush", true, 0,
+      { Step::flushUnderWay, Step::disconnect, Step::terminateController, Step::terminateComponent, Step::release } },
+    { "RightAfterARestore", true, 0,
+      { Step::restored, Step::terminateController, Step::terminateComponent, Step::disconnect, Step::release } },
+    { "DuringAFlushWithoutDisconnect", true, 0,
+      { Step::flushUnderWay, Step::terminateComponent, Step::terminateController, Step::release } },
+    // Disconnecting first waits for the flush to end (it takes the framework's message manager lock); here the
+    // controller is terminated while a slow callback runs.
+    { "DuringAFlushToASlowHost", true, 10,
+      { Step::flushUnderWay, Step::terminateController, Step::disconnect, Step::terminateComponent, Step::release } },
+};
+
+class BareHostTeardown : public BareHost, public ::testing::WithParamInterface<Teardown>
+{
+};
+
+TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTerminate)
+{
+    const auto& teardown = GetParam();
+    const auto needsDisplay = std::find (teardown.steps.begin(), teardown.steps.end(), Step::editorOpenAndClosed)
+                              != teardown.steps.end();
+    if (needsDisplay && ! BareHostWindow::displayAvailable())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    make (teardown.connect);
+    if (HasFatalFailure())
+        return;
+    watchThreads();
+    calls.slownessMs = teardown.slowCallbackMs;
+
+    for (const auto s : teardown.steps)
+    {
+        switch (s)
+        {
+            case Step::disconnect: instance->disconnect(); break;
+            case Step::terminateComponent: instance->terminateComponent(); break;
+            case Step::terminateController: instance->terminateController (calls); break;
+            case Step::release: instance->release(); break;
+            case Step::editorOpenAndClosed:
+                ASSERT_TRUE (openEditor()) << "the editor never joined the host's run loop or sized itself";
+            {
+                // The host sizes the editor as a person drags its window: asks, then tells.
+                Steinberg::ViewRect size { 0, 0, 1000, 600 };
+                instance->editor()->checkSizeConstraint (&size);
+                window->resize (size.getWidth(), size.getHeight());
+                instance->editor()->onSize (&size);
+                settle (200);
+                instance->closeEditor();
+                EXPECT_EQ (runLoop.registered(), 0) << "the editor left descriptors or timers in the host's run loop";
+                break;
+            }
+            case Step::restored:
+            {
+                const auto saved = instance->save();
+                ASSERT_FALSE (saved.empty()) << "the component saved nothing";
+                chooseProgram (11);
+                instance->restore (saved);
+                break;
+            }
+            case Step::flushUnderWay:
+            {
+                chooseProgram (7);
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+                while (calls.valuesTold() == 0 && std::chrono::steady_clock::now() < end)
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                    step();
+                }
+                ASSERT_GT (calls.valuesTold(), 0) << "the plug-in told the host no value of the program chosen";
+                break;
+            }
+        }
+        step();
+    }
+
+    // Whatever the plug-in still had under way has had time to reach the host.
+    settle (300);
+    std::printf ("bare host teardown: %d calls from the plug-in entered before the controller's terminate(), %d during "
+                 "(%d still running as it returned), %d after\n",
+                 calls.callsIn (BareHostCalls::Phase::open), calls.callsIn (BareHostCalls::Phase::terminating),
+                 calls.runningAtTermination(), calls.callsIn (BareHostCalls::Phase::terminated));
+    EXPECT_EQ (calls.callsIn (BareHostCalls::Phase::terminated), 0)
+        << "a call of the plug-in's entered the host after the controller's terminate() had returned";
+    instance.reset();
+    step();
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, BareHostTeardown, ::testing::ValuesIn (teardowns),
+                          [] (const ::testing::TestParamInfo<Teardown>& info) { return std::string (info.param.name); });
+
+//======================================================================================================================
+// A slow host at terminate, again and again at different moments of the flush: no value may reach the host after the
+// controller's terminate() returned.
+
+TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
+{
+    ASSERT_NE (bareHostModule, nullptr);
+    watchThreads();
+    std::mt19937 random (17);
+    constexpr int rounds = 8;
+    int late = 0, running = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        BareHostCalls roundCalls;
+        BareHostApplication roundApplication { roundCalls };
+        BareHostHandler roundHandler { roundCalls };
+        {
+            BareHostInstance plugin (*bareHostModule, roundApplication.unknown(), true);
+            ASSERT_EQ (plugin.error(), "");
+            ASSERT_NE (plugin.programParameter(), vst::kNoParamId);
+            plugin.controller->setComponentHandler (&roundHandler);
+            roundCalls.probeController (plugin.controller, plugin.parameterIds().front());
+            roundCalls.slownessMs = 1 + (int) (random() % 8);
+
+            plugin.controller->setParamNormalized (plugin.programParameter(), plugin.programValue (3 + round * 11));
+            const auto wanted = 1 + (int) (random() % 6);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+            while (roundCalls.valuesTold() < wanted && std::chrono::steady_clock::now() < end)
+            {
+                std::this_thread::sleep_for (std::chrono::microseconds (100 + random() % 900));
+                step();
+            }
+            ASSERT_GT (roundCalls.valuesTold(), 0) << "the plug-in told the host no value of the program chosen";
+
+            // Terminated while a slow callback runs: disconnecting first would wait for the flush to end.
+            plugin.terminateController (roundCalls);
+            step();
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            plugin.disconnect();
+            plugin.terminateComponent();
+            plugin.release();
+        }
+        late += roundCalls.callsIn (BareHostCalls::Phase::terminated);
+        running += roundCalls.runningAtTermination();
+        for (const auto& fault : roundCalls.faults())
+            ADD_FAILURE() << "round " << round << ": " << fault;
+        step();
+    }
+    std::printf ("bare host slow teardown: %d of %d rounds had a callback still running as terminate() returned\n",
+                 running, rounds);
+    EXPECT_EQ (late, 0) << "calls entered the host after the controller's terminate() had returned";
+}
+
+//======================================================================================================================
+// The editor resized by the plug-in (the on-screen keyboard shown and hidden by a click on its button) while the host's
+// worker saves and sets values holding the host's lock, which resizeView takes.
+
+TEST_F (BareHost, TheEditorResizesWhileTheHostSavesUnderItsLock)
+{
+    if (! BareHostWindow::displayAvailable())
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    make();
+    if (HasFatalFailure())
+        return;
+    const auto space = instance->parameterTitled (u"Space");
+    ASSERT_NE (space, vst::kNoParamId);
+    watchThreads();
+    ASSERT_TRUE (openEditor()) << "the editor never joined the host's run loop or sized itself";
+    settle (300);
+
+    Steinberg::ViewRect size {};
+    ASSERT_EQ (instance->editor()->getSize (&size), Steinberg::kResultOk);
+    const auto scale = (double) size.getWidth() / designWidth;
+    const auto firstHeight = size.getHeight();
+
+    BareHostWorker worker (calls, *instance, [this, space] (int round)
+    {
+        instance->controller->setParamNormalized (space, (double) (round % 100) / 99.0);
+    });
+    // The worker is watched while it runs (a watch looks at counters that must keep moving).
+    std::optional<StallWatch> workerWatch;
+    workerWatch.emplace (std::vector<StallWatch::Counter*> { &worker.rounds }, stallSeconds, hangSeconds);
+
+    std::set<int> heights;
+    for (int toggle = 0; toggle < 6; ++toggle)
+    {
+        const auto before = frame->resizes.load();
+        ASSERT_TRUE (window->clickInEditor ((int) (keyboardButtonX * scale), (int) (keyboardButtonY * scale)));
+        ASSERT_TRUE (pumpUntil ([&] { return frame->resizes.load() > before; }, 30))
+            << "a click on the keyboard button did not make the editor ask the host for another size";
+        heights.insert (frame->lastHeight.load());
+        settle (50);
+    }
+    workerWatch.reset();
+    worker.stop();
+    EXPECT_GT (worker.rounds.count.load(), 0u);
+    EXPECT_EQ (heights.size(), 2u) << "the editor did not toggle between two heights";
+    EXPECT_EQ (frame->lastHeight.load(), firstHeight) << "six toggles did not bring the editor back to its first size";
+
+    instance->closeEditor();
+    instance->disconnect();
+    instance->terminateComponent();
+    instance->terminateController (calls);
+    settle (100);
+    EXPECT_EQ (calls.callsIn (BareHostCalls::Phase::terminated), 0);
+}
+
+//======================================================================================================================
+// The host sets values and chooses programs from its own thread while the plug-in changes a value itself (a learnt
+// MIDI controller, on the audio thread) and tells the host: every value the host hears equals the controller's own
+// copy at that moment.
+
+TEST_F (BareHost, TheHostHearsNoValueButTheControllersOwnCopy)
+{
+    make();
+    if (HasFatalFailure())
+        return;
+    watchThreads();
+    const auto space = instance->parameterTitled (u"Space");
+    ASSERT_NE (space, vst::kNoParamId);
+    ASSERT_NE (instance->midiMapping(), nullptr);
+    vst::ParamID controller11 = vst::kNoParamId;
+    ASSERT_EQ (instance->midiMapping()->getMidiControllerAssignment (0, 0, 11, controller11), Steinberg::kResultTrue);
+    calls.checkToldValues = true;
+
+    ASSERT_TRUE (instance->startProcessing (256));
+    std::atomic<bool> playing { true };
+    StallWatch::Counter blocks { "host's audio thread" };
+    std::thread audio ([&]
+    {
+        blocks.belongsToThisThread();
+        BareHostParameterChanges changes;
+        BareHostEventList events;
+        std::mt19937 random (5);
+        for (int block = 0; playing.load(); ++block)
+        {
+            changes.clear();
+            events.clear();
+            // Controller 11, bound to Space in a new project, moved the way a hand moves it.
+            changes.add (controller11, (Steinberg::int32) (random() % 256), (double) (random() % 128) / 127.0);
+            if (block % 40 == 0)
+                events.noteOn ((Steinberg::int16) (48 + block % 24), 0.8f, 0);
+            else if (block % 40 == 20)
+                events.noteOff ((Steinberg::int16) (48 + (block - 20) % 24), 0);
+            instance->process (256, &changes, &events);
+            ++blocks.count;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    // Beside Space, each round sets one other parameter in turn: a program chosen queues every value for the host,
+    // and a value set while those wait must supersede its own.
+    std::vector<vst::ParamID> others;
+    for (const auto id : instance->parameterIds())
+        if (id != space && id != instance->programParameter())
+            others.push_back (id);
+    ASSERT_FALSE (others.empty());
+    BareHostWorker worker (calls, *instance, [this, space, &others] (int round)
+    {
+        if (round % 25 == 0)
+        {
+            chooseProgram (round / 25);
+            calls.hostChoosesProgram();
+        }
+        else
+        {
+            const auto value = (double) ((round * 37) % 100) / 99.0;
+            for (const auto id : { space, others[(size_t) round % others.size()] })
+            {
+                instance->controller->setParamNormalized (id, value);
+                calls.hostSets (id, value);
+            }
+        }
+    });
+    // The audio thread and the worker are watched while they run (a watch looks at counters that must keep moving).
+    std::optional<StallWatch> threadsWatch;
+    threadsWatch.emplace (std::vector<StallWatch::Counter*> { &blocks, &worker.rounds }, stallSeconds, hangSeconds);
+    settle (1000 * environmentNumber ("TORVIK_BARE_HOST_VALUES_SECONDS", 3));
+    threadsWatch.reset();
+    worker.stop();
+    playing = false;
+    audio.join();
+    settle (200);
+
+    std::printf ("bare host values: %d told (%d differing as the host set the parameter between the callback's entry "
+                 "and its lock), %llu host rounds, %llu blocks\n", calls.valuesTold(), calls.valuesRacedByTheHost(),
+                 (unsigned long long) worker.rounds.count.load(), (unsigned long long) blocks.count.load());
+    EXPECT_GT (calls.valuesTold(), 0) << "the plug-in told the host no value";
+    instance->stopProcessing();
+    instance->disconnect();
+    instance->terminateComponent();
+    instance->terminateController (calls);
+}
+
+//======================================================================================================================
+// The MIDI controller mapping: every controller of every channel of the one event bus maps to a parameter the
+// controller lists; nothing outside that range maps.
+
+TEST_F (BareHost, MapsEveryMidiControllerOfTheEventBusAndNothingElse)
+{
+    make();
+    if (HasFatalFailure())
+        return;
+    auto* mapping = instance->midiMapping();
+    ASSERT_NE (mapping, nullptr) << "the controller has no MIDI mapping";
+    const std::set<vst::ParamID> listed (instance->parameterIds().begin(), instance->parameterIds().end());
+
+    int unlisted = 0;
+    for (Steinberg::int16 channel = 0; channel < 16; ++channel)
+        for (vst::CtrlNumber number = 0; number < vst::kCountCtrlNumber; ++number)
+        {
+            vst::ParamID id = vst::kNoParamId;
+            ASSERT_EQ (mapping->getMidiControllerAssignment (0, channel, number, id), Steinberg::kResultTrue)
+                << "channel " << channel << ", controller " << number;
+            if (listed.count (id) == 0 && unlisted++ < 5)
+                ADD_FAILURE() << "channel " << channel << ", controller " << number << " maps to " << id
+                              << ", which the controller does not list";
+        }
+    EXPECT_EQ (unlisted, 0);
+
+    struct Outside
+    {
+        Steinberg::int32 bus;
+        Steinberg::int16 channel;
+        vst::CtrlNumber number;
+    };
+    const Outside outside[] = {
+        { 1, 0, 7 },       { -1, 0, 7 },     { 0, -1, 7 },      { 0, 16, 7 },        { 0, 17, 7 },
+        { 0, 32767, 7 },   { 0, -32768, 7 }, { 0, 0, -1 },      { 0, 0, 130 },       { 0, 0, 131 },
+        { 0, 0, 132 },     { 0, 0, 32767 },  { 0, 0, -32768 },  { 2147483647, 0, 7 }, { 0, 15, 130 },
+    };
+    for (const auto& o : outside)
+    {
+        vst::ParamID id = 12345;
+        EXPECT_EQ (mapping->getMidiControllerAssignment (o.bus, o.channel, o.number, id), Steinberg::kResultFalse)
+            << "bus " << o.bus << ", channel " << o.channel << ", controller " << o.number;
+    }
+    instance->disconnect();
+    instance->terminateComponent();
+    instance->terminateController (calls);
+}
+} // namespace

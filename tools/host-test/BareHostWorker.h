@@ -1,0 +1,35 @@
+#pragma once
+
+// A thread of the bare host's that saves the project and sets values while holding the host's own lock, as a host
+// guarding its model of the plug-in does from a thread other than its user-interface thread.
+
+#include "BareHostCalls.h"
+#include "BareHostInstance.h"
+#include "StallWatch.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace torvikhost
+{
+class BareHostWorker
+{
+public:
+    /** Starts at once. Each round, under the host's lock: the component's state, then `setValues` (which may set
+        parameters or choose a program through the controller); then `rounds` moves on. */
+    BareHostWorker (BareHostCalls& calls, BareHostInstance& instance, std::function<void (int round)> setValues);
+    ~BareHostWorker();
+
+    void stop();
+
+    StallWatch::Counter rounds { "host's worker thread" };
+
+private:
+    BareHostCalls& calls;
+    BareHostInstance& instance;
+    std::function<void (int)> setValues;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+} // namespace torvikhost
