@@ -99,7 +99,8 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vs
                 else
                     fault ("performEdit told the host " + std::to_string (*toldValue) + " for parameter "
                            + std::to_string (id) + " while the controller's own copy was " + std::to_string (*copy)
-                           + lastSetBy (id) + ", set before the previous call on the same thread returned.");
+                           + lastSetBy (id) + ": no set or program choice of the host's was noted after the previous "
+                           "callback on the same thread returned, before the plug-in's look at its queue.");
             }
         }
     }
