@@ -158,8 +158,8 @@ protected:
 };
 
 //======================================================================================================================
-// Teardown in every order a host may choose. After the controller's terminate() returns, the plug-in calls the host
-// no more.
+// Teardown in every order a host may choose. After the controller's terminate() returns, the plug-in begins no call to
+// the host: a call begun before may still enter, one a thread at most.
 
 enum class Step
 {
@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P (Orders, BareHostTeardown, ::testing::ValuesIn (teardow
                           [] (const ::testing::TestParamInfo<Teardown>& info) { return std::string (info.param.name); });
 
 //======================================================================================================================
-// A slow host at terminate, again and again at different moments of the flush: no value may reach the host after the
-// controller's terminate() returned.
+// A slow host at terminate, again and again at different moments of the flush: after the controller's terminate()
+// returned, no value is told but the one the flush had begun telling.
 
 TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
 {
