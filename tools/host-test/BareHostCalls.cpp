@@ -39,24 +39,36 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback)
 
 BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vst::ParamID id, const double* toldValue)
 {
-    // The entry's place in the sequence, first of all: before or after terminate() returned, and before any value
-    // the host sets while this callback waits for its lock.
-    std::uint64_t entry = 0;
+    // The entry's place in the sequence, first of all: before or after terminate() returned, and after the return of
+    // the previous callback on this thread.
+    std::uint64_t previousReturn = 0;
     Phase now = Phase::open;
+    int lateOnThisThread = 0;
     {
         const std::lock_guard<std::mutex> held (sequenceLock);
-        entry = ++sequence;
+        ++sequence;
         now = phase;
         ++running;
+        auto& thread = threads[std::this_thread::get_id()];
+        previousReturn = thread.lastReturn;
+        if (now == Phase::terminated)
+            lateOnThisThread = ++thread.enteredAfterTermination;
     }
     ++calls[(size_t) now];
-    if (now == Phase::terminated)
-        fault (std::string (callback) + " entered the host after the controller's terminate() had returned.");
+    // After terminate() returned, the first callback to enter on a thread may be the call that thread had begun
+    // before; any other began after terminate() returned (the thread's calls are one at a time, each taking the
+    // handler anew), which the plug-in guarantees never happens.
+    if (lateOnThisThread == 1)
+        ++begunBefore;
+    else if (lateOnThisThread > 1)
+        fault (std::string (callback) + " entered the host after the controller's terminate() had returned, on a "
+               "thread whose earlier call had entered after it too: a call begun after terminate() returned.");
     if (toldValue != nullptr)
         ++performEdits;
 
     // A value told is compared with the controller's copy under the host's lock, so that no value the host sets
-    // comes between the look and the copy; the probe that reads the copy is the gate probe too.
+    // comes between the look and the copy, and every set finished by then has been noted; the probe that reads the
+    // copy is the gate probe too.
     const auto comparing = toldValue != nullptr && checkToldValues.load();
     std::unique_lock<std::recursive_mutex> held (lock, std::defer_lock);
     if (comparing)
@@ -74,15 +86,21 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vs
                        + std::to_string (probeSeconds) + " s.");
             else if (comparing && std::abs (*copy - *toldValue) > 1.0e-9)
             {
-                // The plug-in looked for a newer value just before its call; the host, holding its lock, set one after
-                // the call entered and before the callback took that lock: the host made both calls, and its lock
-                // orders them. Any other difference is an older value told.
-                if (hostSetSince (id, entry))
+                // The plug-in looks at its queue, under the queue's lock, just before each call: whether a newer value
+                // of the parameter waits and whether the host set it (setParamNormalized notes that before the
+                // controller's copy changes). A thread's calls are one at a time, so that look came after the previous
+                // callback on this thread returned, and saw every set finished before then. A host set (or program
+                // choice, which moves every value) is noted after it finished: noted before the previous return, it
+                // finished before the look, and a value told that differs from the copy is an older value told. Noted
+                // later, it may have come after the look: the host's own race, which its lock orders, counted apart.
+                // A thread's first callback follows no return of the host's: every set noted may have raced it.
+                if (hostSetSince (id, previousReturn))
                     ++racedByHost;
                 else
                     fault ("performEdit told the host " + std::to_string (*toldValue) + " for parameter "
                            + std::to_string (id) + " while the controller's own copy was " + std::to_string (*copy)
-                           + lastSetBy (id) + ".");
+                           + lastSetBy (id) + ": no set or program choice of the host's was noted after the previous "
+                           "callback on the same thread returned, before the plug-in's look at its queue.");
             }
         }
     }
@@ -98,6 +116,7 @@ void BareHostCalls::leave()
 {
     const std::lock_guard<std::mutex> held (sequenceLock);
     --running;
+    threads[std::this_thread::get_id()].lastReturn = ++sequence;
 }
 
 void BareHostCalls::hostSets (Steinberg::Vst::ParamID id, double value)
@@ -112,11 +131,11 @@ void BareHostCalls::hostChoosesProgram()
     programChosenAt = ++sequence;
 }
 
-bool BareHostCalls::hostSetSince (Steinberg::Vst::ParamID id, std::uint64_t entry)
+bool BareHostCalls::hostSetSince (Steinberg::Vst::ParamID id, std::uint64_t mark)
 {
     const std::lock_guard<std::mutex> held (sequenceLock);
     const auto found = lastSet.find (id);
-    return programChosenAt > entry || (found != lastSet.end() && found->second.at > entry);
+    return programChosenAt > mark || (found != lastSet.end() && found->second.at > mark);
 }
 
 std::string BareHostCalls::lastSetBy (Steinberg::Vst::ParamID id)

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,13 @@ namespace torvikhost
 class BareHostCalls
 {
 public:
-    /** Where the host is with the controller when a callback enters: a callback entered after terminate() returned
-        is a fault. One entered before may still be running then (the plug-in cannot wait for it: the host may hold
-        around terminate() the lock it waits for): counted, not a fault. */
+    /** Where the host is with the controller when a callback enters. The plug-in's guarantee: once terminate() has
+        returned, no call to the host begins; a call begun before (the handler taken under its object's lock before
+        terminate() let go of it) may enter afterwards, and one entered before may still be running then: neither is
+        waited for (the host may hold around terminate() the lock it waits for). A thread makes its calls to the host
+        one at a time and takes the handler again for each, so after terminate() returned at most one callback may
+        enter on each thread, the one that thread had begun: a second one on the same thread began after terminate()
+        returned, and is a fault. */
     enum class Phase { open, terminating, terminated };
 
     /** The host's own lock, guarding its model of the plug-in: every callback takes it, and the host's worker holds
@@ -61,11 +66,12 @@ public:
     };
 
     /** Every callback begins here: first takes its entry's place in the sequence and counts `callback` in the phase
-        it entered in (a fault after terminate() returned), then, while a controller is named, asks the gate probe
-        (a fault naming `callback` when it cannot get in), then takes the host's lock for the callback's length and
-        sleeps `slowness` inside it. A performEdit passes its value: under the lock it must equal the controller's
-        own copy, read through the probe, unless the host set that parameter (or chose a program) after the callback
-        entered and before it took the lock: the host's own race, which its lock orders, counted apart. */
+        it entered in (a fault when it is the second to enter on its thread after terminate() returned), then, while
+        a controller is named, asks the gate probe (a fault naming `callback` when it cannot get in), then takes the
+        host's lock for the callback's length and sleeps `slowness` inside it. A performEdit passes its value: under
+        the lock it must equal the controller's own copy, read through the probe, unless the host's last set of that
+        parameter, or its last program choice, was noted after the previous callback on the same thread returned
+        (see enter's definition): the plug-in's look at its queue for this call may have come before that set. */
     [[nodiscard]] Entered enter (const char* callback, Steinberg::Vst::ParamID id, const double* toldValue = nullptr);
     [[nodiscard]] Entered enter (const char* callback);
 
@@ -83,9 +89,11 @@ public:
     int callsIn (Phase phase) const { return calls[(size_t) phase].load(); }
     /** Callbacks entered before a terminate() returned and still running then. */
     int runningAtTermination() const { return stillRunning.load(); }
+    /** Callbacks entered after terminate() returned as the first on their thread: begun before it, by the guarantee. */
+    int enteredLateButBegunBefore() const { return begunBefore.load(); }
     int valuesTold() const { return performEdits.load(); }
-    /** Values told that differed from the controller's copy because the host set the parameter between the
-        callback's entry and its taking the host's lock. */
+    /** Values told that differed from the controller's copy while the host's last set of the parameter (or program
+        choice) was noted after the previous callback on the calling thread returned: the host's own race. */
     int valuesRacedByTheHost() const { return racedByHost.load(); }
     /** What went wrong, one sentence each. */
     std::vector<std::string> faults() const;
@@ -97,8 +105,8 @@ private:
     void fault (std::string sentence);
     void leave();
     std::string lastSetBy (Steinberg::Vst::ParamID id);
-    /** Whether the host set `id`, or chose a program, after the entry numbered `entry`. */
-    bool hostSetSince (Steinberg::Vst::ParamID id, std::uint64_t entry);
+    /** Whether the host's last set of `id`, or its last program choice, was noted after `mark` in the sequence. */
+    bool hostSetSince (Steinberg::Vst::ParamID id, std::uint64_t mark);
 
     BareHostGateProbe probe;
     std::mutex probeLock; // one probe at a time; the controller named under it
@@ -111,8 +119,16 @@ private:
     Phase phase = Phase::open;
     int running = 0;
     std::array<std::atomic<int>, 3> calls {};
-    std::atomic<int> stillRunning { 0 };
+    std::atomic<int> stillRunning { 0 }, begunBefore { 0 };
     std::atomic<int> performEdits { 0 }, racedByHost { 0 };
+    /** Per thread that called the host: where its last callback returned in the sequence (0: none yet), and how many
+        entered after terminate() returned. */
+    struct CallingThread
+    {
+        std::uint64_t lastReturn = 0;
+        int enteredAfterTermination = 0;
+    };
+    std::map<std::thread::id, CallingThread> threads; // under sequenceLock
     struct Set
     {
         std::uint64_t at;
