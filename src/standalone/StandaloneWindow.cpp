@@ -30,6 +30,18 @@ void StandaloneWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void StandaloneWindow::activeWindowStatusChanged()
+{
+    juce::StandaloneFilterWindow::activeWindowStatusChanged();
+    const auto active = isActiveWindow();
+    for (auto* button : { getCloseButton(), getMinimiseButton(), getMaximiseButton() })
+        if (button != nullptr)
+        {
+            button->setEnabled (true);
+            button->setAlpha (active ? 1.0f : 0.6f);
+        }
+}
+
 void StandaloneWindow::showMessage (const juce::String& title, const juce::String& message,
                                     std::function<void()> whenClosed)
 {

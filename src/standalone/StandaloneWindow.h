@@ -13,8 +13,9 @@
 
 namespace sorvane
 {
-/** The framework's Standalone window, with two changes. Its close button asks the application to quit, as the system
-    does, so that the settings are saved, and a save that fails is said, while the window is still there. And the
+/** The framework's Standalone window, with three changes. Its close button asks the application to quit, as the system
+    does, so that the settings are saved, and a save that fails is said, while the window is still there. Its title
+    bar's buttons answer a click while the window is not the active one. And the
     options menu's "Save current state..." and "Load a saved state..." write and read the state file through the
     guards of every file from outside (the framework's would open a named pipe and wait on it for ever, read a file of
     any size whole, and replace a link with a file of its own); a state the instrument cannot read is refused with a
@@ -33,6 +34,14 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
+
+    /** The framework turns the title bar's buttons off while the window is not the active one. A window manager makes
+        it active once it has seen the pointer come in or the click, and the click may reach the window first (one
+        whose focus follows the pointer, on a busy machine): the button was off, and the click did nothing. They stay
+        on, as every desktop's title bar buttons do, and are drawn dim while the window is not active, as the framework
+        draws them. */
+    void activeWindowStatusChanged() override;
+
     void menuChosen (int item);
     void saveState();
     void loadState();

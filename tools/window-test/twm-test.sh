@@ -4,8 +4,9 @@
 # Three times the focus leaves the window and comes back (the pointer goes out to the desktop and back, and a click,
 # which moves a pixel and back as a hand's does, lands on the window's own title bar): the window must stay where it
 # was, and a click on a tab at the place it had before must light that tab. Then the window is dragged by its own title
-# bar, and must move by exactly the drag. It is closed, and started twice more: each time it must open where it was
-# closed, the place saved in its settings file the window's own.
+# bar, and must move by exactly the drag. It is closed by one click on its close button while it is not the active
+# window, and started twice more: each time it must open where it was closed, the place saved in its settings file the
+# window's own.
 # Usage: twm-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
@@ -93,6 +94,17 @@ saved_place() {
         sed -n 's/.*<VALUE name="windowY" val="\([-0-9]*\)".*/\1/p' "$file")"
 }
 
+# close_dim: whether the title bar's close button is drawn dim (its red at 60 %, some 107 of 154), as it is once the
+# window knows it is not the active one.
+close_dim() {
+    local w red
+    wl_shot "$shots/close-button.png"
+    w=$(identify -format %w "$shots/close-button.png")
+    red=$(convert "$shots/close-button.png" -crop "30x$((WL_CY - 6))+$((w - 34))+3" +repage \
+        -format '%[fx:round(maxima.r*255)]' info:)
+    [ "$red" -lt 130 ]
+}
+
 # start: starts the Standalone in twm's frame; fails when twm did not frame it within 30 s.
 start() {
     wl_start_app "$app" "$shots/standalone-$1.log"
@@ -160,8 +172,16 @@ expected="$((x + 60)) $((y + 40))"
 check "a drag by (60, 40) moved the window from $x $y to $expected" wl_wait_until 10 at "$expected"
 wl_log "after the drag the window is at $(place)"
 before=$(place)
+
+# --- One click on the close button of a window that is not the active one closes it --------------------------------
+# The pointer leaves for the desktop, which takes the focus, and comes back at once to click: the click reaches the
+# window before twm's focus may. (The framework turns the title bar's buttons off while the window is not active:
+# then the window woke to the click in time or not, by the order its events came in, and one click in two was lost.)
+xdotool mousemove 5 5
+check "the close button is drawn dim once the window is not the active one" wl_wait_until 10 close_dim
 wl_close_app 30 || wl_stop_app_if_running
-check "the Standalone ended with exit code 0 (${WL_EXIT_CODE})" test "$WL_EXIT_CODE" = 0
+check "one click on the close button of the window that is not the active one ended the Standalone with exit code 0 (${WL_EXIT_CODE})" \
+    test "$WL_EXIT_CODE" = 0
 check "the place saved is the window's ($(saved_place), the window was at $before)" test "$(saved_place)" = "$before"
 
 # --- The place survives the next starts --------------------------------------------------------------------------
