@@ -39,11 +39,9 @@ private:
 class SkinnedAlert::Text : public juce::Component
 {
 public:
-    explicit Text (SkinnedAlert& owner) : alert (owner)
-    {
-        // Takes the pointer so that the wheel over the message reaches the view around it, which scrolls.
-        setTitle (owner.message);
-    }
+    // It keeps the pointer (unlike the spacer), so that the wheel over the message reaches the view around it, which
+    // scrolls; its title is the message, read out by a screen reader.
+    explicit Text (SkinnedAlert& owner) : alert (owner) { setTitle (owner.message); }
 
     void paint (juce::Graphics& g) override
     {
