@@ -2,6 +2,7 @@
 
 #include "editor/PlacesBrowser.h"
 #include "editor/SkinnedAlert.h"
+#include "editor/TextFieldFocus.h"
 #include "platform/SafeWrite.h"
 
 #include <cerrno>
@@ -14,7 +15,7 @@ namespace sorvane
 class FilePicker::Dialog : public std::enable_shared_from_this<Dialog>
 {
     /** The framework's dialog box, closed by the window manager as by its Cancel button (the framework's box leaves
-        that request unanswered). */
+        that request unanswered); keys typed before the name's box had the keyboard go into it. */
     class Box : public juce::FileChooserDialogBox
     {
     public:
@@ -26,7 +27,16 @@ class FilePicker::Dialog : public std::enable_shared_from_this<Dialog>
                 onCloseRequest();
         }
 
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (nameFocus != nullptr && nameFocus->passKey (key))
+                return true;
+            return juce::FileChooserDialogBox::keyPressed (key);
+        }
+
         std::function<void()> onCloseRequest;
+        /** A dialog that saves opens with the keyboard in the name's box. */
+        std::unique_ptr<TextFieldFocus> nameFocus;
     };
 
 public:
@@ -54,6 +64,9 @@ public:
         if (auto* newFolder = buttons[2])
             newFolder->onClick = [this] { askForFolderName(); };
         box.onCloseRequest = [this] { cancelled(); };
+        if ((flags & juce::FileBrowserComponent::saveMode) != 0 && browser.nameBox() != nullptr)
+            box.nameFocus = std::make_unique<TextFieldFocus> (*browser.nameBox(),
+                                                              TextFieldFocus::Selection::nameBeforeExtension);
     }
 
     ~Dialog()
@@ -74,6 +87,9 @@ public:
                                          dialog->closed (result);
                                  }),
                              false);
+        // A dialog that saves asks for a name: typing replaces the one offered, leaving its extension.
+        if (box.nameFocus != nullptr)
+            box.nameFocus->start();
     }
 
     juce::FileChooserDialogBox& window() noexcept { return box; }
@@ -201,6 +217,11 @@ void FilePicker::launchAsync (int flags, std::function<void (const FilePicker&)>
     jassert (dialog == nullptr);
     onDone = std::move (done);
     results.clear();
+    // A dialog that saves a file lists the files there of the patterns' kind, so that the user sees what a name would
+    // replace and can pick one; without the flag the framework's browser lists only folders.
+    if ((flags & juce::FileBrowserComponent::saveMode) != 0
+        && (flags & juce::FileBrowserComponent::canSelectDirectories) == 0)
+        flags |= juce::FileBrowserComponent::canSelectFiles;
     dialog = std::make_shared<Dialog> (*this, flags);
     dialog->launch();
 }

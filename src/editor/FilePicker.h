@@ -27,8 +27,10 @@ public:
     ~FilePicker();
 
     /** Shows the dialog (FileBrowserComponent flags) and returns at once; onDone is called once, when it is closed,
-        with the picker, whose results are then the chosen files (none when cancelled). With warnAboutOverwriting
-        in save mode, a file chosen that is already there is chosen only once the user answered "Replace". */
+        with the picker, whose results are then the chosen files (none when cancelled). In save mode the dialog
+        lists the files of the patterns (a click on one puts its name in the name's box) and opens with the keyboard
+        in the name's box, the name before its extension selected. With warnAboutOverwriting in save mode, a file
+        chosen that is already there is chosen only once the user answered "Replace". */
     void launchAsync (int flags, std::function<void (const FilePicker&)> onDone);
 
     /** The files chosen, in order; empty when the dialog was cancelled or is still open. */

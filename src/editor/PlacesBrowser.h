@@ -23,6 +23,9 @@ public:
 
     void getRoots (juce::StringArray& names, juce::StringArray& paths) override;
 
+    /** The box the file's name is typed in (the framework's own). */
+    juce::TextEditor* nameBox() const noexcept { return fileBox; }
+
 private:
     /** Highlights the file the box names, or nothing when it names no file of the list shown. */
     void highlightNamedFile();

@@ -192,8 +192,11 @@ void SkinnedAlert::placeMessage()
 
 bool SkinnedAlert::keyPressed (const juce::KeyPress& key)
 {
-    // The arrows and page keys scroll a message taller than the window; the buttons' keys answer as ever.
+    // The arrows and page keys scroll a message taller than the window; what is typed before the field had the
+    // keyboard goes into it; the buttons' keys answer as ever.
     if (auto& bar = view.getVerticalScrollBar(); spacer != nullptr && bar.isVisible() && bar.keyPressed (key))
+        return true;
+    if (fieldFocus != nullptr && fieldFocus->passKey (key))
         return true;
     return AlertWindow::keyPressed (key);
 }
@@ -207,6 +210,27 @@ void SkinnedAlert::visibilityChanged()
         AlertWindow::lookAndFeelChanged();
     }
     AlertWindow::visibilityChanged();
+
+    if (! isVisible())
+    {
+        fieldFocus.reset();
+        return;
+    }
+
+    // The framework's buttons come first in the keyboard's order, so its focus went to the first button: the fields
+    // take the same place, and being above the buttons come before them. The first field takes the keyboard.
+    juce::TextEditor* first = nullptr;
+    for (auto* child : getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+        {
+            field->setExplicitFocusOrder (1);
+            if (first == nullptr || field->getY() < first->getY())
+                first = field;
+        }
+    if (first == nullptr)
+        return;
+    fieldFocus = std::make_unique<TextFieldFocus> (*first);
+    fieldFocus->start();
 }
 
 void SkinnedAlert::show (const juce::String& title, const juce::String& message, std::function<void()> whenClosed)

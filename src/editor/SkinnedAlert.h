@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/TextFieldFocus.h"
 #include "look/HaverinLookAndFeel.h"
 
 #include <functional>
@@ -14,7 +15,10 @@ namespace sorvane
     the window (a long path ran past both edges) nor keeps more than 2,048 characters: its lines break at spaces and,
     inside a word too wide for a line, at any character, so every character shows inside the window. The window grows
     with the message as far as the screen lets it; a message taller than that scrolls. The window manager's close (and
-    any other request to close the window) ends the dialog with 0, the result of the button Escape presses. */
+    any other request to close the window) ends the dialog with 0, the result of the button Escape presses.
+
+    A dialog that asks for text opens with the keyboard in its first field and the field's text selected, so that
+    typing replaces it (TextFieldFocus); Tab goes through the fields, then the buttons. */
 class SkinnedAlert : public juce::AlertWindow
 {
 public:
@@ -47,9 +51,11 @@ public:
     /** The width the message's lines are laid out in. */
     float messageWidth() const noexcept { return lineWidth; }
 
-    /** Lays the message out again for the fields and buttons added since, just before the window shows. */
+    /** Lays the message out again for the fields and buttons added since, just before the window shows, and puts the
+        keyboard into the first field. */
     void visibilityChanged() override;
-    /** Up, Down, Page Up, Page Down, Home and End scroll a message that scrolls; other keys go to the buttons. */
+    /** Up, Down, Page Up, Page Down, Home and End scroll a message that scrolls; keys typed before the first field
+        had the keyboard go to it; Return and Escape go to the buttons. */
     bool keyPressed (const juce::KeyPress&) override;
     /** Places the message again when the framework moved the buttons. */
     void childBoundsChanged (juce::Component*) override;
@@ -76,6 +82,8 @@ private:
     std::unique_ptr<Spacer> spacer;
     std::unique_ptr<Text> text;
     juce::Viewport view;
+    /** The first text field's, while the dialog shows one. */
+    std::unique_ptr<TextFieldFocus> fieldFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkinnedAlert)
 };

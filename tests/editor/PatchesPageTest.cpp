@@ -1,6 +1,7 @@
 #include "editor/PatchesFixture.h"
 
 #include "support/TestChild.h"
+#include "support/TypeKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,54 @@ TEST_F (PatchesPage, TheSaveDialogOffersTheCurrentNameAndSavesOnReturn)
     f.editor.reset();
     pumpMessages (50);
     EXPECT_FALSE (UserPatches::folder().getChildFile ("Never.torvikpreset").exists());
+}
+
+// The musician clicks SAVE and types the new name at once, then Return, without clicking the field: the dialog opens
+// with the keyboard in its field and the old name selected, so the name typed replaces it. The keys come either
+// once the dialog's window holds the keyboard, or at once, still into the editor's window (a window manager that
+// leaves the keyboard under the pointer, or a dialog not yet on screen): neither loses a key.
+TEST_F (PatchesPage, ANameTypedAsTheSaveDialogOpensIsTheNameSaved)
+{
+    f.editor->addToDesktop (0);
+    f.editor->setVisible (true);
+    const struct
+    {
+        const char* what;
+        bool intoTheDialog;
+        const char* typed;
+    } cases[]{
+        { "typed once the dialog holds the keyboard", true, "My Pad" },
+        { "typed at once, into the editor's window", false, "Night Pad" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        content.selectPatch (1002);
+        const auto oldName = content.currentPatchName();
+        content.saveCurrentSlot();
+        ASSERT_NE (content.saveDialog, nullptr);
+        auto* field = content.saveDialog->getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), oldName);
+        // Selected as the dialog opens, before any key.
+        const juce::Range<int> all (0, oldName.length());
+        EXPECT_EQ (field->getHighlightedRegion(), all);
+
+        auto* window = f.editor->getPeer();
+        if (c.intoTheDialog)
+        {
+            ASSERT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false); }));
+            EXPECT_EQ (field->getHighlightedRegion(), all);
+            window = content.saveDialog->getPeer();
+        }
+        ASSERT_NE (window, nullptr);
+        typeThrough (*window, c.typed);
+        ASSERT_TRUE (pumpUntil ([this] { return content.saveDialog == nullptr; }));
+        EXPECT_EQ (processor.getUserPatchName(), c.typed);
+        EXPECT_TRUE (UserPatches::folder().getChildFile (juce::String (c.typed) + ".torvikpreset").existsAsFile());
+        EXPECT_NE (oldName, c.typed);
+    }
 }
 
 TEST_F (PatchesPage, UndoRedoAndInitFollowThroughTheLists)
