@@ -11,8 +11,10 @@ namespace sorvane
 {
 namespace
 {
-/** Saving asks before replacing a file; opening takes one file. */
-constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
+/** Saving lists the files of the kind written, so that one can be seen and picked to be replaced, and asks before
+    replacing it; opening takes one file. */
+constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::warnAboutOverwriting;
 constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
 /** A file in documents named after a name (cleaned; fallback when nothing is left) with ".json"; documents itself

@@ -14,6 +14,10 @@ namespace
 {
 using namespace torvik::testing;
 
+/** The exports' dialogs save, list the files there (so one can be picked and replaced) and ask before replacing one. */
+constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                            | juce::FileBrowserComponent::warnAboutOverwriting;
+
 class FileMenu : public torvik::testing::PatchesTest
 {
 protected:
@@ -73,7 +77,7 @@ TEST_F (FileMenu, ExportThisPatchWritesTheSoundUnderItsNameWhateverTheFileIsCall
     ASSERT_EQ (dialogs.size(), 1u);
     EXPECT_EQ (dialogs[0].title, "Export patch");
     EXPECT_EQ (dialogs[0].pattern, "*.json");
-    EXPECT_EQ (dialogs[0].flags, 130);
+    EXPECT_EQ (dialogs[0].flags, exportFlags);
     EXPECT_EQ (dialogs[0].start.getFileName(), SorvaneContent::suggestedFileName (UserPatches::factoryName (11), {}));
 
     const auto target = ScopedCleanPresets::scratch().getChildFile ("renamed.json");
@@ -187,7 +191,7 @@ TEST_F (FileMenu, ExportedPatchesInstallAsAPackInAnotherHome)
     ASSERT_EQ (dialogs.size(), 1u);
     EXPECT_EQ (dialogs[0].title, "Export your patches as a pack");
     EXPECT_EQ (dialogs[0].start.getFileName(), "FieldNotes.json");
-    EXPECT_EQ (dialogs[0].flags, 130);
+    EXPECT_EQ (dialogs[0].flags, exportFlags);
 
     const auto packFile = removedWhenTheTestsEnd (juce::File::createTempFile (".json"));
     chosen (packFile);

@@ -7,9 +7,11 @@
 #include "editor/KeyboardReturn.h"
 #include "editor/PlacesBrowser.h"
 #include "editor/SkinnedAlert.h"
+#include "editor/SorvaneContent.h"
 #include "support/KeyboardHome.h"
 #include "support/PumpUntil.h"
 #include "support/ScratchFolder.h"
+#include "support/TypeKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +334,101 @@ TEST_F (FilePickerAsks, ANewFolderIsNamedInTheSkin)
         ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
         chosen.reset();
     }
+}
+
+// The export dialogs list the files of the kind they write beside the folders, and no others, so that the musician
+// sees what is there and can pick a name to replace: a click on a file puts its name in the name's box, and saving
+// over it asks the skinned question. The dialog opens with the keyboard in the name's box, the name before ".json"
+// selected, so a name typed at once keeps the extension.
+TEST_F (FilePickerAsks, TheExportDialogsListTheirFilesAndPickingOneAsksBeforeReplacing)
+{
+    const auto glass = folder.getChildFile ("Glass.json");
+    ASSERT_TRUE (glass.replaceWithText ("{}"));
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("not a patch"));
+    ASSERT_TRUE (folder.getChildFile ("Older").createDirectory());
+
+    const struct
+    {
+        const char* what;
+        SorvaneContent::FileDialog dialog;
+        bool typed;
+    } cases[]{
+        { "Export this patch, a name typed", SorvaneContent::exportPatchDialog ("Iron Core Bass", folder), true },
+        { "Export this patch, a file clicked", SorvaneContent::exportPatchDialog ("Iron Core Bass", folder), false },
+        { "Export your patches as a pack, a file clicked",
+          SorvaneContent::exportPackDialog ("Iron Core Bass", folder), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        picker = std::make_unique<FilePicker> (c.dialog.title, c.dialog.start, c.dialog.pattern);
+        picker->launchAsync (c.dialog.flags, [this] (const FilePicker& p) { chosen = p.getResults(); });
+        ASSERT_NE (picker->browser(), nullptr);
+        auto* list =
+            findChild<juce::FileListComponent> (*picker->browser(), [] (juce::FileListComponent&) { return true; });
+        ASSERT_NE (list, nullptr);
+        ASSERT_TRUE (pumpUntil ([this] { return picker->browser()->getHighlightedFile() == kept; }));
+        auto& contents = list->directoryContentsList;
+        ASSERT_TRUE (pumpUntil ([&contents] { return ! contents.isStillLoading(); }));
+        juce::StringArray listed;
+        for (int i = 0; i < contents.getNumFiles(); ++i)
+            listed.add (contents.getFile (i).getFileName());
+        listed.sort (true);
+        EXPECT_EQ (listed, juce::StringArray ({ "Glass.json", "Iron Core Bass.json", "Older" }));
+
+        auto* name = picker->browser()->nameBox();
+        ASSERT_NE (name, nullptr);
+        ASSERT_TRUE (pumpUntil ([name] { return name->hasKeyboardFocus (false); }));
+        EXPECT_EQ (name->getText(), kept.getFileName());
+        EXPECT_EQ (name->getHighlightedRegion(), juce::Range<int> (0, kept.getFileNameWithoutExtension().length()));
+
+        if (c.typed)
+        {
+            torvik::testing::typeThrough (*picker->dialogBox()->getPeer(), "Glass");
+        }
+        else
+        {
+            // What a click on the file's row does.
+            for (int i = 0; i < contents.getNumFiles(); ++i)
+                if (contents.getFile (i) == glass)
+                    list->selectRow (i);
+            EXPECT_EQ (name->getText(), "Glass.json");
+            ASSERT_TRUE (clickButton (*picker->dialogBox(), "Save"));
+        }
+
+        ASSERT_TRUE (pumpUntil ([] { return questionOnTop() != nullptr && questionOnTop()->isShowing(); }));
+        auto* question = dynamic_cast<SkinnedAlert*> (questionOnTop());
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getName(), FilePicker::replaceTitle());
+        EXPECT_EQ (question->messageText(), FilePicker::replaceQuestion (glass));
+        ASSERT_TRUE (clickButton (*question, FilePicker::replaceButton()));
+        ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
+        ASSERT_EQ (chosen->size(), 1);
+        EXPECT_EQ ((*chosen)[0], glass);
+        chosen.reset();
+    }
+}
+
+// "New folder" opens with the keyboard in its field: the name typed at once, then Return, makes the folder.
+TEST_F (FilePickerAsks, ANewFoldersNameTypedWithoutAClickMakesTheFolder)
+{
+    open (replaceFlags);
+    auto* newFolder = dialogButton ("New Folder");
+    ASSERT_NE (newFolder, nullptr);
+    newFolder->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return questionOnTop() != nullptr && questionOnTop()->isShowing(); }));
+    auto* asked = dynamic_cast<SkinnedAlert*> (questionOnTop());
+    ASSERT_NE (asked, nullptr);
+    auto* field = asked->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false); }));
+
+    torvik::testing::typeThrough (*asked->getPeer(), "Mixes");
+    ASSERT_TRUE (pumpUntil ([asked] { return questionOnTop() != asked; }));
+    EXPECT_TRUE (pumpUntil ([this] { return folder.getChildFile ("Mixes").isDirectory(); }));
+    picker->dialogBox()->getPeer()->handleUserClosingWindow();
+    ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
 }
 } // namespace
 } // namespace sorvane
