@@ -309,11 +309,22 @@ TEST_F (FilePickerAsks, TheWindowManagersCloseIsTheCancelButton)
     }
 }
 
+// "New folder" asks for the name in the skin, and opens with the keyboard in its field: a name typed at once, then
+// Return, makes the folder as Create does; the window manager's close makes none.
 TEST_F (FilePickerAsks, ANewFolderIsNamedInTheSkin)
 {
-    for (const auto closedByWindowManager : { true, false })
+    enum class Way
     {
-        SCOPED_TRACE (closedByWindowManager ? "closed by the window manager" : "created");
+        closedByWindowManager,
+        created,
+        typedWithoutAClick
+    };
+    for (const auto way : { Way::closedByWindowManager, Way::created, Way::typedWithoutAClick })
+    {
+        SCOPED_TRACE (way == Way::closedByWindowManager ? "closed by the window manager"
+                      : way == Way::created             ? "created"
+                                                        : "typed without a click, then Return");
+        folder.getChildFile ("Mixes").deleteRecursively();
         open (replaceFlags);
         auto* newFolder = dialogButton ("New Folder");
         ASSERT_NE (newFolder, nullptr);
@@ -321,15 +332,24 @@ TEST_F (FilePickerAsks, ANewFolderIsNamedInTheSkin)
         ASSERT_TRUE (pumpUntil ([] { return questionOnTop() != nullptr && questionOnTop()->isShowing(); }));
         auto* asked = dynamic_cast<SkinnedAlert*> (questionOnTop());
         ASSERT_NE (asked, nullptr);
-        ASSERT_NE (asked->getTextEditor ("name"), nullptr);
-        asked->getTextEditor ("name")->setText ("Mixes", false);
-        if (closedByWindowManager)
-            asked->getPeer()->handleUserClosingWindow();
+        auto* field = asked->getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        if (way == Way::typedWithoutAClick)
+        {
+            ASSERT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false); }));
+            torvik::testing::typeThrough (*asked->getPeer(), "Mixes");
+        }
         else
-            ASSERT_TRUE (clickButton (*asked, "Create"));
+        {
+            field->setText ("Mixes", false);
+            if (way == Way::closedByWindowManager)
+                asked->getPeer()->handleUserClosingWindow();
+            else
+                ASSERT_TRUE (clickButton (*asked, "Create"));
+        }
         ASSERT_TRUE (pumpUntil ([asked] { return questionOnTop() != asked; }));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        EXPECT_EQ (folder.getChildFile ("Mixes").isDirectory(), ! closedByWindowManager);
+        EXPECT_EQ (folder.getChildFile ("Mixes").isDirectory(), way != Way::closedByWindowManager);
         picker->dialogBox()->getPeer()->handleUserClosingWindow();
         ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
         chosen.reset();
@@ -408,27 +428,6 @@ TEST_F (FilePickerAsks, TheExportDialogsListTheirFilesAndPickingOneAsksBeforeRep
         EXPECT_EQ ((*chosen)[0], glass);
         chosen.reset();
     }
-}
-
-// "New folder" opens with the keyboard in its field: the name typed at once, then Return, makes the folder.
-TEST_F (FilePickerAsks, ANewFoldersNameTypedWithoutAClickMakesTheFolder)
-{
-    open (replaceFlags);
-    auto* newFolder = dialogButton ("New Folder");
-    ASSERT_NE (newFolder, nullptr);
-    newFolder->triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return questionOnTop() != nullptr && questionOnTop()->isShowing(); }));
-    auto* asked = dynamic_cast<SkinnedAlert*> (questionOnTop());
-    ASSERT_NE (asked, nullptr);
-    auto* field = asked->getTextEditor ("name");
-    ASSERT_NE (field, nullptr);
-    ASSERT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false); }));
-
-    torvik::testing::typeThrough (*asked->getPeer(), "Mixes");
-    ASSERT_TRUE (pumpUntil ([asked] { return questionOnTop() != asked; }));
-    EXPECT_TRUE (pumpUntil ([this] { return folder.getChildFile ("Mixes").isDirectory(); }));
-    picker->dialogBox()->getPeer()->handleUserClosingWindow();
-    ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
 }
 } // namespace
 } // namespace sorvane

@@ -84,11 +84,6 @@ opens() {
     WL_HOME=""
 }
 
-# The documents folder's files with their sums, one a line: what the dialogs may write into.
-documents_listing() {
-    (cd "$WL_HOME/Documents" && find . -type f -exec md5sum {} + | sort)
-}
-
 # The mean colour "r g b" of a strip along the top of a window's picture, inside its outline: its ground.
 ground_colour() {
     convert "$1" -crop 60x6+4+4 +repage -scale '1x1!' -depth 8 txt:- |
@@ -142,7 +137,7 @@ closes_dialogs() {
     xdotool key Return
     wl_wait_until 10 bash -c "[ -n \"\$(ls -A '$WL_HOME/Documents')\" ]" || true
     wl_check "$skin: the first export wrote its file" test -n "$(ls -A "$WL_HOME/Documents")"
-    before=$(documents_listing)
+    before=$(wl_documents_listing)
 
     wl_menu_item 1
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Export patch$' 2>/dev/null | sed -n 1p) || true
@@ -166,7 +161,7 @@ closes_dialogs() {
     wl_check "$skin: the export dialog closed on the window manager's close" wl_gone '^Export patch$'
     sleep 0.5
     wl_check "$skin: nothing was written: the file is as it was and no other came" \
-        test "$(documents_listing)" = "$before"
+        test "$(wl_documents_listing)" = "$before"
 }
 
 wl_start_display

@@ -20,37 +20,13 @@ wl_require "$app" Xvfb xdotool xwininfo import convert identify twm
 
 rm -rf "$shots"
 mkdir -p "$shots"
-kept=$(mktemp -d "${TMPDIR:-/tmp}/torvik-replace-question.XXXXXX")
-twm_pid=""
-finish() {
-    if [ -n "$twm_pid" ] && kill -0 "$twm_pid" 2>/dev/null; then
-        kill "$twm_pid" 2>/dev/null || true
-        wait "$twm_pid" 2>/dev/null || true
-    fi
-    wl_cleanup
-    rm -rf "$kept"
-}
-trap finish EXIT
+trap wl_cleanup EXIT
 
 failures=0
 asked=0
 whole=0
 ROUNDS_PER_START=5 TRIES_PER_ROUND=5
 PACK_TITLE='^Export your patches as a pack$' QUESTION_TITLE='^Replace that file[?]$'
-# The SAVE button of the patch bar, in design pixels.
-SAVE_X=925 SAVE_Y=54
-
-cat > "$kept/twmrc" <<'TWMRC'
-UsePPosition "on"
-RandomPlacement
-NoGrabServer
-TitleFont "fixed"
-ResizeFont "fixed"
-MenuFont "fixed"
-IconFont "fixed"
-IconManagerFont "fixed"
-TWMRC
-
 # ink_share <picture> <from> <to>: the share of the pixels in that band of rows (fractions of the height) that differ
 # from the window's ground (its pixel at 4,4) by more than 60 in a channel.
 ink_share() {
@@ -124,7 +100,7 @@ round() {
 
 # start <where>: one start in graphite, a patch saved, then the rounds.
 start() {
-    local where=$1 r wx wy
+    local where=$1 r
     wl_make_home
     mkdir -p "$WL_HOME/Documents"
     printf '{}\n' > "$WL_HOME/Documents/Night.json"
@@ -134,12 +110,7 @@ start() {
     wl_find_content "$shots/window-${where// /-}.png"
 
     # A patch of the user's own, for the pack to hold.
-    read -r wx wy < <(wl_to_window "$SAVE_X" "$SAVE_Y")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
-    timeout 20 xdotool search --sync --onlyvisible --name '^Save patch$' >/dev/null 2>&1 || true
-    sleep 0.5
-    xdotool type --delay 30 Glow
-    xdotool key Return
+    wl_save_typed Glow
     wl_check "$where: a patch was saved" wl_wait_until 10 test -f "$WL_HOME/.config/TORVIK/Presets/Glow.torvikpreset"
     sleep 0.5
 
@@ -155,8 +126,7 @@ start() {
 
 wl_start_display
 start "no window manager"
-LC_ALL=C twm -f "$kept/twmrc" >"$shots/twm.log" 2>&1 &
-twm_pid=$!
+wl_start_twm "$shots/twm.log"
 sleep 1
 start "twm"
 

@@ -20,34 +20,9 @@ wl_require "$app" Xvfb xdotool xwininfo import convert twm
 
 rm -rf "$shots"
 mkdir -p "$shots"
-kept=$(mktemp -d "${TMPDIR:-/tmp}/torvik-text-focus.XXXXXX")
-twm_pid=""
-finish() {
-    if [ -n "$twm_pid" ] && kill -0 "$twm_pid" 2>/dev/null; then
-        kill "$twm_pid" 2>/dev/null || true
-        wait "$twm_pid" 2>/dev/null || true
-    fi
-    wl_cleanup
-    rm -rf "$kept"
-}
-trap finish EXIT
+trap wl_cleanup EXIT
 
 failures=0
-
-# The SAVE button of the patch bar, in design pixels.
-SAVE_X=925 SAVE_Y=54
-
-# twm with the fonts every X server holds and windows placed where they ask (as twm-test.sh runs it).
-cat > "$kept/twmrc" <<'TWMRC'
-UsePPosition "on"
-RandomPlacement
-NoGrabServer
-TitleFont "fixed"
-ResizeFont "fixed"
-MenuFont "fixed"
-IconFont "fixed"
-IconManagerFont "fixed"
-TWMRC
 
 # saved_as <name>: whether the presets folder holds the patch file of that name, the name inside it too.
 saved_as() {
@@ -62,17 +37,8 @@ presets() {
 
 # save_typing <where> <when> <name>: SAVE clicked, the name typed and Return, at once or once the box shows.
 save_typing() {
-    local where=$1 when=$2 name=$3 wx wy
-    read -r wx wy < <(wl_to_window "$SAVE_X" "$SAVE_Y")
-    if [ "$when" = "at once" ]; then
-        xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1 type --delay 40 "$name"
-    else
-        xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
-        timeout 20 xdotool search --sync --onlyvisible --name '^Save patch$' >/dev/null 2>&1 || true
-        sleep 0.5
-        xdotool type --delay 40 "$name"
-    fi
-    xdotool key Return
+    local where=$1 when=$2 name=$3
+    wl_save_typed "$name" "$when"
     wl_check "$where, typed $when: the patch is saved as \"$name\"" wl_wait_until 10 saved_as "$name"
     wl_check "$where, typed $when: the box closed" wl_gone '^Save patch$'
     wl_log "$where: presets now $(presets | tr '\n' ' ')"
@@ -92,11 +58,6 @@ saves() {
     wl_check "$where: the Standalone ended with exit code $WL_EXIT_CODE" test "$WL_EXIT_CODE" = 0
     rm -rf "$WL_HOME"
     WL_HOME=""
-}
-
-# The documents folder's files with their sums, one a line.
-documents_listing() {
-    (cd "$WL_HOME/Documents" && find . -type f -exec md5sum {} + | sort)
 }
 
 # asks <skin> <what was done> <picture, or nothing>: whether "Replace that file?" came, its picture kept; Escape then
@@ -122,7 +83,7 @@ exports() {
     printf '{}\n' > "$WL_HOME/Documents/Glass.json"
     printf '{}\n' > "$WL_HOME/Documents/Morning.json"
     printf 'not a patch\n' > "$WL_HOME/Documents/notes.txt"
-    before=$(documents_listing)
+    before=$(wl_documents_listing)
     wl_set_skin_file "${WL_SKIN_NAMES[$s]}"
     wl_start_app "$app" "$shots/standalone-export-$skin.log"
     wl_shot "$shots/window-export-$skin.png"
@@ -147,7 +108,7 @@ exports() {
         wl_check "$skin: Escape ended the dialog" wl_gone '^Export patch$'
     fi
     sleep 0.5
-    wl_check "$skin: nothing was written" test "$(documents_listing)" = "$before"
+    wl_check "$skin: nothing was written" test "$(wl_documents_listing)" = "$before"
     wl_close_app 30
     wl_check "$skin: the Standalone ended with exit code $WL_EXIT_CODE" test "$WL_EXIT_CODE" = 0
     rm -rf "$WL_HOME"
@@ -160,8 +121,7 @@ for s in 0 1; do
     exports "$s"
 done
 
-LC_ALL=C twm -f "$kept/twmrc" >"$shots/twm.log" 2>&1 &
-twm_pid=$!
+wl_start_twm "$shots/twm.log"
 sleep 1
 saves "twm"
 

@@ -21,16 +21,9 @@ wl_require "$app" Xvfb xdotool xwininfo import convert twm
 
 rm -rf "$shots"
 mkdir -p "$shots"
-kept=$(mktemp -d "${TMPDIR:-/tmp}/torvik-twm-test.XXXXXX")
-twm_pid=""
 finish() {
     wl_stop_app_if_running
-    if [ -n "$twm_pid" ] && kill -0 "$twm_pid" 2>/dev/null; then
-        kill "$twm_pid" 2>/dev/null || true
-        wait "$twm_pid" 2>/dev/null || true
-    fi
     wl_cleanup
-    rm -rf "$kept"
 }
 wl_stop_app_if_running() {
     if [ -n "$WL_APP_PID" ] && kill -0 "$WL_APP_PID" 2>/dev/null; then
@@ -45,18 +38,6 @@ failures=0
 check() {
     wl_check "$@"
 }
-
-# twm with the fonts every X server holds (its default ones may be missing) and windows placed where they ask.
-cat > "$kept/twmrc" <<'EOF'
-UsePPosition "on"
-RandomPlacement
-NoGrabServer
-TitleFont "fixed"
-ResizeFont "fixed"
-MenuFont "fixed"
-IconFont "fixed"
-IconManagerFont "fixed"
-EOF
 
 # framed: whether twm has put the window into a frame of its own (its parent is no longer the screen's root).
 framed() {
@@ -132,13 +113,12 @@ tab_lit() {
 }
 
 wl_start_display
-LC_ALL=C twm -f "$kept/twmrc" >"$shots/twm.log" 2>&1 &
-twm_pid=$!
+wl_start_twm "$shots/twm.log"
 wl_make_home
 
 # --- Focus changes and the clicks after them --------------------------------------------------------------------
 start first
-check "twm runs" kill -0 "$twm_pid"
+check "twm runs" kill -0 "$WL_TWM_PID"
 before=$(place)
 wl_log "the window is at $before in twm's frame"
 for round in 1 2 3; do

@@ -16,7 +16,7 @@ WL_SKIN_NAMES=(GRAPHITE BONE)
 WL_SKIN_FILES=(graphite bone)
 WL_SKIN_BASES=("43 47 53" "216 214 208")
 
-WL_XVFB_PID="" WL_APP_PID="" WL_WINDOW="" WL_HOME="" WL_ATOMS_PID=""
+WL_XVFB_PID="" WL_APP_PID="" WL_WINDOW="" WL_HOME="" WL_ATOMS_PID="" WL_TWM_PID="" WL_TWM_RC=""
 WL_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 wl_fail() {
@@ -367,7 +367,7 @@ wl_gone() {
     wl_wait_until 5 bash -c "! xdotool search --onlyvisible --name '$1' >/dev/null 2>&1"
 }
 
-# Stops whatever of ours still runs (the Standalone, the atoms' keeper, then the virtual screen) and removes the
+# Stops whatever of ours still runs (the Standalone, the atoms' keeper, twm, then the virtual screen) and removes the
 # temporary HOME.
 wl_cleanup() {
     wl_stop_load
@@ -375,6 +375,11 @@ wl_cleanup() {
         kill "$WL_APP_PID" 2>/dev/null || true
         wait "$WL_APP_PID" 2>/dev/null || true
     fi
+    if [ -n "$WL_TWM_PID" ] && kill -0 "$WL_TWM_PID" 2>/dev/null; then
+        kill "$WL_TWM_PID" 2>/dev/null || true
+        wait "$WL_TWM_PID" 2>/dev/null || true
+    fi
+    [ -n "$WL_TWM_RC" ] && rm -f "$WL_TWM_RC"
     if [ -n "$WL_ATOMS_PID" ] && kill -0 "$WL_ATOMS_PID" 2>/dev/null; then
         kill "$WL_ATOMS_PID" 2>/dev/null || true
         wait "$WL_ATOMS_PID" 2>/dev/null || true
@@ -384,7 +389,50 @@ wl_cleanup() {
         wait "$WL_XVFB_PID" 2>/dev/null || true
     fi
     [ -n "$WL_HOME" ] && rm -rf "$WL_HOME"
-    WL_APP_PID="" WL_XVFB_PID="" WL_HOME="" WL_ATOMS_PID=""
+    WL_APP_PID="" WL_XVFB_PID="" WL_HOME="" WL_ATOMS_PID="" WL_TWM_PID="" WL_TWM_RC=""
+}
+
+# Starts twm on the virtual screen, a window manager that frames the windows, with the fonts every X server holds (its
+# default ones may be missing) and windows placed where they ask; its output goes to $1. Sets WL_TWM_PID; wl_cleanup
+# stops it.
+wl_start_twm() {
+    WL_TWM_RC=$(mktemp "${TMPDIR:-/tmp}/torvik-twmrc.XXXXXX")
+    cat > "$WL_TWM_RC" <<'EOF'
+UsePPosition "on"
+RandomPlacement
+NoGrabServer
+TitleFont "fixed"
+ResizeFont "fixed"
+MenuFont "fixed"
+IconFont "fixed"
+IconManagerFont "fixed"
+EOF
+    LC_ALL=C twm -f "$WL_TWM_RC" >"$1" 2>&1 &
+    WL_TWM_PID=$!
+}
+
+# The SAVE button of the patch bar, in design pixels.
+WL_SAVE_X=925 WL_SAVE_Y=54
+
+# wl_save_typed <name> [at once]: clicks SAVE and types the name, then Return, without a click in the box's field:
+# once the "Save patch" box shows, or with "at once" in the same breath as the click. The content must have been found.
+wl_save_typed() {
+    local wx wy
+    read -r wx wy < <(wl_to_window "$WL_SAVE_X" "$WL_SAVE_Y")
+    if [ "${2:-}" = "at once" ]; then
+        xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1 type --delay 40 "$1"
+    else
+        xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+        timeout 20 xdotool search --sync --onlyvisible --name '^Save patch$' >/dev/null 2>&1 || true
+        sleep 0.5
+        xdotool type --delay 40 "$1"
+    fi
+    xdotool key Return
+}
+
+# The files below the temporary home's Documents with their sums, one a line: what the dialogs may write into.
+wl_documents_listing() {
+    (cd "$WL_HOME/Documents" && find . -type f -exec md5sum {} + | sort)
 }
 
 # Double-clicks the window at a design coordinate, then moves the pointer off the controls and lets the page settle.
