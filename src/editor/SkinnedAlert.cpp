@@ -19,6 +19,9 @@ constexpr float alertWidthShare = 0.7f;
 constexpr int alertScreenMargin = 50;
 /** Room kept between the message and the buttons. */
 constexpr int messageButtonGap = 8;
+/** The framework's gap between two buttons of the row (juce::AlertWindow::updateLayout), and the room kept below the
+    row. */
+constexpr int buttonSpacing = 16, buttonFoot = 4;
 } // namespace
 
 /** The room the window keeps for the message among its parts: invisible; where the framework places it, the message
@@ -161,6 +164,43 @@ void SkinnedAlert::childBoundsChanged (juce::Component* child)
     if (dynamic_cast<juce::TextButton*> (child) != nullptr)
         placeMessage();
     AlertWindow::childBoundsChanged (child);
+}
+
+void SkinnedAlert::resized()
+{
+    AlertWindow::resized();
+    keepButtonsInside();
+}
+
+void SkinnedAlert::keepButtonsInside()
+{
+    // The framework places the parts only as they are added, for the size it then asks the window system for. A window
+    // given another size (a window manager's own idea of a dialog's size, or size hints it read before the last ones)
+    // kept them where they were: the buttons and the message stayed below a shorter window's bottom edge and only the
+    // title showed. The row is centred and kept inside; the message is then placed above it, scrolling.
+    juce::Array<juce::Component*> row;
+    auto rowWidth = -buttonSpacing;
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+        {
+            row.add (child);
+            rowWidth += child->getWidth() + buttonSpacing;
+        }
+    if (row.isEmpty() || placing)
+        return;
+    std::sort (row.begin(), row.end(), [] (auto* a, auto* b) { return a->getX() < b->getX(); });
+
+    {
+        const juce::ScopedValueSetter<bool> busy (placing, true);
+        auto x = (getWidth() - rowWidth) / 2;
+        for (auto* button : row)
+        {
+            const auto lowest = std::max (0, getHeight() - button->getHeight() - buttonFoot);
+            button->setTopLeftPosition (x, std::min (button->getY(), lowest));
+            x += button->getWidth() + buttonSpacing;
+        }
+    }
+    placeMessage();
 }
 
 void SkinnedAlert::placeMessage()

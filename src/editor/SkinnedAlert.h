@@ -59,6 +59,8 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     /** Places the message again when the framework moved the buttons. */
     void childBoundsChanged (juce::Component*) override;
+    /** Keeps the buttons inside a window the system sized otherwise than it was asked, the message above them. */
+    void resized() override;
 
 private:
     class Spacer;
@@ -70,6 +72,8 @@ private:
     void placeMessage();
     /** The height the framework gives the fields added (text fields, choices, progress bars), below the message. */
     int fieldsRoom() const;
+    /** Centres the row of buttons and moves it up inside the window where it reaches past the bottom edge. */
+    void keepButtonsInside();
 
     /** Set on the window before its base is filled; outlives the window's use of it (see the destructor). */
     std::unique_ptr<HaverinLookAndFeel> look;

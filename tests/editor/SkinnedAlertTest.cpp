@@ -175,6 +175,54 @@ TEST_F (SkinnedAlerts, EveryLineFitsTheWindowAndEveryCharacterIsShown)
     }
 }
 
+// The framework places a dialog's parts for the size it asks the window system for, and only then. A question whose
+// window the system sized otherwise (shorter, wider, narrower) kept its buttons and message where they were: below a
+// shorter window's bottom edge they were cut off and the title showed alone. They stay inside whatever size the window
+// is given, the message above the buttons.
+TEST_F (SkinnedAlerts, AWindowSizedOtherwiseKeepsItsMessageAndButtonsInside)
+{
+    SkinnedAlert::ask ("Replace that file?",
+                       "A file called Night.json is already in /home/someone/Documents. Replacing it writes over what "
+                       "it holds now.",
+                       "Replace", "Cancel", {});
+    ASSERT_TRUE (torvik::testing::pumpUntil ([] { return topAlert() != nullptr && topAlert()->isShowing(); }));
+    auto* alert = dynamic_cast<SkinnedAlert*> (topAlert());
+    ASSERT_NE (alert, nullptr);
+    const auto asked = alert->getBounds();
+    const auto messageHeight = alert->messageArea().getHeight();
+
+    const struct
+    {
+        const char* what;
+        int width, height;
+    } sizes[]{
+        { "as asked", asked.getWidth(), asked.getHeight() },
+        { "30 pixels shorter", asked.getWidth(), asked.getHeight() - 30 },
+        { "wider and taller", asked.getWidth() + 160, asked.getHeight() + 90 },
+        { "narrower and shorter", asked.getWidth() - 30, asked.getHeight() - 20 },
+    };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.what);
+        // What the window system's resize reaches the window as.
+        alert->setSize (size.width, size.height);
+        auto buttonsTop = alert->getHeight();
+        for (const auto* text : { "Replace", "Cancel" })
+        {
+            auto* button = alertButton (*alert, text);
+            ASSERT_NE (button, nullptr);
+            EXPECT_TRUE (alert->getLocalBounds().contains (button->getBounds())) << text << " at "
+                                                                                  << button->getBounds().toString();
+            buttonsTop = std::min (buttonsTop, button->getY());
+        }
+        const auto area = alert->messageArea();
+        EXPECT_GT (area.getHeight(), 0);
+        EXPECT_LE (area.getBottom(), buttonsTop);
+        EXPECT_LE (area.getHeight(), messageHeight);
+        EXPECT_TRUE (alert->getLocalBounds().contains (area.withWidth (1))) << area.toString();
+    }
+}
+
 TEST_F (SkinnedAlerts, QuestionsWearTheSkinWithNoIcon)
 {
     for (const auto* skin : { "GRAPHITE", "BONE" })
