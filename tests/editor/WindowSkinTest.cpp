@@ -5,6 +5,7 @@
 #include "editor/AudioSettingsDialog.h"
 #include "editor/WindowSkin.h"
 #include "look/WcagContrast.h"
+#include "support/OpenMenu.h"
 
 #include <map>
 
@@ -37,16 +38,6 @@ juce::Colour commonestColour (const juce::Image& image)
     const auto most = std::max_element (counts.begin(), counts.end(),
                                         [] (const auto& a, const auto& b) { return a.second < b.second; });
     return most == counts.end() ? juce::Colour() : juce::Colour (most->first);
-}
-
-/** The popup menu window on the desktop, null when none is open. */
-juce::Component* openMenu()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-            return c;
-    return nullptr;
 }
 
 /** What the settings dialog must show in the skin that is current: the window and its title bar on the skin's base,
@@ -155,7 +146,7 @@ TEST (WindowSkinMenus, TheWindowAndAMenuOpenInItsLookFollowEachSkinChange)
         menu.setLookAndFeel (&skin.look());
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (window.getCloseButton()));
         pumpMessages (200);
-        auto* open = openMenu();
+        auto* open = openMenuWindow();
         ASSERT_NE (open, nullptr);
         EXPECT_EQ (&open->getLookAndFeel(), &skin.look());
 
@@ -168,14 +159,14 @@ TEST (WindowSkinMenus, TheWindowAndAMenuOpenInItsLookFollowEachSkinChange)
             EXPECT_EQ (window.getBackgroundColour(), s.base);
             const auto image = snapshot (window);
             EXPECT_EQ (image.getPixelAt (40, window.getTitleBarHeight() / 2), s.base) << "the title bar";
-            ASSERT_EQ (openMenu(), open);
+            ASSERT_EQ (openMenuWindow(), open);
             EXPECT_EQ (commonestColour (snapshot (*open)), s.panel) << "the menu";
             EXPECT_GE (mirrow::skin::contrastRatio (open->findColour (juce::PopupMenu::textColourId), s.panel), 4.5f);
         }
 
         // A menu still open when the window's skin goes is given the default look, not left with one that is gone.
     }
-    auto* open = openMenu();
+    auto* open = openMenuWindow();
     ASSERT_NE (open, nullptr);
     EXPECT_EQ (&open->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     EXPECT_EQ (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
