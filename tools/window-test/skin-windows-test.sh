@@ -28,7 +28,7 @@ PANELS=("35 39 44" "205 203 196")
 # In the window: the framework's "Options" button on the title bar, and a stretch of the bar clear of it and of the
 # title. In the menu, which opens at the pointer: its first item, "Audio/MIDI Settings...".
 OPTIONS_AT=(40 12)
-TITLE_BAR_AREA=8x8+100+4
+TITLE_BAR_AREA=(100 4 8 8)
 SETTINGS_ITEM_AT=(60 12)
 SETTINGS_TITLE='^Audio/MIDI Settings$'
 # Colours read back from the screen may differ by this much from the skin's.
@@ -40,51 +40,59 @@ area_colour() {
         sed -n 's/^0,0: *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }'
 }
 
-# is_colour <picture> <geometry> <colour "r g b">: whether that part of the picture is the colour.
-is_colour() {
-    local seen
-    seen=$(area_colour "$1" "$2")
-    [ "$(wl_colour_distance "$seen" "$3")" -le "$NEAR" ] || { echo "  $2 of $(basename "$1") is $seen, not $3" >&2; return 1; }
+# window_wears <window> <picture> <colour "r g b"> <x> <y> <w> <h>: takes a screenshot of the window into the picture
+# and tells whether that area of it (x and y counted from the right and bottom edges when negative) is the colour;
+# sets seen to the colour it is.
+seen=""
+window_wears() {
+    local window=$1 picture=$2 colour=$3 x=$4 y=$5 w=$6 h=$7 size
+    import -window "$window" "$picture" 2>/dev/null || return 1
+    size=$(identify -format '%w %h' "$picture")
+    [ "$x" -ge 0 ] || x=$((${size% *} + x))
+    [ "$y" -ge 0 ] || y=$((${size#* } + y))
+    seen=$(area_colour "$picture" "${w}x${h}+$x+$y")
+    [ "$(wl_colour_distance "$seen" "$colour")" -le "$NEAR" ]
 }
 
-# picture_size <picture>: "width height".
-picture_size() {
-    identify -format '%w %h' "$1"
+# check_wears <what> <window_wears arguments>: waits at most 10 s for the window to show the colour there (a busy
+# machine paints late) and counts a failure when it does not.
+check_wears() {
+    local what=$1
+    shift
+    if wl_wait_until 10 window_wears "$@"; then
+        wl_log "ok: $what"
+    else
+        echo "FAIL: $what: the colour there is $seen, not $3" >&2
+        failures=$((failures + 1))
+    fi
 }
 
 # the_windows_wear <skin index> <tag>: checks the title bar, the options menu and the settings window in the skin,
 # keeping their screenshots under the tag.
 the_windows_wear() {
-    local s=$1 tag=$2 before menu settings w h
+    local s=$1 tag=$2 before menu settings
     local base=${WL_SKIN_BASES[$s]} panel=${PANELS[$s]}
 
-    wl_shot "$shots/window-$tag.png"
-    wl_check "$tag: the title bar is the skin's base" is_colour "$shots/window-$tag.png" "$TITLE_BAR_AREA" "$base"
+    check_wears "$tag: the title bar is the skin's base" "$WL_WINDOW" "$shots/window-$tag.png" "$base" \
+        "${TITLE_BAR_AREA[@]}"
 
     before=$(wl_shown_windows)
     xdotool mousemove --window "$WL_WINDOW" "${OPTIONS_AT[@]}" click 1
     menu=$(wl_new_window "$before")
     wl_check "$tag: the options menu opened" test -n "$menu"
     [ -n "$menu" ] || return 0
-    sleep 0.5
-    import -window "$menu" "$shots/menu-$tag.png"
-    read -r w h <<< "$(picture_size "$shots/menu-$tag.png")"
     # Right of the last item's text, clear of the item under the pointer (the first) and of the menu's rounded edge.
-    wl_check "$tag: the menu's ground is the skin's panel" \
-        is_colour "$shots/menu-$tag.png" "6x4+$((w - 14))+$((h - 10))" "$panel"
+    check_wears "$tag: the menu's ground is the skin's panel" "$menu" "$shots/menu-$tag.png" "$panel" -14 -10 6 4
 
     xdotool mousemove --window "$menu" "${SETTINGS_ITEM_AT[@]}" click 1
     settings=$(timeout 20 xdotool search --sync --onlyvisible --name "$SETTINGS_TITLE" 2>/dev/null | sed -n 1p) || true
     wl_check "$tag: the settings window opened" test -n "$settings"
     [ -n "$settings" ] || return 0
-    sleep 1
-    import -window "$settings" "$shots/settings-$tag.png"
-    read -r w h <<< "$(picture_size "$shots/settings-$tag.png")"
-    wl_check "$tag: the settings window's title bar is the skin's base" \
-        is_colour "$shots/settings-$tag.png" "20x8+10+4" "$base"
-    wl_check "$tag: the settings window's ground is the skin's base" \
-        is_colour "$shots/settings-$tag.png" "20x6+10+$((h - 12))" "$base"
-    xdotool mousemove --window "$settings" 20 $((h - 10))
+    check_wears "$tag: the settings window's title bar is the skin's base" "$settings" "$shots/settings-$tag.png" \
+        "$base" 10 4 20 8
+    check_wears "$tag: the settings window's ground is the skin's base" "$settings" "$shots/settings-$tag.png" \
+        "$base" 10 -12 20 6
+    xdotool mousemove --window "$settings" 20 40
     xdotool key Escape
     wl_check "$tag: the settings window closed with Escape" wl_gone "$SETTINGS_TITLE"
 }
@@ -101,7 +109,7 @@ for s in 0 1; do
     the_windows_wear "$s" "$skin"
 
     # The other skin, chosen while the window is open.
-    wl_choose_skin_from_menu "$other"
+    wl_choose_skin_from_menu "$other" 0
     the_windows_wear "$other" "$skin-then-${WL_SKIN_FILES[$other]}"
 
     wl_close_app 20
