@@ -22,6 +22,13 @@ void fill (juce::Colour& target, juce::Colour value)
         target = value;
 }
 
+/** Those told of a skin change. */
+juce::ListenerList<Listener>& listeners()
+{
+    static juce::ListenerList<Listener> list;
+    return list;
+}
+
 } // namespace
 
 // The order matters: later steps read colours that earlier steps may have filled.
@@ -166,6 +173,17 @@ Skin& current()
 void setCurrent (const juce::String& name)
 {
     current() = make (name);
+    listeners().call ([] (Listener& listener) { listener.skinChanged(); });
+}
+
+void addListener (Listener* listener)
+{
+    listeners().add (listener);
+}
+
+void removeListener (Listener* listener)
+{
+    listeners().remove (listener);
 }
 
 } // namespace mirrow::skin

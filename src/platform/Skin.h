@@ -62,8 +62,23 @@ juce::File settingsFile();
     module loads. Message thread. */
 Skin& current();
 
-/** Makes the skin of that name current, in place, so references to its fields stay valid. Message thread. */
+/** Makes the skin of that name current, in place, so references to its fields stay valid, then tells every
+    listener. Message thread. */
 void setCurrent (const juce::String& name);
+
+/** Something drawn outside the editor that follows the skin: a window around it, its menus and dialogs. Told of every
+    `setCurrent`, once the new skin is current, on the thread that called it (the message thread). */
+class Listener
+{
+public:
+    virtual ~Listener() = default;
+    virtual void skinChanged() = 0;
+};
+
+/** Adds or removes a listener of `setCurrent`; one removed while the listeners are being told is told no more.
+    Message thread. */
+void addListener (Listener* listener);
+void removeListener (Listener* listener);
 
 /** A field of the current skin, read through `current` at each use: the first use builds the skin, and a skin
     change (an assignment into the same record) shows at the next read. It converts to a reference to the field;

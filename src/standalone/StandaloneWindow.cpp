@@ -1,5 +1,6 @@
 #include "StandaloneWindow.h"
 
+#include "editor/AudioSettingsDialog.h"
 #include "editor/SkinnedAlert.h"
 #include "platform/AppDataFolder.h"
 #include "platform/FileGuards.h"
@@ -58,6 +59,7 @@ void StandaloneWindow::buttonClicked (juce::Button*)
     menu.addItem (loadSavedState, TRANS ("Load a saved state..."));
     menu.addSeparator();
     menu.addItem (resetToDefault, TRANS ("Reset to default state"));
+    menu.setLookAndFeel (&skin.look());
 
     menu.showMenuAsync (juce::PopupMenu::Options(),
                         juce::ModalCallbackFunction::forComponent (+[] (int item, StandaloneWindow* window)
@@ -70,12 +72,37 @@ void StandaloneWindow::buttonClicked (juce::Button*)
 
 void StandaloneWindow::menuChosen (int item)
 {
-    if (item == saveCurrentState)
+    if (item == audioSettings)
+        showAudioSettings();
+    else if (item == saveCurrentState)
         saveState();
     else if (item == loadSavedState)
         loadState();
     else
         handleMenuResult (item);
+}
+
+void StandaloneWindow::showAudioSettings()
+{
+    // The channels as the framework's own settings window works them out: the first preferred configuration, unless
+    // the instrument's main buses say otherwise.
+    int maxInputs = 0, maxOutputs = 0;
+    if (pluginHolder->channelConfiguration.size() > 0)
+    {
+        const auto& preferred = pluginHolder->channelConfiguration.getReference (0);
+        maxInputs = std::max (0, (int) preferred.numIns);
+        maxOutputs = std::max (0, (int) preferred.numOuts);
+    }
+    auto& processor = *pluginHolder->processor;
+    if (auto* bus = processor.getBus (true, 0))
+        maxInputs = std::max (0, bus->getDefaultLayout().size());
+    if (auto* bus = processor.getBus (false, 0))
+        maxOutputs = std::max (0, bus->getDefaultLayout().size());
+
+    AudioSettingsDialog::show (pluginHolder->deviceManager, maxInputs, maxOutputs, processor.producesMidi(),
+                               pluginHolder->getProcessorHasPotentialFeedbackLoop()
+                                   ? &pluginHolder->getMuteInputValue()
+                                   : nullptr);
 }
 
 void StandaloneWindow::chooseStateFile (const juce::String& title, int browserFlags,

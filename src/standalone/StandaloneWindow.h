@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/FilePicker.h"
+#include "editor/WindowSkin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -13,13 +14,14 @@
 
 namespace sorvane
 {
-/** The framework's Standalone window, with three changes. Its close button asks the application to quit, as the system
+/** The framework's Standalone window, with four changes. Its close button asks the application to quit, as the system
     does, so that the settings are saved, and a save that fails is said, while the window is still there. Its title
-    bar's buttons answer a click while the window is not the active one. And the
+    bar's buttons answer a click while the window is not the active one. The title bar, the options menu and the
+    "Audio/MIDI Settings" window are drawn in the current skin and follow its changes. And the
     options menu's "Save current state..." and "Load a saved state..." write and read the state file through the
     guards of every file from outside (the framework's would open a named pipe and wait on it for ever, read a file of
     any size whole, and replace a link with a file of its own); a state the instrument cannot read is refused with a
-    message saying why, the sound left as it was. The menu is otherwise the framework's. Message thread. */
+    message saying why, the sound left as it was. The menu's items are otherwise the framework's. Message thread. */
 class StandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -43,6 +45,8 @@ private:
     void activeWindowStatusChanged() override;
 
     void menuChosen (int item);
+    /** The framework's settings window, with the channels the framework offers, in the skin. */
+    void showAudioSettings();
     void saveState();
     void loadState();
 
@@ -54,5 +58,7 @@ private:
     void chooseStateFile (const juce::String& title, int flags, std::function<bool (const juce::File&)> chosen);
 
     std::unique_ptr<FilePicker> stateFilePicker;
+    /** Made once the framework's window stands, and gone before it. */
+    WindowSkin skin { *this };
 };
 } // namespace sorvane

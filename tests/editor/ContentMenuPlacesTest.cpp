@@ -2,6 +2,7 @@
 // look-and-feel and at the content's scale, as the patch list's own drop-down is.
 
 #include "EditorFixture.h"
+#include "support/OpenMenu.h"
 
 #include <functional>
 
@@ -10,16 +11,6 @@ namespace torvik::testing
 namespace
 {
 using Content = sorvane::SorvaneContent;
-
-/** The popup menu window on the desktop, null when none is open. */
-juce::Component* openMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-            return c;
-    return nullptr;
-}
 
 /** The gap in pixels between two rectangles, 0 when they touch or overlap. */
 int gapBetween (juce::Rectangle<int> a, juce::Rectangle<int> b)

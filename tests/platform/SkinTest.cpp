@@ -178,5 +178,36 @@ TEST (Skin, ReferencesFollowSkinChanges)
     EXPECT_FLOAT_EQ (ref::cornerCap, 7.0f);
     setCurrent (before);
 }
+/** Notes the name of the skin that is current each time it is told of a change; can take itself off while told. */
+struct SkinWatcher : Listener
+{
+    void skinChanged() override
+    {
+        seen.add (current().name);
+        if (leaveWhenTold)
+            removeListener (this);
+    }
+    juce::StringArray seen;
+    bool leaveWhenTold = false;
+};
+
+TEST (Skin, ListenersAreToldOfEveryChangeOnceTheNewSkinIsCurrent)
+{
+    const auto before = current().name;
+    SkinWatcher watcher, leaving;
+    leaving.leaveWhenTold = true;
+    addListener (&watcher);
+    addListener (&leaving);
+
+    setCurrent ("BONE");
+    setCurrent ("BONE");
+    setCurrent ("GRAPHITE");
+    removeListener (&watcher);
+    setCurrent ("BONE");
+
+    EXPECT_EQ (watcher.seen, juce::StringArray ({ "BONE", "BONE", "GRAPHITE" }));
+    EXPECT_EQ (leaving.seen, juce::StringArray ({ "BONE" }));
+    setCurrent (before);
+}
 } // namespace
 } // namespace mirrow::skin

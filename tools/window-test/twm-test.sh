@@ -75,15 +75,16 @@ saved_place() {
         sed -n 's/.*<VALUE name="windowY" val="\([-0-9]*\)".*/\1/p' "$file")"
 }
 
-# close_dim: whether the title bar's close button is drawn dim (its red at 60 %, some 107 of 154), as it is once the
-# window knows it is not the active one.
+# close_dim: whether the title bar's close button is drawn dim (its mark, in the skin's text colour, at 60 % over the
+# skin's base: some 158 of 236 red in GRAPHITE, the skin this test runs in), as it is once the window knows it is not
+# the active one.
 close_dim() {
     local w red
     wl_shot "$shots/close-button.png"
     w=$(identify -format %w "$shots/close-button.png")
     red=$(convert "$shots/close-button.png" -crop "30x$((WL_CY - 6))+$((w - 34))+3" +repage \
         -format '%[fx:round(maxima.r*255)]' info:)
-    [ "$red" -lt 130 ]
+    [ "$red" -lt 200 ]
 }
 
 # start: starts the Standalone in twm's frame; fails when twm did not frame it within 30 s.

@@ -206,8 +206,8 @@ wl_pixels() {
 }
 
 # The first pixel of the listed ones (in order) that is the content's surround: dark and neutral grey (every
-# channel at most 40, the channels within 6 of each other), where the window's own title bar and border are a
-# bluish grey. At fractional scales the surround's one pixel blends with the plate, so no exact colour is asked for.
+# channel at most 40, the channels within 6 of each other), where the window's own title bar and border are the
+# skin's base (a bluish grey past 40 in GRAPHITE, light in BONE). At fractional scales the surround's one pixel blends with the plate, so no exact colour is asked for.
 # Prints the pixel's field $1 (1 for x, 2 for y), -1 when there is none.
 wl_first_surround() {
     awk -v f="$1" '
