@@ -94,6 +94,15 @@ extern "C" void frameworkInterruptHandler (int)
     frameworkHandlerCalls.fetch_add (1);
 }
 
+/** What the framework's message loop does as it starts: a SIGINT handler of its own. */
+void putInTheFrameworksHandler()
+{
+    struct sigaction framework {};
+    framework.sa_handler = frameworkInterruptHandler;
+    sigemptyset (&framework.sa_mask);
+    ASSERT_EQ (::sigaction (SIGINT, &framework, nullptr), 0);
+}
+
 // In a child of its own: the process is left catching the signals for good, and ends by one.
 TEST (QuitSignalsChild, DISABLED_CaughtForTheWholeRun)
 {
@@ -102,11 +111,8 @@ TEST (QuitSignalsChild, DISABLED_CaughtForTheWholeRun)
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGTERM), 0);
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGHUP), 0);
 
-    // What the framework's message loop does as it starts: a SIGINT handler of its own, which then sees nothing.
-    struct sigaction framework {};
-    framework.sa_handler = frameworkInterruptHandler;
-    sigemptyset (&framework.sa_mask);
-    ASSERT_EQ (::sigaction (SIGINT, &framework, nullptr), 0);
+    // The framework's handler, which then sees nothing.
+    putInTheFrameworksHandler();
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGINT), 0);
 
     auto calls = 0;
@@ -138,11 +144,7 @@ TEST (QuitSignalsChild, DISABLED_CaughtForTheWholeRunWithInterruptAndHangUpIgnor
     // Held back, then dropped as the ignoring is put back.
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGINT), 0);
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGHUP), 0);
-
-    struct sigaction framework {};
-    framework.sa_handler = frameworkInterruptHandler;
-    sigemptyset (&framework.sa_mask);
-    ASSERT_EQ (::sigaction (SIGINT, &framework, nullptr), 0);
+    putInTheFrameworksHandler();
 
     auto calls = 0;
     auto kept = false;
