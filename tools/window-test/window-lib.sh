@@ -48,7 +48,10 @@ wl_report_app() {
             echo "The Standalone (pid $pid), its threads (name, state, where the kernel holds it):"
             for task in /proc/"$pid"/task/*; do
                 name=$(cat "$task/comm" 2>/dev/null) || continue
-                read -r _ _ state _ < "$task/stat" 2>/dev/null || state="?"
+                # The state follows the name in brackets, which may hold spaces.
+                state=$(cat "$task/stat" 2>/dev/null) || state="?"
+                state=${state##*) }
+                state=${state%% *}
                 echo "  ${task##*/} $name $state $(cat "$task/wchan" 2>/dev/null || true)"
             done
             if command -v gdb >/dev/null 2>&1; then
