@@ -16,6 +16,11 @@ namespace sorvane::platform
 namespace
 {
 constexpr int signalsThatQuit[] = { SIGTERM, SIGINT, SIGHUP };
+/** Whether the signal, found ignored, is left so: SIGINT and SIGHUP, as a job started in the background of a script
+    or under nohup is meant to outlive the terminal's Ctrl+C and its closing. SIGTERM is always taken, so that a logout
+    or a shutdown saves. */
+constexpr bool ignoringKept[] = { false, true, true };
+static_assert (std::size (ignoringKept) == std::size (signalsThatQuit));
 
 /** The event counter, made at the first use and never closed; -1 until then, or when it could not be made. */
 std::atomic<int> counterDescriptor { -1 };
@@ -23,6 +28,8 @@ std::atomic<int> counterDescriptor { -1 };
 std::atomic<int> wakeDescriptor { -1 };
 /** Whether catchForTheWholeRun took the signals for the rest of the process. */
 std::atomic<bool> caughtForTheRun { false };
+/** Which of the signals catchForTheWholeRun found ignored, to stay ignored for the whole run. */
+std::atomic<bool> ignoredForTheRun[std::size (signalsThatQuit)] {};
 /** Set once the watcher of a whole run has gone: a signal then ends the process. */
 std::atomic<bool> endAtOnce { false };
 /** Whether a watcher exists. */
@@ -59,15 +66,30 @@ int eventCounter() noexcept
     return counterDescriptor.load();
 }
 
-/** Our handler for each signal; previous (when given) receives the handlers there were. */
+/** Our handler for each signal, but for one whose ignoring is kept: ignored for the run (put back wherever someone
+    replaced it), or, while not caught for the whole run, found ignored. previous (when given) receives the handlers
+    there were. */
 void takeSignals (struct sigaction* previous) noexcept
 {
-    struct sigaction action {};
-    action.sa_handler = quitSignalArrived;
-    sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    struct sigaction ours {};
+    ours.sa_handler = quitSignalArrived;
+    sigemptyset (&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+
+    const auto forTheRun = caughtForTheRun.load();
     for (size_t i = 0; i < std::size (signalsThatQuit); ++i)
-        ::sigaction (signalsThatQuit[i], &action, previous != nullptr ? &previous[i] : nullptr);
+    {
+        struct sigaction before {};
+        ::sigaction (signalsThatQuit[i], nullptr, &before);
+        if (previous != nullptr)
+            previous[i] = before;
+        const auto keptIgnored = forTheRun ? ignoredForTheRun[i].load()
+                                           : ignoringKept[i] && before.sa_handler == SIG_IGN;
+        ::sigaction (signalsThatQuit[i], keptIgnored ? &ignore : &ours, nullptr);
+    }
 }
 
 void holdBackSignals (int how) noexcept
@@ -87,12 +109,22 @@ void QuitSignals::catchForTheWholeRun() noexcept
     if (caughtForTheRun.load())
         return;
     const auto descriptor = eventCounter();
-    // Without a counter there is nothing to keep a signal in: the signals keep their usual effect.
+    // Without a counter there is nothing to keep a signal in: the signals keep their usual effect, and are let
+    // through where the program's starter held them back.
     if (descriptor < 0)
+    {
+        holdBackSignals (SIG_UNBLOCK);
         return;
+    }
 
-    caughtForTheRun.store (true);
     holdBackSignals (SIG_BLOCK);
+    for (size_t i = 0; i < std::size (signalsThatQuit); ++i)
+    {
+        struct sigaction inherited {};
+        ::sigaction (signalsThatQuit[i], nullptr, &inherited);
+        ignoredForTheRun[i].store (ignoringKept[i] && inherited.sa_handler == SIG_IGN);
+    }
+    caughtForTheRun.store (true);
     wakeDescriptor.store (descriptor);
     takeSignals (nullptr);
 #endif
@@ -126,8 +158,9 @@ QuitSignals::QuitSignals (std::function<void()> callback) : onSignal (std::move 
 
     if (forTheRun)
     {
-        // The framework's message loop put a SIGINT handler of its own in as it started: ours goes back, and what was
-        // held back since the start now arrives, to be counted for the loop's first turn.
+        // The framework's message loop put a SIGINT handler of its own in as it started: ours goes back (or the
+        // ignoring found at the start, which drops what was held back of that signal), and what was held back since
+        // the start now arrives, to be counted for the loop's first turn.
         takeSignals (nullptr);
         holdBackSignals (SIG_UNBLOCK);
         return;

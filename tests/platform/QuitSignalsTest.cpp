@@ -2,7 +2,8 @@
 // QuitSignals watches, and end the process again as before once it is gone. They are sent to this process, as a
 // logout or kill sends them, and may be taken by any of its threads. Caught for a whole run (in a child, as the
 // Standalone catches them before anything else runs), those that came before the watcher are kept for it, whatever
-// handler the framework put in meanwhile, and once it has gone a signal ends the process with exit code 0.
+// handler the framework put in meanwhile, and once it has gone a signal ends the process with exit code 0. SIGINT and
+// SIGHUP found ignored (a script's background job, nohup) stay ignored, for a whole run too; SIGTERM is always taken.
 
 #include "platform/QuitSignals.h"
 #include "support/PumpUntil.h"
@@ -47,11 +48,59 @@ TEST (QuitSignals, EachSignalThatAsksToEndIsOneCallOnTheMessageThreadThenEndsThe
     }
 }
 
+bool ignored (int signal)
+{
+    struct sigaction now {};
+    return ::sigaction (signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+void ignore (int signal)
+{
+    ASSERT_NE (::signal (signal, SIG_IGN), SIG_ERR);
+}
+
+TEST (QuitSignals, InterruptAndHangUpFoundIgnoredStayIgnoredTerminationIsTaken)
+{
+    struct Case
+    {
+        int signal;
+        bool staysIgnored;
+    };
+    for (const auto [signal, staysIgnored] : { Case { SIGINT, true }, Case { SIGHUP, true }, Case { SIGTERM, false } })
+    {
+        SCOPED_TRACE (::strsignal (signal));
+        struct sigaction before {};
+        ASSERT_EQ (::sigaction (signal, nullptr, &before), 0);
+        ignore (signal);
+        {
+            auto calls = 0;
+            QuitSignals watch ([&] { ++calls; });
+            EXPECT_EQ (ignored (signal), staysIgnored);
+            // Sent to this thread, the handler (if any) has run when the call returns, and the loop's first turn
+            // sees what it wrote.
+            ASSERT_EQ (::pthread_kill (::pthread_self(), signal), 0);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            EXPECT_EQ (calls, staysIgnored ? 0 : 1);
+        }
+        EXPECT_TRUE (ignored (signal));
+        ASSERT_EQ (::sigaction (signal, &before, nullptr), 0);
+    }
+}
+
 std::atomic<int> frameworkHandlerCalls { 0 };
 
 extern "C" void frameworkInterruptHandler (int)
 {
     frameworkHandlerCalls.fetch_add (1);
+}
+
+/** What the framework's message loop does as it starts: a SIGINT handler of its own. */
+void putInTheFrameworksHandler()
+{
+    struct sigaction framework {};
+    framework.sa_handler = frameworkInterruptHandler;
+    sigemptyset (&framework.sa_mask);
+    ASSERT_EQ (::sigaction (SIGINT, &framework, nullptr), 0);
 }
 
 // In a child of its own: the process is left catching the signals for good, and ends by one.
@@ -62,11 +111,8 @@ TEST (QuitSignalsChild, DISABLED_CaughtForTheWholeRun)
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGTERM), 0);
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGHUP), 0);
 
-    // What the framework's message loop does as it starts: a SIGINT handler of its own, which then sees nothing.
-    struct sigaction framework {};
-    framework.sa_handler = frameworkInterruptHandler;
-    sigemptyset (&framework.sa_mask);
-    ASSERT_EQ (::sigaction (SIGINT, &framework, nullptr), 0);
+    // The framework's handler, which then sees nothing.
+    putInTheFrameworksHandler();
     ASSERT_EQ (::pthread_kill (::pthread_self(), SIGINT), 0);
 
     auto calls = 0;
@@ -89,14 +135,62 @@ TEST (QuitSignalsChild, DISABLED_CaughtForTheWholeRun)
         ::pause();
 }
 
+// In a child of its own, started as a background job under nohup is: SIGINT and SIGHUP ignored from the start.
+TEST (QuitSignalsChild, DISABLED_CaughtForTheWholeRunWithInterruptAndHangUpIgnored)
+{
+    ignore (SIGINT);
+    ignore (SIGHUP);
+    QuitSignals::catchForTheWholeRun();
+    // Held back, then dropped as the ignoring is put back.
+    ASSERT_EQ (::pthread_kill (::pthread_self(), SIGINT), 0);
+    ASSERT_EQ (::pthread_kill (::pthread_self(), SIGHUP), 0);
+    putInTheFrameworksHandler();
+
+    auto calls = 0;
+    auto kept = false;
+    {
+        QuitSignals watch ([&] { ++calls; });
+        kept = ignored (SIGINT) && ignored (SIGHUP);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_EQ (::pthread_kill (::pthread_self(), SIGINT), 0);
+        ASSERT_EQ (::pthread_kill (::pthread_self(), SIGHUP), 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_EQ (::pthread_kill (::pthread_self(), SIGTERM), 0);
+        EXPECT_TRUE (torvik::testing::pumpUntil ([&] { return calls > 0; }));
+    }
+    ASSERT_TRUE (torvik::testing::reportToParent (juce::String (calls) + " calls, "
+                                                  + juce::String (frameworkHandlerCalls.load()) + " to the framework, "
+                                                  + (kept && ignored (SIGINT) && ignored (SIGHUP) ? "ignoring kept"
+                                                                                                  : "ignoring lost")));
+
+    // Still ignored once the watcher has gone; SIGTERM ends the process with exit code 0.
+    ::kill (::getpid(), SIGINT);
+    ::kill (::getpid(), SIGHUP);
+    ::kill (::getpid(), SIGTERM);
+    for (;;)
+        ::pause();
+}
+
 TEST (QuitSignals, CaughtForTheWholeRunKeepWhatCameBeforeTheWatcherAndEndTheProcessWithZeroAfterIt)
 {
-    const auto outcome = torvik::testing::runTestInChild ({ "QuitSignalsChild.DISABLED_CaughtForTheWholeRun" });
-    ASSERT_TRUE (outcome.ran) << outcome.failure << outcome.output;
-    EXPECT_EQ (outcome.signal, 0) << outcome.output;
-    EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
-    // The three held back came in one turn of the loop, the last one in another.
-    EXPECT_EQ (outcome.report, "2 calls, 0 to the framework") << outcome.output;
+    struct Case
+    {
+        const char* child;
+        const char* report;
+    };
+    // The three held back came in one turn of the loop, the last one in another; ignored ones come in none.
+    for (const auto& [child, report] :
+         { Case { "QuitSignalsChild.DISABLED_CaughtForTheWholeRun", "2 calls, 0 to the framework" },
+           Case { "QuitSignalsChild.DISABLED_CaughtForTheWholeRunWithInterruptAndHangUpIgnored",
+                  "1 calls, 0 to the framework, ignoring kept" } })
+    {
+        SCOPED_TRACE (child);
+        const auto outcome = torvik::testing::runTestInChild ({ child });
+        ASSERT_TRUE (outcome.ran) << outcome.failure << outcome.output;
+        EXPECT_EQ (outcome.signal, 0) << outcome.output;
+        EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+        EXPECT_EQ (outcome.report, report) << outcome.output;
+    }
 }
 } // namespace
 } // namespace sorvane::platform

@@ -11,13 +11,13 @@
 # and the close on the dialog ends it with the file left byte for byte and nothing else written.
 # Usage: dialog-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
 
 app=${1:?usage: dialog-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: dialog-test.sh <Standalone executable> <screenshot folder>}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 wl_require "$app" Xvfb xdotool xwininfo import convert python3
 
@@ -58,7 +58,7 @@ opens() {
     # The menu's first item is "Export this patch...", the next "Import a patch or a pack...".
     wl_menu_item 2
 
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
+    dialog=$(wl_await_window 20 "$DIALOG_TITLE") || true
     wl_check "$kind: the dialog opened" [ -n "$dialog" ]
     wl_check "$kind: the Standalone still runs" kill -0 "$WL_APP_PID"
     local resident
@@ -72,7 +72,7 @@ opens() {
         xdotool mousemove --window "$dialog" 10 10 key Escape
         local i
         for i in $(seq 1 50); do
-            xdotool search --onlyvisible --name "$DIALOG_TITLE" >/dev/null 2>&1 || break
+            wl_shows "$DIALOG_TITLE" || break
             sleep 0.1
         done
         wl_check "$kind: the dialog closes with Escape" test "$i" -lt 50
@@ -120,7 +120,7 @@ closes_dialogs() {
 
     # The import dialog: closed by the window manager, it is gone and the Standalone goes on.
     wl_menu_item 2
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
+    dialog=$(wl_await_window 20 "$DIALOG_TITLE") || true
     wl_check "$skin: the import dialog opened" [ -n "$dialog" ]
     if [ -n "$dialog" ]; then
         sleep 0.5
@@ -130,7 +130,7 @@ closes_dialogs() {
 
     # A first export writes the patch's file; a second one, over it, asks first.
     wl_menu_item 1
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Export patch$' 2>/dev/null | sed -n 1p) || true
+    dialog=$(wl_await_window 20 '^Export patch$') || true
     wl_check "$skin: the export dialog opened" [ -n "$dialog" ]
     [ -n "$dialog" ] || return 0
     sleep 1
@@ -140,12 +140,11 @@ closes_dialogs() {
     before=$(wl_documents_listing)
 
     wl_menu_item 1
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Export patch$' 2>/dev/null | sed -n 1p) || true
+    dialog=$(wl_await_window 20 '^Export patch$') || true
     [ -n "$dialog" ] || { wl_check "$skin: the export dialog opened again" false; return 0; }
     sleep 1
     xdotool key Return
-    question=$(timeout 10 xdotool search --sync --onlyvisible --name '^Replace that file[?]$' 2>/dev/null | sed -n 1p) ||
-        true
+    question=$(wl_await_window 10 '^Replace that file[?]$') || true
     wl_check "$skin: saving over the file asks \"Replace that file?\"" [ -n "$question" ]
     if [ -n "$question" ]; then
         sleep 0.5

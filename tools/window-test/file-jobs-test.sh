@@ -15,7 +15,6 @@
 # pack holds, keeping a screenshot of every message for a look at how they are drawn.
 # Usage: file-jobs-test.sh <Standalone executable> <folder for the screenshots> [--both-skins]
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
 
 app=${1:?usage: file-jobs-test.sh <Standalone executable> <screenshot folder> [--both-skins]}
 shots=${2:?usage: file-jobs-test.sh <Standalone executable> <screenshot folder> [--both-skins]}
@@ -23,6 +22,7 @@ both=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 wl_require "$app" Xvfb xdotool xwininfo import convert identify python3
 
@@ -88,9 +88,10 @@ count_shown() {
     awk -v s="$(wl_spread "$shots/.status.png")" 'BEGIN { exit !(s > 0.05) }'
 }
 
-# A window whose title matches $1, waiting at most $2 seconds; its id, or nothing.
+# A window whose title matches $1, waiting at most $2 seconds; its id, or nothing. With $3 "maybe", one that may rightly
+# not come.
 window_named() {
-    timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | sed -n 1p || true
+    wl_await_window "$2" "$1" "${3:-}" || true
 }
 
 # answer_message <title> <shot name>: a message of that title must show; keeps its picture, then presses Return in it
@@ -104,7 +105,7 @@ answer_message() {
     import -window "$id" "$shots/$name.png"
     xdotool key --window "$id" Return 2>/dev/null || xdotool key Return
     for i in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || break
+        wl_shows "^$title\$" || break
         sleep 0.1
     done
     wl_check "the message \"$title\" closes with Return" test "$i" -lt 50
@@ -243,7 +244,7 @@ EOF2
     wl_wait_until 120 test -f "$WL_HOME/$EXPORTED" || true
     sleep 1
     wl_check "$skin: no message refused the export" \
-        test -z "$(xdotool search --onlyvisible --name '^Could not export your patches$' 2>/dev/null || true)"
+        wl_not_shown '^Could not export your patches$'
     wl_check "$skin: the pack holds the 1,024 patches the library lists and no hidden one" python3 - \
         "$WL_HOME/$EXPORTED" <<'EOF2'
 import json, sys
@@ -273,7 +274,7 @@ second_jobs_refused() {
         windows=$(wl_shown_windows)
         wl_menu_item 2 0.4 # a second install, refused once its file is chosen
         wl_choose_first_file "$windows"
-        id=$(window_named '^Could not install that pack$' 5)
+        id=$(window_named '^Could not install that pack$' 5 maybe)
         if [ -n "$id" ]; then
             answer_message "Could not install that pack" "$skin-install-refused"
         else
@@ -299,7 +300,7 @@ for i in range(2000, 2000 + 30):
 EOF
     # Refused from the menu when the library's last scan counted them, else by the export before it reads a preset.
     wl_menu_item 3
-    if id=$(window_named '^Export your patches as a pack$' 3) && [ -n "$id" ]; then
+    if id=$(window_named '^Export your patches as a pack$' 3 maybe) && [ -n "$id" ]; then
         sleep 0.5
         xdotool key Return
         sleep 1.5

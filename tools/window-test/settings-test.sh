@@ -10,13 +10,13 @@
 # for byte; and on a settings file that is a link, which must stay a link to the file written.
 # Usage: settings-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
 
 app=${1:?usage: settings-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: settings-test.sh <Standalone executable> <screenshot folder>}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 wl_require "$app" Xvfb xdotool xwininfo import convert
 
@@ -92,7 +92,7 @@ refused() {
     plant "$kind" "$settings"
 
     wl_start_app "$app" "$shots/standalone-$kind.log"
-    notice=$(timeout 30 xdotool search --sync --onlyvisible --name "$NOTICE_TITLE" 2>/dev/null | sed -n 1p) || true
+    notice=$(wl_await_window 30 "$NOTICE_TITLE") || true
     check "$kind: a message is shown over the window" [ -n "$notice" ]
     if [ -n "$notice" ]; then
         import -window root "$shots/notice-$kind.png"
@@ -110,7 +110,7 @@ refused() {
     if [ -n "$notice" ]; then
         xdotool mousemove --window "$notice" 10 10 key Return
         for i in $(seq 1 100); do
-            xdotool search --onlyvisible --name "$NOTICE_TITLE" >/dev/null 2>&1 || break
+            wl_shows "$NOTICE_TITLE" || break
             sleep 0.1
         done
         check "$kind: the message closes with Return" test "$i" -lt 100
@@ -133,7 +133,7 @@ accepted() {
     settings="$WL_HOME/.config/TORVIK.settings"
     plant "$kind" "$settings"
     wl_start_app "$app" "$shots/standalone-$kind.log"
-    check "$kind: no message is shown" test -z "$(xdotool search --onlyvisible --name "$NOTICE_TITLE" 2>/dev/null || true)"
+    check "$kind: no message is shown" wl_not_shown "$NOTICE_TITLE"
     check "$kind: the settings file stays in its place, unchanged" same_as_planted "$kind" "$settings"
     wl_shot "$shots/window-$kind.png"
     wl_find_content "$shots/window-$kind.png"
@@ -161,7 +161,7 @@ refused minus-one BONE
 settings="$WL_HOME/.config/TORVIK.settings"
 cp "$settings" "$planted/fresh"
 wl_start_app "$app" "$shots/standalone-fresh.log"
-check "fresh: no message is shown" test -z "$(xdotool search --onlyvisible --name "$NOTICE_TITLE" 2>/dev/null || true)"
+check "fresh: no message is shown" wl_not_shown "$NOTICE_TITLE"
 check "fresh: the settings file stays in its place, unchanged" cmp -s "$planted/fresh" "$settings"
 check "fresh: nothing more was moved aside" test ! -e "$settings.unreadable-2"
 wl_shot "$shots/window-fresh.png"
@@ -182,7 +182,7 @@ wl_shot "$shots/window-limited.png"
 wl_find_content "$shots/window-limited.png"
 w=$(xwininfo -id "$WL_WINDOW" | awk '/Width:/ { print $2 }')
 xdotool mousemove --window "$WL_WINDOW" $((w - 20)) $((WL_CY / 2)) click 1
-notice=$(timeout 10 xdotool search --sync --onlyvisible --name "$NOTICE_TITLE" 2>/dev/null | sed -n 1p) || true
+notice=$(wl_await_window 10 "$NOTICE_TITLE") || true
 check "limited: a message says the settings were not saved before the Standalone ends" [ -n "$notice" ]
 if [ -n "$notice" ]; then
     import -window "$notice" "$shots/message-limited.png"
@@ -210,7 +210,7 @@ mkdir -p "$WL_HOME/kept"
 mv "$settings" "$WL_HOME/kept/TORVIK.settings"
 ln -s "$WL_HOME/kept/TORVIK.settings" "$settings"
 wl_start_app "$app" "$shots/standalone-link.log"
-check "link: no message is shown" test -z "$(xdotool search --onlyvisible --name "$NOTICE_TITLE" 2>/dev/null || true)"
+check "link: no message is shown" wl_not_shown "$NOTICE_TITLE"
 wl_shot "$shots/window-link.png"
 wl_find_content "$shots/window-link.png"
 wl_close_app 10

@@ -14,13 +14,13 @@
 # of it is refused in a message that shows the whole path inside its window and closes on the window manager's close.
 # Usage: state-file-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
 
 app=${1:?usage: state-file-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: state-file-test.sh <Standalone executable> <screenshot folder>}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 wl_require "$app" Xvfb xdotool xwininfo import convert identify python3
 
@@ -97,7 +97,7 @@ choose_state() {
     check "$2: the options menu opened" test -n "$(wl_new_window "$before")"
     sleep 0.5
     xdotool mousemove --window "$WL_WINDOW" "${LOAD_ITEM_AT[@]}" click 1
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$DIALOG_TITLE" 2>/dev/null | sed -n 1p) || true
+    dialog=$(wl_await_window 20 "$DIALOG_TITLE") || true
     check "$2: the dialog opened" [ -n "$dialog" ]
     [ -n "$dialog" ] || return 0
     sleep 1
@@ -110,10 +110,10 @@ choose_state() {
     xdotool key Return
     sleep 1
     import -window "$dialog" "$shots/dialog-$2-typed.png"
-    if xdotool search --onlyvisible --name "$DIALOG_TITLE" >/dev/null 2>&1; then
+    if wl_shows "$DIALOG_TITLE"; then
         xdotool mousemove --window "$dialog" "${OPEN_AT[@]}" click 1
     fi
-    wl_wait_until 10 bash -c "! xdotool search --onlyvisible --name '$DIALOG_TITLE' >/dev/null 2>&1" || true
+    wl_wait_until 10 wl_not_shown "$DIALOG_TITLE" || true
 }
 
 wl_start_display
@@ -137,17 +137,17 @@ wl_start_app "$app" "$shots/standalone.log"
 wl_shot "$shots/window.png"
 wl_find_content "$shots/window.png"
 choose_state "$states/b.state" typed
-check "typed: no message is shown" test -z "$(xdotool search --onlyvisible --name "$REFUSED_TITLE" 2>/dev/null || true)"
+check "typed: no message is shown" wl_not_shown "$REFUSED_TITLE"
 
 choose_state "$states/cut.state" cut
-refused=$(timeout 10 xdotool search --sync --onlyvisible --name "$REFUSED_TITLE" 2>/dev/null | sed -n 1p) || true
+refused=$(wl_await_window 10 "$REFUSED_TITLE") || true
 check "cut: a message says the state was refused" [ -n "$refused" ]
 if [ -n "$refused" ]; then
     import -window "$refused" "$shots/message-cut.png"
     check "cut: the message is drawn (not blank)" \
         awk -v s="$(wl_spread "$shots/message-cut.png")" 'BEGIN { exit !(s > 0.05) }'
     xdotool mousemove --window "$refused" 10 10 key Return
-    wl_wait_until 10 bash -c "! xdotool search --onlyvisible --name '$REFUSED_TITLE' >/dev/null 2>&1" || true
+    wl_wait_until 10 wl_not_shown "$REFUSED_TITLE" || true
 fi
 
 wl_close_app 30
@@ -176,10 +176,10 @@ damaged_take() {
     wl_find_content "$shots/window-$skin.png"
     choose_state "$states/take.state" "$skin-take"
     check "$skin: a state with a take loads without a message" \
-        test -z "$(xdotool search --onlyvisible --name "$NOT_WHOLE_TITLE|$REFUSED_TITLE" 2>/dev/null || true)"
+        wl_not_shown "$NOT_WHOLE_TITLE|$REFUSED_TITLE"
 
     choose_state "$states/damaged take.state" "$skin-damaged"
-    said=$(timeout 10 xdotool search --sync --onlyvisible --name "$NOT_WHOLE_TITLE" 2>/dev/null | sed -n 1p) || true
+    said=$(wl_await_window 10 "$NOT_WHOLE_TITLE") || true
     check "$skin: a message says the state's take was not loaded" [ -n "$said" ]
     if [ -n "$said" ]; then
         sleep 0.5
@@ -187,7 +187,7 @@ damaged_take() {
         check "$skin: the message is drawn (not blank)" \
             awk -v s="$(wl_spread "$shots/message-damaged-take-$skin.png")" 'BEGIN { exit !(s > 0.05) }'
         xdotool mousemove --window "$said" 10 10 key Return
-        wl_wait_until 10 bash -c "! xdotool search --onlyvisible --name '$NOT_WHOLE_TITLE' >/dev/null 2>&1" || true
+        wl_wait_until 10 wl_not_shown "$NOT_WHOLE_TITLE" || true
     fi
     xdotool mousemove --window "$WL_WINDOW" 2 2
     check "$skin: the status line under the knobs says it too" \
@@ -250,12 +250,12 @@ open_and_return() {
     local what=$1
     answer=""
     options_item "$2" "$3"
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$4" 2>/dev/null | sed -n 1p) || true
+    dialog=$(wl_await_window 20 "$4") || true
     check "$what: the dialog opened on the last state" [ -n "$dialog" ]
     [ -n "$dialog" ] || return 0
     sleep 1
     xdotool key Return
-    answer=$(timeout 10 xdotool search --sync --onlyvisible --name "$5" 2>/dev/null | sed -n 1p) || true
+    answer=$(wl_await_window 10 "$5") || true
     check "$what: $6" [ -n "$answer" ]
 }
 

@@ -9,13 +9,13 @@
 # window's own.
 # Usage: twm-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
 
 app=${1:?usage: twm-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: twm-test.sh <Standalone executable> <screenshot folder>}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 wl_require "$app" Xvfb xdotool xwininfo import convert twm
 

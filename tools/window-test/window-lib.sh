@@ -17,6 +17,8 @@ WL_SKIN_FILES=(graphite bone)
 WL_SKIN_BASES=("43 47 53" "216 214 208")
 
 WL_XVFB_PID="" WL_APP_PID="" WL_WINDOW="" WL_HOME="" WL_ATOMS_PID="" WL_TWM_PID="" WL_TWM_RC=""
+# The file the running Standalone's output and errors go to (wl_start_app), read back in a report on it.
+WL_APP_LOG="" WL_OWN_LOGS=()
 WL_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 wl_fail() {
@@ -26,6 +28,113 @@ wl_fail() {
 
 wl_log() {
     echo "[window] $*"
+}
+
+# wl_report_app <why>: says on the error output what the Standalone is doing, for a test that failed waiting on it:
+# each of its threads' state and stack (gdb, attached for a moment), and the end of what it wrote to its log. At most
+# four reports a run, so that a run that fails throughout stays readable.
+WL_REPORTS_LEFT=4 WL_LAST_REPORT=""
+wl_report_app() {
+    local pid=${WL_APP_PID:-} task name state
+    [ "$WL_REPORTS_LEFT" -gt 0 ] || return 0
+    WL_REPORTS_LEFT=$((WL_REPORTS_LEFT - 1))
+    {
+        echo "==== What the Standalone is doing ($1)"
+        if [ -z "$pid" ]; then
+            echo "No Standalone was started, or it has ended and was waited for."
+        elif [ ! -e "/proc/$pid" ]; then
+            echo "The Standalone (pid $pid) has ended."
+        else
+            echo "The Standalone (pid $pid), its threads (name, state, where the kernel holds it):"
+            for task in /proc/"$pid"/task/*; do
+                name=$(cat "$task/comm" 2>/dev/null) || continue
+                # The state follows the name in brackets, which may hold spaces.
+                state=$(cat "$task/stat" 2>/dev/null) || state="?"
+                state=${state##*) }
+                state=${state%% *}
+                echo "  ${task##*/} $name $state $(cat "$task/wchan" 2>/dev/null || true)"
+            done
+            if command -v gdb >/dev/null 2>&1; then
+                echo "Its threads' stacks:"
+                timeout -s KILL 120 gdb -p "$pid" -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' \
+                    </dev/null 2>&1 | grep -v '^\[New LWP\|^\[Thread debugging\|^Using host libthread_db' || true
+            else
+                echo "gdb is missing (scripts/install-deps.sh installs it): no stacks."
+            fi
+        fi
+        if [ -n "$WL_APP_LOG" ] && [ -f "$WL_APP_LOG" ]; then
+            echo "The end of its log ($WL_APP_LOG):"
+            tail -n 100 "$WL_APP_LOG"
+        else
+            echo "Its output was not kept (${WL_APP_LOG:-no log})."
+        fi
+        echo "===="
+    } >&2
+    WL_LAST_REPORT=$SECONDS
+}
+
+# wl_step_failed <status> <line> <command>: the ERR trap of the window scripts (trap 'wl_step_failed $? $LINENO
+# "$BASH_COMMAND"' ERR): says which step failed and, but for a failure just reported, what the Standalone is doing.
+wl_step_failed() {
+    echo "FAIL: line $2: \"$3\" failed with $1" >&2
+    # Once, from the script's own shell, not again from each subshell the failure passes through.
+    [ "$BASHPID" = "$$" ] || return 0
+    if [ -z "$WL_LAST_REPORT" ] || [ $((SECONDS - WL_LAST_REPORT)) -gt 2 ]; then
+        wl_report_app "the step at line $2 failed"
+    fi
+}
+
+# wl_windows <title pattern>: the ids of the shown windows whose title matches, one a line; nothing when none does.
+# xdotool's search (3.20160805, Debian 12's) looks at every window on the screen, and when one of them goes meanwhile
+# (a program's windows come and go as it starts and as it ends) the X error BadWindow ends it with exit code 1, as
+# when nothing matched: a search that said anything on its error output is made again.
+wl_windows() {
+    local found tries errors
+    errors=$(mktemp "${TMPDIR:-/tmp}/torvik-search.XXXXXX")
+    for ((tries = 0; tries < 50; ++tries)); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>"$errors") || true
+        if [ ! -s "$errors" ]; then
+            rm -f "$errors"
+            [ -z "$found" ] || echo "$found"
+            return 0
+        fi
+    done
+    wl_fail "the search for a window titled '$1' failed 50 times: $(head -n 1 "$errors")"
+    rm -f "$errors"
+    return 1
+}
+
+# wl_app_ended: whether the Standalone started last has ended (its process is gone or waits to be reaped).
+wl_app_ended() {
+    local state=""
+    [ -e "/proc/$WL_APP_PID" ] || return 0
+    read -r _ _ state _ 2>/dev/null < "/proc/$WL_APP_PID/stat" || true
+    [ "$state" = Z ]
+}
+
+# wl_await_window <seconds> <title pattern> [maybe]: waits at most the seconds for a shown window whose title matches
+# and prints its id; when none came, fails and says what the Standalone is doing (but with "maybe", for a window that
+# may rightly not come). It stops waiting when the Standalone has ended.
+wl_await_window() {
+    local bound=$1 deadline=$((SECONDS + $1 + 1)) found why
+    while :; do
+        found=$(wl_windows "$2" | sed -n 1p) || true
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        why="no window titled '$2' showed within $bound s"
+        if [ -n "$WL_APP_PID" ] && wl_app_ended; then
+            why="no window titled '$2' showed: the Standalone ended"
+            break
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.2
+    done
+    [ "${3:-}" != maybe ] || return 1
+    wl_fail "$why"
+    wl_report_app "$why"
+    return 1
 }
 
 # wl_check <what> <command...>: runs the command; says "ok" when it succeeds, otherwise says what failed and counts it
@@ -166,17 +275,17 @@ wl_choose_skin_from_menu() {
     sleep "${2:-1.5}"
 }
 
-# Starts the Standalone ($1) with HOME=$WL_HOME and waits (at most 60 s) for its visible window; sets WL_APP_PID
-# and WL_WINDOW, then waits (at most 15 s) until its content is painted.
+# Starts the Standalone ($1) with HOME=$WL_HOME, its output and errors into the log $2 (default: a file of the
+# library's own), and waits (at most 60 s) for its visible window; sets WL_APP_PID, WL_APP_LOG and WL_WINDOW, then
+# waits (at most 15 s) until its content is painted. It starts as from a terminal or a desktop, every signal's handling
+# the default: a script's background job would otherwise start it with SIGINT ignored, which it keeps.
 wl_start_app() {
-    local app=$1 log=${2:-/dev/null}
-    HOME="$WL_HOME" "$app" >"$log" 2>&1 &
+    local app=$1
+    WL_APP_LOG=${2:-$(mktemp "${TMPDIR:-/tmp}/torvik-standalone-log.XXXXXX")}
+    [ -n "${2:-}" ] || WL_OWN_LOGS+=("$WL_APP_LOG")
+    env --default-signal HOME="$WL_HOME" "$app" >"$WL_APP_LOG" 2>&1 &
     WL_APP_PID=$!
-    WL_WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^TORVIK$' 2>/dev/null | sed -n 1p)
-    if [ -z "$WL_WINDOW" ]; then
-        wl_fail "no TORVIK window appeared within 60 s"
-        return 1
-    fi
+    WL_WINDOW=$(wl_await_window 60 '^TORVIK$') || return 1
     wl_log "Standalone pid $WL_APP_PID, window $WL_WINDOW"
     local shot="${TMPDIR:-/tmp}/torvik-window-first.$$.png"
     wl_wait_until 15 wl_painted "$shot" || wl_log "the content was not found within 15 s of the window"
@@ -194,8 +303,9 @@ wl_window_geometry() {
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
 
-# Screenshot of the window into $1.
+# Screenshot of the window into $1. Without a window it fails (import would wait for a click on one).
 wl_shot() {
+    [ -n "$WL_WINDOW" ] || { wl_fail "there is no window to take a picture of"; return 1; }
     import -window "$WL_WINDOW" "$1"
 }
 
@@ -323,6 +433,7 @@ wl_wait_for_exit() {
         fi
         sleep 0.1
     done
+    wl_report_app "it did not end within $limit s"
     return 1
 }
 
@@ -360,11 +471,18 @@ wl_wm_close() {
 # wl_shows <title>: whether a window whose title matches shows. wl_gone <title>: whether none does, waiting at most
 # five seconds.
 wl_shows() {
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+    local found
+    found=$(wl_windows "$1") && [ -n "$found" ]
 }
 
 wl_gone() {
-    wl_wait_until 5 bash -c "! xdotool search --onlyvisible --name '$1' >/dev/null 2>&1"
+    wl_wait_until 5 wl_not_shown "$1"
+}
+
+# wl_not_shown <title>: whether no window whose title matches shows (a search that failed says nothing).
+wl_not_shown() {
+    local found
+    found=$(wl_windows "$1") && [ -z "$found" ]
 }
 
 # Stops whatever of ours still runs (the Standalone, the atoms' keeper, twm, then the virtual screen) and removes the
@@ -389,7 +507,8 @@ wl_cleanup() {
         wait "$WL_XVFB_PID" 2>/dev/null || true
     fi
     [ -n "$WL_HOME" ] && rm -rf "$WL_HOME"
-    WL_APP_PID="" WL_XVFB_PID="" WL_HOME="" WL_ATOMS_PID="" WL_TWM_PID="" WL_TWM_RC=""
+    [ "${#WL_OWN_LOGS[@]}" -eq 0 ] || rm -f "${WL_OWN_LOGS[@]}"
+    WL_APP_PID="" WL_XVFB_PID="" WL_HOME="" WL_ATOMS_PID="" WL_TWM_PID="" WL_TWM_RC="" WL_OWN_LOGS=()
 }
 
 # Starts twm on the virtual screen, a window manager that frames the windows, with the fonts every X server holds (its

@@ -10,13 +10,13 @@
 # Usage: window-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
 # A command that fails outside a check ends the test: say which, so that no run ends without its reason.
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
 
 app=${1:?usage: window-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: window-test.sh <Standalone executable> <screenshot folder>}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/window-lib.sh
 source "$here/window-lib.sh"
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 wl_require "$app" Xvfb xdotool xwininfo import compare convert identify
 
