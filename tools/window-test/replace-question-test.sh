@@ -8,7 +8,7 @@
 # for both; a question not drawn whole within five seconds has its picture kept. The count drawn whole is reported.
 # Usage: replace-question-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 app=${1:?usage: replace-question-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: replace-question-test.sh <Standalone executable> <screenshot folder>}
@@ -66,7 +66,7 @@ the_file_dialog() {
 round() {
     local where=$1 n=$2 manifest dialog question try
     wl_menu_item 3
-    manifest=$(timeout 20 xdotool search --sync --onlyvisible --name "$PACK_TITLE" 2>/dev/null | sed -n 1p) || true
+    manifest=$(wl_await_window 20 "$PACK_TITLE" maybe) || true
     [ -n "$manifest" ] || { wl_check "$where, round $n: the pack's dialog opened" false; return 0; }
     sleep 0.3
     xdotool type --delay 30 Night
@@ -77,8 +77,7 @@ round() {
     sleep 0.5
     for ((try = 1; try <= TRIES_PER_ROUND; ++try)); do
         xdotool key Return
-        question=$(timeout 10 xdotool search --sync --onlyvisible --name "$QUESTION_TITLE" 2>/dev/null |
-            sed -n 1p) || true
+        question=$(wl_await_window 10 "$QUESTION_TITLE" maybe) || true
         asked=$((asked + 1))
         if [ -z "$question" ]; then
             wl_check "$where, round $n, try $try: the question was asked" false

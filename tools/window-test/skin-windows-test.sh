@@ -7,7 +7,7 @@
 # exit code 0 after its close button. The screenshots of each window in each skin are kept.
 # Usage: skin-windows-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 app=${1:?usage: skin-windows-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: skin-windows-test.sh <Standalone executable> <screenshot folder>}
@@ -85,7 +85,7 @@ the_windows_wear() {
     check_wears "$tag: the menu's ground is the skin's panel" "$menu" "$shots/menu-$tag.png" "$panel" -14 -10 6 4
 
     xdotool mousemove --window "$menu" "${SETTINGS_ITEM_AT[@]}" click 1
-    settings=$(timeout 20 xdotool search --sync --onlyvisible --name "$SETTINGS_TITLE" 2>/dev/null | sed -n 1p) || true
+    settings=$(wl_await_window 20 "$SETTINGS_TITLE" maybe) || true
     wl_check "$tag: the settings window opened" test -n "$settings"
     [ -n "$settings" ] || return 0
     check_wears "$tag: the settings window's title bar is the skin's base" "$settings" "$shots/settings-$tag.png" \

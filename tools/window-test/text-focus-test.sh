@@ -8,7 +8,7 @@
 # first row, "Glass.json", asks the question too; Escape ends the questions and the dialog with nothing written.
 # Usage: text-focus-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
-trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed with $?" >&2' ERR
+trap 'wl_step_failed $? $LINENO "$BASH_COMMAND"' ERR
 
 app=${1:?usage: text-focus-test.sh <Standalone executable> <screenshot folder>}
 shots=${2:?usage: text-focus-test.sh <Standalone executable> <screenshot folder>}
@@ -64,8 +64,7 @@ saves() {
 # ends it and must leave the dialog open.
 asks() {
     local question
-    question=$(timeout 10 xdotool search --sync --onlyvisible --name '^Replace that file[?]$' 2>/dev/null |
-        sed -n 1p) || true
+    question=$(wl_await_window 10 '^Replace that file[?]$' maybe) || true
     wl_check "$1: $2 asks \"Replace that file?\"" [ -n "$question" ]
     [ -n "$question" ] || return 0
     sleep 0.5
@@ -90,7 +89,7 @@ exports() {
     wl_find_content "$shots/window-export-$skin.png"
 
     wl_menu_item 1
-    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Export patch$' 2>/dev/null | sed -n 1p) || true
+    dialog=$(wl_await_window 20 '^Export patch$' maybe) || true
     wl_check "$skin: the export dialog opened" [ -n "$dialog" ]
     if [ -n "$dialog" ]; then
         xdotool type --delay 40 Glass

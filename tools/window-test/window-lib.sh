@@ -542,7 +542,7 @@ wl_save_typed() {
         xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1 type --delay 40 "$1"
     else
         xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
-        timeout 20 xdotool search --sync --onlyvisible --name '^Save patch$' >/dev/null 2>&1 || true
+        wl_await_window 20 '^Save patch$' maybe >/dev/null || true
         sleep 0.5
         xdotool type --delay 40 "$1"
     fi
