@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -140,6 +141,17 @@ protected:
     }
 
     /** A program chosen through the controller, as a host chooses one: the plug-in then tells the host its values. */
+    /** What a host's parameter view does each round: reads a value from the controller. */
+    std::function<void (int)> refreshTheParameterView()
+    {
+        return [this] (int round)
+        {
+            const auto& ids = instance->parameterIds();
+            if (! ids.empty())
+                instance->controller->getParamNormalized (ids[(size_t) round % ids.size()]);
+        };
+    }
+
     void chooseProgram (int index)
     {
         ASSERT_NE (instance->programParameter(), vst::kNoParamId);
@@ -202,8 +214,7 @@ const Teardown teardowns[] = {
       { Step::restored, Step::terminateController, Step::terminateComponent, Step::disconnect, Step::release } },
     { "DuringAFlushWithoutDisconnect", true, 0,
       { Step::flushUnderWay, Step::terminateComponent, Step::terminateController, Step::release } },
-    // Disconnecting first waits for the flush to end (it takes the framework's message manager lock); here the
-    // controller is terminated while a slow callback runs.
+    // The controller is terminated while a slow callback of the flush runs on the host's parameter view's thread.
     { "DuringAFlushToASlowHost", true, 10,
       { Step::flushUnderWay, Step::terminateController, Step::disconnect, Step::terminateComponent, Step::release } },
 };
@@ -223,6 +234,10 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
     make (teardown.connect);
     if (HasFatalFailure())
         return;
+    // The host's parameter view, refreshed on a thread of the host's from the flush on: the plug-in tells the host what
+    // it queued at the end of such calls (never from its own thread), so that the flush runs there while this thread
+    // tears down.
+    std::unique_ptr<BareHostWorker> view;
     watchThreads();
     calls.slownessMs = teardown.slowCallbackMs;
 
@@ -233,7 +248,7 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
             case Step::disconnect: instance->disconnect(); break;
             case Step::terminateComponent: instance->terminateComponent(); break;
             case Step::terminateController: instance->terminateController (calls); break;
-            case Step::release: instance->release(); break;
+            case Step::release: view.reset(); instance->release(); break;
             case Step::editorOpenAndClosed:
                 ASSERT_TRUE (openEditor()) << "the editor never joined the host's run loop or sized itself";
             {
@@ -258,6 +273,7 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
             case Step::flushUnderWay:
             {
                 chooseProgram (7);
+                view = std::make_unique<BareHostWorker> (calls, *instance, refreshTheParameterView());
                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
                 while (calls.valuesTold() == 0 && std::chrono::steady_clock::now() < end)
                 {
@@ -311,6 +327,12 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
             roundCalls.slownessMs = 1 + (int) (random() % 8);
 
             plugin.controller->setParamNormalized (plugin.programParameter(), plugin.programValue (3 + round * 11));
+            // The host's parameter view, on a thread of its own: the plug-in tells the host at the end of its calls.
+            BareHostWorker view (roundCalls, plugin, [&plugin] (int viewRound)
+            {
+                const auto& ids = plugin.parameterIds();
+                plugin.controller->getParamNormalized (ids[(size_t) viewRound % ids.size()]);
+            });
             const auto wanted = 1 + (int) (random() % 6);
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
             while (roundCalls.valuesTold() < wanted && std::chrono::steady_clock::now() < end)
@@ -324,6 +346,7 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
             plugin.terminateController (roundCalls);
             step();
             std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            view.stop();
             plugin.disconnect();
             plugin.terminateComponent();
             plugin.release();
