@@ -181,8 +181,10 @@ void StallWatch::stalled (Counter& counter, int stillSeconds)
             others += (others.empty() ? "" : ", ") + std::to_string (thread.id);
 
     const auto moved = counter.count.load() != before;
+    const auto* at = counter.step.load();
     const auto what = std::string ("the ") + counter.name + " (thread " + std::to_string (counter.thread.load())
-                      + ") made no progress for " + std::to_string (stillSeconds) + " s";
+                      + ") made no progress for " + std::to_string (stillSeconds) + " s"
+                      + (at != nullptr ? std::string (" at its step \"") + at + "\"" : std::string());
     if (! moved && stuckInOneWait (waiting, waitingBefore) && ! others.empty())
         fail ("DEADLOCK", second,
               what + " and waits on a lock, as do threads " + others
