@@ -84,7 +84,18 @@ TEST_P (BareHostTeardownSoak, EveryCycleEndsAndTheHostHearsNothingAfterTheContro
     watchThreads();
     std::mt19937 random (29);
     int late = 0, begunBefore = 0, told = 0;
-    const auto start = std::chrono::steady_clock::now();
+    // Where a cycle's time goes: making the instance, playing until the moment of teardown, and the teardown until the
+    // plug-in let go of the host's objects.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration making {}, playing {}, tearing {};
+    auto mark = Clock::now();
+    const auto lap = [&mark] (Clock::duration& into)
+    {
+        const auto now = Clock::now();
+        into += now - mark;
+        mark = now;
+    };
+    const auto start = Clock::now();
 
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
@@ -104,6 +115,7 @@ TEST_P (BareHostTeardownSoak, EveryCycleEndsAndTheHostHearsNothingAfterTheContro
             const auto saved = plugin.save();
             ASSERT_FALSE (saved.empty()) << "the component saved nothing";
 
+            lap (making);
             step ("starting to play");
             ASSERT_TRUE (plugin.startProcessing (256));
             // The audio thread: a program change among the parameter changes every 8 blocks, a MIDI program change
@@ -159,6 +171,7 @@ TEST_P (BareHostTeardownSoak, EveryCycleEndsAndTheHostHearsNothingAfterTheContro
 
             // The host stops its worker and its audio thread, and tears down at once, the plug-in's values on their way.
             threadsWatch.reset();
+            lap (playing);
             step ("stopping the host's worker");
             worker.stop();
             step ("stopping the host's audio thread");
@@ -215,16 +228,19 @@ TEST_P (BareHostTeardownSoak, EveryCycleEndsAndTheHostHearsNothingAfterTheContro
         }, 60)) << "cycle " << cycle << ": the plug-in still holds the host's handler (" << cycleHandler.heldByPlugin()
                 << " references) or its application (" << cycleApplication.heldByPlugin()
                 << ") a minute after the host let go of the component and the controller";
+        lap (tearing);
         for (const auto& fault : cycleCalls.faults())
             ADD_FAILURE() << "cycle " << cycle << ": " << fault;
         if (HasFailure())
             break;
     }
 
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    std::printf ("bare host teardown soak, %s: %d cycles, %.1f ms a cycle; %d values told, %d calls entered after the "
-                 "controller's terminate() returned (%d of them begun before it)\n", soak.name, cycles,
-                 cycles > 0 ? 1000.0 * seconds / cycles : 0.0, told, late, begunBefore);
+    const auto perCycle = [cycles] (Clock::duration d)
+    { return cycles > 0 ? std::chrono::duration<double, std::milli> (d).count() / cycles : 0.0; };
+    std::printf ("bare host teardown soak, %s: %d cycles, %.1f ms a cycle (making %.1f, playing %.1f, teardown %.1f); "
+                 "%d values told, %d calls entered after the controller's terminate() returned (%d of them begun before "
+                 "it)\n", soak.name, cycles, perCycle (Clock::now() - start), perCycle (making), perCycle (playing),
+                 perCycle (tearing), told, late, begunBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P (Orders, BareHostTeardownSoak, ::testing::ValuesIn (soaks),

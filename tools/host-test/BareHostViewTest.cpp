@@ -312,7 +312,6 @@ TEST_P (BareHostLockedViewCall, ReturnsWhileTheHostsWorkerChoosesProgramsUnderTh
     make();
     if (HasFatalFailure())
         return;
-    watchThreads();
     ASSERT_TRUE (openWindow (Answer::onSize, c.runLoop));
     ASSERT_NE (instance->programParameter(), vst::kNoParamId);
 
@@ -321,9 +320,8 @@ TEST_P (BareHostLockedViewCall, ReturnsWhileTheHostsWorkerChoosesProgramsUnderTh
         chooseProgram (round);
         calls.hostChoosesProgram();
     });
-    // The worker is watched while it runs (a watch looks at counters that must keep moving).
-    std::optional<StallWatch> workerWatch;
-    workerWatch.emplace (std::vector<StallWatch::Counter*> { &worker.rounds }, stallSeconds, hangSeconds());
+    // The worker is watched with the host's thread while it runs (a watch looks at counters that must keep moving).
+    watchThreads ({ &worker.rounds });
 
     // Several rounds, each begun once the plug-in is telling the host values again.
     constexpr int rounds = 6;
@@ -360,8 +358,9 @@ TEST_P (BareHostLockedViewCall, ReturnsWhileTheHostsWorkerChoosesProgramsUnderTh
         }
     }
     step ("stopping the worker");
-    workerWatch.reset();
     worker.stop();
+    watch.reset();
+    watchThreads();
     EXPECT_GT (calls.valuesTold(), 0);
     step ("after the rounds");
     settle (100);
@@ -373,7 +372,8 @@ INSTANTIATE_TEST_SUITE_P (Calls, BareHostLockedViewCall, ::testing::ValuesIn (lo
 //======================================================================================================================
 // A frame that offers no run loop. The plug-in's editor on Linux lives in the host's run loop, so `attached` may
 // refuse; it must answer either way, with the frame answering resizeView at once from inside the call, and `removed`
-// and the view's release must be safe after it, again and again.
+// and the view's release must be safe after it, again and again, while the host's worker chooses programs (so that
+// the plug-in's own message thread, which no run loop of the host's replaces here, is busy telling the host values).
 
 struct FrameAnswer
 {
@@ -398,8 +398,15 @@ TEST_P (BareHostWithoutRunLoop, AttachedAnswersAndTheViewGoesSafely)
         return;
     watchThreads();
     ASSERT_TRUE (openWindow (GetParam().answer, false));
+    ASSERT_NE (instance->programParameter(), vst::kNoParamId);
+    BareHostWorker worker (calls, *instance, [this] (int round)
+    {
+        chooseProgram (round);
+        calls.hostChoosesProgram();
+    });
+    watchThreads ({ &worker.rounds });
 
-    constexpr int rounds = 8;
+    constexpr int rounds = 16;
     int refused = 0;
     for (int round = 0; round < rounds; ++round)
     {
@@ -420,6 +427,9 @@ TEST_P (BareHostWithoutRunLoop, AttachedAnswersAndTheViewGoesSafely)
         releaseView();
         settle (20);
     }
+    step ("stopping the worker");
+    worker.stop();
+    watch.reset();
     std::printf ("bare host without a run loop: attached refused %d of %d times\n", refused, rounds);
 }
 
