@@ -118,18 +118,19 @@ TEST_P (BareHostTeardownSoak, EveryCycleEndsAndTheHostHearsNothingAfterTheContro
             lap (making);
             step ("starting to play");
             ASSERT_TRUE (plugin.startProcessing (256));
-            // The audio thread: a program change among the parameter changes every 8 blocks, a MIDI program change
-            // every 13, a note now and then, and some value moving in every block.
+            // The audio thread: a program change among the parameter changes every other block, a MIDI program
+            // change every fifth, a note now and then, and some value moving in every block: the plug-in's message
+            // thread has their listeners to tell whenever the host tears down.
             const auto firstProgram = cycle * 7;
             BareHostPlayer player (plugin, 256, [&plugin, &ids, program, firstProgram] (std::uint64_t block,
                                                                                      BareHostParameterChanges& changes,
                                                                                      BareHostEventList& events)
             {
-                if (block % 8 == 0)
-                    changes.add (program, 0, plugin.programValue (firstProgram + (int) block / 8));
+                if (block % 2 == 0)
+                    changes.add (program, 0, plugin.programValue (firstProgram + (int) block / 2));
                 changes.add (ids[(size_t) (block * 5) % ids.size()], 17, (double) (block % 64) / 63.0);
-                if (block % 13 == 5)
-                    events.programChange (firstProgram + 3 + (int) block / 13, 31);
+                if (block % 5 == 3)
+                    events.programChange (firstProgram + 3 + (int) block / 5, 31);
                 if (block % 20 == 0)
                     events.noteOn ((Steinberg::int16) (48 + block % 24), 0.7f, 0);
                 else if (block % 20 == 10)

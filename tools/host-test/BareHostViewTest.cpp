@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +45,7 @@ class BareHostView : public BareHost
 protected:
     void TearDown() override
     {
+        stopWorker();
         if (view != nullptr)
         {
             if (attached)
@@ -121,6 +123,32 @@ protected:
         return std::make_pair (size.getWidth(), size.getHeight());
     }
 
+    /** Starts the host's worker, choosing a program each round under the host's lock, some 50 a second (each has
+        the plug-in tell the host every value), watched with the host's thread (a watch looks at counters that must
+        keep moving: `stopWorker` watches the host's thread alone again). */
+    void chooseProgramsOnTheWorker()
+    {
+        ASSERT_NE (instance->programParameter(), vst::kNoParamId);
+        worker = std::make_unique<BareHostWorker> (calls, *instance, [this] (int round)
+        {
+            chooseProgram (round);
+            calls.hostChoosesProgram();
+        }, 20);
+        watchThreads ({ &worker->rounds });
+    }
+
+    void stopWorker()
+    {
+        if (worker == nullptr)
+            return;
+        step ("stopping the worker");
+        worker->stop();
+        watch.reset();
+        worker.reset();
+        watchThreads();
+    }
+
+    std::unique_ptr<BareHostWorker> worker;
     Steinberg::IPlugView* view = nullptr;
     bool attached = false, everAttached = false;
 };
@@ -313,15 +341,9 @@ TEST_P (BareHostLockedViewCall, ReturnsWhileTheHostsWorkerChoosesProgramsUnderTh
     if (HasFatalFailure())
         return;
     ASSERT_TRUE (openWindow (Answer::onSize, c.runLoop));
-    ASSERT_NE (instance->programParameter(), vst::kNoParamId);
-
-    BareHostWorker worker (calls, *instance, [this] (int round)
-    {
-        chooseProgram (round);
-        calls.hostChoosesProgram();
-    });
-    // The worker is watched with the host's thread while it runs (a watch looks at counters that must keep moving).
-    watchThreads ({ &worker.rounds });
+    chooseProgramsOnTheWorker();
+    if (HasFatalFailure())
+        return;
 
     // Several rounds, each begun once the plug-in is telling the host values again.
     constexpr int rounds = 6;
@@ -357,10 +379,7 @@ TEST_P (BareHostLockedViewCall, ReturnsWhileTheHostsWorkerChoosesProgramsUnderTh
             settle (20);
         }
     }
-    step ("stopping the worker");
-    worker.stop();
-    watch.reset();
-    watchThreads();
+    stopWorker();
     EXPECT_GT (calls.valuesTold(), 0);
     step ("after the rounds");
     settle (100);
@@ -396,15 +415,10 @@ TEST_P (BareHostWithoutRunLoop, AttachedAnswersAndTheViewGoesSafely)
     make();
     if (HasFatalFailure())
         return;
-    watchThreads();
     ASSERT_TRUE (openWindow (GetParam().answer, false));
-    ASSERT_NE (instance->programParameter(), vst::kNoParamId);
-    BareHostWorker worker (calls, *instance, [this] (int round)
-    {
-        chooseProgram (round);
-        calls.hostChoosesProgram();
-    });
-    watchThreads ({ &worker.rounds });
+    chooseProgramsOnTheWorker();
+    if (HasFatalFailure())
+        return;
 
     constexpr int rounds = 16;
     int refused = 0;
@@ -427,9 +441,7 @@ TEST_P (BareHostWithoutRunLoop, AttachedAnswersAndTheViewGoesSafely)
         releaseView();
         settle (20);
     }
-    step ("stopping the worker");
-    worker.stop();
-    watch.reset();
+    stopWorker();
     std::printf ("bare host without a run loop: attached refused %d of %d times\n", refused, rounds);
 }
 
