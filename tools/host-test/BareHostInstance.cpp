@@ -130,6 +130,33 @@ void BareHostInstance::release()
     connected = false;
 }
 
+void BareHostInstance::releaseController()
+{
+    closeEditor();
+    // Not disconnected here: a host may let go of a controller still connected; it can no longer disconnect after.
+    letGo (mapping);
+    letGo (controllerPoint);
+    letGo (controller);
+    connected = false;
+}
+
+bool BareHostInstance::initializeControllerAgain (Steinberg::FUnknown* host, BareHostCalls& calls)
+{
+    if (controller == nullptr)
+        return false;
+    const auto wasConnected = connected;
+    disconnect();
+    terminateController (calls);
+    // A new life of the controller's: what it calls from initialize() on is of this one.
+    calls.setPhase (BareHostCalls::Phase::open);
+    if (controller->initialize (host) != Steinberg::kResultOk)
+        return false;
+    controllerTerminated = false;
+    if (wasConnected)
+        connect();
+    return true;
+}
+
 std::vector<char> BareHostInstance::save()
 {
     BareHostStream stream;

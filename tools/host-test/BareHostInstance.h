@@ -43,6 +43,13 @@ public:
     void terminateController (BareHostCalls& calls);
     /** Lets go of the connection points, the controller and the component (each terminated or not). */
     void release();
+    /** Lets go of the controller alone (terminated or not, disconnected or not) and of what the host held of it: the
+        editor, its MIDI mapping, its connection point. The component goes on. */
+    void releaseController();
+    /** Initialises the controller again, as a host may once it has terminated it: disconnects, terminates it (moving
+        the host's phase, BareHostCalls::Phase), initialises it with `host`, opens the phase again and connects the two
+        when they were connected. The controller then has no component handler. False when it refused. */
+    bool initializeControllerAgain (Steinberg::FUnknown* host, BareHostCalls& calls);
 
     /** The IDs the controller lists, in its order. */
     const std::vector<Steinberg::Vst::ParamID>& parameterIds() const { return ids; }
