@@ -95,6 +95,9 @@ TEST (DeferredHostCalls, TellsTheHostInOrderOneValueAParameterAndEveryToldGestur
         { "a value the host set after the plug-in queued its own is not told; the plug-in's later one is",
           [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.performEdit (2, 0.2); c.valueSetByHost (1); c.performEdit (3, 0.3); },
           { "p2=0.2", "p3=0.3" } },
+        { "a value the host hands back unchanged (from the block's output) is still told; another it set is not",
+          [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.performEdit (2, 0.2); c.valueSetByHost (1, 0.1); c.valueSetByHost (2, 0.7); },
+          { "p1=0.1" } },
         { "a value the plug-in queues after the host set it is told",
           [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.valueSetByHost (1); c.performEdit (1, 0.4); },
           { "p1=0.4" } },
@@ -168,6 +171,18 @@ TEST (DeferredHostCalls, AFlushUnderWayTellsNoValueTheHostSetMeanwhile)
     calls.performEdit (2, 0.5);
     calls.flush();
     EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p3=0.3", "p2=0.5" }));
+}
+
+TEST (DeferredHostCalls, AFlushUnderWayTellsAValueTheHostHandedBackUnchangedButNoOtherItSet)
+{
+    RecordingCalls calls;
+    calls.performEdit (1, 0.1);
+    calls.performEdit (2, 0.2);
+    calls.performEdit (3, 0.3);
+    calls.duringCallAt = 0;
+    calls.duringCall = [&calls] { calls.valueSetByHost (2, 0.2); calls.valueSetByHost (3, 0.9); };
+    calls.flush();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.2" }));
 }
 
 TEST (DeferredHostCalls, AFlushUnderWayTellsNoValueQueuedBeforeARestore)
