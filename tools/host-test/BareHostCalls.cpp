@@ -73,6 +73,14 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vs
     if (toldValue != nullptr)
         ++performEdits;
 
+    // The probe's own thread is the host's instrument, not a thread of the host's model: a callback there comes from
+    // the end of the probe's call into the controller, with the thread that asked waiting for that call to return,
+    // maybe holding the host's lock and the probe's. It is counted in its phase like any other, and neither probes
+    // (the probe cannot look at itself) nor takes the host's lock, which would wait for the asker in a circle of the
+    // bare host's own making; nor is its value compared, which needs the lock.
+    if (probe.isProbeThread())
+        return Entered ({}, *this);
+
     // A value told is compared with the controller's copy under the host's lock, so that no value the host sets
     // comes between the look and the copy, and every set finished by then has been noted; the probe that reads the
     // copy is the gate probe too.

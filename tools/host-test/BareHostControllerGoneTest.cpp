@@ -109,10 +109,7 @@ TEST_P (BareHostControllerLetGoFirst, TheComponentPlaysOnAndTakesProgramChanges)
                    && std::chrono::steady_clock::now() > start + std::chrono::milliseconds (200);
         };
         while (! taken() && std::chrono::steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            step();
-        }
+            serve();
         EXPECT_TRUE (taken()) << what << ": the component did not take the program change within 30 s";
     };
 
@@ -144,10 +141,7 @@ TEST_P (BareHostControllerLetGoFirst, TheComponentPlaysOnAndTakesProgramChanges)
     const auto blocks = player.blocks.count.load();
     step ("playing on");
     while (player.blocks.count.load() < blocks + 50)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        step();
-    }
+        serve();
     playerWatch.reset();
     step ("stopping the audio thread");
     player.stop();
@@ -189,23 +183,24 @@ TEST_F (BareHostInitialisedAgain, TheHostHearsOfEachProgramChangeAsOftenAsTheFir
     };
     BareHostParameterChanges changes;
     BareHostEventList events;
-    // Blocks played on this thread (one thread plays at a time) until the host heard the gesture of program change
-    // `count`, or the bound; then some more, for anything else the change brings.
+    // Blocks played on this thread (the host's user-interface thread here: one thread plays at a time), each block's
+    // output parameter changes handed back to the controller as a host does (the plug-in tells the host what it
+    // queued at the end of that call), until the host heard the gesture of program change `count`, or the bound; then
+    // some more, for anything else the change brings.
+    const auto playOne = [&]
+    {
+        instance->process (256, nullptr, nullptr);
+        instance->handOutputChangesBack (calls);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        step();
+    };
     const auto playUntil = [&] (int count)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
         while (calls.callsOf ("endEdit", program) < count && std::chrono::steady_clock::now() < end)
-        {
-            instance->process (256, nullptr, nullptr);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            step();
-        }
+            playOne();
         for (int i = 0; i < 50; ++i)
-        {
-            instance->process (256, nullptr, nullptr);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            step();
-        }
+            playOne();
     };
 
     std::vector<std::vector<int>> heard;
@@ -229,6 +224,7 @@ TEST_F (BareHostInitialisedAgain, TheHostHearsOfEachProgramChangeAsOftenAsTheFir
             changes.add (program, 0, instance->programValue (next));
             events.programChange (next, 0);
             instance->process (256, &changes, &events);
+            instance->handOutputChangesBack (calls);
             playUntil (before[2] + i);
         }
         auto now = heardNow();

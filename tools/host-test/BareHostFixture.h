@@ -83,19 +83,26 @@ protected:
         ++hostSteps.count;
     }
 
-    /** Lets the plug-in's threads run for `milliseconds`, serving the host's run loop (which, with nothing registered
-        in it, waits). */
+    /** One turn of the host's user-interface loop: the run loop served for up to 10 ms, then what the instance's
+        process() gave out handed back to its controller (BareHostInstance::handOutputChangesBack). */
+    void serve()
+    {
+        runLoop.pump (10);
+        if (instance != nullptr)
+            instance->handOutputChangesBack (calls);
+        step();
+    }
+
+    /** Lets the plug-in's threads run for `milliseconds`, serving the host's user-interface loop (serve). */
     void settle (int milliseconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
         while (std::chrono::steady_clock::now() < end)
-        {
-            runLoop.pump (10);
-            step();
-        }
+            serve();
     }
 
-    /** Serves the run loop until `done`, or fails after `seconds` (a bound on a hang, not a time limit). */
+    /** Serves the host's user-interface loop until `done`, or fails after `seconds` (a bound on a hang, not a time
+        limit). */
     template <typename Done>
     bool pumpUntil (Done done, int seconds)
     {
@@ -104,8 +111,7 @@ protected:
         {
             if (std::chrono::steady_clock::now() > end)
                 return false;
-            runLoop.pump (10);
-            step();
+            serve();
         }
         return true;
     }
@@ -137,7 +143,6 @@ protected:
         return pumpUntil ([this] { return runLoop.registered() > 0 && frame->resizes.load() > 0; }, 30);
     }
 
-    /** A program chosen through the controller, as a host chooses one: the plug-in then tells the host its values. */
     /** What a host's parameter view does each round: reads a value from the controller. */
     std::function<void (int)> refreshTheParameterView()
     {
@@ -149,6 +154,7 @@ protected:
         };
     }
 
+    /** A program chosen through the controller, as a host chooses one: the plug-in then tells the host its values. */
     void chooseProgram (int index)
     {
         ASSERT_NE (instance->programParameter(), Steinberg::Vst::kNoParamId);

@@ -204,7 +204,39 @@ bool BareHostInstance::process (int numSamples, vst::IParameterChanges* changes,
     data.outputs = &output;
     data.inputParameterChanges = changes;
     data.inputEvents = events;
-    return audio->process (data) == Steinberg::kResultOk;
+    outputChanges.clear();
+    data.outputParameterChanges = &outputChanges;
+    const auto played = audio->process (data) == Steinberg::kResultOk;
+
+    const std::lock_guard<std::mutex> held (outputLock);
+    for (Steinberg::int32 i = 0; i < outputChanges.getParameterCount(); ++i)
+    {
+        auto* queue = outputChanges.getParameterData (i);
+        Steinberg::int32 offset = 0;
+        vst::ParamValue value = 0.0;
+        if (queue != nullptr && queue->getPointCount() > 0
+            && queue->getPoint (queue->getPointCount() - 1, offset, value) == Steinberg::kResultOk)
+            handedOut[queue->getParameterId()] = value;
+    }
+    return played;
+}
+
+int BareHostInstance::handOutputChangesBack (BareHostCalls& calls)
+{
+    std::map<vst::ParamID, double> values;
+    {
+        const std::lock_guard<std::mutex> held (outputLock);
+        values.swap (handedOut);
+    }
+    if (controller == nullptr || controllerTerminated)
+        return 0;
+    const std::lock_guard<std::recursive_mutex> held (calls.lock);
+    for (const auto& [id, value] : values)
+    {
+        controller->setParamNormalized (id, value);
+        calls.hostSets (id, value);
+    }
+    return (int) values.size();
 }
 
 void BareHostInstance::stopProcessing()

@@ -59,9 +59,10 @@ const Soak soaks[] = {
 class BareHostTeardownSoak : public BareHost, public ::testing::WithParamInterface<Soak>
 {
 protected:
-    /** Waits, serving nothing, until `done` or `seconds` (a bound on a hang, not a time limit). */
+    /** Waits until `done` or `seconds` (a bound on a hang, not a time limit), handing what `plugin`'s process() gave
+        out back to its controller meanwhile, as the host's user-interface thread does, when given. */
     template <typename Done>
-    bool waitFor (Done done, int seconds)
+    bool waitFor (Done done, int seconds, BareHostInstance* plugin = nullptr, BareHostCalls* pluginCalls = nullptr)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
         while (! done())
@@ -69,6 +70,8 @@ protected:
             if (std::chrono::steady_clock::now() > end)
                 return false;
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            if (plugin != nullptr && pluginCalls != nullptr)
+                plugin->handOutputChangesBack (*pluginCalls);
             step();
         }
         return true;
@@ -165,7 +168,7 @@ TEST_P (BareHostTeardownSoak, EveryCycleEndsAndTheHostHearsNothingAfterTheContro
             {
                 return player.blocks.count.load() >= blocks && worker.rounds.count.load() >= rounds
                        && cycleCalls.valuesTold() >= values;
-            }, 60)) << "cycle " << cycle << ": the plug-in told the host no values of the programs chosen ("
+            }, 60, &plugin, &cycleCalls)) << "cycle " << cycle << ": the plug-in told the host no values of the programs chosen ("
                     << player.blocks.count.load() << " blocks, " << worker.rounds.count.load() << " worker rounds, "
                     << cycleCalls.valuesTold() << " values told)";
             EXPECT_EQ (player.refused.load(), 0) << "cycle " << cycle << ": the component refused to play a block";
