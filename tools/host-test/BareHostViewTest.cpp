@@ -1,9 +1,10 @@
 // The editor's view through the bare host, in the orders and on the frames real hosts use: a content scale before and
 // after `attached` with a frame whose resizeView answers at once from inside the call (getSize, as the VST3 SDK's own
 // editor host; onSize; checkSizeConstraint), with and without a run loop on the frame; each view call made holding the
-// host's own lock while the host's worker chooses programs under that lock, so that the plug-in's message thread is
-// telling the host values; and a frame that offers no run loop, on which `attached` may refuse (the plug-in's editor
-// on Linux lives in the host's run loop) but must answer, after which `removed` and the view's release are safe.
+// host's own lock while the host's worker chooses programs under that lock (the plug-in tells the host their values
+// at the end of the worker's calls, on the worker's thread, which then waits for the lock); and a frame that offers no
+// run loop, on which `attached` refuses (the VST3 asks a frame on Linux for the host's run loop, where the plug-in's
+// editor lives), after which `removed` and the view's release are safe.
 //
 // Every step is watched: a step that never returns ends the test with "DEADLOCK:" or "HANG:", every thread's stack and
 // the step's name (StallWatch). These cases need a display: xvfb-run -a -s "-screen 0 1920x1080x24".
@@ -67,8 +68,9 @@ protected:
     void setFrame() { EXPECT_EQ (view->setFrame (frame.get()), Steinberg::kResultTrue); }
 
     /** Sizes the host's window as the view asks and attaches the view to it. With the frame's run loop the view must
-        attach and join the loop (served here when `serve`); without one it may refuse. */
-    void attach (bool withRunLoop, bool serve = true)
+        attach and join the loop (served here when `serveLoop`); without one it must refuse: the editor would live on
+        the plug-in's own message thread, which never calls the host, and every view call would wait for that thread. */
+    void attach (bool withRunLoop, bool serveLoop = true)
     {
         Steinberg::ViewRect size {};
         if (view->getSize (&size) == Steinberg::kResultTrue)
@@ -77,14 +79,14 @@ protected:
         if (withRunLoop)
         {
             EXPECT_EQ (answer, Steinberg::kResultTrue) << "the view did not attach to a frame with a run loop";
-            if (serve)
+            if (serveLoop)
                 EXPECT_TRUE (pumpUntil ([this] { return runLoop.registered() > 0; }, 30))
                     << "the attached view never joined the host's run loop";
         }
         else
         {
-            EXPECT_TRUE (answer == Steinberg::kResultTrue || answer == Steinberg::kResultFalse)
-                << "attached answered " << answer << " on a frame without a run loop";
+            EXPECT_EQ (answer, Steinberg::kResultFalse) << "attached answered " << answer
+                                                        << " on a frame without a run loop, not kResultFalse";
         }
         attached = answer == Steinberg::kResultTrue;
         everAttached = everAttached || attached;
@@ -123,8 +125,8 @@ protected:
         return std::make_pair (size.getWidth(), size.getHeight());
     }
 
-    /** Starts the host's worker, choosing a program each round under the host's lock, some 50 a second (each has
-        the plug-in tell the host every value), watched with the host's thread (a watch looks at counters that must
+    /** Starts the host's worker, choosing a program each round under the host's lock, some 50 a second (the plug-in
+        tells the host the values of each at the end of the worker's calls into the controller), watched with the host's thread (a watch looks at counters that must
         keep moving: `stopWorker` watches the host's thread alone again). */
     void chooseProgramsOnTheWorker()
     {
@@ -155,7 +157,9 @@ protected:
 
 //======================================================================================================================
 // A content scale before or after `attached`, the frame answering resizeView at once from inside the call, with and
-// without a run loop: every call returns, and an attached view ends at the size the host's window was last given.
+// without a run loop: every call returns, and an attached view ends at the size the host's window was last given, at
+// the scale the host gave last. A frame without a run loop is refused (BareHostView::attach); the scales the view was
+// given there are kept, and the same view attached after to a frame with one ends at the last of them.
 
 struct ScaleCase
 {
@@ -187,6 +191,10 @@ std::vector<ScaleCase> scaleCases()
 
 class BareHostScale : public BareHostView, public ::testing::WithParamInterface<ScaleCase>
 {
+protected:
+    static constexpr float lastScale = 1.25f;
+    // The frame without a run loop, kept until the fixture ends once the view was given another.
+    std::unique_ptr<BareHostFrame> withoutLoop;
 };
 
 TEST_P (BareHostScale, EveryCallReturnsAndTheViewEndsAtTheSizeTheHostGaveIt)
@@ -211,12 +219,14 @@ TEST_P (BareHostScale, EveryCallReturnsAndTheViewEndsAtTheSizeTheHostGaveIt)
 
     const auto scales = [&]
     {
-        // Both scales hosts give, one after the other; each may make the view ask the frame for a new size at once.
-        step (c.afterAttached ? "setContentScaleFactor (1.5) after attached" : "setContentScaleFactor (1.5) before attached");
-        scale (1.5f);
-        settle (100);
+        // Two scales, one after the other; each may make the view ask the frame for a new size at once. The first, a
+        // high-density display's, makes the editor larger than the test's screen (1920 by 1080), where it fits itself
+        // to the display (SorvaneEditor) when opened; the last lets it stand at its scale on that screen.
         step (c.afterAttached ? "setContentScaleFactor (2.0) after attached" : "setContentScaleFactor (2.0) before attached");
         scale (2.0f);
+        settle (100);
+        step (c.afterAttached ? "setContentScaleFactor (1.25) after attached" : "setContentScaleFactor (1.25) before attached");
+        scale (lastScale);
         settle (100);
     };
     if (! c.afterAttached)
@@ -228,7 +238,21 @@ TEST_P (BareHostScale, EveryCallReturnsAndTheViewEndsAtTheSizeTheHostGaveIt)
         scales();
     settle (300);
 
-    if (attached)
+    if (! c.runLoop)
+    {
+        // Refused: the view goes from the frame, and is given one that offers the host's run loop, as a host that
+        // learnt the plug-in needs it. Its scales were kept: it attaches at the last.
+        step ("removed after the refused attached");
+        remove();
+        step ("setFrame with a run loop");
+        withoutLoop = std::exchange (frame, std::make_unique<BareHostFrame> (calls, runLoop, *window, c.answer, true));
+        setFrame();
+        step ("attached to the frame with a run loop");
+        attach (true);
+        settle (300);
+    }
+
+    ASSERT_TRUE (attached);
     {
         // The host's window has the size of the view's last resizeView (or, when it asked none, the view's first).
         step ("getSize at the end");
@@ -239,9 +263,9 @@ TEST_P (BareHostScale, EveryCallReturnsAndTheViewEndsAtTheSizeTheHostGaveIt)
             EXPECT_EQ (size->first, frame->lastWidth.load()) << "the view's width is not the one it asked the host for";
             EXPECT_EQ (size->second, frame->lastHeight.load()) << "the view's height is not the one it asked the host for";
         }
-        // At twice the scale, the view is twice as large as it was made (give or take rounding).
-        EXPECT_NEAR (size->first, 2 * unscaled->first, 2) << "the view is not at the scale the host gave it";
-        EXPECT_NEAR (size->second, 2 * unscaled->second, 2) << "the view is not at the scale the host gave it";
+        // At the last scale, the view is that much larger than it was made (give or take rounding).
+        EXPECT_NEAR (size->first, lastScale * (float) unscaled->first, 2) << "the view is not at the scale the host gave it last";
+        EXPECT_NEAR (size->second, lastScale * (float) unscaled->second, 2) << "the view is not at the scale the host gave it last";
     }
 
     step ("removed");
@@ -257,9 +281,10 @@ INSTANTIATE_TEST_SUITE_P (Cases, BareHostScale, ::testing::ValuesIn (scaleCases(
 
 //======================================================================================================================
 // Each view call made holding the host's own lock (the lock every callback of the host's takes) while the host's worker
-// chooses programs holding it too, so that the plug-in's message thread is telling the host values (and waits for
-// that lock in each) all along. A view call that waits for the plug-in's message thread while the host holds its lock
-// waits for ever.
+// chooses programs holding it too, and hears their values at the end of its calls into the controller, so that the
+// worker waits for that lock all along while the plug-in's own message thread applies the programs. A view call that
+// waits for the plug-in's message thread (createView, a view's release) while the host holds its lock waits for ever
+// should that thread ever call the host.
 
 enum class ViewStep
 {
@@ -389,10 +414,10 @@ INSTANTIATE_TEST_SUITE_P (Calls, BareHostLockedViewCall, ::testing::ValuesIn (lo
                           [] (const ::testing::TestParamInfo<LockedCall>& info) { return std::string (info.param.name); });
 
 //======================================================================================================================
-// A frame that offers no run loop. The plug-in's editor on Linux lives in the host's run loop, so `attached` may
-// refuse; it must answer either way, with the frame answering resizeView at once from inside the call, and `removed`
-// and the view's release must be safe after it, again and again, while the host's worker chooses programs (so that
-// the plug-in's own message thread, which no run loop of the host's replaces here, is busy telling the host values).
+// A frame that offers no run loop. The plug-in's editor on Linux lives in the host's run loop, so `attached` refuses
+// (BareHostView::attach); it must answer, with the frame answering resizeView at once from inside the call, and
+// `removed` and the view's release must be safe after it, again and again, while the host's worker chooses programs
+// (so that the plug-in's own message thread, which no run loop of the host's replaces here, is busy applying them).
 
 struct FrameAnswer
 {
