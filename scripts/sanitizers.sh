@@ -65,12 +65,12 @@ build_asan() {
     cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
 }
 
-# The AddressSanitizer host program, its framework copy and the VST3 are built with the ThreadSanitizer build, beside
+# The AddressSanitizer host programs, the framework copy and the VST3 are built with the ThreadSanitizer build, beside
 # the AddressSanitizer run (scripts/test.sh), and run with the ThreadSanitizer host tests: the unit tests' run does not
 # wait for them.
 build_tsan() {
     if [ -f build-asan/build.ninja ]; then
-        cmake --build build-asan -j "$jobs" --target torvik_host_tests
+        cmake --build build-asan -j "$jobs" --target torvik_host_tests torvik_bare_host_tests
     fi
     configure build-tsan -DTORVIK_SANITIZE=thread
     cmake --build build-tsan -j "$jobs" --target torvik_tests torvik_host_tests torvik_bare_host_tests
@@ -133,6 +133,27 @@ else
         run_host_tests AddressSanitizer-host build-asan 1 'HostThreads.*' "host threads run"
 fi
 
+# The bare host's teardown cycles in every order while the instance plays, and its controller let go of first or
+# initialised again while the component plays (tools/host-test/BareHostTeardownSoakTest.cpp and
+# BareHostControllerGoneTest.cpp), through the VST3 built with AddressSanitizer: TORVIK_SANITIZER_BARE_HOST_CYCLES
+# teardown cycles of each order (none by default: this run is not made).
+bare_cycles=${TORVIK_SANITIZER_BARE_HOST_CYCLES:-0}
+bare_asan='Orders/BareHostTeardownSoak.*:Ways/BareHostControllerLetGoFirst.*:BareHostInitialisedAgain.*'
+if [ "$bare_cycles" -gt 0 ]; then
+    if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
+        echo "The AddressSanitizer bare host is not built (build-asan, then build-tsan): its teardown cycles are not run." >&2
+        [ "${CI:-}" != true ] || exit 1
+    else
+        echo "AddressSanitizer bare host tests: teardown, ${bare_cycles} cycles of each order, and the controller let go of first"
+        ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions" \
+        TORVIK_BARE_HOST_TEARDOWN_CYCLES=$bare_cycles \
+            run_host_tests AddressSanitizer-bare-host build-asan \
+                "$(build-asan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_asan" | grep -c '^  ')" \
+                "$bare_asan" "bare host teardown soak|bare host initialised again|SLOW" torvik_bare_host_tests
+    fi
+fi
+
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
 
@@ -150,6 +171,13 @@ TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seco
 # The bare host (tools/host-test/BareHost*), instrumented with the VST3: teardown in every order, the editor resized
 # while the host's worker saves under its lock, values set between the plug-in's queueing and its flush, the MIDI
 # mapping, with the plug-in's calls into a host that locks and probes the message gate in each, and the VST3 SDK's
-# patched reference count added from two threads at once. No suppression.
-echo "ThreadSanitizer bare host tests: every BareHost test through the instrumented VST3 and host"
-run_host_tests ThreadSanitizer-bare-host build-tsan 14 '*' "bare host values|bare host teardown|bare host slow teardown|SLOW" torvik_bare_host_tests
+# patched reference count added from two threads at once. No suppression. TORVIK_SANITIZER_BARE_HOST_FILTER names
+# others: the view on frames that answer resizeView at once (Cases/BareHostScale.*), view calls under the host's lock
+# (Calls/BareHostLockedViewCall.*), a frame without a run loop (Answers/BareHostWithoutRunLoop.*), the teardown cycles
+# (Orders/BareHostTeardownSoak.*, TORVIK_BARE_HOST_TEARDOWN_CYCLES of each order), the controller let go of first
+# (Ways/BareHostControllerLetGoFirst.*) or initialised again (BareHostInitialisedAgain.*).
+bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'BareHost.*:Orders/BareHostTeardown.*:VstSdkReferenceCount.*'}
+echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
+run_host_tests ThreadSanitizer-bare-host build-tsan \
+    "$(build-tsan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_tsan" | grep -c '^  ')" \
+    "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|SLOW" torvik_bare_host_tests

@@ -1,6 +1,7 @@
 #include "platform/DeferredHostCalls.h"
 
 #include "platform/MessageGate.h"
+#include "platform/OwnLoopThread.h"
 
 namespace sorvane::platform
 {
@@ -58,16 +59,16 @@ void DeferredHostCalls::valuesReplaced()
     ++valuesEpoch;
 }
 
-void DeferredHostCalls::valueSetByHost (std::uint32_t id)
+void DeferredHostCalls::valueSetByHost (std::uint32_t id, std::optional<double> value)
 {
     const std::lock_guard<std::mutex> held (lock);
     const auto earlier = latestValue.find (id);
-    if (earlier != latestValue.end())
+    if (earlier != latestValue.end() && ! (value && pending[earlier->second].value == *value))
     {
         pending[earlier->second].kind = Kind::superseded;
         latestValue.erase (earlier);
     }
-    setByHost.insert (id);
+    setByHost[id] = value;
 }
 
 void DeferredHostCalls::open()
@@ -111,9 +112,28 @@ void DeferredHostCalls::add (const Call& call)
 
 void DeferredHostCalls::flush()
 {
-    // The host is never called with the gate held: a host's call waiting for it may hold the lock the host takes here.
-    const MessageGate::Opened opened;
+    // The plug-in's own message thread never calls the host (OwnLoopThread): what is queued waits for a thread of the
+    // host's.
+    if (OwnLoopThread::isThisThread())
+        return;
 
+    // The host is never called with the gate held: a host's call waiting for it may hold the lock the host takes here.
+    const MessageGate::Outside outside;
+
+    // One flush at a time, so that the host hears the calls in order: a flush asked for meanwhile (on another of the
+    // host's threads, or from inside a call to the host) leaves the calls to the one under way, which tells them
+    // before it ends.
+    flushAgain = true;
+    while (flushAgain.load() && ! flushing.exchange (true))
+    {
+        flushAgain = false;
+        tellQueued();
+        flushing = false;
+    }
+}
+
+void DeferredHostCalls::tellQueued()
+{
     std::vector<Call> calls;
     std::uint64_t flushSession = 0, flushEpoch = 0;
     {
@@ -141,7 +161,7 @@ void DeferredHostCalls::flush()
             if (! isOpen || session != flushSession)
                 return;
             if (call.kind == Kind::perform
-                && (valuesEpoch != flushEpoch || latestValue.count (call.id) != 0 || setByHost.count (call.id) != 0))
+                && (valuesEpoch != flushEpoch || latestValue.count (call.id) != 0 || setByHostOtherwise (call)))
                 continue;
         }
 
@@ -156,6 +176,12 @@ void DeferredHostCalls::flush()
 
     if (flags != 0 && stillOpen (flushSession))
         tellRestart (flags);
+}
+
+bool DeferredHostCalls::setByHostOtherwise (const Call& call) const
+{
+    const auto set = setByHost.find (call.id);
+    return set != setByHost.end() && ! (set->second && *set->second == call.value);
 }
 
 bool DeferredHostCalls::stillOpen (std::uint64_t flushSession)

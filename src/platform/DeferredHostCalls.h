@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <vector>
 
 namespace sorvane::platform
 {
 /** What a plug-in tells its host from the message thread, in the order it happened: change gestures, values and
-    restarts. They reach the host from a flush of their own on the message thread, never from inside the notification
-    that caused them: a host may hold a lock of its own in these callbacks, and set the same parameter from another
+    restarts. They reach the host from a flush of their own on a thread of the host's, never from inside the
+    notification that caused them: a host may hold a lock of its own in these callbacks, and set the same parameter from another
     thread while holding it, which waits for the listener lock the notification holds.
 
     A value is told once a flush, at the place of its latest change: a value that changed again before the flush is
@@ -29,8 +29,8 @@ namespace sorvane::platform
     (MessageGate) for its length. close() shuts the queue: a flush under way checks before each call, so nothing
     reaches the host once the plug-in let go of it, even should the plug-in be opened again meanwhile.
 
-    A subclass tells the host (tellBegin and the others, called by flush() on the message thread) and arranges for
-    flush() to be called on the message thread when asked (flushWanted). */
+    A subclass tells the host (tellBegin and the others, called by flush()) and arranges for flush() to be called on
+    one of the host's threads when asked (flushWanted), and at the end of the host's calls into the plug-in. */
 class DeferredHostCalls
 {
 public:
@@ -51,8 +51,10 @@ public:
     void valuesReplaced();
 
     /** The host set the value of `id` (its own copy, and the plug-in's, hold it now): no value of `id` queued before,
-        nor one a flush under way has still to tell, reaches the host. Any thread; called before the copy changes. */
-    void valueSetByHost (std::uint32_t id);
+        nor one a flush under way has still to tell, reaches the host, but one equal to `value` (a host that hands
+        back the plug-in's own change, as from process()'s output, still hears it told: the framework's hosting, for
+        one, updates its own view of the value from that call alone). Any thread; called before the copy changes. */
+    void valueSetByHost (std::uint32_t id, std::optional<double> value = std::nullopt);
 
     /** The plug-in holds the host: calls reach it again. */
     void open();
@@ -60,8 +62,12 @@ public:
         is told. */
     void close();
 
-    /** Tells the host what is queued. Message thread; opens the message gate while it runs. The host may close or
-        release the plug-in from inside a call: the subclass keeps itself alive around a flush. */
+    /** Tells the host what is queued, on one of the host's threads: the plug-in's own message thread never calls
+        the host (OwnLoopThread), and there nothing is told and the calls wait for the next flush. Lets go of the
+        message gate while it runs. One flush at a time: one asked for while another runs, on another thread or from
+        inside a call to the host, returns at once, and the one under way tells what was queued meanwhile before it
+        ends. The host may close or release the plug-in from inside a call: the subclass keeps itself alive around a
+        flush. */
     void flush();
 
 protected:
@@ -82,16 +88,19 @@ private:
     };
 
     void add (const Call& call);
+    void tellQueued();
+    bool setByHostOtherwise (const Call& call) const;
     bool stillOpen (std::uint64_t flushSession);
 
     std::mutex lock;
     std::vector<Call> pending;
     std::map<std::uint32_t, std::size_t> latestValue; // where each parameter's value waits in pending
-    std::set<std::uint32_t> setByHost; // parameters the host set since the last flush took its calls
+    std::map<std::uint32_t, std::optional<double>> setByHost; // what the host set since the last flush took its calls
     std::map<std::uint32_t, std::vector<bool>> gestures; // per parameter, whether each open gesture was told
     bool isOpen = true;
     std::uint64_t session = 0; // counts the closes: a flush tells only the session it took its calls in
     std::uint64_t valuesEpoch = 0; // counts the replacements: a flush tells only values queued since the last
     std::atomic<std::int32_t> restartFlags { 0 };
+    std::atomic<bool> flushing { false }, flushAgain { false };
 };
 } // namespace sorvane::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MessageGate.h"
+#include "platform/OwnLoopThread.h"
 
 #include <cassert>
 #include <memory>
@@ -10,9 +11,12 @@
 namespace sorvane::platform
 {
 /** One object of the host's that the plug-in holds (its component handler, its frame, its run loop...), reached only
-    through call(), which opens the message gate (MessageGate::Opened) for the length of the call. Every call into the
+    through call(), which opens the message gate (MessageGate::Outside) for the length of the call. Every call into the
     object, its counting (addRef, release) included, is made with the gate open: a host may hold a lock of its own
     while it calls the plug-in, which waits for the gate, and take the same lock in the plug-in's calls to it.
+
+    Nothing is called on the plug-in's own message thread (OwnLoopThread): a host may wait for that thread while it
+    holds a lock it takes in its callbacks. call() there calls nothing and answers false, as with no object held.
 
     reset() lets go of the object: no call begins once it has returned. A call already under way keeps the object
     alive until it returns (the last user releases it), and reset() never waits for it: it may be the caller itself,
@@ -34,7 +38,7 @@ public:
     {
         if (object != nullptr)
         {
-            const MessageGate::Opened opened;
+            const MessageGate::Outside outside;
             object->addRef();
         }
         adopt (object);
@@ -77,10 +81,14 @@ public:
     /** Lets go of the object: no call begins after this returns. */
     void reset() { adopt (nullptr); }
 
-    /** Calls `function` with the object, the gate open, when one is held; says whether one was. */
+    /** Calls `function` with the object, the gate open, when one is held and this is not the plug-in's own message
+        thread; says whether it was called. */
     template <typename Function>
     bool call (Function&& function) const
     {
+        if (OwnLoopThread::isThisThread())
+            return false;
+
         std::shared_ptr<Interface> object;
         {
             const std::lock_guard<std::mutex> held (lock);
@@ -89,7 +97,7 @@ public:
         if (object == nullptr)
             return false;
 
-        const MessageGate::Opened opened;
+        const MessageGate::Outside outside;
         assert (! MessageGate::isHeldByThisThread() && "the host is called with the message gate held");
         std::forward<Function> (function) (*object);
         return true;
@@ -105,7 +113,7 @@ public:
 private:
     static void letGo (Interface* object)
     {
-        const MessageGate::Opened opened;
+        const MessageGate::Outside outside;
         object->release();
     }
 

@@ -81,7 +81,7 @@ MessageGate::LoopTurn::~LoopTurn()
     leaveGate (messageGate());
 }
 
-MessageGate::Opened::Opened()
+MessageGate::Outside::Outside()
 {
     auto& g = messageGate();
     if (! heldHere (g))
@@ -92,7 +92,7 @@ MessageGate::Opened::Opened()
     g.mutex.unlock();
 }
 
-MessageGate::Opened::~Opened()
+MessageGate::Outside::~Outside()
 {
     if (depth > 0)
         takeGate (messageGate(), depth);

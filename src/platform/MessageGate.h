@@ -16,7 +16,7 @@ namespace sorvane::platform
     thread, and the gate only nests.
 
     The gate is the outermost lock: it is taken before any lock of the plug-in's, never while one is held. It is never
-    held while the host is called: a call out to the host from inside a turn is made inside an `Opened`, which lets go
+    held while the host is called: a call out to the host from inside a turn is made inside an `Outside`, which lets go
     of the gate for its length. A host may hold a lock of its own around its calls into the plug-in and take the same
     lock in the plug-in's calls to it; with the gate open around the latter, the two threads never wait for each
     other in a circle. A waiting host call goes before the loop's next turn, so that a busy loop never starves it.
@@ -47,13 +47,13 @@ public:
 
     /** Lets go of the gate for its length when this thread holds it (however deeply), and takes it back after: around
         a call out to the host. On a thread that does not hold the gate it does nothing. */
-    class Opened
+    class Outside
     {
     public:
-        Opened();
-        ~Opened();
-        Opened (const Opened&) = delete;
-        Opened& operator= (const Opened&) = delete;
+        Outside();
+        ~Outside();
+        Outside (const Outside&) = delete;
+        Outside& operator= (const Outside&) = delete;
 
     private:
         int depth = 0;

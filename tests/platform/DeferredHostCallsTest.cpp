@@ -1,15 +1,20 @@
 // What the plug-in tells the host from its message thread: in order, one value a parameter, every gesture told
-// paired, nothing after the plug-in let go of the host, and the host always called with the message gate open.
+// paired, nothing after the plug-in let go of the host, the host always called with the message gate open and never
+// from the plug-in's own message thread.
 
 #include "platform/DeferredHostCalls.h"
 
 #include "platform/MessageGate.h"
+#include "platform/OwnLoopThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -90,6 +95,9 @@ TEST (DeferredHostCalls, TellsTheHostInOrderOneValueAParameterAndEveryToldGestur
         { "a value the host set after the plug-in queued its own is not told; the plug-in's later one is",
           [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.performEdit (2, 0.2); c.valueSetByHost (1); c.performEdit (3, 0.3); },
           { "p2=0.2", "p3=0.3" } },
+        { "a value the host hands back unchanged (from the block's output) is still told; another it set is not",
+          [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.performEdit (2, 0.2); c.valueSetByHost (1, 0.1); c.valueSetByHost (2, 0.7); },
+          { "p1=0.1" } },
         { "a value the plug-in queues after the host set it is told",
           [] (DeferredHostCalls& c) { c.performEdit (1, 0.1); c.valueSetByHost (1); c.performEdit (1, 0.4); },
           { "p1=0.4" } },
@@ -165,6 +173,18 @@ TEST (DeferredHostCalls, AFlushUnderWayTellsNoValueTheHostSetMeanwhile)
     EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p3=0.3", "p2=0.5" }));
 }
 
+TEST (DeferredHostCalls, AFlushUnderWayTellsAValueTheHostHandedBackUnchangedButNoOtherItSet)
+{
+    RecordingCalls calls;
+    calls.performEdit (1, 0.1);
+    calls.performEdit (2, 0.2);
+    calls.performEdit (3, 0.3);
+    calls.duringCallAt = 0;
+    calls.duringCall = [&calls] { calls.valueSetByHost (2, 0.2); calls.valueSetByHost (3, 0.9); };
+    calls.flush();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.2" }));
+}
+
 TEST (DeferredHostCalls, AFlushUnderWayTellsNoValueQueuedBeforeARestore)
 {
     RecordingCalls calls;
@@ -206,3 +226,61 @@ TEST (DeferredHostCalls, TheHostIsCalledWithTheMessageGateOpen)
     }
 }
 } // namespace
+
+TEST (DeferredHostCalls, ThePluginsOwnMessageThreadTellsNothingAndAHostThreadTellsItAll)
+{
+    RecordingCalls calls;
+    std::thread ownLoop ([&calls]
+    {
+        sorvane::platform::OwnLoopThread::markThisThread();
+        calls.beginEdit (1, true);
+        calls.performEdit (1, 0.5);
+        calls.endEdit (1);
+        calls.restart (4);
+        calls.flush();
+    });
+    ownLoop.join();
+    EXPECT_TRUE (calls.told.empty());
+    calls.flush();
+    EXPECT_EQ (calls.told, (Calls { "b1", "p1=0.5", "e1", "r4" }));
+}
+
+TEST (DeferredHostCalls, AFlushAskedForFromInsideACallIsLeftToTheOneUnderWayWhichTellsItInOrder)
+{
+    RecordingCalls calls;
+    calls.performEdit (1, 0.1);
+    calls.performEdit (2, 0.2);
+    calls.duringCallAt = 0;
+    // The host sets off the plug-in's next change from inside its callback, and the plug-in is asked to flush there.
+    calls.duringCall = [&calls]
+    {
+        calls.performEdit (3, 0.3);
+        calls.flush();
+        EXPECT_EQ (calls.told, (Calls { "p1=0.1" }));
+    };
+    calls.flush();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.2", "p3=0.3" }));
+}
+
+TEST (DeferredHostCalls, FlushesOnTwoThreadsAtOnceTellEachCallOnceInOrder)
+{
+    RecordingCalls calls;
+    std::atomic<bool> inside { false }, release { false };
+    calls.duringCallAt = 0;
+    calls.duringCall = [&]
+    {
+        inside = true;
+        while (! release.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+    calls.performEdit (1, 0.1);
+    std::thread first ([&calls] { calls.flush(); });
+    while (! inside.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    calls.performEdit (2, 0.2);
+    calls.flush(); // returns at once: the first flush is under way, and tells this one's call too
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1" }));
+    release = true;
+    first.join();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.2" }));
+}

@@ -2,6 +2,7 @@
 // open; let go of without waiting for a call under way, which keeps it alive until it returns.
 
 #include "platform/HostObject.h"
+#include "platform/OwnLoopThread.h"
 
 #include <gtest/gtest.h>
 
@@ -153,3 +154,25 @@ TEST (HostObject, LettingGoFromInsideItsOwnCallReturnsAtOnce)
     EXPECT_EQ (host.reachedWithGateHeld.load(), 0);
 }
 } // namespace
+
+TEST (HostObject, NothingIsCalledOnThePluginsOwnMessageThread)
+{
+    FakeHostObject object;
+    HostObject<FakeHostObject> held;
+    held.hold (&object);
+
+    bool called = true;
+    std::thread ownLoop ([&]
+    {
+        sorvane::platform::OwnLoopThread::markThisThread();
+        const MessageGate::LoopTurn turn;
+        called = held.call ([] (FakeHostObject& o) { o.touch(); });
+    });
+    ownLoop.join();
+    EXPECT_FALSE (called);
+    EXPECT_EQ (object.touches.load(), 0);
+
+    // Any other thread still reaches it.
+    EXPECT_TRUE (held.call ([] (FakeHostObject& o) { o.touch(); }));
+    EXPECT_EQ (object.touches.load(), 1);
+}

@@ -54,9 +54,9 @@ TEST (MessageGate, NestsOnOneThreadAndIsLetGoOfWhole)
     }
     EXPECT_FALSE (MessageGate::isHeldByThisThread());
 
-    // Opened on a thread that does not hold the gate does nothing.
+    // Outside, on a thread that does not hold the gate does nothing.
     {
-        const MessageGate::Opened opened;
+        const MessageGate::Outside outside;
         EXPECT_FALSE (MessageGate::isHeldByThisThread());
     }
     EXPECT_FALSE (MessageGate::isHeldByThisThread());
@@ -76,7 +76,7 @@ TEST (MessageGate, AHostCallWaitsForTheLoopsTurnToEnd)
     EXPECT_TRUE (other->inside.load());
 }
 
-TEST (MessageGate, OpenedLetsAnotherThreadInAndTakesTheGateBackAsDeepAsItWas)
+TEST (MessageGate, OutsideLetsAnotherThreadInAndTakesTheGateBackAsDeepAsItWas)
 {
     std::optional<OtherHostCall> other;
     {
@@ -84,7 +84,7 @@ TEST (MessageGate, OpenedLetsAnotherThreadInAndTakesTheGateBackAsDeepAsItWas)
         const MessageGate::HostCall nested;
         other.emplace();
         {
-            const MessageGate::Opened opened;
+            const MessageGate::Outside outside;
             EXPECT_FALSE (MessageGate::isHeldByThisThread());
             waitFor (other->done);
         }

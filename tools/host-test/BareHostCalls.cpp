@@ -22,6 +22,9 @@ void BareHostCalls::setPhase (Phase next)
         ++sequence;
         phase = next;
         runningNow = running;
+        if (next == Phase::open)
+            for (auto& [id, thread] : threads)
+                thread.enteredAfterTermination = 0;
     }
     if (next == Phase::terminated)
     {
@@ -55,6 +58,10 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vs
             lateOnThisThread = ++thread.enteredAfterTermination;
     }
     ++calls[(size_t) now];
+    {
+        const std::lock_guard<std::mutex> held (tallyLock);
+        ++tally[{ callback, id }];
+    }
     // After terminate() returned, the first callback to enter on a thread may be the call that thread had begun
     // before; any other began after terminate() returned (the thread's calls are one at a time, each taking the
     // handler anew), which the plug-in guarantees never happens.
@@ -65,6 +72,14 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vs
                "thread whose earlier call had entered after it too: a call begun after terminate() returned.");
     if (toldValue != nullptr)
         ++performEdits;
+
+    // The probe's own thread is the host's instrument, not a thread of the host's model: a callback there comes from
+    // the end of the probe's call into the controller, with the thread that asked waiting for that call to return,
+    // maybe holding the host's lock and the probe's. It is counted in its phase like any other, and neither probes
+    // (the probe cannot look at itself) nor takes the host's lock, which would wait for the asker in a circle of the
+    // bare host's own making; nor is its value compared, which needs the lock.
+    if (probe.isProbeThread())
+        return Entered ({}, *this);
 
     // A value told is compared with the controller's copy under the host's lock, so that no value the host sets
     // comes between the look and the copy, and every set finished by then has been noted; the probe that reads the
@@ -143,6 +158,24 @@ std::string BareHostCalls::lastSetBy (Steinberg::Vst::ParamID id)
     const std::lock_guard<std::mutex> held (sequenceLock);
     const auto found = lastSet.find (id);
     return found != lastSet.end() ? " (the host had set " + std::to_string (found->second.value) + " last)" : "";
+}
+
+int BareHostCalls::callsOf (const std::string& callback, Steinberg::Vst::ParamID id) const
+{
+    const std::lock_guard<std::mutex> held (tallyLock);
+    const auto found = tally.find ({ callback, id });
+    return found != tally.end() ? found->second : 0;
+}
+
+std::string BareHostCalls::callsText() const
+{
+    const std::lock_guard<std::mutex> held (tallyLock);
+    std::string text;
+    for (const auto& [key, count] : tally)
+        text += (text.empty() ? "" : ", ") + key.first
+                + (key.second != Steinberg::Vst::kNoParamId ? " " + std::to_string (key.second) : std::string())
+                + ": " + std::to_string (count);
+    return text;
 }
 
 std::vector<std::string> BareHostCalls::faults() const

@@ -41,7 +41,8 @@ public:
     void probeController (Steinberg::Vst::IEditController* controller, Steinberg::Vst::ParamID anyParameter);
 
     /** Moves the phase on, in the order of the callbacks' entries; terminated (set as terminate() returns) counts
-        the callbacks still running then, and waits for a probe still inside the controller. */
+        the callbacks still running then, and waits for a probe still inside the controller. Open again (the
+        controller initialised again) starts the count of callbacks entered after the next terminate() afresh. */
     void setPhase (Phase next);
 
     /** A callback under way: it holds the host's lock, and counts as running in the host until it ends. */
@@ -95,6 +96,10 @@ public:
     /** Values told that differed from the controller's copy while the host's last set of the parameter (or program
         choice) was noted after the previous callback on the calling thread returned: the host's own race. */
     int valuesRacedByTheHost() const { return racedByHost.load(); }
+    /** How many times `callback` entered the host for parameter `id` (kNoParamId: a callback of no parameter). */
+    int callsOf (const std::string& callback, Steinberg::Vst::ParamID id = Steinberg::Vst::kNoParamId) const;
+    /** Every callback's count, by callback and parameter: "performEdit 3: 12, restartComponent: 2". */
+    std::string callsText() const;
     /** What went wrong, one sentence each. */
     std::vector<std::string> faults() const;
 
@@ -136,6 +141,8 @@ private:
     };
     std::map<Steinberg::Vst::ParamID, Set> lastSet; // under sequenceLock
     std::uint64_t programChosenAt = 0;               // under sequenceLock
+    mutable std::mutex tallyLock;
+    std::map<std::pair<std::string, Steinberg::Vst::ParamID>, int> tally; // under tallyLock
     mutable std::mutex faultLock;
     std::vector<std::string> found;
 };

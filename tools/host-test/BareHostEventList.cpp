@@ -1,5 +1,7 @@
 #include "BareHostEventList.h"
 
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+
 namespace torvikhost
 {
 namespace vst = Steinberg::Vst;
@@ -27,6 +29,17 @@ void BareHostEventList::noteOff (Steinberg::int16 pitch, Steinberg::int32 sample
     e.sampleOffset = sampleOffset;
     e.noteOff.pitch = pitch;
     e.noteOff.noteId = -1;
+    events.push_back (e);
+}
+
+void BareHostEventList::programChange (int program, Steinberg::int32 sampleOffset)
+{
+    vst::Event e {};
+    e.type = vst::Event::kLegacyMIDICCOutEvent;
+    e.sampleOffset = sampleOffset;
+    e.midiCCOut.controlNumber = (Steinberg::uint8) vst::kCtrlProgramChange;
+    e.midiCCOut.channel = 0;
+    e.midiCCOut.value = (Steinberg::int8) (program & 0x7f);
     events.push_back (e);
 }
 

@@ -19,6 +19,8 @@ public:
     void clear() { events.clear(); }
     void noteOn (Steinberg::int16 pitch, float velocity, Steinberg::int32 sampleOffset);
     void noteOff (Steinberg::int16 pitch, Steinberg::int32 sampleOffset);
+    /** A MIDI program change on channel 1, as the VST3 carries one (a legacy MIDI controller event). */
+    void programChange (int program, Steinberg::int32 sampleOffset);
 
     Steinberg::int32 PLUGIN_API getEventCount() override;
     Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override;

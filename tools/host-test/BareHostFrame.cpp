@@ -4,15 +4,30 @@
 
 namespace torvikhost
 {
-BareHostFrame::BareHostFrame (BareHostCalls& callsToUse, BareHostRunLoop& loopToOffer, BareHostWindow& windowToResize)
-    : BareHostUnknown (Steinberg::IPlugFrame_iid), calls (callsToUse), loop (loopToOffer), window (windowToResize)
+namespace
+{
+bool sameSize (const Steinberg::ViewRect& a, const Steinberg::ViewRect& b)
+{
+    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+}
+} // namespace
+
+BareHostFrame::BareHostFrame (BareHostCalls& callsToUse, BareHostRunLoop& loopToOffer, BareHostWindow& windowToResize,
+                              Answer answerToGive, bool offerRunLoop)
+    : BareHostUnknown (Steinberg::IPlugFrame_iid), calls (callsToUse), loop (loopToOffer), window (windowToResize),
+      answer (answerToGive), offersRunLoop (offerRunLoop)
 {
 }
 
 Steinberg::tresult PLUGIN_API BareHostFrame::queryInterface (const Steinberg::TUID iid, void** obj)
 {
     if (std::memcmp (iid, Steinberg::Linux::IRunLoop_iid, sizeof (Steinberg::TUID)) == 0)
-        return loop.queryInterface (iid, obj);
+    {
+        if (offersRunLoop)
+            return loop.queryInterface (iid, obj);
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
     return BareHostUnknown::queryInterface (iid, obj);
 }
 
@@ -21,11 +36,45 @@ Steinberg::tresult PLUGIN_API BareHostFrame::resizeView (Steinberg::IPlugView* v
     const auto held = calls.enter ("resizeView");
     if (view == nullptr || newSize == nullptr)
         return Steinberg::kInvalidArgument;
-    lastHeight = newSize->getHeight();
-    window.resize (newSize->getWidth(), newSize->getHeight());
-    // As a host does once its window has the new size.
-    view->onSize (newSize);
+    auto size = *newSize;
+    switch (answer)
+    {
+        case Answer::onSize: break;
+        case Answer::getSize:
+        {
+            Steinberg::ViewRect current {};
+            if (view->getSize (&current) != Steinberg::kResultTrue)
+                return Steinberg::kInternalError;
+            if (sameSize (current, size))
+            {
+                lastWidth = size.getWidth();
+                lastHeight = size.getHeight();
+                ++resizes;
+                return Steinberg::kResultTrue;
+            }
+            break;
+        }
+        case Answer::checkSizeConstraint:
+            if (view->checkSizeConstraint (&size) != Steinberg::kResultTrue)
+                size = *newSize;
+            break;
+    }
+    lastWidth = size.getWidth();
+    lastHeight = size.getHeight();
+    window.resize (size.getWidth(), size.getHeight());
+    if (answer == Answer::getSize)
+    {
+        // The SDK's host asks again once its window has the new size, and tells the view only when it differs.
+        Steinberg::ViewRect now {};
+        if (view->getSize (&now) == Steinberg::kResultTrue && ! sameSize (now, size))
+            view->onSize (&size);
+    }
+    else
+    {
+        // As a host does once its window has the new size.
+        view->onSize (&size);
+    }
     ++resizes;
-    return Steinberg::kResultOk;
+    return Steinberg::kResultTrue;
 }
 } // namespace torvikhost

@@ -31,6 +31,11 @@ public:
     /** Waits until no probe is inside the controller. */
     void settle();
 
+    /** Whether the calling thread is the probe's own. The plug-in tells the host what it queued at the end of each of
+        the host's calls into the controller, the probe's included: a callback may come on this thread, while the
+        thread that asked waits for the answer. */
+    bool isProbeThread() const { return std::this_thread::get_id() == thread.get_id(); }
+
 private:
     void run();
 

@@ -130,6 +130,33 @@ void BareHostInstance::release()
     connected = false;
 }
 
+void BareHostInstance::releaseController()
+{
+    closeEditor();
+    // Not disconnected here: a host may let go of a controller still connected; it can no longer disconnect after.
+    letGo (mapping);
+    letGo (controllerPoint);
+    letGo (controller);
+    connected = false;
+}
+
+bool BareHostInstance::initializeControllerAgain (Steinberg::FUnknown* host, BareHostCalls& calls)
+{
+    if (controller == nullptr)
+        return false;
+    const auto wasConnected = connected;
+    disconnect();
+    terminateController (calls);
+    // A new life of the controller's: what it calls from initialize() on is of this one.
+    calls.setPhase (BareHostCalls::Phase::open);
+    if (controller->initialize (host) != Steinberg::kResultOk)
+        return false;
+    controllerTerminated = false;
+    if (wasConnected)
+        connect();
+    return true;
+}
+
 std::vector<char> BareHostInstance::save()
 {
     BareHostStream stream;
@@ -177,7 +204,39 @@ bool BareHostInstance::process (int numSamples, vst::IParameterChanges* changes,
     data.outputs = &output;
     data.inputParameterChanges = changes;
     data.inputEvents = events;
-    return audio->process (data) == Steinberg::kResultOk;
+    outputChanges.clear();
+    data.outputParameterChanges = &outputChanges;
+    const auto played = audio->process (data) == Steinberg::kResultOk;
+
+    const std::lock_guard<std::mutex> held (outputLock);
+    for (Steinberg::int32 i = 0; i < outputChanges.getParameterCount(); ++i)
+    {
+        auto* queue = outputChanges.getParameterData (i);
+        Steinberg::int32 offset = 0;
+        vst::ParamValue value = 0.0;
+        if (queue != nullptr && queue->getPointCount() > 0
+            && queue->getPoint (queue->getPointCount() - 1, offset, value) == Steinberg::kResultOk)
+            handedOut[queue->getParameterId()] = value;
+    }
+    return played;
+}
+
+int BareHostInstance::handOutputChangesBack (BareHostCalls& calls)
+{
+    std::map<vst::ParamID, double> values;
+    {
+        const std::lock_guard<std::mutex> held (outputLock);
+        values.swap (handedOut);
+    }
+    if (controller == nullptr || controllerTerminated)
+        return 0;
+    const std::lock_guard<std::recursive_mutex> held (calls.lock);
+    for (const auto& [id, value] : values)
+    {
+        controller->setParamNormalized (id, value);
+        calls.hostSets (id, value);
+    }
+    return (int) values.size();
 }
 
 void BareHostInstance::stopProcessing()

@@ -5,6 +5,7 @@
 
 #include "BareHostCalls.h"
 #include "BareHostModule.h"
+#include "BareHostParameterChanges.h"
 
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -13,6 +14,8 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,13 @@ public:
     void terminateController (BareHostCalls& calls);
     /** Lets go of the connection points, the controller and the component (each terminated or not). */
     void release();
+    /** Lets go of the controller alone (terminated or not, disconnected or not) and of what the host held of it: the
+        editor, its MIDI mapping, its connection point. The component goes on. */
+    void releaseController();
+    /** Initialises the controller again, as a host may once it has terminated it: disconnects, terminates it (moving
+        the host's phase, BareHostCalls::Phase), initialises it with `host`, opens the phase again and connects the two
+        when they were connected. The controller then has no component handler. False when it refused. */
+    bool initializeControllerAgain (Steinberg::FUnknown* host, BareHostCalls& calls);
 
     /** The IDs the controller lists, in its order. */
     const std::vector<Steinberg::Vst::ParamID>& parameterIds() const { return ids; }
@@ -60,9 +70,18 @@ public:
 
     /** Set up for 44.1 kHz, blocks of up to `blockSize`, active and processing. */
     bool startProcessing (int blockSize);
-    /** One block of `numSamples` into the instance's own stereo buffer. */
+    /** One block of `numSamples` into the instance's own stereo buffer, on the host's audio thread (or its
+        user-interface thread, when no audio thread plays). The output parameter changes the block gives are kept
+        (each parameter's last value) for handOutputChangesBack. */
     bool process (int numSamples, Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events);
     void stopProcessing();
+
+    /** What a real host does on its user-interface thread with what process() gave out: each parameter's last output
+        value handed to the controller (setParamNormalized), holding the host's lock and noted as the host's set
+        (BareHostCalls::hostSets). The plug-in tells the host what it queued at the end of such a call. Values that
+        came out while the controller was terminated or let go of are dropped, as a host drops them with no
+        controller to hand them to. Returns how many values were handed over. */
+    int handOutputChangesBack (BareHostCalls& calls);
 
     /** Makes the editor's view and attaches it to `window` with `frame`; false when it could not. */
     bool openEditor (BareHostFrame& frame, BareHostWindow& window);
@@ -84,6 +103,11 @@ private:
     int programSteps = 0;
     std::vector<std::u16string> titles;
     std::vector<float> left, right;
+    // The block's output parameter changes, used by one playing thread at a time; what they held waits for the
+    // host's user-interface thread in `handedOut`, under `outputLock` (the audio thread holds it only to copy values).
+    BareHostParameterChanges outputChanges;
+    std::mutex outputLock;
+    std::map<Steinberg::Vst::ParamID, double> handedOut;
     std::string problem;
 };
 } // namespace torvikhost

@@ -9,25 +9,16 @@
 //
 // The editor's cases need a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/host-test/torvik_bare_host_tests
 
-#include "BareHostApplication.h"
-#include "BareHostCalls.h"
-#include "BareHostEventList.h"
-#include "BareHostFrame.h"
-#include "BareHostHandler.h"
-#include "BareHostInstance.h"
-#include "BareHostModule.h"
-#include "BareHostParameterChanges.h"
-#include "BareHostRunLoop.h"
-#include "BareHostWindow.h"
+#include "BareHostFixture.h"
+#include "BareHostPlayer.h"
 #include "BareHostWorker.h"
-#include "EnvironmentNumber.h"
-#include "StallWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -38,7 +29,6 @@
 
 namespace torvikhost
 {
-/** The module, loaded once for the process by main. */
 BareHostModule* bareHostModule = nullptr;
 } // namespace torvikhost
 
@@ -47,115 +37,8 @@ namespace
 namespace vst = Steinberg::Vst;
 using namespace torvikhost;
 
-// After this long without progress the watchdog looks for threads waiting on each other's locks; a stretch this long
-// without progress and without such a wait is a hang. Every step here takes milliseconds (well under a second under
-// ThreadSanitizer).
-constexpr int stallSeconds = 10, hangSeconds = 120;
-
 // The editor's keyboard button in the content's design pixels (1400 wide): its centre.
-constexpr int keyboardButtonX = 179, keyboardButtonY = 537, designWidth = 1400;
-
-class BareHost : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        instance.reset();
-        frame.reset();
-        window.reset();
-        watch.reset();
-        for (const auto& fault : calls.faults())
-            ADD_FAILURE() << fault;
-    }
-
-    /** A new instance, its controller given the host's handler. */
-    void make (bool connect = true)
-    {
-        ASSERT_NE (bareHostModule, nullptr);
-        ASSERT_EQ (bareHostModule->error(), "");
-        instance = std::make_unique<BareHostInstance> (*bareHostModule, application.unknown(), connect);
-        ASSERT_EQ (instance->error(), "");
-        // Unconnected, the controller has no processor and lists no parameters: the probe then asks for any ID.
-        ASSERT_EQ (instance->parameterIds().empty(), ! connect);
-        instance->controller->setComponentHandler (&handler);
-        calls.probeController (instance->controller, connect ? instance->parameterIds().front() : 0);
-    }
-
-    /** Watches the host's thread (this one) and `others`. */
-    void watchThreads (std::vector<StallWatch::Counter*> others = {})
-    {
-        hostSteps.belongsToThisThread();
-        others.push_back (&hostSteps);
-        watch = std::make_unique<StallWatch> (others, stallSeconds, hangSeconds);
-    }
-
-    void step() { ++hostSteps.count; }
-
-    /** Lets the plug-in's threads run for `milliseconds`, serving the host's run loop while an editor is open. */
-    void settle (int milliseconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (instance != nullptr && instance->editor() != nullptr)
-                runLoop.pump (10);
-            else
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            step();
-        }
-    }
-
-    /** Serves the run loop until `done`, or fails after `seconds` (a bound on a hang, not a time limit). */
-    template <typename Done>
-    bool pumpUntil (Done done, int seconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
-        while (! done())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            runLoop.pump (10);
-            step();
-        }
-        return true;
-    }
-
-    /** Opens the editor in a window of the host's; false (with a failure) when it could not. */
-    bool openEditor()
-    {
-        window = std::make_unique<BareHostWindow> (designWidth, 860);
-        if (! window->isOpen())
-        {
-            ADD_FAILURE() << "The host's window could not be opened on the display.";
-            return false;
-        }
-        frame = std::make_unique<BareHostFrame> (calls, runLoop, *window);
-        if (! instance->openEditor (*frame, *window))
-        {
-            ADD_FAILURE() << "The controller made no editor the host could attach to an X window.";
-            return false;
-        }
-        step();
-        return pumpUntil ([this] { return runLoop.registered() > 0 && frame->resizes.load() > 0; }, 30);
-    }
-
-    /** A program chosen through the controller, as a host chooses one: the plug-in then tells the host its values. */
-    void chooseProgram (int index)
-    {
-        ASSERT_NE (instance->programParameter(), vst::kNoParamId);
-        instance->controller->setParamNormalized (instance->programParameter(), instance->programValue (index));
-    }
-
-    BareHostCalls calls;
-    BareHostApplication application { calls };
-    BareHostHandler handler { calls };
-    BareHostRunLoop runLoop { calls };
-    std::unique_ptr<BareHostWindow> window;
-    std::unique_ptr<BareHostFrame> frame;
-    std::unique_ptr<BareHostInstance> instance;
-    StallWatch::Counter hostSteps { "host's user-interface thread" };
-    std::unique_ptr<StallWatch> watch;
-};
+constexpr int keyboardButtonX = 179, keyboardButtonY = 537;
 
 //======================================================================================================================
 // Teardown in every order a host may choose. After the controller's terminate() returns, the plug-in begins no call to
@@ -202,8 +85,7 @@ const Teardown teardowns[] = {
       { Step::restored, Step::terminateController, Step::terminateComponent, Step::disconnect, Step::release } },
     { "DuringAFlushWithoutDisconnect", true, 0,
       { Step::flushUnderWay, Step::terminateComponent, Step::terminateController, Step::release } },
-    // Disconnecting first waits for the flush to end (it takes the framework's message manager lock); here the
-    // controller is terminated while a slow callback runs.
+    // The controller is terminated while a slow callback of the flush runs on the host's parameter view's thread.
     { "DuringAFlushToASlowHost", true, 10,
       { Step::flushUnderWay, Step::terminateController, Step::disconnect, Step::terminateComponent, Step::release } },
 };
@@ -223,6 +105,10 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
     make (teardown.connect);
     if (HasFatalFailure())
         return;
+    // The host's parameter view, refreshed on a thread of the host's from the flush on: the plug-in tells the host what
+    // it queued at the end of such calls (never from its own thread), so that the flush runs there while this thread
+    // tears down.
+    std::unique_ptr<BareHostWorker> view;
     watchThreads();
     calls.slownessMs = teardown.slowCallbackMs;
 
@@ -233,7 +119,7 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
             case Step::disconnect: instance->disconnect(); break;
             case Step::terminateComponent: instance->terminateComponent(); break;
             case Step::terminateController: instance->terminateController (calls); break;
-            case Step::release: instance->release(); break;
+            case Step::release: view.reset(); instance->release(); break;
             case Step::editorOpenAndClosed:
                 ASSERT_TRUE (openEditor()) << "the editor never joined the host's run loop or sized itself";
             {
@@ -258,6 +144,7 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
             case Step::flushUnderWay:
             {
                 chooseProgram (7);
+                view = std::make_unique<BareHostWorker> (calls, *instance, refreshTheParameterView());
                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
                 while (calls.valuesTold() == 0 && std::chrono::steady_clock::now() < end)
                 {
@@ -311,6 +198,12 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
             roundCalls.slownessMs = 1 + (int) (random() % 8);
 
             plugin.controller->setParamNormalized (plugin.programParameter(), plugin.programValue (3 + round * 11));
+            // The host's parameter view, on a thread of its own: the plug-in tells the host at the end of its calls.
+            BareHostWorker view (roundCalls, plugin, [&plugin] (int viewRound)
+            {
+                const auto& ids = plugin.parameterIds();
+                plugin.controller->getParamNormalized (ids[(size_t) viewRound % ids.size()]);
+            });
             const auto wanted = 1 + (int) (random() % 6);
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
             while (roundCalls.valuesTold() < wanted && std::chrono::steady_clock::now() < end)
@@ -324,6 +217,7 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
             plugin.terminateController (roundCalls);
             step();
             std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            view.stop();
             plugin.disconnect();
             plugin.terminateComponent();
             plugin.release();
@@ -369,7 +263,7 @@ TEST_F (BareHost, TheEditorResizesWhileTheHostSavesUnderItsLock)
     });
     // The worker is watched while it runs (a watch looks at counters that must keep moving).
     std::optional<StallWatch> workerWatch;
-    workerWatch.emplace (std::vector<StallWatch::Counter*> { &worker.rounds }, stallSeconds, hangSeconds);
+    workerWatch.emplace (std::vector<StallWatch::Counter*> { &worker.rounds }, stallSeconds, hangSeconds());
 
     std::set<int> heights;
     for (int toggle = 0; toggle < 6; ++toggle)
@@ -414,28 +308,16 @@ TEST_F (BareHost, TheHostHearsNoValueButTheControllersOwnCopy)
     calls.checkToldValues = true;
 
     ASSERT_TRUE (instance->startProcessing (256));
-    std::atomic<bool> playing { true };
-    StallWatch::Counter blocks { "host's audio thread" };
-    std::thread audio ([&]
+    std::mt19937 random (5);
+    BareHostPlayer player (*instance, 256, [&random, controller11] (std::uint64_t block, BareHostParameterChanges& changes,
+                                                                     BareHostEventList& events)
     {
-        blocks.belongsToThisThread();
-        BareHostParameterChanges changes;
-        BareHostEventList events;
-        std::mt19937 random (5);
-        for (int block = 0; playing.load(); ++block)
-        {
-            changes.clear();
-            events.clear();
-            // Controller 11, bound to Space in a new project, moved the way a hand moves it.
-            changes.add (controller11, (Steinberg::int32) (random() % 256), (double) (random() % 128) / 127.0);
-            if (block % 40 == 0)
-                events.noteOn ((Steinberg::int16) (48 + block % 24), 0.8f, 0);
-            else if (block % 40 == 20)
-                events.noteOff ((Steinberg::int16) (48 + (block - 20) % 24), 0);
-            instance->process (256, &changes, &events);
-            ++blocks.count;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
+        // Controller 11, bound to Space in a new project, moved the way a hand moves it.
+        changes.add (controller11, (Steinberg::int32) (random() % 256), (double) (random() % 128) / 127.0);
+        if (block % 40 == 0)
+            events.noteOn ((Steinberg::int16) (48 + block % 24), 0.8f, 0);
+        else if (block % 40 == 20)
+            events.noteOff ((Steinberg::int16) (48 + (block - 20) % 24), 0);
     });
 
     // Beside Space, each round sets one other parameter in turn: a program chosen queues every value for the host,
@@ -464,17 +346,17 @@ TEST_F (BareHost, TheHostHearsNoValueButTheControllersOwnCopy)
     });
     // The audio thread and the worker are watched while they run (a watch looks at counters that must keep moving).
     std::optional<StallWatch> threadsWatch;
-    threadsWatch.emplace (std::vector<StallWatch::Counter*> { &blocks, &worker.rounds }, stallSeconds, hangSeconds);
+    threadsWatch.emplace (std::vector<StallWatch::Counter*> { &player.blocks, &worker.rounds }, stallSeconds,
+                          hangSeconds());
     settle (1000 * environmentNumber ("TORVIK_BARE_HOST_VALUES_SECONDS", 3));
     threadsWatch.reset();
     worker.stop();
-    playing = false;
-    audio.join();
+    player.stop();
     settle (200);
 
     std::printf ("bare host values: %d told (%d differing as the host set the parameter after the previous callback "
                  "on the calling thread returned), %llu host rounds, %llu blocks\n", calls.valuesTold(), calls.valuesRacedByTheHost(),
-                 (unsigned long long) worker.rounds.count.load(), (unsigned long long) blocks.count.load());
+                 (unsigned long long) worker.rounds.count.load(), (unsigned long long) player.blocks.count.load());
     EXPECT_GT (calls.valuesTold(), 0) << "the plug-in told the host no value";
     instance->stopProcessing();
     instance->disconnect();

@@ -6,8 +6,8 @@
 namespace torvikhost
 {
 BareHostWorker::BareHostWorker (BareHostCalls& callsToUse, BareHostInstance& instanceToUse,
-                                std::function<void (int)> setValuesToUse)
-    : calls (callsToUse), instance (instanceToUse), setValues (std::move (setValuesToUse))
+                                std::function<void (int)> setValuesToUse, int pauseMs)
+    : calls (callsToUse), instance (instanceToUse), setValues (std::move (setValuesToUse)), pause (pauseMs)
 {
     thread = std::thread ([this]
     {
@@ -21,7 +21,7 @@ BareHostWorker::BareHostWorker (BareHostCalls& callsToUse, BareHostInstance& ins
                     setValues (round);
             }
             ++rounds.count;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            std::this_thread::sleep_for (std::chrono::milliseconds (pause));
         }
     });
 }

@@ -17,8 +17,10 @@ class BareHostWorker
 {
 public:
     /** Starts at once. Each round, under the host's lock: the component's state, then `setValues` (which may set
-        parameters or choose a program through the controller); then `rounds` moves on. */
-    BareHostWorker (BareHostCalls& calls, BareHostInstance& instance, std::function<void (int round)> setValues);
+        parameters or choose a program through the controller); then `rounds` moves on, and the worker pauses
+        `pauseMs` without the lock. */
+    BareHostWorker (BareHostCalls& calls, BareHostInstance& instance, std::function<void (int round)> setValues,
+                    int pauseMs = 1);
     ~BareHostWorker();
 
     void stop();
@@ -29,6 +31,7 @@ private:
     BareHostCalls& calls;
     BareHostInstance& instance;
     std::function<void (int)> setValues;
+    const int pause;
     std::atomic<bool> running { true };
     std::thread thread;
 };

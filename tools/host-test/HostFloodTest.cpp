@@ -116,6 +116,7 @@ TEST (HostFlood, ProgramChangesFromAControllerNeverKeepTheHostsLoopWaiting)
     // the programs as a knob turned back and forth sends them.
     std::thread audio ([&]
     {
+        torvikhost::LockingHost::playsAudio();
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);

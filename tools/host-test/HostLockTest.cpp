@@ -110,6 +110,7 @@ TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
     // that lets go of an engaged airlock, and automation of a few parameters, between blocks as a host writes it.
     std::thread audio ([&]
     {
+        torvikhost::LockingHost::playsAudio();
         audioBlocks.belongsToThisThread();
         std::mt19937 random (seed + 1);
         juce::AudioBuffer<float> buffer (2, 512);

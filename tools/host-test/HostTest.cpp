@@ -652,6 +652,22 @@ bool runMessageLoopUntil (Condition condition)
     return true;
 }
 
+/** Plays blocks and runs the host's message loop, as a host does, until the condition holds or ten seconds pass. A
+    value the plug-in changes on its own message thread goes out of the next block as an output parameter change, which
+    the framework's hosting hands back to the controller on the host's message thread; the plug-in tells the host what
+    it queued at the end of that call. */
+template <typename Condition>
+bool playUntil (juce::AudioPluginInstance& instance, Condition condition)
+{
+    return runMessageLoopUntil ([&instance, &condition]
+    {
+        if (condition())
+            return true;
+        renderBlocks (instance);
+        return false;
+    });
+}
+
 TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostAsOneGesture)
 {
     auto instance = load();
@@ -665,20 +681,33 @@ TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostAsOneGesture)
             program = p;
     ASSERT_NE (program, nullptr);
     HeardFromThePlugin heardProgram (*program), heardGravity (*instance->getParameters()[gravityIndex]);
+    // The plug-in tells the host on the host's own thread.
+    heardProgram.onEveryThread = heardGravity.onEveryThread = true;
 
-    // A MIDI program change: the instrument applies it on its own message thread and tells the host from there.
+    // A MIDI program change: the instrument applies it on its own message thread, and tells the host on the host's
+    // thread once the host hands the program's value back from the block's output.
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
     renderBlocks (*instance, midi);
-    ASSERT_TRUE (runMessageLoopUntil ([&heardProgram] { return heardProgram.events().size() >= 3; }));
+    ASSERT_TRUE (playUntil (*instance, [&heardProgram] { return heardProgram.events().size() >= 3; }));
     runMessageLoop (200);
 
+    // One gesture around the program's value, heard on the host's thread. The framework's hosting also tells its
+    // listeners of the value again on its own (it writes what it hears back into the controller's copy): only that
+    // value, never another, may follow.
     const auto events = heardProgram.events();
-    ASSERT_EQ (events.size(), 3u);
+    ASSERT_GE (events.size(), 3u);
     EXPECT_EQ (events[0].what, "begin");
     EXPECT_EQ (events[1].what, "value");
-    EXPECT_NEAR (events[1].value, 7.0f / 186.0f, 1.0e-6f);
     EXPECT_EQ (events[2].what, "end");
+    for (size_t i = 1; i < events.size(); ++i)
+    {
+        if (i != 2)
+        {
+            EXPECT_EQ (events[i].what, "value") << i;
+            EXPECT_NEAR (events[i].value, 7.0f / 186.0f, 1.0e-6f) << i;
+        }
+    }
     EXPECT_EQ (instance->getCurrentProgram(), 7);
     EXPECT_NEAR (program->getValue(), 7.0f / 186.0f, 1.0e-6f);
 
@@ -692,35 +721,31 @@ TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostAsOneGesture)
 
 TEST_F (HostTest, AHostSettingAParameterFromItsCallbackIsNeverKeptWaitingByThePlugIn)
 {
-    // A host that holds a lock of its own in its parameter callbacks, and sets parameters on another thread while
-    // holding it, waits for the plug-in if the plug-in calls back while holding the parameter's own lock. Here the
-    // host's callback waits for its main thread to set the same parameter: if the plug-in held the parameter's lock
-    // around the call, that could not finish until the callback gave up.
+    // A host may set a parameter from inside the plug-in's callback of that very parameter, holding the locks it holds
+    // there (the framework's hosting holds the parameter's listener lock): the plug-in tells the host on the host's
+    // own thread, from inside the host's call into the controller, and must take the set at once, without waiting for
+    // its own flush to end.
     auto instance = load();
     ASSERT_NE (instance, nullptr);
     instance->enableAllBuses();
     instance->prepareToPlay (48000.0, 512);
     auto* gravity = instance->getParameters()[gravityIndex];
     HeardFromThePlugin heard (*gravity);
+    heard.onEveryThread = true;
 
-    juce::WaitableEvent setRequested, setDone;
-    std::atomic<bool> asked { false }, finishedInTime { false };
+    std::atomic<bool> asked { false }, setReturned { false };
     heard.onValue = [&] {
         if (asked.exchange (true))
             return;
-        setRequested.signal();
-        finishedInTime = setDone.wait (5000);
+        gravity->setValue (0.5f); // straight into the plug-in's controller, on the host's message thread
+        setReturned = true;
     };
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
     renderBlocks (*instance, midi);
-    ASSERT_TRUE (runMessageLoopUntil ([&setRequested] { return setRequested.wait (0); }));
-    gravity->setValue (0.5f); // on the host's message thread, straight into the plug-in's controller
-    setDone.signal();
-    runMessageLoop (300);
-
-    EXPECT_TRUE (finishedInTime.load()) << "the host's call into the plug-in waited for the plug-in's callback";
+    ASSERT_TRUE (playUntil (*instance, [&asked] { return asked.load(); })) << "the plug-in told the host nothing";
+    EXPECT_TRUE (setReturned.load()) << "the host's call into the plug-in waited for the plug-in's callback";
     renderBlocks (*instance);
     runMessageLoop (300);
     for (int i = 0; i < numOwnParameters; ++i)
@@ -977,6 +1002,41 @@ struct OwnPlugin
     vst::IConnectionPoint* controllerPoint = nullptr;
 };
 
+/** The host's parameter view, refreshed on a thread of the host's until stopped: it reads a value from the controller
+    every few milliseconds. The plug-in tells the host what it queued at the end of the host's calls into the
+    controller (never from its own message thread), so that here it tells the host on this thread. */
+class ParameterView
+{
+public:
+    ParameterView (vst::IEditController& controller, vst::ParamID id)
+        : thread ([this, &controller, id]
+          {
+              while (! stopped.load())
+              {
+                  controller.getParamNormalized (id);
+                  std::this_thread::sleep_for (std::chrono::milliseconds (2));
+              }
+          })
+    {
+    }
+
+    ~ParameterView() { stop(); }
+
+    /** No call begins after this; one under way ends on its own. Any thread, from inside that call too. */
+    void stopSoon() { stopped = true; }
+
+    void stop()
+    {
+        stopped = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stopped { false };
+    std::thread thread;
+};
+
 TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFlush)
 {
     // An instance of the framework's hosting keeps the module loaded and its message thread running, as in a DAW
@@ -998,8 +1058,11 @@ TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFl
     // controller holds now, is let go of when the controller goes.
     std::atomic<int> laterHostHeldAtReturn { -1 };
     juce::WaitableEvent returned;
+    ParameterView* viewing = nullptr;
     handler.onFirstValue = [&]
     {
+        if (viewing != nullptr)
+            viewing->stopSoon();
         auto* controller = plugin.controller;
         controller->addRef();
         plugin.letGo();
@@ -1010,9 +1073,14 @@ TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFl
         returned.signal();
     };
 
-    // A program chosen on the host's thread: the plug-in tells the host its values from its own message thread.
+    // A program chosen on the host's thread: the plug-in tells the host its values at the end of the host's next call
+    // into the controller, here one of the host's parameter view on another thread, which stops reading the controller
+    // once it has let go of it.
     plugin.controller->setParamNormalized (program, 7.0 / 186.0);
+    ParameterView view (*plugin.controller, program);
+    viewing = &view;
     ASSERT_TRUE (returned.wait (10000)) << "the controller told the host nothing";
+    view.stop();
     ASSERT_TRUE (runMessageLoopUntil ([&laterHost] { return laterHost.heldByPlugin() == 0; }))
         << "the controller was never released";
 
@@ -1126,15 +1194,19 @@ TEST_F (OwnHostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheContr
                        + std::to_string (value) + " while its copy was " + std::to_string (copy);
     };
 
-    // A program chosen on the host's thread: the plug-in tells the host its values from its own message thread. A
-    // second program's values are told after the first's are all told (or dropped).
+    // A program chosen on the host's thread: the plug-in tells the host its values at the end of the host's calls into
+    // the controller, here those of the host's parameter view. A second program's values are told after the first's
+    // are all told (or dropped).
     controller.setParamNormalized (program, 7.0 / 186.0);
+    std::optional<ParameterView> view;
+    view.emplace (controller, program);
     ASSERT_TRUE (runMessageLoopUntil ([&setAllDone] { return setAllDone.load(); })) << "the controller told the host nothing";
     controller.setParamNormalized (program, 12.0 / 186.0);
     ASSERT_TRUE (runMessageLoopUntil ([&values] { return values.load() > 1; }))
         << "the controller told the host nothing of the second program";
 
     // Closed, and the handler let go of, before the callbacks' state goes.
+    view.reset();
     closing = true;
     plugin.letGo();
     ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
@@ -1271,9 +1343,10 @@ TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControl
             ASSERT_TRUE (plugin.ready()) << name;
             plugin.controller->setComponentHandler (&handler);
 
-            // With a flush under way, the plug-in's message thread is inside a slow call to the host (it returns
-            // when the teardown is done) as the teardown starts.
+            // With a flush under way, the host's parameter view's thread is inside a slow call to the host (it
+            // returns when the teardown is done) as the teardown starts.
             std::atomic<bool> inside { false }, teardownDone { false };
+            std::optional<ParameterView> view;
             if (flushUnderWay)
             {
                 handler.onEveryCall = [&inside, &teardownDone] {
@@ -1283,16 +1356,24 @@ TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControl
                         std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 };
                 plugin.controller->setParamNormalized (plugin.programParameter(), 9.0 / 186.0);
+                view.emplace (*plugin.controller, plugin.programParameter());
                 ASSERT_TRUE (runMessageLoopUntil ([&inside] { return inside.load(); })) << name << ": nothing told";
             }
 
             for (const auto step : order.steps)
-                returnsOrEnds (name, [&plugin, &handler, step] {
+                returnsOrEnds (name, [&plugin, &handler, &view, &teardownDone, step] {
+                    // The host lets its own view's call end before it lets go of the controller.
+                    if (step == Step::releaseController && view)
+                    {
+                        teardownDone = true;
+                        view->stop();
+                    }
                     plugin.take (step);
                     if (step == Step::terminateController)
                         handler.letGo = true;
                 });
             teardownDone = true;
+            view.reset();
 
             // Whatever the plug-in's message thread had under way is done once it lets go of the host's objects.
             ASSERT_TRUE (runMessageLoopUntil ([&handler, &host] { return handler.heldByPlugin() == 0 && host.heldByPlugin() == 0; }))
@@ -1304,11 +1385,15 @@ TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControl
 
 TEST_F (OwnHostTest, ATerminationUnderTheHostsLockReturnsWhileThePlugInWaitsForThatLock)
 {
+    std::optional<ParameterView> view;
     {
         // The host's thread holds its lock while it chooses a program and while it terminates the controller; the
-        // plug-in's message thread meanwhile waits for that lock inside its call to the host.
+        // plug-in meanwhile waits for that lock inside its call to the host, on another thread of the host's.
         std::unique_lock<std::mutex> hostLock (handler.hostLock);
         plugin.controller->setParamNormalized (plugin.programParameter(), 11.0 / 186.0);
+        // The host's parameter view, on another of its threads, reads a value: the plug-in tells the host what it
+        // queued at the end of that call, and waits there for the host's lock.
+        view.emplace (*plugin.controller, plugin.programParameter());
         ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.waitingForLock.load(); }))
             << "the plug-in told the host nothing";
         returnsOrEnds ("the controller's termination under the host's lock", [&] {
@@ -1318,6 +1403,7 @@ TEST_F (OwnHostTest, ATerminationUnderTheHostsLockReturnsWhileThePlugInWaitsForT
     }
     // The call that waited enters the host now: it began before the termination returned. None begins after.
     ASSERT_TRUE (runMessageLoopUntil ([this] { return ! handler.waitingForLock.load(); }));
+    view.reset();
     returnsOrEnds ("the rest of the teardown", [this] { plugin.letGo(); });
     ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
         << "the handler was never let go of";

@@ -143,6 +143,7 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
     std::atomic<int> blocks { 0 };
     std::thread audio ([&]
     {
+        torvikhost::LockingHost::playsAudio();
         std::mt19937 random (seed + 1);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;

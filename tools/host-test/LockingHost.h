@@ -11,7 +11,11 @@
 namespace torvikhost
 {
 /** The host's own lock, taken in every callback the plug-in's instance makes to the host, as a host guarding its
-    model of the plug-in would. The host's own work takes it too. */
+    model of the plug-in would. The host's own work takes it too, except on the host's audio thread (marked by
+    playsAudio()): there the framework's hosting tells the same listeners of the host's own changes (a MIDI controller
+    mapped to a parameter), holding the parameter's listener lock, and a host never waits for its user-interface lock
+    on its audio thread. The plug-in calls the host on a thread of the host's that may hold this lock (inside the host's
+    own call into the controller), and the framework's hosting takes a parameter's listener lock there. */
 class LockingHost : public juce::AudioProcessorListener, public juce::AudioProcessorParameter::Listener
 {
 public:
@@ -36,12 +40,26 @@ public:
     void parameterValueChanged (int, float) override { enter(); }
     void parameterGestureChanged (int, bool) override { enter(); }
 
+    /** Marks the calling thread as the host's audio thread, for its whole life. */
+    static void playsAudio() { onAudioThread() = true; }
+
     std::recursive_mutex lock;
     std::atomic<std::uint64_t> callbacks { 0 };
 
 private:
+    static bool& onAudioThread()
+    {
+        thread_local bool audio = false;
+        return audio;
+    }
+
     void enter()
     {
+        if (onAudioThread())
+        {
+            ++callbacks;
+            return;
+        }
         const std::lock_guard<std::recursive_mutex> held (lock);
         ++callbacks;
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 
 #include <sys/prctl.h>
@@ -101,6 +102,10 @@ StallWatch::~StallWatch()
 
 std::vector<StallWatch::ThreadLook> StallWatch::lookAtThreads (std::string& printed)
 {
+    // One debugger at a time: a process has one tracer, and a second watch of the same process looking meanwhile
+    // would find no stacks.
+    static std::mutex oneLookAtATime;
+    const std::lock_guard<std::mutex> looking (oneLookAtATime);
     printed.clear();
     const auto command = "gdb -batch -nx -p " + std::to_string (::getpid())
                          + " -ex 'set pagination off' -ex 'thread apply all bt' 2>&1";
@@ -181,8 +186,16 @@ void StallWatch::stalled (Counter& counter, int stillSeconds)
             others += (others.empty() ? "" : ", ") + std::to_string (thread.id);
 
     const auto moved = counter.count.load() != before;
-    const auto what = std::string ("the ") + counter.name + " (thread " + std::to_string (counter.thread.load())
-                      + ") made no progress for " + std::to_string (stillSeconds) + " s";
+    const auto stepOf = [] (const Counter& c)
+    {
+        const auto* at = c.step.load();
+        return at != nullptr ? std::string (" at its step \"") + at + "\"" : std::string();
+    };
+    auto what = std::string ("the ") + counter.name + " (thread " + std::to_string (counter.thread.load())
+                + ") made no progress for " + std::to_string (stillSeconds) + " s" + stepOf (counter);
+    for (const auto* other : counters)
+        if (other != &counter && other->step.load() != nullptr)
+            what += std::string (" (the ") + other->name + " was" + stepOf (*other) + ")";
     if (! moved && stuckInOneWait (waiting, waitingBefore) && ! others.empty())
         fail ("DEADLOCK", second,
               what + " and waits on a lock, as do threads " + others

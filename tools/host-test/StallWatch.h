@@ -19,6 +19,7 @@ namespace torvikhost
       exit code 3, since a deadlocked test cannot end itself;
     - otherwise the machine is slow, not stuck: it prints "SLOW: ..." with what the thread was doing and watches on,
       looking again after twice as long each time.
+    The verdicts name the step the counter's thread said it was at, when it said one.
     A counter that stands still for the hang time with no such wait ends the process with exit code 4 and its stacks
     ("HANG: ..."), so that a test that would never end says where it is before its runner's own limit kills it. */
 class StallWatch
@@ -34,6 +35,8 @@ public:
         const char* name;
         std::atomic<std::uint64_t> count { 0 };
         std::atomic<pid_t> thread { 0 };
+        /** What the thread is doing now, when it says (a string that outlives the watch): named in every verdict. */
+        std::atomic<const char*> step { nullptr };
     };
 
     StallWatch (std::vector<Counter*> countersToWatch, int stallSeconds, int hangSeconds);
