@@ -136,8 +136,9 @@ fi
 # The bare host's teardown cycles in every order while the instance plays, and its controller let go of first or
 # initialised again while the component plays (tools/host-test/BareHostTeardownSoakTest.cpp and
 # BareHostControllerGoneTest.cpp), through the VST3 built with AddressSanitizer: TORVIK_SANITIZER_BARE_HOST_CYCLES
-# teardown cycles of each order (8 by default, 48 in all; 0 leaves this run out).
-bare_cycles=${TORVIK_SANITIZER_BARE_HOST_CYCLES:-8}
+# teardown cycles of each order (40 by default, as in the release build: some 85 s in all on two cores; 0 leaves this
+# run out).
+bare_cycles=${TORVIK_SANITIZER_BARE_HOST_CYCLES:-40}
 bare_asan='Orders/BareHostTeardownSoak.*:Ways/BareHostControllerLetGoFirst.*:BareHostInitialisedAgain.*'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
