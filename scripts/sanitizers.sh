@@ -136,8 +136,9 @@ fi
 # The bare host's teardown cycles in every order while the instance plays, and its controller let go of first or
 # initialised again while the component plays (tools/host-test/BareHostTeardownSoakTest.cpp and
 # BareHostControllerGoneTest.cpp), through the VST3 built with AddressSanitizer: TORVIK_SANITIZER_BARE_HOST_CYCLES
-# teardown cycles of each order (none by default: this run is not made).
-bare_cycles=${TORVIK_SANITIZER_BARE_HOST_CYCLES:-0}
+# teardown cycles of each order (40 by default, as in the release build: some 85 s in all on two cores; 0 leaves this
+# run out).
+bare_cycles=${TORVIK_SANITIZER_BARE_HOST_CYCLES:-40}
 bare_asan='Orders/BareHostTeardownSoak.*:Ways/BareHostControllerLetGoFirst.*:BareHostInitialisedAgain.*'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
@@ -168,16 +169,17 @@ echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s) and HostThreads
 TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
     run_host_tests ThreadSanitizer-host build-tsan 2 'HostLock.*:HostThreads.*' "host lock run|host threads run|SLOW"
 
-# The bare host (tools/host-test/BareHost*), instrumented with the VST3: teardown in every order, the editor resized
-# while the host's worker saves under its lock, values set between the plug-in's queueing and its flush, the MIDI
-# mapping, with the plug-in's calls into a host that locks and probes the message gate in each, and the VST3 SDK's
-# patched reference count added from two threads at once. No suppression. TORVIK_SANITIZER_BARE_HOST_FILTER names
-# others: the view on frames that answer resizeView at once (Cases/BareHostScale.*), view calls under the host's lock
-# (Calls/BareHostLockedViewCall.*), a frame without a run loop (Answers/BareHostWithoutRunLoop.*), the teardown cycles
-# (Orders/BareHostTeardownSoak.*, TORVIK_BARE_HOST_TEARDOWN_CYCLES of each order), the controller let go of first
-# (Ways/BareHostControllerLetGoFirst.*) or initialised again (BareHostInitialisedAgain.*).
-bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'BareHost.*:Orders/BareHostTeardown.*:VstSdkReferenceCount.*'}
+# The bare host (tools/host-test/BareHost*), every test of it, instrumented with the VST3: teardown in every order, the
+# editor resized while the host's worker saves under its lock, values set between the plug-in's queueing and its
+# flush, the MIDI mapping, the VST3 SDK's patched reference count added from two threads at once, the view on frames
+# that answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
+# (TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES of each order, 4 by default), the controller let go of first or initialised
+# again; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression.
+# TORVIK_SANITIZER_BARE_HOST_FILTER narrows it (a gtest filter).
+bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*'}
 echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
-run_host_tests ThreadSanitizer-bare-host build-tsan \
+TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
+    run_host_tests ThreadSanitizer-bare-host build-tsan \
     "$(build-tsan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_tsan" | grep -c '^  ')" \
-    "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|SLOW" torvik_bare_host_tests
+    "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|bare host initialised again|bare host without a run loop|SLOW" \
+    torvik_bare_host_tests
