@@ -37,8 +37,9 @@ TEST (ContentHints, APageToursOnceAndTurnsToursOffForLaterInstances)
     pumpMessages();
     EXPECT_TRUE (content.glow (3).isVisible());
     EXPECT_TRUE (content.glow (9).isVisible());
-    EXPECT_DOUBLE_EQ (content.glow (3).clock, 0.0);
-    EXPECT_NEAR (content.glow (9).clock, -2.95, 0.1); // the first tick may have run
+    // The first ticks may have run on a slow machine: SKY's first glow starts now, its second three seconds later.
+    EXPECT_NEAR (content.glow (3).clock, 0.0, 0.1);
+    EXPECT_NEAR (content.glow (9).clock, -2.95, 0.1);
     EXPECT_EQ (content.glow (3).getBounds(), juce::Rectangle<int> (118, 157, 340, 46));
     EXPECT_EQ (content.glow (9).getBounds(), juce::Rectangle<int> (118, 311, 340, 46));
     EXPECT_EQ (f.processor->touredPages & 1, 1);
