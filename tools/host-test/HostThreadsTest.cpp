@@ -35,8 +35,10 @@ using torvikhost::environmentNumber;
 using torvikhost::LockingHost;
 using torvikhost::pluginXml;
 
-/** The gestures the plug-in tells the host, as the host sees them: those begun on the host's own thread are the
-    host's, the rest the plug-in's. Counts each parameter's open gestures and every end that had no begin. */
+/** The gestures the plug-in tells the host, as the host sees them: the host's own (its begin and end on the parameter
+    `hosts` names meanwhile) are left out, the rest are the plug-in's, which it tells on the host's own thread at the
+    end of the host's calls into the controller. Counts each parameter's open gestures and every end that had no
+    begin. */
 class GestureBook : public juce::AudioProcessorParameter::Listener
 {
 public:
@@ -56,7 +58,7 @@ public:
 
     void parameterGestureChanged (int index, bool starting) override
     {
-        if (std::this_thread::get_id() == hostThread)
+        if (index == hosts)
             return;
         const std::lock_guard<std::mutex> held (lock);
         auto& open = openGestures[index];
@@ -89,7 +91,7 @@ public:
     std::mutex lock;
     std::map<int, int> openGestures;
     int begun = 0, endedWithoutBegin = 0;
-    const std::thread::id hostThread = std::this_thread::get_id();
+    std::atomic<int> hosts { -1 }; // the parameter of the host's own gesture under way, on the host's thread
 
 private:
     juce::AudioPluginInstance& instance;
@@ -190,9 +192,11 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
         else if (roll < 90)
         {
             auto* parameter = parameters[(int) (random() % numOwnParameters)];
+            gestures.hosts = parameter->getParameterIndex();
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (valueFor (*parameter, random));
             parameter->endChangeGesture();
+            gestures.hosts = -1;
         }
         else
         {
@@ -212,6 +216,7 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
     std::printf ("host threads run: %d rounds, %d restores, %d blocks, %d gestures from the plug-in\n", rounds, saves.restores(),
                  blocks.load(), gestures.begun);
     EXPECT_GT (saves.restores(), 0);
+    EXPECT_GT (gestures.begun, 0) << "the plug-in told the host no gesture (its program changes are gestures)";
     EXPECT_EQ (gestures.endedWithoutBegin, 0) << "the plug-in ended gestures it never began";
     for (const auto& [index, open] : gestures.stillOpen())
         ADD_FAILURE() << "a gesture on " << parameters[index]->getName (100) << " was begun " << open

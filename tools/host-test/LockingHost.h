@@ -44,7 +44,7 @@ public:
     static void playsAudio() { onAudioThread() = true; }
 
     std::recursive_mutex lock;
-    std::atomic<std::uint64_t> callbacks { 0 };
+    std::atomic<std::uint64_t> callbacks { 0 }, callbacksWhileHeldElsewhere { 0 };
 
 private:
     static bool& onAudioThread()
@@ -60,7 +60,17 @@ private:
             ++callbacks;
             return;
         }
-        const std::lock_guard<std::recursive_mutex> held (lock);
+        // The callbacks come inside the framework's notifications, a parameter's under that parameter's listener
+        // lock. The plug-in calls the host on the host's own thread only (the one that takes this lock for
+        // the host's work), so the lock is this thread's already or free: it is tried first, and waited for only when
+        // another thread holds it, which is counted (a plug-in calling the host from a thread of its own while the
+        // host holds its lock).
+        std::unique_lock<std::recursive_mutex> held (lock, std::try_to_lock);
+        if (! held.owns_lock())
+        {
+            ++callbacksWhileHeldElsewhere;
+            held.lock();
+        }
         ++callbacks;
     }
 
