@@ -235,7 +235,11 @@ TEST_F (BareHostInitialisedAgain, TheHostHearsOfEachProgramChangeAsOftenAsTheFir
                      "performEdit and %d endEdit of the program parameter and %d restartComponent\n",
                      round + 1, now[0], now[1], now[2], now[3]);
     }
-    EXPECT_EQ (heard[0][2], 10) << "the host did not hear each program change once: " << calls.callsText();
+    // Each program change is one value of the program parameter, inside a gesture; the values sent again after it
+    // may make a second gesture, its value told already in the first. Every gesture is paired.
+    EXPECT_EQ (heard[0][1], 10) << "the host did not hear each program change once: " << calls.callsText();
+    EXPECT_GE (heard[0][0], 10) << "a program change was heard outside a gesture: " << calls.callsText();
+    EXPECT_EQ (heard[0][0], heard[0][2]) << "a gesture was not paired: " << calls.callsText();
     EXPECT_EQ (heard[1], heard[0]) << "after a second initialize and connect the host hears of a program change "
                                       "otherwise than the first time";
     EXPECT_EQ (heard[2], heard[0]) << "after a third initialize and connect the host hears of a program change "

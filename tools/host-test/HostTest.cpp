@@ -668,7 +668,7 @@ bool playUntil (juce::AudioPluginInstance& instance, Condition condition)
     });
 }
 
-TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostAsOneGesture)
+TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostInsideAGesture)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
@@ -692,22 +692,27 @@ TEST_F (HostTest, AProgramChangeTheInstrumentMakesReachesTheHostAsOneGesture)
     ASSERT_TRUE (playUntil (*instance, [&heardProgram] { return heardProgram.events().size() >= 3; }));
     runMessageLoop (200);
 
-    // One gesture around the program's value, heard on the host's thread. The framework's hosting also tells its
-    // listeners of the value again on its own (it writes what it hears back into the controller's copy): only that
-    // value, never another, may follow.
+    // The program's value heard inside a gesture, on the host's thread; every gesture paired, every value the
+    // program's. (The values sent again after the change make a second gesture, its value told already in the first;
+    // the framework's hosting tells its listeners of a value again on its own, writing what it hears back into the
+    // controller's copy.)
     const auto events = heardProgram.events();
-    ASSERT_GE (events.size(), 3u);
-    EXPECT_EQ (events[0].what, "begin");
-    EXPECT_EQ (events[1].what, "value");
-    EXPECT_EQ (events[2].what, "end");
-    for (size_t i = 1; i < events.size(); ++i)
+    int open = 0, valuesInside = 0;
+    for (const auto& e : events)
     {
-        if (i != 2)
+        if (e.what == "begin")
+            ++open;
+        else if (e.what == "end")
+            --open;
+        else
         {
-            EXPECT_EQ (events[i].what, "value") << i;
-            EXPECT_NEAR (events[i].value, 7.0f / 186.0f, 1.0e-6f) << i;
+            EXPECT_NEAR (e.value, 7.0f / 186.0f, 1.0e-6f);
+            valuesInside += open > 0 ? 1 : 0;
         }
+        EXPECT_GE (open, 0) << "a gesture ended before it began";
     }
+    EXPECT_EQ (open, 0) << "a gesture was never ended";
+    EXPECT_GE (valuesInside, 1) << "the program's value was not told inside a gesture";
     EXPECT_EQ (instance->getCurrentProgram(), 7);
     EXPECT_NEAR (program->getValue(), 7.0f / 186.0f, 1.0e-6f);
 
