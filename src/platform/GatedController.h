@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/MessageGate.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstchannelcontextinfo.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <optional>
+
+namespace sorvane::platform
+{
+/** The edit controller as the host sees it: each of the host's calls into it that reaches the plug-in's message-thread
+    state holds the message gate (MessageGate::HostCall), and once the gate is let go of tells the host what the
+    plug-in queued meanwhile (Base::flushHostCalls()). The plug-in's own message thread never calls the host, so what
+    it queues waits for the end of the host's next call, on the host's thread. A call made from inside another gated
+    call (the host calling back, the plug-in calling itself) leaves the telling to the outer one: the host hears
+    nothing while the gate is held.
+
+    Ungated: createView, which waits for the framework's message thread and takes the gate itself where it may (the
+    base's business); and the counting and querying of the object, which touch no message-thread state.
+
+    Base is the framework's edit controller; it provides `void flushHostCalls()`, which tells the host what is queued
+    and is called on the host's thread with the gate open. The framework makes the controller through this class
+    alone. */
+template <typename Base>
+class GatedController final : public Base
+{
+public:
+    using Base::Base;
+
+    // IPluginBase
+    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override { const Call call { *this }; return Base::initialize (context); }
+    Steinberg::tresult PLUGIN_API terminate() override { const Call call { *this }; return Base::terminate(); }
+
+    // IEditController
+    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setComponentState (state); }
+    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setState (state); }
+    Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::getState (state); }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { const Call call { *this }; return Base::getParameterCount(); }
+    Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override { const Call call { *this }; return Base::getParameterInfo (paramIndex, info); }
+    Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) override { const Call call { *this }; return Base::getParamStringByValue (id, valueNormalized, string); }
+    Steinberg::tresult PLUGIN_API getParamValueByString (Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) override { const Call call { *this }; return Base::getParamValueByString (id, string, valueNormalized); }
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override { const Call call { *this }; return Base::normalizedParamToPlain (id, valueNormalized); }
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override { const Call call { *this }; return Base::plainParamToNormalized (id, plainValue); }
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override { const Call call { *this }; return Base::getParamNormalized (id); }
+    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override { const Call call { *this }; return Base::setParamNormalized (id, value); }
+    Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override { const Call call { *this }; return Base::setComponentHandler (handler); }
+
+    // IEditController2
+    Steinberg::tresult PLUGIN_API setKnobMode (Steinberg::Vst::KnobMode mode) override { const Call call { *this }; return Base::setKnobMode (mode); }
+    Steinberg::tresult PLUGIN_API openHelp (Steinberg::TBool onlyCheck) override { const Call call { *this }; return Base::openHelp (onlyCheck); }
+    Steinberg::tresult PLUGIN_API openAboutBox (Steinberg::TBool onlyCheck) override { const Call call { *this }; return Base::openAboutBox (onlyCheck); }
+
+    // IConnectionPoint
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return Base::connect (other); }
+    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return Base::disconnect (other); }
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { const Call call { *this }; return Base::notify (message); }
+
+    // IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) override { const Call call { *this }; return Base::getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id); }
+
+    // IUnitInfo
+    Steinberg::int32 PLUGIN_API getUnitCount() override { const Call call { *this }; return Base::getUnitCount(); }
+    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override { const Call call { *this }; return Base::getUnitInfo (unitIndex, info); }
+    Steinberg::int32 PLUGIN_API getProgramListCount() override { const Call call { *this }; return Base::getProgramListCount(); }
+    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override { const Call call { *this }; return Base::getProgramListInfo (listIndex, info); }
+    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex, Steinberg::Vst::String128 name) override { const Call call { *this }; return Base::getProgramName (listId, programIndex, name); }
+    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex, Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 attributeValue) override { const Call call { *this }; return Base::getProgramInfo (listId, programIndex, attributeId, attributeValue); }
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override { const Call call { *this }; return Base::hasProgramPitchNames (listId, programIndex); }
+    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex, Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override { const Call call { *this }; return Base::getProgramPitchName (listId, programIndex, midiPitch, name); }
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { const Call call { *this }; return Base::getSelectedUnit(); }
+    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override { const Call call { *this }; return Base::selectUnit (unitId); }
+    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex, Steinberg::int32 channel, Steinberg::Vst::UnitID& unitId) override { const Call call { *this }; return Base::getUnitByBus (type, dir, busIndex, channel, unitId); }
+    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex, Steinberg::IBStream* data) override { const Call call { *this }; return Base::setUnitProgramData (listOrUnitId, programIndex, data); }
+
+    // ChannelContext::IInfoListener
+    Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override { const Call call { *this }; return Base::setChannelContextInfos (list); }
+
+private:
+    /*  One of the host's calls: holds the gate for its length, then, unless this thread still holds it (the call was
+        made from inside another), tells the host what was queued, with the gate open. */
+    class Call
+    {
+    public:
+        explicit Call (GatedController& controllerIn) : controller (controllerIn) { gate.emplace(); }
+
+        ~Call()
+        {
+            gate.reset();
+            if (! MessageGate::isHeldByThisThread())
+                controller.flushHostCalls();
+        }
+
+        Call (const Call&) = delete;
+        Call& operator= (const Call&) = delete;
+
+    private:
+        GatedController& controller;
+        std::optional<MessageGate::HostCall> gate;
+    };
+};
+} // namespace sorvane::platform

@@ -1,0 +1,484 @@
+// The host's calls into the edit controller, the component and the editor's view: which hold the message gate and
+// which do not, each forwarded whole to the framework's class; and the controller telling the host what was queued once
+// the gate is let go of, never from inside another gated call.
+
+#include "platform/GatedComponent.h"
+#include "platform/GatedController.h"
+#include "platform/GatedView.h"
+
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using sorvane::platform::GatedComponent;
+using sorvane::platform::GatedController;
+using sorvane::platform::GatedView;
+using sorvane::platform::MessageGate;
+
+/** What every call into a fake answers, so that a forwarded call shows it handed the answer back. */
+constexpr int answer = 7;
+
+/** One argument as text: a number's value, or the address of an object or buffer (an answer's too). */
+template <typename T>
+std::string argumentText (const T& value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return std::to_string (static_cast<long long> (value));
+    else if constexpr (std::is_arithmetic_v<T>)
+        return std::to_string (value);
+    else if constexpr (std::is_pointer_v<T>)
+        return std::to_string (reinterpret_cast<std::uintptr_t> (value));
+    else
+        return std::to_string (reinterpret_cast<std::uintptr_t> (std::addressof (value)));
+}
+
+template <typename... Args>
+std::vector<std::string> argumentTexts (const Args&... args)
+{
+    return { argumentText (args)... };
+}
+
+/** An object of the host's the fakes are handed and never touch: only its address is compared. */
+template <typename Interface>
+Interface* standIn()
+{
+    return reinterpret_cast<Interface*> (std::uintptr_t { 0x1000 });
+}
+
+/** A call as it reached a fake: which method, whether this thread held the gate inside it, and its arguments. */
+struct Reached
+{
+    std::string name;
+    bool gateHeld;
+    std::vector<std::string> arguments;
+};
+
+/** Notes every call that reaches a fake. */
+class Recorder
+{
+public:
+    std::vector<Reached> reached;
+    std::function<void()> inside; // run inside every call, after it is noted
+
+protected:
+    template <typename... Args>
+    int note (const char* name, const Args&... args)
+    {
+        reached.push_back ({ name, MessageGate::isHeldByThisThread(), argumentTexts (args...) });
+        if (inside)
+            inside();
+        return answer;
+    }
+};
+
+/** The units and programs, which the controller and the component both answer. */
+class FakeWithUnits : public Recorder, public IUnitInfo
+{
+public:
+    int32 PLUGIN_API getUnitCount() override { return note (__func__); }
+    tresult PLUGIN_API getUnitInfo (int32 unitIndex, UnitInfo& info) override { return note (__func__, unitIndex, info); }
+    int32 PLUGIN_API getProgramListCount() override { return note (__func__); }
+    tresult PLUGIN_API getProgramListInfo (int32 listIndex, ProgramListInfo& info) override { return note (__func__, listIndex, info); }
+    tresult PLUGIN_API getProgramName (ProgramListID listId, int32 programIndex, String128 name) override { return note (__func__, listId, programIndex, name); }
+    tresult PLUGIN_API getProgramInfo (ProgramListID listId, int32 programIndex, Vst::CString attributeId, String128 attributeValue) override { return note (__func__, listId, programIndex, attributeId, attributeValue); }
+    tresult PLUGIN_API hasProgramPitchNames (ProgramListID listId, int32 programIndex) override { return note (__func__, listId, programIndex); }
+    tresult PLUGIN_API getProgramPitchName (ProgramListID listId, int32 programIndex, int16 midiPitch, String128 name) override { return note (__func__, listId, programIndex, midiPitch, name); }
+    UnitID PLUGIN_API getSelectedUnit() override { return note (__func__); }
+    tresult PLUGIN_API selectUnit (UnitID unitId) override { return note (__func__, unitId); }
+    tresult PLUGIN_API getUnitByBus (MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId) override { return note (__func__, type, dir, busIndex, channel, &unitId); }
+    tresult PLUGIN_API setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data) override { return note (__func__, listOrUnitId, programIndex, data); }
+};
+
+/** The framework's edit controller, as far as the host reaches it. */
+class FakeController : public FakeWithUnits,
+                       public IEditController,
+                       public IEditController2,
+                       public IConnectionPoint,
+                       public IMidiMapping,
+                       public ChannelContext::IInfoListener
+{
+public:
+    int flushes = 0;
+    bool gateHeldInFlush = false;
+
+    void flushHostCalls()
+    {
+        ++flushes;
+        gateHeldInFlush = gateHeldInFlush || MessageGate::isHeldByThisThread();
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return note (__func__, obj); }
+    uint32 PLUGIN_API addRef() override { return note (__func__); }
+    uint32 PLUGIN_API release() override { return note (__func__); }
+
+    tresult PLUGIN_API initialize (FUnknown* context) override { return note (__func__, context); }
+    tresult PLUGIN_API terminate() override { return note (__func__); }
+
+    tresult PLUGIN_API setComponentState (IBStream* state) override { return note (__func__, state); }
+    tresult PLUGIN_API setState (IBStream* state) override { return note (__func__, state); }
+    tresult PLUGIN_API getState (IBStream* state) override { return note (__func__, state); }
+    int32 PLUGIN_API getParameterCount() override { return note (__func__); }
+    tresult PLUGIN_API getParameterInfo (int32 paramIndex, ParameterInfo& info) override { return note (__func__, paramIndex, info); }
+    tresult PLUGIN_API getParamStringByValue (ParamID id, ParamValue valueNormalized, String128 string) override { return note (__func__, id, valueNormalized, string); }
+    tresult PLUGIN_API getParamValueByString (ParamID id, TChar* string, ParamValue& valueNormalized) override { return note (__func__, id, string, &valueNormalized); }
+    ParamValue PLUGIN_API normalizedParamToPlain (ParamID id, ParamValue valueNormalized) override { return note (__func__, id, valueNormalized); }
+    ParamValue PLUGIN_API plainParamToNormalized (ParamID id, ParamValue plainValue) override { return note (__func__, id, plainValue); }
+    ParamValue PLUGIN_API getParamNormalized (ParamID id) override { return note (__func__, id); }
+    tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue value) override { return note (__func__, id, value); }
+    tresult PLUGIN_API setComponentHandler (IComponentHandler* handler) override { return note (__func__, handler); }
+    IPlugView* PLUGIN_API createView (FIDString name) override { note (__func__, name); return nullptr; }
+
+    tresult PLUGIN_API setKnobMode (KnobMode mode) override { return note (__func__, mode); }
+    tresult PLUGIN_API openHelp (TBool onlyCheck) override { return note (__func__, onlyCheck); }
+    tresult PLUGIN_API openAboutBox (TBool onlyCheck) override { return note (__func__, onlyCheck); }
+
+    tresult PLUGIN_API connect (IConnectionPoint* other) override { return note (__func__, other); }
+    tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return note (__func__, other); }
+    tresult PLUGIN_API notify (IMessage* message) override { return note (__func__, message); }
+
+    tresult PLUGIN_API getMidiControllerAssignment (int32 busIndex, int16 channel, CtrlNumber midiControllerNumber, ParamID& id) override { return note (__func__, busIndex, channel, midiControllerNumber, &id); }
+
+    tresult PLUGIN_API setChannelContextInfos (IAttributeList* list) override { return note (__func__, list); }
+};
+
+/** The framework's component, as far as the host reaches it. */
+class FakeComponent : public FakeWithUnits,
+                      public IComponent,
+                      public IAudioProcessor,
+                      public IConnectionPoint,
+                      public IProcessContextRequirements
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return note (__func__, obj); }
+    uint32 PLUGIN_API addRef() override { return note (__func__); }
+    uint32 PLUGIN_API release() override { return note (__func__); }
+
+    tresult PLUGIN_API initialize (FUnknown* context) override { return note (__func__, context); }
+    tresult PLUGIN_API terminate() override { return note (__func__); }
+
+    tresult PLUGIN_API connect (IConnectionPoint* other) override { return note (__func__, other); }
+    tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return note (__func__, other); }
+    tresult PLUGIN_API notify (IMessage* message) override { return note (__func__, message); }
+
+    tresult PLUGIN_API getControllerClassId (TUID classId) override { return note (__func__, classId); }
+    tresult PLUGIN_API setIoMode (IoMode mode) override { return note (__func__, mode); }
+    int32 PLUGIN_API getBusCount (MediaType type, BusDirection dir) override { return note (__func__, type, dir); }
+    tresult PLUGIN_API getBusInfo (MediaType type, BusDirection dir, int32 index, BusInfo& bus) override { return note (__func__, type, dir, index, bus); }
+    tresult PLUGIN_API getRoutingInfo (RoutingInfo& inInfo, RoutingInfo& outInfo) override { return note (__func__, inInfo, outInfo); }
+    tresult PLUGIN_API activateBus (MediaType type, BusDirection dir, int32 index, TBool state) override { return note (__func__, type, dir, index, state); }
+    tresult PLUGIN_API setActive (TBool state) override { return note (__func__, state); }
+    tresult PLUGIN_API setState (IBStream* state) override { return note (__func__, state); }
+    tresult PLUGIN_API getState (IBStream* state) override { return note (__func__, state); }
+
+    tresult PLUGIN_API setBusArrangements (SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts) override { return note (__func__, inputs, numIns, outputs, numOuts); }
+    tresult PLUGIN_API getBusArrangement (BusDirection dir, int32 index, SpeakerArrangement& arr) override { return note (__func__, dir, index, &arr); }
+    tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) override { return note (__func__, symbolicSampleSize); }
+    uint32 PLUGIN_API getLatencySamples() override { return note (__func__); }
+    tresult PLUGIN_API setupProcessing (ProcessSetup& setup) override { return note (__func__, setup); }
+    tresult PLUGIN_API setProcessing (TBool state) override { return note (__func__, state); }
+    tresult PLUGIN_API process (ProcessData& data) override { return note (__func__, data); }
+    uint32 PLUGIN_API getTailSamples() override { return note (__func__); }
+
+    uint32 PLUGIN_API getProcessContextRequirements() override { return note (__func__); }
+};
+
+/** The framework's view of the editor, as far as the host reaches it. */
+class FakeView : public Recorder, public IPlugView, public IPlugViewContentScaleSupport
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return note (__func__, obj); }
+    uint32 PLUGIN_API addRef() override { return note (__func__); }
+    uint32 PLUGIN_API release() override { return note (__func__); }
+
+    tresult PLUGIN_API isPlatformTypeSupported (FIDString type) override { return note (__func__, type); }
+    tresult PLUGIN_API attached (void* parent, FIDString type) override { return note (__func__, parent, type); }
+    tresult PLUGIN_API removed() override { return note (__func__); }
+    tresult PLUGIN_API onWheel (float distance) override { return note (__func__, distance); }
+    tresult PLUGIN_API onKeyDown (char16 key, int16 keyCode, int16 modifiers) override { return note (__func__, key, keyCode, modifiers); }
+    tresult PLUGIN_API onKeyUp (char16 key, int16 keyCode, int16 modifiers) override { return note (__func__, key, keyCode, modifiers); }
+    tresult PLUGIN_API getSize (ViewRect* size) override { return note (__func__, size); }
+    tresult PLUGIN_API onSize (ViewRect* newSize) override { return note (__func__, newSize); }
+    tresult PLUGIN_API onFocus (TBool state) override { return note (__func__, state); }
+    tresult PLUGIN_API setFrame (IPlugFrame* frame) override { return note (__func__, frame); }
+    tresult PLUGIN_API canResize() override { return note (__func__); }
+    tresult PLUGIN_API checkSizeConstraint (ViewRect* rect) override { return note (__func__, rect); }
+
+    tresult PLUGIN_API setContentScaleFactor (IPlugViewContentScaleSupport::ScaleFactor factor) override { return note (__func__, factor); }
+};
+
+/** What a call handed back, and the arguments it was made with, as the fake notes them. */
+struct Made
+{
+    double result;
+    std::vector<std::string> arguments;
+};
+
+template <typename Result, typename... Args>
+Made made (Result result, const Args&... args)
+{
+    if constexpr (std::is_pointer_v<Result>)
+        return { result == nullptr ? 0.0 : 1.0, argumentTexts (args...) };
+    else
+        return { static_cast<double> (result), argumentTexts (args...) };
+}
+
+/** One of the host's ways in, made through the fake's own interfaces, as the host makes it; same-typed arguments
+    differ, so that one forwarded in the wrong place shows. */
+template <typename Fake>
+struct EntryPoint
+{
+    const char* name;
+    bool gated;
+    std::function<Made (Fake&)> call;
+};
+
+template <typename Fake>
+std::vector<EntryPoint<Fake>> withUnitInfo (std::vector<EntryPoint<Fake>> entryPoints)
+{
+    const std::vector<EntryPoint<Fake>> units {
+        { "getUnitCount", true, [] (Fake& f) { return made (f.getUnitCount()); } },
+        { "getUnitInfo", true, [] (Fake& f) { UnitInfo info {}; return made (f.getUnitInfo (3, info), 3, info); } },
+        { "getProgramListCount", true, [] (Fake& f) { return made (f.getProgramListCount()); } },
+        { "getProgramListInfo", true, [] (Fake& f) { ProgramListInfo info {}; return made (f.getProgramListInfo (4, info), 4, info); } },
+        { "getProgramName", true, [] (Fake& f) { String128 name {}; return made (f.getProgramName (5, 6, name), 5, 6, name); } },
+        { "getProgramInfo", true, [] (Fake& f) { const Vst::CString id = "name"; String128 value {}; return made (f.getProgramInfo (5, 6, id, value), 5, 6, id, value); } },
+        { "hasProgramPitchNames", true, [] (Fake& f) { return made (f.hasProgramPitchNames (5, 6), 5, 6); } },
+        { "getProgramPitchName", true, [] (Fake& f) { String128 name {}; return made (f.getProgramPitchName (5, 6, 60, name), 5, 6, 60, name); } },
+        { "getSelectedUnit", true, [] (Fake& f) { return made (f.getSelectedUnit()); } },
+        { "selectUnit", true, [] (Fake& f) { return made (f.selectUnit (2), 2); } },
+        { "getUnitByBus", true, [] (Fake& f) { UnitID unit {}; return made (f.getUnitByBus (kAudio, kOutput, 3, 4, unit), kAudio, kOutput, 3, 4, &unit); } },
+        { "setUnitProgramData", true, [] (Fake& f) { return made (f.setUnitProgramData (5, 6, standIn<IBStream>()), 5, 6, standIn<IBStream>()); } },
+    };
+    entryPoints.insert (entryPoints.end(), units.begin(), units.end());
+    return entryPoints;
+}
+
+template <typename Fake>
+std::vector<EntryPoint<Fake>> counting()
+{
+    return {
+        { "queryInterface", false, [] (Fake& f) { void* obj = nullptr; return made (f.queryInterface (nullptr, &obj), &obj); } },
+        { "addRef", false, [] (Fake& f) { return made (f.addRef()); } },
+        { "release", false, [] (Fake& f) { return made (f.release()); } },
+    };
+}
+
+template <typename Fake>
+std::vector<EntryPoint<Fake>> joined (std::vector<EntryPoint<Fake>> a, const std::vector<EntryPoint<Fake>>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<EntryPoint<FakeController>> controllerEntryPoints = joined (withUnitInfo<FakeController> ({
+    { "initialize", true, [] (FakeController& c) { return made (c.initialize (standIn<FUnknown>()), standIn<FUnknown>()); } },
+    { "terminate", true, [] (FakeController& c) { return made (c.terminate()); } },
+    { "setComponentState", true, [] (FakeController& c) { return made (c.setComponentState (standIn<IBStream>()), standIn<IBStream>()); } },
+    { "setState", true, [] (FakeController& c) { return made (c.setState (standIn<IBStream>()), standIn<IBStream>()); } },
+    { "getState", true, [] (FakeController& c) { return made (c.getState (standIn<IBStream>()), standIn<IBStream>()); } },
+    { "getParameterCount", true, [] (FakeController& c) { return made (c.getParameterCount()); } },
+    { "getParameterInfo", true, [] (FakeController& c) { ParameterInfo info {}; return made (c.getParameterInfo (3, info), 3, info); } },
+    { "getParamStringByValue", true, [] (FakeController& c) { String128 text {}; return made (c.getParamStringByValue (9u, 0.25, text), 9u, 0.25, text); } },
+    { "getParamValueByString", true, [] (FakeController& c) { TChar text[] = u"0.5"; ParamValue value {}; return made (c.getParamValueByString (9u, text, value), 9u, text, &value); } },
+    { "normalizedParamToPlain", true, [] (FakeController& c) { return made (c.normalizedParamToPlain (9u, 0.25), 9u, 0.25); } },
+    { "plainParamToNormalized", true, [] (FakeController& c) { return made (c.plainParamToNormalized (9u, 440.0), 9u, 440.0); } },
+    { "getParamNormalized", true, [] (FakeController& c) { return made (c.getParamNormalized (9u), 9u); } },
+    { "setParamNormalized", true, [] (FakeController& c) { return made (c.setParamNormalized (9u, 0.75), 9u, 0.75); } },
+    { "setComponentHandler", true, [] (FakeController& c) { return made (c.setComponentHandler (standIn<IComponentHandler>()), standIn<IComponentHandler>()); } },
+    { "setKnobMode", true, [] (FakeController& c) { return made (c.setKnobMode (kLinearMode), kLinearMode); } },
+    { "openHelp", true, [] (FakeController& c) { return made (c.openHelp (1), 1); } },
+    { "openAboutBox", true, [] (FakeController& c) { return made (c.openAboutBox (1), 1); } },
+    { "connect", true, [] (FakeController& c) { return made (c.connect (standIn<IConnectionPoint>()), standIn<IConnectionPoint>()); } },
+    { "disconnect", true, [] (FakeController& c) { return made (c.disconnect (standIn<IConnectionPoint>()), standIn<IConnectionPoint>()); } },
+    { "notify", true, [] (FakeController& c) { return made (c.notify (standIn<IMessage>()), standIn<IMessage>()); } },
+    { "getMidiControllerAssignment", true, [] (FakeController& c) { ParamID id {}; return made (c.getMidiControllerAssignment (0, 2, 74, id), 0, 2, 74, &id); } },
+    { "setChannelContextInfos", true, [] (FakeController& c) { return made (c.setChannelContextInfos (standIn<IAttributeList>()), standIn<IAttributeList>()); } },
+    { "createView", false, [] (FakeController& c) { return made (c.createView (ViewType::kEditor), ViewType::kEditor); } },
+}), counting<FakeController>());
+
+const std::vector<EntryPoint<FakeComponent>> componentEntryPoints = joined (withUnitInfo<FakeComponent> ({
+    { "initialize", true, [] (FakeComponent& c) { return made (c.initialize (standIn<FUnknown>()), standIn<FUnknown>()); } },
+    { "terminate", true, [] (FakeComponent& c) { return made (c.terminate()); } },
+    { "connect", true, [] (FakeComponent& c) { return made (c.connect (standIn<IConnectionPoint>()), standIn<IConnectionPoint>()); } },
+    { "disconnect", true, [] (FakeComponent& c) { return made (c.disconnect (standIn<IConnectionPoint>()), standIn<IConnectionPoint>()); } },
+    { "notify", true, [] (FakeComponent& c) { return made (c.notify (standIn<IMessage>()), standIn<IMessage>()); } },
+    { "getBusCount", true, [] (FakeComponent& c) { return made (c.getBusCount (kAudio, kOutput), kAudio, kOutput); } },
+    { "getBusInfo", true, [] (FakeComponent& c) { BusInfo bus {}; return made (c.getBusInfo (kEvent, kInput, 2, bus), kEvent, kInput, 2, bus); } },
+    { "activateBus", true, [] (FakeComponent& c) { return made (c.activateBus (kEvent, kInput, 2, 1), kEvent, kInput, 2, 1); } },
+    { "setActive", true, [] (FakeComponent& c) { return made (c.setActive (1), 1); } },
+    { "setState", true, [] (FakeComponent& c) { return made (c.setState (standIn<IBStream>()), standIn<IBStream>()); } },
+    { "getState", true, [] (FakeComponent& c) { return made (c.getState (standIn<IBStream>()), standIn<IBStream>()); } },
+    { "setBusArrangements", true, [] (FakeComponent& c) { SpeakerArrangement ins[1] {}, outs[2] {}; return made (c.setBusArrangements (ins, 1, outs, 2), ins, 1, outs, 2); } },
+    { "getBusArrangement", true, [] (FakeComponent& c) { SpeakerArrangement arrangement {}; return made (c.getBusArrangement (kOutput, 2, arrangement), kOutput, 2, &arrangement); } },
+    { "setupProcessing", true, [] (FakeComponent& c) { ProcessSetup setup {}; return made (c.setupProcessing (setup), setup); } },
+    { "process", false, [] (FakeComponent& c) { ProcessData data {}; return made (c.process (data), data); } },
+    { "setProcessing", false, [] (FakeComponent& c) { return made (c.setProcessing (1), 1); } },
+    { "getLatencySamples", false, [] (FakeComponent& c) { return made (c.getLatencySamples()); } },
+    { "getTailSamples", false, [] (FakeComponent& c) { return made (c.getTailSamples()); } },
+    { "canProcessSampleSize", false, [] (FakeComponent& c) { return made (c.canProcessSampleSize (kSample32), kSample32); } },
+    { "getControllerClassId", false, [] (FakeComponent& c) { TUID id {}; return made (c.getControllerClassId (id), id); } },
+    { "setIoMode", false, [] (FakeComponent& c) { return made (c.setIoMode (kAdvanced), kAdvanced); } },
+    { "getRoutingInfo", false, [] (FakeComponent& c) { RoutingInfo in {}, out {}; return made (c.getRoutingInfo (in, out), in, out); } },
+    { "getProcessContextRequirements", false, [] (FakeComponent& c) { return made (c.getProcessContextRequirements()); } },
+}), counting<FakeComponent>());
+
+const std::vector<EntryPoint<FakeView>> viewEntryPoints = joined<FakeView> ({
+    { "isPlatformTypeSupported", true, [] (FakeView& v) { return made (v.isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kPlatformTypeX11EmbedWindowID); } },
+    { "onSize", true, [] (FakeView& v) { ViewRect size {}; return made (v.onSize (&size), &size); } },
+    { "getSize", true, [] (FakeView& v) { ViewRect size {}; return made (v.getSize (&size), &size); } },
+    { "canResize", true, [] (FakeView& v) { return made (v.canResize()); } },
+    { "checkSizeConstraint", true, [] (FakeView& v) { ViewRect size {}; return made (v.checkSizeConstraint (&size), &size); } },
+    { "onWheel", true, [] (FakeView& v) { return made (v.onWheel (-1.5f), -1.5f); } },
+    { "onKeyDown", true, [] (FakeView& v) { return made (v.onKeyDown (u'k', 3, 4), u'k', 3, 4); } },
+    { "onKeyUp", true, [] (FakeView& v) { return made (v.onKeyUp (u'k', 3, 4), u'k', 3, 4); } },
+    { "onFocus", true, [] (FakeView& v) { return made (v.onFocus (1), 1); } },
+    { "setFrame", true, [] (FakeView& v) { return made (v.setFrame (standIn<IPlugFrame>()), standIn<IPlugFrame>()); } },
+    { "attached", false, [] (FakeView& v) { int parent = 0; return made (v.attached (&parent, kPlatformTypeX11EmbedWindowID), &parent, kPlatformTypeX11EmbedWindowID); } },
+    { "removed", false, [] (FakeView& v) { return made (v.removed()); } },
+    { "setContentScaleFactor", false, [] (FakeView& v) { return made (v.setContentScaleFactor (1.5f), 1.5f); } },
+}, counting<FakeView>());
+
+/** The one call the entry point made reached the fake whole, with the gate held inside it exactly when it is gated;
+    the gate is not held once it returned. */
+template <typename Fake>
+void expectReachedAsListed (const Fake& fake, const EntryPoint<Fake>& entryPoint, const Made& call)
+{
+    ASSERT_EQ (fake.reached.size(), 1u);
+    EXPECT_EQ (fake.reached[0].name, entryPoint.name);
+    EXPECT_EQ (fake.reached[0].gateHeld, entryPoint.gated);
+    EXPECT_EQ (fake.reached[0].arguments, call.arguments);
+    if (entryPoint.gated)
+    {
+        EXPECT_EQ (call.result, answer);
+    }
+    EXPECT_FALSE (MessageGate::isHeldByThisThread());
+}
+
+void waitFor (const std::atomic<bool>& flag)
+{
+    while (! flag.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+TEST (GatedEntryPoints, TheControllersCallsHoldTheGateThenTellTheHostWithItOpen)
+{
+    for (const auto& entryPoint : controllerEntryPoints)
+    {
+        SCOPED_TRACE (entryPoint.name);
+        GatedController<FakeController> controller;
+        const auto call = entryPoint.call (controller);
+        expectReachedAsListed<FakeController> (controller, entryPoint, call);
+        EXPECT_EQ (controller.flushes, entryPoint.gated ? 1 : 0);
+        EXPECT_FALSE (controller.gateHeldInFlush);
+    }
+}
+
+TEST (GatedEntryPoints, AControllerCallInsideAnotherLeavesTheTellingToTheOuterOne)
+{
+    // The caller holds the gate already (the host calling back, say): nothing is told from inside.
+    for (const auto& entryPoint : controllerEntryPoints)
+    {
+        if (! entryPoint.gated)
+            continue;
+
+        SCOPED_TRACE (entryPoint.name);
+        GatedController<FakeController> controller;
+        {
+            const MessageGate::HostCall outer;
+            entryPoint.call (controller);
+            ASSERT_EQ (controller.reached.size(), 1u);
+            EXPECT_TRUE (controller.reached[0].gateHeld);
+            EXPECT_TRUE (MessageGate::isHeldByThisThread());
+            EXPECT_EQ (controller.flushes, 0);
+        }
+        EXPECT_EQ (controller.flushes, 0);
+    }
+
+    // A gated call made from inside another: the outer one tells, once, after both.
+    GatedController<FakeController> controller;
+    bool nested = false;
+    int flushesAfterInner = -1;
+    controller.inside = [&] {
+        if (std::exchange (nested, true))
+            return;
+        controller.getParameterCount();
+        flushesAfterInner = controller.flushes;
+    };
+    controller.setComponentState (standIn<IBStream>());
+    ASSERT_EQ (controller.reached.size(), 2u);
+    EXPECT_EQ (controller.reached[1].name, "getParameterCount");
+    EXPECT_TRUE (controller.reached[1].gateHeld);
+    EXPECT_EQ (flushesAfterInner, 0);
+    EXPECT_EQ (controller.flushes, 1);
+    EXPECT_FALSE (controller.gateHeldInFlush);
+}
+
+TEST (GatedEntryPoints, AControllerCallWaitsForTheLoopsTurnToEnd)
+{
+    GatedController<FakeController> controller;
+    std::atomic<bool> turnOver { false }, calling { false }, entered { false };
+    bool turnOverInside = false;
+    controller.inside = [&] {
+        turnOverInside = turnOver.load();
+        entered = true;
+    };
+
+    std::optional<std::thread> host;
+    {
+        const MessageGate::LoopTurn turn;
+        host.emplace ([&] {
+            calling = true;
+            controller.getParameterCount();
+        });
+        waitFor (calling);
+        // However long the turn lasts, the host's call is not inside while it does; the pause only lets it reach the
+        // gate.
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_FALSE (entered.load());
+        turnOver = true;
+    }
+    host->join();
+
+    ASSERT_EQ (controller.reached.size(), 1u);
+    EXPECT_TRUE (controller.reached[0].gateHeld);
+    EXPECT_TRUE (turnOverInside);
+    EXPECT_EQ (controller.flushes, 1);
+    EXPECT_FALSE (controller.gateHeldInFlush);
+}
+
+TEST (GatedEntryPoints, TheComponentsCallsHoldTheGateButTheAudioThreadsAndConstantsDoNot)
+{
+    for (const auto& entryPoint : componentEntryPoints)
+    {
+        SCOPED_TRACE (entryPoint.name);
+        GatedComponent<FakeComponent> component;
+        expectReachedAsListed<FakeComponent> (component, entryPoint, entryPoint.call (component));
+    }
+}
+
+TEST (GatedEntryPoints, TheViewsCallsHoldTheGateButThoseThatMakeOrRescaleTheEditorDoNot)
+{
+    for (const auto& entryPoint : viewEntryPoints)
+    {
+        SCOPED_TRACE (entryPoint.name);
+        GatedView<FakeView> view;
+        expectReachedAsListed<FakeView> (view, entryPoint, entryPoint.call (view));
+    }
+}
+} // namespace
