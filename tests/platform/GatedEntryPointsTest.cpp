@@ -87,10 +87,32 @@ protected:
     }
 };
 
-/** The units and programs, which the controller and the component both answer. */
-class FakeWithUnits : public Recorder, public IUnitInfo
+/** An object the host reaches through `Interfaces`, counted and queried. */
+template <typename... Interfaces>
+class FakeObject : public Recorder, public Interfaces...
 {
 public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return note (__func__, obj); }
+    uint32 PLUGIN_API addRef() override { return note (__func__); }
+    uint32 PLUGIN_API release() override { return note (__func__); }
+};
+
+/** What the controller and the component both answer: set up and torn down, connected to each other, and asked for
+    their units and programs. */
+template <typename... Interfaces>
+class FakePlugInObject : public FakeObject<IConnectionPoint, IUnitInfo, Interfaces...>
+{
+protected:
+    using FakeObject<IConnectionPoint, IUnitInfo, Interfaces...>::note;
+
+public:
+    tresult PLUGIN_API initialize (FUnknown* context) override { return note (__func__, context); }
+    tresult PLUGIN_API terminate() override { return note (__func__); }
+
+    tresult PLUGIN_API connect (IConnectionPoint* other) override { return note (__func__, other); }
+    tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return note (__func__, other); }
+    tresult PLUGIN_API notify (IMessage* message) override { return note (__func__, message); }
+
     int32 PLUGIN_API getUnitCount() override { return note (__func__); }
     tresult PLUGIN_API getUnitInfo (int32 unitIndex, UnitInfo& info) override { return note (__func__, unitIndex, info); }
     int32 PLUGIN_API getProgramListCount() override { return note (__func__); }
@@ -106,12 +128,7 @@ public:
 };
 
 /** The framework's edit controller, as far as the host reaches it. */
-class FakeController : public FakeWithUnits,
-                       public IEditController,
-                       public IEditController2,
-                       public IConnectionPoint,
-                       public IMidiMapping,
-                       public ChannelContext::IInfoListener
+class FakeController : public FakePlugInObject<IEditController, IEditController2, IMidiMapping, ChannelContext::IInfoListener>
 {
 public:
     int flushes = 0;
@@ -122,13 +139,6 @@ public:
         ++flushes;
         gateHeldInFlush = gateHeldInFlush || MessageGate::isHeldByThisThread();
     }
-
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return note (__func__, obj); }
-    uint32 PLUGIN_API addRef() override { return note (__func__); }
-    uint32 PLUGIN_API release() override { return note (__func__); }
-
-    tresult PLUGIN_API initialize (FUnknown* context) override { return note (__func__, context); }
-    tresult PLUGIN_API terminate() override { return note (__func__); }
 
     tresult PLUGIN_API setComponentState (IBStream* state) override { return note (__func__, state); }
     tresult PLUGIN_API setState (IBStream* state) override { return note (__func__, state); }
@@ -148,34 +158,15 @@ public:
     tresult PLUGIN_API openHelp (TBool onlyCheck) override { return note (__func__, onlyCheck); }
     tresult PLUGIN_API openAboutBox (TBool onlyCheck) override { return note (__func__, onlyCheck); }
 
-    tresult PLUGIN_API connect (IConnectionPoint* other) override { return note (__func__, other); }
-    tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return note (__func__, other); }
-    tresult PLUGIN_API notify (IMessage* message) override { return note (__func__, message); }
-
     tresult PLUGIN_API getMidiControllerAssignment (int32 busIndex, int16 channel, CtrlNumber midiControllerNumber, ParamID& id) override { return note (__func__, busIndex, channel, midiControllerNumber, &id); }
 
     tresult PLUGIN_API setChannelContextInfos (IAttributeList* list) override { return note (__func__, list); }
 };
 
 /** The framework's component, as far as the host reaches it. */
-class FakeComponent : public FakeWithUnits,
-                      public IComponent,
-                      public IAudioProcessor,
-                      public IConnectionPoint,
-                      public IProcessContextRequirements
+class FakeComponent : public FakePlugInObject<IComponent, IAudioProcessor, IProcessContextRequirements>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return note (__func__, obj); }
-    uint32 PLUGIN_API addRef() override { return note (__func__); }
-    uint32 PLUGIN_API release() override { return note (__func__); }
-
-    tresult PLUGIN_API initialize (FUnknown* context) override { return note (__func__, context); }
-    tresult PLUGIN_API terminate() override { return note (__func__); }
-
-    tresult PLUGIN_API connect (IConnectionPoint* other) override { return note (__func__, other); }
-    tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return note (__func__, other); }
-    tresult PLUGIN_API notify (IMessage* message) override { return note (__func__, message); }
-
     tresult PLUGIN_API getControllerClassId (TUID classId) override { return note (__func__, classId); }
     tresult PLUGIN_API setIoMode (IoMode mode) override { return note (__func__, mode); }
     int32 PLUGIN_API getBusCount (MediaType type, BusDirection dir) override { return note (__func__, type, dir); }
@@ -199,13 +190,9 @@ public:
 };
 
 /** The framework's view of the editor, as far as the host reaches it. */
-class FakeView : public Recorder, public IPlugView, public IPlugViewContentScaleSupport
+class FakeView : public FakeObject<IPlugView, IPlugViewContentScaleSupport>
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return note (__func__, obj); }
-    uint32 PLUGIN_API addRef() override { return note (__func__); }
-    uint32 PLUGIN_API release() override { return note (__func__); }
-
     tresult PLUGIN_API isPlatformTypeSupported (FIDString type) override { return note (__func__, type); }
     tresult PLUGIN_API attached (void* parent, FIDString type) override { return note (__func__, parent, type); }
     tresult PLUGIN_API removed() override { return note (__func__); }
