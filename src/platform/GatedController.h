@@ -20,8 +20,9 @@ namespace sorvane::platform
     call (the host calling back, the plug-in calling itself) leaves the telling to the outer one: the host hears
     nothing while the gate is held.
 
-    Ungated: createView, which waits for the framework's message thread and takes the gate itself where it may (the
-    base's business); and the counting and querying of the object, which touch no message-thread state.
+    Ungated: createView, which waits for the framework's message thread under its message-manager lock, which a turn
+    of the plug-in's loop may hold, so that taking the gate first would wait for that turn in a circle (the base deals
+    with it); and the counting and querying of the object, which touch no message-thread state.
 
     Base is the framework's edit controller; it provides `void flushHostCalls()`, which tells the host what is queued
     and is called on the host's thread with the gate open. The framework makes the controller through this class
