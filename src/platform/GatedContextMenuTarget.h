@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/GatedHostObject.h"
+
+#include <pluginterfaces/vst/ivstcontextmenu.h>
+
+namespace sorvane::platform
+{
+/** The plug-in's gated proxy of the target of an item of a host's context menu (see GatedHostObject). Any thread. */
+class GatedContextMenuTarget final : public GatedInterfaces<Steinberg::Vst::IContextMenuTarget>
+{
+public:
+    /** A proxy of `hostTarget`, counted once more; null for null. */
+    static Steinberg::IPtr<GatedContextMenuTarget> wrap (Steinberg::Vst::IContextMenuTarget* hostTarget)
+    {
+        if (hostTarget == nullptr)
+            return {};
+        Steinberg::IPtr<GatedContextMenuTarget> proxy (new GatedContextMenuTarget (hostTarget), false);
+        holdHost (proxy->target, hostTarget);
+        return proxy;
+    }
+
+    Steinberg::tresult PLUGIN_API executeMenuItem (Steinberg::int32 tag) override
+    {
+        return forward (target, refused,
+                        [&] (Steinberg::Vst::IContextMenuTarget& t) { return t.executeMenuItem (tag); });
+    }
+
+private:
+    explicit GatedContextMenuTarget (Steinberg::Vst::IContextMenuTarget* hostTarget) : GatedInterfaces (hostTarget) {}
+
+    void* interfaceFor (const Steinberg::TUID wanted) override
+    {
+        return Steinberg::FUnknownPrivate::iidEqual (wanted, Steinberg::Vst::IContextMenuTarget_iid)
+                   ? static_cast<Steinberg::Vst::IContextMenuTarget*> (this)
+                   : nullptr;
+    }
+
+    void letGo() override { target.reset(); }
+    bool holdsHost() const override { return target.isHeld(); }
+
+    HostObject<Steinberg::Vst::IContextMenuTarget> target;
+};
+} // namespace sorvane::platform
