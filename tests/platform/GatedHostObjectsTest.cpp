@@ -113,9 +113,9 @@ protected:
     virtual FUnknown* find (const TUID wanted) = 0;
 
     template <typename Interface>
-    FUnknown* answer (const TUID wanted, const TUID iid, bool has = true)
+    FUnknown* answer (const TUID wanted, const TUID of, bool has = true)
     {
-        return has && FUnknownPrivate::iidEqual (wanted, iid) ? static_cast<Interface*> (this) : nullptr;
+        return has && FUnknownPrivate::iidEqual (wanted, of) ? static_cast<Interface*> (this) : nullptr;
     }
 };
 
@@ -393,9 +393,9 @@ struct Host
 
     Vst::IContextMenuTarget* target()
     {
-        Vst::IContextMenu::Item item {};
+        Vst::IContextMenu::Item first {};
         Vst::IContextMenuTarget* lent = nullptr;
-        menu->getItem (0, item, &lent);
+        menu->getItem (0, first, &lent);
         return lent;
     }
 
