@@ -16,22 +16,13 @@ public:
     /** A proxy of `hostList`, which it counts once more; null for null. */
     static Steinberg::IPtr<List> wrap (List* hostList)
     {
-        if (hostList == nullptr)
-            return {};
-        auto* proxy = new GatedAttributeList (hostList);
-        Steinberg::IPtr<List> owned (proxy, false);
-        holdHost (proxy->list, hostList);
-        return owned;
+        return make (hostList, &GatedAttributeList::list, Count::hold);
     }
 
     /** A proxy of `hostList`, taking over the count the caller holds (as createInstance hands it); null for null. */
     static Steinberg::IPtr<List> adopt (List* hostList)
     {
-        if (hostList == nullptr)
-            return {};
-        auto* proxy = new GatedAttributeList (hostList);
-        proxy->list.adopt (hostList);
-        return Steinberg::IPtr<List> (proxy, false);
+        return make (hostList, &GatedAttributeList::list, Count::adopt);
     }
 
     Steinberg::tresult PLUGIN_API setInt (AttrID id, Steinberg::int64 value) override
@@ -76,12 +67,12 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     explicit GatedAttributeList (List* hostList) : GatedInterfaces (hostList) {}
 
     void* interfaceFor (const Steinberg::TUID wanted) override
     {
-        return Steinberg::FUnknownPrivate::iidEqual (wanted, Steinberg::Vst::IAttributeList_iid) ? static_cast<List*> (this)
-                                                                                             : nullptr;
+        return as<List> (wanted, Steinberg::Vst::IAttributeList_iid);
     }
 
     void letGo() override { list.reset(); }

@@ -22,16 +22,14 @@ public:
     /** A proxy of `hostHandler`, which it counts once more; null for null. Called on a host's thread. */
     static Steinberg::IPtr<Handler> wrap (Handler* hostHandler)
     {
-        if (hostHandler == nullptr)
+        auto proxy = make (hostHandler, &GatedComponentHandler::handler, Count::hold);
+        if (proxy == nullptr)
             return {};
-        auto* proxy = new GatedComponentHandler (hostHandler);
-        Steinberg::IPtr<Handler> owned (proxy, false);
-        holdHost (proxy->handler, hostHandler);
         proxy->handler2.adopt (queryHost<Handler2> (proxy->handler, Steinberg::Vst::IComponentHandler2_iid));
         proxy->handler3.adopt (queryHost<Handler3> (proxy->handler, Steinberg::Vst::IComponentHandler3_iid));
         proxy->hasHandler2 = proxy->handler2.isHeld();
         proxy->hasHandler3 = proxy->handler3.isHeld();
-        return owned;
+        return proxy;
     }
 
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override
@@ -84,18 +82,16 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     explicit GatedComponentHandler (Handler* hostHandler) : GatedInterfaces (hostHandler) {}
 
     void* interfaceFor (const Steinberg::TUID wanted) override
     {
-        using Steinberg::FUnknownPrivate::iidEqual;
-        if (iidEqual (wanted, Steinberg::Vst::IComponentHandler_iid))
-            return static_cast<Handler*> (this);
-        if (hasHandler2 && iidEqual (wanted, Steinberg::Vst::IComponentHandler2_iid))
-            return static_cast<Handler2*> (this);
-        if (hasHandler3 && iidEqual (wanted, Steinberg::Vst::IComponentHandler3_iid))
-            return static_cast<Handler3*> (this);
-        return nullptr;
+        if (auto* found = as<Handler> (wanted, Steinberg::Vst::IComponentHandler_iid))
+            return found;
+        if (auto* found = as<Handler2> (wanted, Steinberg::Vst::IComponentHandler2_iid, hasHandler2))
+            return found;
+        return as<Handler3> (wanted, Steinberg::Vst::IComponentHandler3_iid, hasHandler3);
     }
 
     void letGo() override

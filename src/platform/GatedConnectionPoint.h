@@ -17,12 +17,7 @@ public:
     /** A proxy of `peer`, which it counts once more; null for null. Called on a host's thread. */
     static Steinberg::IPtr<Point> wrap (Point* peer, const Steinberg::TUID passedThrough)
     {
-        if (peer == nullptr)
-            return {};
-        auto* proxy = new GatedConnectionPoint (peer, passedThrough);
-        Steinberg::IPtr<Point> owned (proxy, false);
-        holdHost (proxy->point, peer);
-        return owned;
+        return make (peer, &GatedConnectionPoint::point, Count::hold, passedThrough);
     }
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID wanted, void** obj) override
@@ -58,6 +53,7 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     GatedConnectionPoint (Point* peer, const Steinberg::TUID passedThroughIn) : GatedInterfaces (peer)
     {
         std::memcpy (passedThrough, passedThroughIn, sizeof (Steinberg::TUID));
@@ -65,9 +61,7 @@ private:
 
     void* interfaceFor (const Steinberg::TUID wanted) override
     {
-        return Steinberg::FUnknownPrivate::iidEqual (wanted, Steinberg::Vst::IConnectionPoint_iid)
-                   ? static_cast<Point*> (this)
-                   : nullptr;
+        return as<Point> (wanted, Steinberg::Vst::IConnectionPoint_iid);
     }
 
     void letGo() override { point.reset(); }

@@ -21,11 +21,7 @@ public:
     /** A proxy of `hostMenu`, taking over the count the caller holds (as createContextMenu hands it); null for null. */
     static Steinberg::IPtr<Menu> adopt (Menu* hostMenu)
     {
-        if (hostMenu == nullptr)
-            return {};
-        auto* proxy = new GatedContextMenu (hostMenu);
-        proxy->menu.adopt (hostMenu);
-        return Steinberg::IPtr<Menu> (proxy, false);
+        return make (hostMenu, &GatedContextMenu::menu, Count::adopt);
     }
 
     Steinberg::int32 PLUGIN_API getItemCount() override
@@ -66,13 +62,10 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     explicit GatedContextMenu (Menu* hostMenu) : GatedInterfaces (hostMenu) {}
 
-    void* interfaceFor (const Steinberg::TUID wanted) override
-    {
-        return Steinberg::FUnknownPrivate::iidEqual (wanted, Steinberg::Vst::IContextMenu_iid) ? static_cast<Menu*> (this)
-                                                                                           : nullptr;
-    }
+    void* interfaceFor (const Steinberg::TUID wanted) override { return as<Menu> (wanted, Steinberg::Vst::IContextMenu_iid); }
 
     /** The target to hand the plug-in for one the host's menu lent: the plug-in's own as it is, else its proxy. */
     Target* targetFor (Target* hostTarget)

@@ -13,11 +13,7 @@ public:
     /** A proxy of `hostTarget`, counted once more; null for null. */
     static Steinberg::IPtr<GatedContextMenuTarget> wrap (Steinberg::Vst::IContextMenuTarget* hostTarget)
     {
-        if (hostTarget == nullptr)
-            return {};
-        Steinberg::IPtr<GatedContextMenuTarget> proxy (new GatedContextMenuTarget (hostTarget), false);
-        holdHost (proxy->target, hostTarget);
-        return proxy;
+        return make (hostTarget, &GatedContextMenuTarget::target, Count::hold);
     }
 
     Steinberg::tresult PLUGIN_API executeMenuItem (Steinberg::int32 tag) override
@@ -27,13 +23,12 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     explicit GatedContextMenuTarget (Steinberg::Vst::IContextMenuTarget* hostTarget) : GatedInterfaces (hostTarget) {}
 
     void* interfaceFor (const Steinberg::TUID wanted) override
     {
-        return Steinberg::FUnknownPrivate::iidEqual (wanted, Steinberg::Vst::IContextMenuTarget_iid)
-                   ? static_cast<Steinberg::Vst::IContextMenuTarget*> (this)
-                   : nullptr;
+        return as<Steinberg::Vst::IContextMenuTarget> (wanted, Steinberg::Vst::IContextMenuTarget_iid);
     }
 
     void letGo() override { target.reset(); }

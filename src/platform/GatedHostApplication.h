@@ -22,11 +22,7 @@ public:
         HostObject<Steinberg::FUnknown> asked;
         asked.hold (context);
         auto* hostApplication = queryHost<Application> (asked, Steinberg::Vst::IHostApplication_iid);
-        if (hostApplication == nullptr)
-            return {};
-        auto* proxy = new GatedHostApplication (hostApplication);
-        proxy->application.adopt (hostApplication);
-        return Steinberg::IPtr<Application> (proxy, false);
+        return make (hostApplication, &GatedHostApplication::application, Count::adopt);
     }
 
     Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override
@@ -59,13 +55,12 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     explicit GatedHostApplication (Application* hostApplication) : GatedInterfaces (hostApplication) {}
 
     void* interfaceFor (const Steinberg::TUID wanted) override
     {
-        return Steinberg::FUnknownPrivate::iidEqual (wanted, Steinberg::Vst::IHostApplication_iid)
-                   ? static_cast<Application*> (this)
-                   : nullptr;
+        return as<Application> (wanted, Steinberg::Vst::IHostApplication_iid);
     }
 
     void letGo() override { application.reset(); }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace sorvane::platform
 {
@@ -178,6 +179,35 @@ protected:
 
     /** This proxy's interface `wanted` (not counted), or null. FUnknown is answered before. */
     virtual void* interfaceFor (const Steinberg::TUID wanted) = 0;
+
+    /** This proxy as `Interface` when `wanted` is its id `id` and the proxy `has` it, else null (for interfaceFor). */
+    template <typename Interface>
+    void* as (const Steinberg::TUID wanted, const Steinberg::TUID id, bool has = true)
+    {
+        return has && Steinberg::FUnknownPrivate::iidEqual (wanted, id) ? static_cast<Interface*> (this) : nullptr;
+    }
+
+    enum class Count
+    {
+        hold, // counted once more
+        adopt // the count the caller holds, handed over (as a host's factory hands it)
+    };
+
+    /** A new proxy of `hostObject` holding it in its member `held`, the caller owning the proxy's one count; null for
+        null. The proxy's constructor takes `hostObject` (and `extra`), and befriends GatedInterfaces. */
+    template <typename Proxy, typename Interface, typename... Extra>
+    static Steinberg::IPtr<Proxy> make (Interface* hostObject, HostObject<Interface> Proxy::*held, Count count,
+                                        Extra&&... extra)
+    {
+        if (hostObject == nullptr)
+            return {};
+        Steinberg::IPtr<Proxy> proxy (new Proxy (hostObject, std::forward<Extra> (extra)...), false);
+        if (count == Count::adopt)
+            (proxy.get()->*held).adopt (hostObject);
+        else
+            holdHost (proxy.get()->*held, hostObject);
+        return proxy;
+    }
 
     using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
 

@@ -18,25 +18,13 @@ public:
     /** A proxy of `hostMessage`, which it counts once more; null for null. */
     static Steinberg::IPtr<Message> wrap (Message* hostMessage)
     {
-        if (hostMessage == nullptr)
-            return {};
-        auto* proxy = new GatedMessage (hostMessage);
-        Steinberg::IPtr<Message> owned (proxy, false);
-        holdHost (proxy->message, hostMessage);
-        proxy->wrapAttributes();
-        return owned;
+        return withAttributes (make (hostMessage, &GatedMessage::message, Count::hold));
     }
 
     /** A proxy of `hostMessage`, taking over the count the caller holds (as createInstance hands it); null for null. */
     static Steinberg::IPtr<Message> adopt (Message* hostMessage)
     {
-        if (hostMessage == nullptr)
-            return {};
-        auto* proxy = new GatedMessage (hostMessage);
-        Steinberg::IPtr<Message> owned (proxy, false);
-        proxy->message.adopt (hostMessage);
-        proxy->wrapAttributes();
-        return owned;
+        return withAttributes (make (hostMessage, &GatedMessage::message, Count::adopt));
     }
 
     /** The host's message inside `maybeProxy` when it is one of ours holding it still, else `maybeProxy` itself.
@@ -62,24 +50,25 @@ public:
 
 private:
     friend class GatedConnectionPoint;
+    friend GatedInterfaces;
 
     explicit GatedMessage (Message* hostMessageIn) : GatedInterfaces (hostMessageIn), hostMessage (hostMessageIn) {}
 
     static GatedMessage* proxyOf (Message* maybeProxy) { return dynamic_cast<GatedMessage*> (find (maybeProxy)); }
 
-    void wrapAttributes()
+    static Steinberg::IPtr<GatedMessage> withAttributes (Steinberg::IPtr<GatedMessage> proxy)
     {
-        auto* hostList = forward (message, static_cast<Steinberg::Vst::IAttributeList*> (nullptr),
-                                  [] (Message& m) { return m.getAttributes(); });
-        // Lent by the host's message, which this proxy holds.
-        attributes = GatedAttributeList::wrap (hostList);
+        if (proxy != nullptr)
+        {
+            auto* hostList = forward (proxy->message, static_cast<Steinberg::Vst::IAttributeList*> (nullptr),
+                                      [] (Message& m) { return m.getAttributes(); });
+            // Lent by the host's message, which the proxy holds.
+            proxy->attributes = GatedAttributeList::wrap (hostList);
+        }
+        return proxy;
     }
 
-    void* interfaceFor (const Steinberg::TUID wanted) override
-    {
-        return Steinberg::FUnknownPrivate::iidEqual (wanted, Steinberg::Vst::IMessage_iid) ? static_cast<Message*> (this)
-                                                                                       : nullptr;
-    }
+    void* interfaceFor (const Steinberg::TUID wanted) override { return as<Message> (wanted, Steinberg::Vst::IMessage_iid); }
 
     void letGo() override
     {

@@ -18,14 +18,12 @@ public:
     /** A proxy of `hostFrame`, which it counts once more; null for null. Called on a host's thread. */
     static Steinberg::IPtr<Frame> wrap (Frame* hostFrame)
     {
-        if (hostFrame == nullptr)
+        auto proxy = make (hostFrame, &GatedPlugFrame::frame, Count::hold);
+        if (proxy == nullptr)
             return {};
-        auto* proxy = new GatedPlugFrame (hostFrame);
-        Steinberg::IPtr<Frame> owned (proxy, false);
-        holdHost (proxy->frame, hostFrame);
         proxy->runLoop.adopt (queryHost<RunLoop> (proxy->frame, Steinberg::Linux::IRunLoop_iid));
         proxy->hasRunLoop = proxy->runLoop.isHeld();
-        return owned;
+        return proxy;
     }
 
     Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override
@@ -56,16 +54,14 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     explicit GatedPlugFrame (Frame* hostFrame) : GatedInterfaces (hostFrame) {}
 
     void* interfaceFor (const Steinberg::TUID wanted) override
     {
-        using Steinberg::FUnknownPrivate::iidEqual;
-        if (iidEqual (wanted, Steinberg::IPlugFrame_iid))
-            return static_cast<Frame*> (this);
-        if (hasRunLoop && iidEqual (wanted, Steinberg::Linux::IRunLoop_iid))
-            return static_cast<RunLoop*> (this);
-        return nullptr;
+        if (auto* found = as<Frame> (wanted, Steinberg::IPlugFrame_iid))
+            return found;
+        return as<RunLoop> (wanted, Steinberg::Linux::IRunLoop_iid, hasRunLoop);
     }
 
     void letGo() override

@@ -17,14 +17,12 @@ public:
     /** A proxy of `hostStream`, which it counts once more; null for null. Called on a host's thread. */
     static Steinberg::IPtr<Stream> wrap (Stream* hostStream)
     {
-        if (hostStream == nullptr)
+        auto proxy = make (hostStream, &GatedStream::stream, Count::hold);
+        if (proxy == nullptr)
             return {};
-        auto* proxy = new GatedStream (hostStream);
-        Steinberg::IPtr<Stream> owned (proxy, false);
-        holdHost (proxy->stream, hostStream);
         proxy->sizeable.adopt (queryHost<Sizeable> (proxy->stream, Steinberg::ISizeableStream_iid));
         proxy->isSizeable = proxy->sizeable.isHeld();
-        return owned;
+        return proxy;
     }
 
     Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
@@ -61,6 +59,7 @@ public:
     }
 
 private:
+    friend GatedInterfaces;
     explicit GatedStream (Stream* hostStream) : GatedInterfaces (hostStream) {}
 
     template <typename Count>
@@ -72,12 +71,9 @@ private:
 
     void* interfaceFor (const Steinberg::TUID wanted) override
     {
-        using Steinberg::FUnknownPrivate::iidEqual;
-        if (iidEqual (wanted, Steinberg::IBStream_iid))
-            return static_cast<Stream*> (this);
-        if (isSizeable && iidEqual (wanted, Steinberg::ISizeableStream_iid))
-            return static_cast<Sizeable*> (this);
-        return nullptr;
+        if (auto* found = as<Stream> (wanted, Steinberg::IBStream_iid))
+            return found;
+        return as<Sizeable> (wanted, Steinberg::ISizeableStream_iid, isSizeable);
     }
 
     void letGo() override
