@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/GatedPeer.h"
+#include "platform/GatedHostApplication.h"
+#include "platform/GatedMessage.h"
+#include "platform/GatedStream.h"
 #include "platform/MessageGate.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -20,28 +24,28 @@ namespace sorvane::platform
     state.
 
     Base is the framework's component; the framework makes it through this class alone. */
-template <typename Base>
+template <typename Base, typename PeerObject>
 class GatedComponent final : public Base
 {
 public:
     using Base::Base;
 
     // IPluginBase
-    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override { const MessageGate::HostCall gate; return Base::initialize (context); }
+    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override { const MessageGate::HostCall gate; return Base::initialize (GatedHostApplication::wrap (context)); }
     Steinberg::tresult PLUGIN_API terminate() override { const MessageGate::HostCall gate; return Base::terminate(); }
 
     // IConnectionPoint
-    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override { const MessageGate::HostCall gate; return Base::connect (other); }
-    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override { const MessageGate::HostCall gate; return Base::disconnect (other); }
-    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { const MessageGate::HostCall gate; return Base::notify (message); }
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override { const MessageGate::HostCall gate; return peer.connect (other, [this] (auto* gated) { return Base::connect (gated); }); }
+    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override { const MessageGate::HostCall gate; return Base::disconnect (peer.find (other)); }
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { const MessageGate::HostCall gate; return Base::notify (GatedMessage::wrap (message)); }
 
     // IComponent
     Steinberg::int32 PLUGIN_API getBusCount (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override { const MessageGate::HostCall gate; return Base::getBusCount (type, dir); }
     Steinberg::tresult PLUGIN_API getBusInfo (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override { const MessageGate::HostCall gate; return Base::getBusInfo (type, dir, index, bus); }
     Steinberg::tresult PLUGIN_API activateBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 index, Steinberg::TBool state) override { const MessageGate::HostCall gate; return Base::activateBus (type, dir, index, state); }
     Steinberg::tresult PLUGIN_API setActive (Steinberg::TBool state) override { const MessageGate::HostCall gate; return Base::setActive (state); }
-    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override { const MessageGate::HostCall gate; return Base::setState (state); }
-    Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override { const MessageGate::HostCall gate; return Base::getState (state); }
+    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override { const MessageGate::HostCall gate; return Base::setState (GatedStream::wrap (state)); }
+    Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override { const MessageGate::HostCall gate; return Base::getState (GatedStream::wrap (state)); }
 
     // IAudioProcessor
     Steinberg::tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns, Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override { const MessageGate::HostCall gate; return Base::setBusArrangements (inputs, numIns, outputs, numOuts); }
@@ -60,6 +64,9 @@ public:
     Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { const MessageGate::HostCall gate; return Base::getSelectedUnit(); }
     Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override { const MessageGate::HostCall gate; return Base::selectUnit (unitId); }
     Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex, Steinberg::int32 channel, Steinberg::Vst::UnitID& unitId) override { const MessageGate::HostCall gate; return Base::getUnitByBus (type, dir, busIndex, channel, unitId); }
-    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex, Steinberg::IBStream* data) override { const MessageGate::HostCall gate; return Base::setUnitProgramData (listOrUnitId, programIndex, data); }
+    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex, Steinberg::IBStream* data) override { const MessageGate::HostCall gate; return Base::setUnitProgramData (listOrUnitId, programIndex, GatedStream::wrap (data)); }
+
+private:
+    GatedPeer<PeerObject> peer;
 };
 } // namespace sorvane::platform

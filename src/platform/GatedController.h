@@ -1,5 +1,11 @@
 #pragma once
 
+#include "platform/GatedAttributeList.h"
+#include "platform/GatedComponentHandler.h"
+#include "platform/GatedPeer.h"
+#include "platform/GatedHostApplication.h"
+#include "platform/GatedMessage.h"
+#include "platform/GatedStream.h"
 #include "platform/MessageGate.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -27,20 +33,20 @@ namespace sorvane::platform
     Base is the framework's edit controller; it provides `void flushHostCalls()`, which tells the host what is queued
     and is called on the host's thread with the gate open. The framework makes the controller through this class
     alone. */
-template <typename Base>
+template <typename Base, typename PeerObject>
 class GatedController final : public Base
 {
 public:
     using Base::Base;
 
     // IPluginBase
-    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override { const Call call { *this }; return Base::initialize (context); }
+    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override { const Call call { *this }; return Base::initialize (GatedHostApplication::wrap (context)); }
     Steinberg::tresult PLUGIN_API terminate() override { const Call call { *this }; return Base::terminate(); }
 
     // IEditController
-    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setComponentState (state); }
-    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setState (state); }
-    Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::getState (state); }
+    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setComponentState (GatedStream::wrap (state)); }
+    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setState (GatedStream::wrap (state)); }
+    Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::getState (GatedStream::wrap (state)); }
     Steinberg::int32 PLUGIN_API getParameterCount() override { const Call call { *this }; return Base::getParameterCount(); }
     Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override { const Call call { *this }; return Base::getParameterInfo (paramIndex, info); }
     Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) override { const Call call { *this }; return Base::getParamStringByValue (id, valueNormalized, string); }
@@ -49,7 +55,7 @@ public:
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override { const Call call { *this }; return Base::plainParamToNormalized (id, plainValue); }
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override { const Call call { *this }; return Base::getParamNormalized (id); }
     Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override { const Call call { *this }; return Base::setParamNormalized (id, value); }
-    Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override { const Call call { *this }; return Base::setComponentHandler (handler); }
+    Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override { const Call call { *this }; return Base::setComponentHandler (GatedComponentHandler::wrap (handler)); }
 
     // IEditController2
     Steinberg::tresult PLUGIN_API setKnobMode (Steinberg::Vst::KnobMode mode) override { const Call call { *this }; return Base::setKnobMode (mode); }
@@ -57,9 +63,9 @@ public:
     Steinberg::tresult PLUGIN_API openAboutBox (Steinberg::TBool onlyCheck) override { const Call call { *this }; return Base::openAboutBox (onlyCheck); }
 
     // IConnectionPoint
-    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return Base::connect (other); }
-    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return Base::disconnect (other); }
-    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { const Call call { *this }; return Base::notify (message); }
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return peer.connect (other, [this] (auto* gated) { return Base::connect (gated); }); }
+    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return Base::disconnect (peer.find (other)); }
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { const Call call { *this }; return Base::notify (GatedMessage::wrap (message)); }
 
     // IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) override { const Call call { *this }; return Base::getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id); }
@@ -76,12 +82,14 @@ public:
     Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { const Call call { *this }; return Base::getSelectedUnit(); }
     Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override { const Call call { *this }; return Base::selectUnit (unitId); }
     Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex, Steinberg::int32 channel, Steinberg::Vst::UnitID& unitId) override { const Call call { *this }; return Base::getUnitByBus (type, dir, busIndex, channel, unitId); }
-    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex, Steinberg::IBStream* data) override { const Call call { *this }; return Base::setUnitProgramData (listOrUnitId, programIndex, data); }
+    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex, Steinberg::IBStream* data) override { const Call call { *this }; return Base::setUnitProgramData (listOrUnitId, programIndex, GatedStream::wrap (data)); }
 
     // ChannelContext::IInfoListener
-    Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override { const Call call { *this }; return Base::setChannelContextInfos (list); }
+    Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override { const Call call { *this }; return Base::setChannelContextInfos (GatedAttributeList::wrap (list)); }
 
 private:
+    GatedPeer<PeerObject> peer;
+
     /*  One of the host's calls: holds the gate for its length, then, unless this thread still holds it (the call was
         made from inside another), tells the host what was queued, with the gate open. */
     class Call

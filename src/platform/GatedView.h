@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GatedPlugFrame.h"
 #include "platform/MessageGate.h"
 
 #include <pluginterfaces/gui/iplugview.h>
@@ -31,6 +32,10 @@ public:
     Steinberg::tresult PLUGIN_API onKeyDown (Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override { const MessageGate::HostCall gate; return Base::onKeyDown (key, keyCode, modifiers); }
     Steinberg::tresult PLUGIN_API onKeyUp (Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override { const MessageGate::HostCall gate; return Base::onKeyUp (key, keyCode, modifiers); }
     Steinberg::tresult PLUGIN_API onFocus (Steinberg::TBool state) override { const MessageGate::HostCall gate; return Base::onFocus (state); }
-    Steinberg::tresult PLUGIN_API setFrame (Steinberg::IPlugFrame* newFrame) override { const MessageGate::HostCall gate; return Base::setFrame (newFrame); }
+    Steinberg::tresult PLUGIN_API setFrame (Steinberg::IPlugFrame* newFrame) override { const MessageGate::HostCall gate; frame = GatedPlugFrame::wrap (newFrame); return Base::setFrame (frame); }
+
+private:
+    // The frame's proxy, held here: the view's own pointer to its frame is not counted.
+    Steinberg::IPtr<Steinberg::IPlugFrame> frame;
 };
 } // namespace sorvane::platform

@@ -2,6 +2,7 @@
 // and nothing from the plug-in's own message thread, counts balance, only what the host's object has is answered, and
 // a proxy shut lets go at once without waiting for a call under way.
 
+#include "platform/FakeHostObjects.h"
 #include "platform/GatedComponentHandler.h"
 #include "platform/GatedConnectionPoint.h"
 #include "platform/GatedContextMenu.h"
@@ -30,307 +31,17 @@ namespace
 {
 using namespace Steinberg;
 using namespace sorvane::platform;
-
-/** One call that reached a host's object. */
-struct Reach
-{
-    std::string what;
-    bool gateHeld = false;
-    std::thread::id thread;
-};
-
-/** What a host's object saw: its count, and every call that reached it, its counting included. */
-class HostSide
-{
-public:
-    virtual ~HostSide() = default;
-
-    void note (const std::string& what)
-    {
-        {
-            const std::lock_guard<std::mutex> held (lock);
-            reaches.push_back ({ what, MessageGate::isHeldByThisThread(), std::this_thread::get_id() });
-        }
-        if (inside)
-            inside (what);
-    }
-
-    std::vector<Reach> seen() const
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        return reaches;
-    }
-
-    /** How many calls named `what` reached the object. */
-    int reached (const std::string& what) const
-    {
-        int n = 0;
-        for (const auto& r : seen())
-            n += r.what == what ? 1 : 0;
-        return n;
-    }
-
-    std::atomic<int> count { 1 }; // the host's own reference
-    /** Runs inside every call, on the calling thread (set before the object is shared). */
-    std::function<void (const std::string&)> inside;
-
-private:
-    mutable std::mutex lock;
-    std::vector<Reach> reaches;
-};
-
-/** A host's object implementing `Interfaces`; answers FUnknown, and what `find` answers. Never deletes itself. */
-template <typename... Interfaces>
-class Fake : public Interfaces..., public HostSide
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID wanted, void** obj) override
-    {
-        note ("queryInterface");
-        using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
-        auto* found = FUnknownPrivate::iidEqual (wanted, FUnknown_iid) ? static_cast<FUnknown*> (static_cast<First*> (this))
-                                                                       : find (wanted);
-        *obj = found;
-        if (found == nullptr)
-            return kNoInterface;
-        found->addRef();
-        return kResultOk;
-    }
-
-    uint32 PLUGIN_API addRef() override
-    {
-        note ("addRef");
-        return static_cast<uint32> (++count);
-    }
-
-    uint32 PLUGIN_API release() override
-    {
-        note ("release");
-        return static_cast<uint32> (--count);
-    }
-
-protected:
-    virtual FUnknown* find (const TUID wanted) = 0;
-
-    template <typename Interface>
-    FUnknown* answer (const TUID wanted, const TUID of, bool has = true)
-    {
-        return has && FUnknownPrivate::iidEqual (wanted, of) ? static_cast<Interface*> (this) : nullptr;
-    }
-};
-
-class FakeTarget final : public Fake<Vst::IContextMenuTarget>
-{
-public:
-    tresult PLUGIN_API executeMenuItem (int32 tag) override
-    {
-        note ("executeMenuItem");
-        lastTag = tag;
-        return kResultOk;
-    }
-    int32 lastTag = -1;
-
-private:
-    FUnknown* find (const TUID w) override { return answer<Vst::IContextMenuTarget> (w, Vst::IContextMenuTarget_iid); }
-};
-
-/** Item 0 is the host's own, with its target; item 1 the last the plug-in added. */
-class FakeMenu final : public Fake<Vst::IContextMenu>
-{
-public:
-    int32 PLUGIN_API getItemCount() override { return note ("getItemCount"), 2; }
-    tresult PLUGIN_API getItem (int32 index, Item& item, Vst::IContextMenuTarget** target) override
-    {
-        note ("getItem");
-        item.tag = index;
-        if (target != nullptr)
-            *target = index == 0 ? &hostTarget : added;
-        return kResultOk;
-    }
-    tresult PLUGIN_API addItem (const Item&, Vst::IContextMenuTarget* target) override
-    {
-        note ("addItem");
-        added = target;
-        return kResultOk;
-    }
-    tresult PLUGIN_API removeItem (const Item&, Vst::IContextMenuTarget*) override { return note ("removeItem"), kResultOk; }
-    tresult PLUGIN_API popup (UCoord, UCoord) override { return note ("popup"), kResultOk; }
-
-    FakeTarget hostTarget;
-    Vst::IContextMenuTarget* added = nullptr;
-
-private:
-    FUnknown* find (const TUID w) override { return answer<Vst::IContextMenu> (w, Vst::IContextMenu_iid); }
-};
-
-class FakeHandler final : public Fake<Vst::IComponentHandler, Vst::IComponentHandler2, Vst::IComponentHandler3>
-{
-public:
-    FakeHandler (bool has2In, bool has3In) : has2 (has2In), has3 (has3In) {}
-
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return note ("beginEdit"), kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return note ("performEdit"), kResultOk; }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override { return note ("endEdit"), kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override { return note ("restartComponent"), kResultOk; }
-    tresult PLUGIN_API setDirty (TBool) override { return note ("setDirty"), kResultOk; }
-    tresult PLUGIN_API requestOpenEditor (FIDString) override { return note ("requestOpenEditor"), kResultOk; }
-    tresult PLUGIN_API startGroupEdit() override { return note ("startGroupEdit"), kResultOk; }
-    tresult PLUGIN_API finishGroupEdit() override { return note ("finishGroupEdit"), kResultOk; }
-    Vst::IContextMenu* PLUGIN_API createContextMenu (IPlugView*, const Vst::ParamID*) override
-    {
-        note ("createContextMenu");
-        menus.push_back (std::make_unique<FakeMenu>()); // its one count is the caller's
-        return menus.back().get();
-    }
-
-    std::vector<std::unique_ptr<FakeMenu>> menus;
-
-private:
-    FUnknown* find (const TUID w) override
-    {
-        if (auto* found = answer<Vst::IComponentHandler> (w, Vst::IComponentHandler_iid))
-            return found;
-        if (auto* found = answer<Vst::IComponentHandler2> (w, Vst::IComponentHandler2_iid, has2))
-            return found;
-        return answer<Vst::IComponentHandler3> (w, Vst::IComponentHandler3_iid, has3);
-    }
-    const bool has2, has3;
-};
-
-class FakeFrame final : public Fake<IPlugFrame, Linux::IRunLoop>
-{
-public:
-    explicit FakeFrame (bool hasRunLoopIn) : hasRunLoop (hasRunLoopIn) {}
-
-    tresult PLUGIN_API resizeView (IPlugView*, ViewRect*) override { return note ("resizeView"), kResultOk; }
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler*, Linux::FileDescriptor) override
-    {
-        return note ("registerEventHandler"), kResultOk;
-    }
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler*) override
-    {
-        return note ("unregisterEventHandler"), kResultOk;
-    }
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override
-    {
-        return note ("registerTimer"), kResultOk;
-    }
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return note ("unregisterTimer"), kResultOk; }
-
-private:
-    FUnknown* find (const TUID w) override
-    {
-        if (auto* found = answer<IPlugFrame> (w, IPlugFrame_iid))
-            return found;
-        return answer<Linux::IRunLoop> (w, Linux::IRunLoop_iid, hasRunLoop);
-    }
-    const bool hasRunLoop;
-};
-
-class FakeAttributes final : public Fake<Vst::IAttributeList>
-{
-public:
-    tresult PLUGIN_API setInt (AttrID, int64) override { return note ("setInt"), kResultOk; }
-    tresult PLUGIN_API getInt (AttrID, int64& v) override { return note ("getInt"), v = 7, kResultOk; }
-    tresult PLUGIN_API setFloat (AttrID, double) override { return note ("setFloat"), kResultOk; }
-    tresult PLUGIN_API getFloat (AttrID, double& v) override { return note ("getFloat"), v = 0.5, kResultOk; }
-    tresult PLUGIN_API setString (AttrID, const Vst::TChar*) override { return note ("setString"), kResultOk; }
-    tresult PLUGIN_API getString (AttrID, Vst::TChar*, uint32) override { return note ("getString"), kResultOk; }
-    tresult PLUGIN_API setBinary (AttrID, const void*, uint32) override { return note ("setBinary"), kResultOk; }
-    tresult PLUGIN_API getBinary (AttrID, const void*&, uint32&) override { return note ("getBinary"), kResultOk; }
-
-private:
-    FUnknown* find (const TUID w) override { return answer<Vst::IAttributeList> (w, Vst::IAttributeList_iid); }
-};
-
-class FakeMessage final : public Fake<Vst::IMessage>
-{
-public:
-    FIDString PLUGIN_API getMessageID() override { return note ("getMessageID"), id.c_str(); }
-    void PLUGIN_API setMessageID (FIDString newId) override
-    {
-        note ("setMessageID");
-        id = newId;
-    }
-    Vst::IAttributeList* PLUGIN_API getAttributes() override { return note ("getAttributes"), &attributes; }
-
-    std::string id = "host";
-    FakeAttributes attributes;
-
-private:
-    FUnknown* find (const TUID w) override { return answer<Vst::IMessage> (w, Vst::IMessage_iid); }
-};
-
-class FakeApplication final : public Fake<Vst::IHostApplication>
-{
-public:
-    tresult PLUGIN_API getName (Vst::String128 name) override { return note ("getName"), name[0] = 'H', kResultOk; }
-    tresult PLUGIN_API createInstance (TUID, TUID wanted, void** obj) override
-    {
-        note ("createInstance");
-        if (FUnknownPrivate::iidEqual (wanted, Vst::IMessage_iid))
-        {
-            messages.push_back (std::make_unique<FakeMessage>());
-            *obj = static_cast<Vst::IMessage*> (messages.back().get());
-        }
-        else
-        {
-            lists.push_back (std::make_unique<FakeAttributes>());
-            *obj = static_cast<Vst::IAttributeList*> (lists.back().get());
-        }
-        return kResultOk;
-    }
-
-    std::vector<std::unique_ptr<FakeMessage>> messages;
-    std::vector<std::unique_ptr<FakeAttributes>> lists;
-
-private:
-    FUnknown* find (const TUID w) override { return answer<Vst::IHostApplication> (w, Vst::IHostApplication_iid); }
-};
-
-/** An interface of the plug-in's own objects, asked of the peer (as the component asks for its controller). */
-const TUID controllerIid = INLINE_UID (0x5357524E, 0x11223344, 0x55667788, 0x99AABBCC);
-
-class FakePeer final : public Fake<Vst::IConnectionPoint>
-{
-public:
-    tresult PLUGIN_API connect (Vst::IConnectionPoint*) override { return note ("connect"), kResultOk; }
-    tresult PLUGIN_API disconnect (Vst::IConnectionPoint*) override { return note ("disconnect"), kResultOk; }
-    tresult PLUGIN_API notify (Vst::IMessage* message) override { return note ("notify"), told = message, kResultOk; }
-
-    Vst::IMessage* told = nullptr;
-    FakeTarget controller; // stands for the plug-in's controller, reached through the host's peer
-
-private:
-    FUnknown* find (const TUID w) override
-    {
-        if (FUnknownPrivate::iidEqual (w, controllerIid))
-            return static_cast<Vst::IContextMenuTarget*> (&controller);
-        return answer<Vst::IConnectionPoint> (w, Vst::IConnectionPoint_iid);
-    }
-};
-
-class FakeStream final : public Fake<IBStream, ISizeableStream>
-{
-public:
-    explicit FakeStream (bool sizeableIn) : sizeable (sizeableIn) {}
-
-    tresult PLUGIN_API read (void*, int32 n, int32* done) override { return note ("read"), *done = n, kResultOk; }
-    tresult PLUGIN_API write (void*, int32 n, int32* done) override { return note ("write"), *done = n, kResultOk; }
-    tresult PLUGIN_API seek (int64, int32, int64*) override { return note ("seek"), kResultOk; }
-    tresult PLUGIN_API tell (int64*) override { return note ("tell"), kResultOk; }
-    tresult PLUGIN_API getStreamSize (int64&) override { return note ("getStreamSize"), kResultOk; }
-    tresult PLUGIN_API setStreamSize (int64) override { return note ("setStreamSize"), kResultOk; }
-
-private:
-    FUnknown* find (const TUID w) override
-    {
-        if (auto* found = answer<IBStream> (w, IBStream_iid))
-            return found;
-        return answer<ISizeableStream> (w, ISizeableStream_iid, sizeable);
-    }
-    const bool sizeable;
-};
+using torvik::testing::HostSide;
+using torvik::testing::FakeTarget;
+using torvik::testing::FakeMenu;
+using torvik::testing::FakeHandler;
+using torvik::testing::FakeFrame;
+using torvik::testing::FakeAttributes;
+using torvik::testing::FakeMessage;
+using torvik::testing::FakeApplication;
+using torvik::testing::FakePeer;
+using torvik::testing::FakeStream;
+using torvik::testing::controllerIid;
 
 /** `object`'s interface `iid`, counted, or null. */
 template <typename Interface>
@@ -780,7 +491,7 @@ TEST (GatedHostObjects, MenuTargetsOfTheHostAreWrappedOnceAndThePluginsOwnPassAs
     expectOpenGateAndBalancedCounts (host);
 }
 
-void waitUntilSet (const std::atomic<bool>& flag)
+void waitUntilRaised (const std::atomic<bool>& flag)
 {
     while (! flag.load())
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -799,7 +510,7 @@ TEST (GatedHostObjects, ShutLetsGoAtOnceWhileACallUnderWayFinishesAndNoCallBegin
         if (what != "performEdit")
             return;
         inCall = true;
-        waitUntilSet (shutReturned);
+        waitUntilRaised (shutReturned);
     };
     tresult underWay = kResultFalse;
     std::thread hostThread ([&] {
@@ -807,7 +518,7 @@ TEST (GatedHostObjects, ShutLetsGoAtOnceWhileACallUnderWayFinishesAndNoCallBegin
         underWay = proxy->performEdit (1, 0.25);
     });
 
-    waitUntilSet (inCall);
+    waitUntilRaised (inCall);
     {
         const MessageGate::HostCall call;
         EXPECT_TRUE (GatedHostObject::isProxyOf (proxy, static_cast<Vst::IComponentHandler*> (&handler)));
