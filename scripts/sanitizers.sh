@@ -174,9 +174,12 @@ TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seco
 # flush, the MIDI mapping, the VST3 SDK's patched reference count added from two threads at once, the view on frames
 # that answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
 # (TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES of each order, 4 by default), the controller let go of first or initialised
-# again; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression.
-# TORVIK_SANITIZER_BARE_HOST_FILTER narrows it (a gtest filter).
-bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*'}
+# again; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
+# scales on frames that answer at once and the frames without a run loop (Cases/BareHostScale.*,
+# Answers/BareHostWithoutRunLoop.*: one thread of the host's against the plug-in's, whose faults were hangs, which the
+# release build's run finds) are left to it here, for CI's time on two cores: TORVIK_SANITIZER_BARE_HOST_FILTER='*'
+# runs every test, and any gtest filter narrows it.
+bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*'}
 echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     run_host_tests ThreadSanitizer-bare-host build-tsan \

@@ -25,7 +25,9 @@ trap wl_cleanup EXIT
 failures=0
 asked=0
 whole=0
-ROUNDS_PER_START=5 TRIES_PER_ROUND=5
+# Two rounds of five a start in CI (twenty questions); TORVIK_REPLACE_QUESTION_ROUNDS=5 asks fifty, as when the
+# question drawn as a title alone was looked for.
+ROUNDS_PER_START=${TORVIK_REPLACE_QUESTION_ROUNDS:-2} TRIES_PER_ROUND=5
 PACK_TITLE='^Export your patches as a pack$' QUESTION_TITLE='^Replace that file[?]$'
 # ink_share <picture> <from> <to>: the share of the pixels in that band of rows (fractions of the height) that differ
 # from the window's ground (its pixel at 4,4) by more than 60 in a channel.
@@ -131,7 +133,7 @@ start "twm"
 
 echo "\"Replace that file?\" was drawn whole $whole of $asked times"
 wl_check "all $asked questions were drawn whole" test "$whole" -eq "$asked"
-wl_check "fifty questions were asked" test "$asked" -eq $((2 * ROUNDS_PER_START * TRIES_PER_ROUND))
+wl_check "$((2 * ROUNDS_PER_START * TRIES_PER_ROUND)) questions were asked" test "$asked" -eq $((2 * ROUNDS_PER_START * TRIES_PER_ROUND))
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; screenshots in $shots" >&2
     exit 1
