@@ -63,28 +63,32 @@ protected:
     /** The proxy whose interface `object` is, or null (only the address is looked at). */
     static GatedHostObject* find (const Steinberg::FUnknown* object)
     {
-        if (object == nullptr)
+        auto* l = live();
+        if (object == nullptr || l == nullptr)
             return nullptr;
-        auto& l = live();
-        const std::lock_guard<std::mutex> held (l.lock);
-        const auto found = l.proxies.find (object);
-        return found != l.proxies.end() ? found->second : nullptr;
+        const std::lock_guard<std::mutex> held (l->lock);
+        const auto found = l->proxies.find (object);
+        return found != l->proxies.end() ? found->second : nullptr;
     }
 
     void enlist (std::initializer_list<const Steinberg::FUnknown*> interfaces)
     {
-        auto& l = live();
-        const std::lock_guard<std::mutex> held (l.lock);
-        for (const auto* object : interfaces)
-            l.proxies[object] = this;
+        if (auto* l = live())
+        {
+            const std::lock_guard<std::mutex> held (l->lock);
+            for (const auto* object : interfaces)
+                l->proxies[object] = this;
+        }
     }
 
     void unlist (std::initializer_list<const Steinberg::FUnknown*> interfaces)
     {
-        auto& l = live();
-        const std::lock_guard<std::mutex> held (l.lock);
-        for (const auto* object : interfaces)
-            l.proxies.erase (object);
+        if (auto* l = live())
+        {
+            const std::lock_guard<std::mutex> held (l->lock);
+            for (const auto* object : interfaces)
+                l->proxies.erase (object);
+        }
     }
 
     /** Holds `object` (counted once more, the gate open), unless this is the plug-in's own thread. */
@@ -123,13 +127,22 @@ private:
     {
         std::mutex lock;
         std::unordered_map<const Steinberg::FUnknown*, GatedHostObject*> proxies;
+        ~Live() { gone().store (true); }
     };
 
-    static Live& live()
+    // Whether the list went with the plug-in's statics (a flag that needs no destruction, so it is still there).
+    static std::atomic<bool>& gone()
     {
-        // Never destroyed: a proxy may be released by the host after the plug-in's statics are gone.
-        static auto* instance = new Live();
-        return *instance;
+        static std::atomic<bool> flag { false };
+        return flag;
+    }
+
+    /*  The list, destroyed with the plug-in's statics so that nothing of it outlives the module (a host may unload it);
+        null from then on: a proxy the host releases later is simply not looked up any more. */
+    static Live* live()
+    {
+        static Live instance;
+        return gone().load() ? nullptr : &instance;
     }
 
     const Steinberg::FUnknown* const hostAddress; // compared, never called
