@@ -175,11 +175,12 @@ TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seco
 # that answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
 # (TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES of each order, 4 by default), the controller let go of first or initialised
 # again; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
-# scales on frames that answer at once and the frames without a run loop (Cases/BareHostScale.*,
-# Answers/BareHostWithoutRunLoop.*: one thread of the host's against the plug-in's, whose faults were hangs, which the
-# release build's run finds) are left to it here, for CI's time on two cores: TORVIK_SANITIZER_BARE_HOST_FILTER='*'
-# runs every test, and any gtest filter narrows it.
-bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*'}
+# scales on frames that answer at once, the frames without a run loop (Cases/BareHostScale.*,
+# Answers/BareHostWithoutRunLoop.*) and the view calls under the host's lock that make the editor (attached, removed,
+# attached again, the scales: a minute or more each here, the whole editor instrumented) are left to the release
+# build's run, for CI's time on two cores: their faults were hangs, one thread of the host's against the plug-in's,
+# which that run finds. TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
+bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*'}
 echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     run_host_tests ThreadSanitizer-bare-host build-tsan \
