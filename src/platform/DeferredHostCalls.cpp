@@ -3,6 +3,8 @@
 #include "platform/MessageGate.h"
 #include "platform/OwnLoopThread.h"
 
+#include <algorithm>
+
 namespace sorvane::platform
 {
 void DeferredHostCalls::beginEdit (std::uint32_t id, bool toldToHost)
@@ -75,6 +77,27 @@ void DeferredHostCalls::open()
 {
     const std::lock_guard<std::mutex> held (lock);
     isOpen = true;
+    hostThread = std::this_thread::get_id();
+}
+
+void DeferredHostCalls::flushAfterHostCall()
+{
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        if (std::this_thread::get_id() != hostThread || editorsInRunLoop > 0)
+            return;
+    }
+    flush();
+}
+
+void DeferredHostCalls::tellFromRunLoop (bool joined)
+{
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        editorsInRunLoop = joined ? editorsInRunLoop + 1 : std::max (0, editorsInRunLoop - 1);
+    }
+    if (joined)
+        flushWanted();
 }
 
 void DeferredHostCalls::close()
@@ -121,15 +144,17 @@ void DeferredHostCalls::flush()
     const MessageGate::Outside outside;
 
     // One flush at a time, so that the host hears the calls in order: a flush asked for meanwhile (on another of the
-    // host's threads, or from inside a call to the host) leaves the calls to the one under way, which tells them
-    // before it ends.
-    flushAgain = true;
-    while (flushAgain.load() && ! flushing.exchange (true))
-    {
-        flushAgain = false;
-        tellQueued();
-        flushing = false;
-    }
+    // host's threads, or from inside a call to the host, which is then handling one of the plug-in's) tells nothing,
+    // and what was queued meanwhile waits for the next flush, so that no host call's telling goes on for as long as
+    // the plug-in queues.
+    if (flushing.exchange (true))
+        return;
+    tellQueued();
+    flushing = false;
+
+    // What was queued meanwhile asks for a flush of its own (from the host's run loop, with an editor there).
+    if (hasQueued())
+        flushWanted();
 }
 
 void DeferredHostCalls::tellQueued()
@@ -182,6 +207,12 @@ bool DeferredHostCalls::setByHostOtherwise (const Call& call) const
 {
     const auto set = setByHost.find (call.id);
     return set != setByHost.end() && ! (set->second && *set->second == call.value);
+}
+
+bool DeferredHostCalls::hasQueued()
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return isOpen && (! pending.empty() || restartFlags.load() != 0);
 }
 
 bool DeferredHostCalls::stillOpen (std::uint64_t flushSession)

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace sorvane::platform
@@ -29,8 +30,17 @@ namespace sorvane::platform
     (MessageGate) for its length. close() shuts the queue: a flush under way checks before each call, so nothing
     reaches the host once the plug-in let go of it, even should the plug-in be opened again meanwhile.
 
+    When the host hears them: the VST3 has the plug-in call the host on its user-interface thread, and a host may
+    hold a lock of its own there and on its other threads (a save on a worker, say), or handle one callback by calling
+    the plug-in again (a restart by reading every value). So the host is told only on its user-interface thread (the
+    thread that opened the queue, which initialises the controller) and never from inside one of its calls that the
+    telling could re-enter: while an editor is in the host's run loop, from that loop alone (flush(), from the
+    subclass's flushWanted); otherwise at the end of those of the host's calls on that thread that change the
+    plug-in (flushAfterHostCall(): a value or a state set, a message), never at the end of a query or a save. Values
+    the plug-in changes on a thread of its own go out of process() instead, as the VST3 has it.
+
     A subclass tells the host (tellBegin and the others, called by flush()) and arranges for flush() to be called on
-    one of the host's threads when asked (flushWanted), and at the end of the host's calls into the plug-in. */
+    one of the host's threads when asked (flushWanted): from the host's run loop once an editor is there. */
 class DeferredHostCalls
 {
 public:
@@ -56,7 +66,8 @@ public:
         one, updates its own view of the value from that call alone). Any thread; called before the copy changes. */
     void valueSetByHost (std::uint32_t id, std::optional<double> value = std::nullopt);
 
-    /** The plug-in holds the host: calls reach it again. */
+    /** The plug-in holds the host: calls reach it again. Called on the host's user-interface thread (the controller's
+        initialise), the only one the host is told on from the end of its calls. */
     void open();
     /** The plug-in let go of the host: nothing queued, nothing left of a flush under way and no gesture begun before
         is told. */
@@ -65,10 +76,18 @@ public:
     /** Tells the host what is queued, on one of the host's threads: the plug-in's own message thread never calls
         the host (OwnLoopThread), and there nothing is told and the calls wait for the next flush. Lets go of the
         message gate while it runs. One flush at a time: one asked for while another runs, on another thread or from
-        inside a call to the host, returns at once, and the one under way tells what was queued meanwhile before it
-        ends. The host may close or release the plug-in from inside a call: the subclass keeps itself alive around a
+        inside a call to the host, returns at once, and what was queued meanwhile waits for the next: a flush tells
+        what was queued as it began, so that the host's call it ends returns after bounded work. The host may close or release the plug-in from inside a call: the subclass keeps itself alive around a
         flush. */
     void flush();
+
+    /** The end of one of the host's calls that changed the plug-in: flushes when this is the host's user-interface
+        thread and no editor is in the host's run loop (from where the host hears the plug-in then). */
+    void flushAfterHostCall();
+
+    /** An editor joined the host's run loop (true) or left it (false): while one is there, the host is told from that
+        loop alone. Joining asks for a flush there. Any thread. */
+    void tellFromRunLoop (bool joined);
 
 protected:
     virtual void flushWanted() = 0;
@@ -91,6 +110,7 @@ private:
     void tellQueued();
     bool setByHostOtherwise (const Call& call) const;
     bool stillOpen (std::uint64_t flushSession);
+    bool hasQueued();
 
     std::mutex lock;
     std::vector<Call> pending;
@@ -100,7 +120,9 @@ private:
     bool isOpen = true;
     std::uint64_t session = 0; // counts the closes: a flush tells only the session it took its calls in
     std::uint64_t valuesEpoch = 0; // counts the replacements: a flush tells only values queued since the last
+    std::thread::id hostThread; // the host's user-interface thread, where open() was called
+    int editorsInRunLoop = 0;
     std::atomic<std::int32_t> restartFlags { 0 };
-    std::atomic<bool> flushing { false }, flushAgain { false };
+    std::atomic<bool> flushing { false };
 };
 } // namespace sorvane::platform

@@ -20,18 +20,18 @@
 namespace sorvane::platform
 {
 /** The edit controller as the host sees it: each of the host's calls into it that reaches the plug-in's message-thread
-    state holds the message gate (MessageGate::HostCall), and once the gate is let go of tells the host what the
-    plug-in queued meanwhile (Base::flushHostCalls()). The plug-in's own message thread never calls the host, so what
-    it queues waits for the end of the host's next call, on the host's thread. A call made from inside another gated
-    call (the host calling back, the plug-in calling itself) leaves the telling to the outer one: the host hears
-    nothing while the gate is held.
+    state holds the message gate (MessageGate::HostCall). Those that change the plug-in (a value, a state, a message,
+    a unit's program) then, once the gate is let go of, let the host hear what the plug-in queued
+    (Base::flushHostCalls(), which tells only on the host's user-interface thread and only while no editor is in the
+    host's run loop: DeferredHostCalls). A call made from inside another gated call (the host calling back, the
+    plug-in calling itself) leaves the telling to the outer one: the host hears nothing while the gate is held.
 
     Ungated: createView, which waits for the framework's message thread under its message-manager lock, which a turn
     of the plug-in's loop may hold, so that taking the gate first would wait for that turn in a circle (the base deals
     with it); and the counting and querying of the object, which touch no message-thread state.
 
-    Base is the framework's edit controller; it provides `void flushHostCalls()`, which tells the host what is queued
-    and is called on the host's thread with the gate open. The framework makes the controller through this class
+    Base is the framework's edit controller; it provides `void flushHostCalls()`, which may tell the host what is
+    queued and is called on the host's thread with the gate open. The framework makes the controller through this class
     alone. */
 template <typename Base, typename PeerObject>
 class GatedController final : public Base
@@ -44,8 +44,8 @@ public:
     Steinberg::tresult PLUGIN_API terminate() override { const Call call { *this }; return Base::terminate(); }
 
     // IEditController
-    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setComponentState (GatedStream::wrap (state)); }
-    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::setState (GatedStream::wrap (state)); }
+    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override { const Call call { *this, Call::tells }; return Base::setComponentState (GatedStream::wrap (state)); }
+    Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override { const Call call { *this, Call::tells }; return Base::setState (GatedStream::wrap (state)); }
     Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::getState (GatedStream::wrap (state)); }
     Steinberg::int32 PLUGIN_API getParameterCount() override { const Call call { *this }; return Base::getParameterCount(); }
     Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override { const Call call { *this }; return Base::getParameterInfo (paramIndex, info); }
@@ -54,7 +54,7 @@ public:
     Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override { const Call call { *this }; return Base::normalizedParamToPlain (id, valueNormalized); }
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override { const Call call { *this }; return Base::plainParamToNormalized (id, plainValue); }
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override { const Call call { *this }; return Base::getParamNormalized (id); }
-    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override { const Call call { *this }; return Base::setParamNormalized (id, value); }
+    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override { const Call call { *this, Call::tells }; return Base::setParamNormalized (id, value); }
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override { const Call call { *this }; return Base::setComponentHandler (GatedComponentHandler::wrap (handler)); }
 
     // IEditController2
@@ -63,9 +63,9 @@ public:
     Steinberg::tresult PLUGIN_API openAboutBox (Steinberg::TBool onlyCheck) override { const Call call { *this }; return Base::openAboutBox (onlyCheck); }
 
     // IConnectionPoint
-    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return peer.connect (other, [this] (auto* gated) { return Base::connect (gated); }); }
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this, Call::tells }; return peer.connect (other, [this] (auto* gated) { return Base::connect (gated); }); }
     Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override { const Call call { *this }; return Base::disconnect (peer.find (other)); }
-    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { const Call call { *this }; return Base::notify (GatedMessage::wrap (message)); }
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override { const Call call { *this, Call::tells }; return Base::notify (GatedMessage::wrap (message)); }
 
     // IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel, Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) override { const Call call { *this }; return Base::getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id); }
@@ -80,9 +80,9 @@ public:
     Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override { const Call call { *this }; return Base::hasProgramPitchNames (listId, programIndex); }
     Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex, Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override { const Call call { *this }; return Base::getProgramPitchName (listId, programIndex, midiPitch, name); }
     Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { const Call call { *this }; return Base::getSelectedUnit(); }
-    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override { const Call call { *this }; return Base::selectUnit (unitId); }
+    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override { const Call call { *this, Call::tells }; return Base::selectUnit (unitId); }
     Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex, Steinberg::int32 channel, Steinberg::Vst::UnitID& unitId) override { const Call call { *this }; return Base::getUnitByBus (type, dir, busIndex, channel, unitId); }
-    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex, Steinberg::IBStream* data) override { const Call call { *this }; return Base::setUnitProgramData (listOrUnitId, programIndex, GatedStream::wrap (data)); }
+    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex, Steinberg::IBStream* data) override { const Call call { *this, Call::tells }; return Base::setUnitProgramData (listOrUnitId, programIndex, GatedStream::wrap (data)); }
 
     // ChannelContext::IInfoListener
     Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override { const Call call { *this }; return Base::setChannelContextInfos (GatedAttributeList::wrap (list)); }
@@ -90,17 +90,25 @@ public:
 private:
     GatedPeer<PeerObject> peer;
 
-    /*  One of the host's calls: holds the gate for its length, then, unless this thread still holds it (the call was
-        made from inside another), tells the host what was queued, with the gate open. */
+    /*  One of the host's calls: holds the gate for its length. One that changes the plug-in (`tells`) then, unless
+        this thread still holds the gate (the call was made from inside another), lets the host hear what was queued,
+        with the gate open (Base::flushHostCalls() decides whether this thread and moment may tell it). A query or a
+        save never tells: a host may make one from inside its handling of the plug-in's calls, or on a worker while it
+        holds a lock of its own. */
     class Call
     {
     public:
-        explicit Call (GatedController& controllerIn) : controller (controllerIn) { gate.emplace(); }
+        static constexpr bool tells = true;
+
+        explicit Call (GatedController& controllerIn, bool tellsIn = false) : controller (controllerIn), telling (tellsIn)
+        {
+            gate.emplace();
+        }
 
         ~Call()
         {
             gate.reset();
-            if (! MessageGate::isHeldByThisThread())
+            if (telling && ! MessageGate::isHeldByThisThread())
                 controller.flushHostCalls();
         }
 
@@ -109,6 +117,7 @@ private:
 
     private:
         GatedController& controller;
+        const bool telling;
         std::optional<MessageGate::HostCall> gate;
     };
 };

@@ -245,19 +245,25 @@ TEST (DeferredHostCalls, ThePluginsOwnMessageThreadTellsNothingAndAHostThreadTel
     EXPECT_EQ (calls.told, (Calls { "b1", "p1=0.5", "e1", "r4" }));
 }
 
-TEST (DeferredHostCalls, AFlushAskedForFromInsideACallIsLeftToTheOneUnderWayWhichTellsItInOrder)
+TEST (DeferredHostCalls, AFlushAskedForFromInsideACallTellsNothingAndWhatWasQueuedMeanwhileWaitsForTheNext)
 {
+    // The host sets off the plug-in's next change from inside its callback, and the plug-in is asked to flush there:
+    // the host's call returns after bounded work, however much the plug-in queues meanwhile.
     RecordingCalls calls;
     calls.performEdit (1, 0.1);
     calls.performEdit (2, 0.2);
     calls.duringCallAt = 0;
-    // The host sets off the plug-in's next change from inside its callback, and the plug-in is asked to flush there.
     calls.duringCall = [&calls]
     {
         calls.performEdit (3, 0.3);
         calls.flush();
         EXPECT_EQ (calls.told, (Calls { "p1=0.1" }));
     };
+    const auto wantedBefore = calls.flushesWanted;
+    calls.flush();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.2" }));
+    EXPECT_GT (calls.flushesWanted, wantedBefore) << "what waits asks for a flush of its own";
+    calls.duringCall = nullptr;
     calls.flush();
     EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.2", "p3=0.3" }));
 }
@@ -278,9 +284,63 @@ TEST (DeferredHostCalls, FlushesOnTwoThreadsAtOnceTellEachCallOnceInOrder)
     while (! inside.load())
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     calls.performEdit (2, 0.2);
-    calls.flush(); // returns at once: the first flush is under way, and tells this one's call too
+    calls.flush(); // returns at once: the first flush is under way
     EXPECT_EQ (calls.told, (Calls { "p1=0.1" }));
     release = true;
     first.join();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.1" }));
+    calls.flush();
     EXPECT_EQ (calls.told, (Calls { "p1=0.1", "p2=0.2" }));
+}
+
+TEST (DeferredHostCalls, TheEndOfAHostCallTellsOnTheHostsUserInterfaceThreadOnlyAndNotWhileAnEditorIsInItsRunLoop)
+{
+    struct Moment
+    {
+        const char* name;
+        bool onOpeningThread;
+        int editorsInRunLoop;
+        bool told;
+    };
+    const Moment moments[] = {
+        { "the user-interface thread, no editor", true, 0, true },
+        { "a worker of the host's (a save under its lock)", false, 0, false },
+        { "the user-interface thread, an editor in the host's run loop", true, 1, false },
+        { "a worker, an editor in the host's run loop", false, 1, false },
+    };
+    for (const auto& moment : moments)
+    {
+        SCOPED_TRACE (moment.name);
+        RecordingCalls calls;
+        calls.open(); // as the controller's initialise, on the host's user-interface thread
+        for (int i = 0; i < moment.editorsInRunLoop; ++i)
+            calls.tellFromRunLoop (true);
+        calls.performEdit (1, 0.5);
+        calls.restart (8);
+        if (moment.onOpeningThread)
+            calls.flushAfterHostCall();
+        else
+            std::thread ([&calls] { calls.flushAfterHostCall(); }).join();
+        EXPECT_EQ (calls.told.size(), moment.told ? 2u : 0u);
+
+        // The host's run loop tells what waits, whatever the end of the call did.
+        calls.flush();
+        EXPECT_EQ (calls.told, (Calls { "p1=0.5", "r8" }));
+    }
+
+    // An editor joining asks for a flush (from the host's run loop); once the last one left, the end of the host's
+    // calls tells again.
+    RecordingCalls calls;
+    calls.open();
+    const auto wanted = calls.flushesWanted;
+    calls.tellFromRunLoop (true);
+    calls.tellFromRunLoop (true);
+    EXPECT_EQ (calls.flushesWanted, wanted + 2);
+    calls.tellFromRunLoop (false);
+    calls.performEdit (1, 0.5);
+    calls.flushAfterHostCall();
+    EXPECT_TRUE (calls.told.empty());
+    calls.tellFromRunLoop (false);
+    calls.flushAfterHostCall();
+    EXPECT_EQ (calls.told, (Calls { "p1=0.5" }));
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -496,13 +497,17 @@ void waitUntilTrue (const std::atomic<bool>& flag)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
-TEST (GatedEntryPoints, TheControllersCallsHoldTheGateThenTellTheHostWithItOpen)
+TEST (GatedEntryPoints, TheControllersCallsHoldTheGateAndThoseThatChangeItThenTellTheHostWithItOpen)
 {
-    const auto toldOnceWhenGated = [] (const FakeController& controller, const EntryPoint<FakeController>& entryPoint) {
-        EXPECT_EQ (controller.flushes, entryPoint.gated ? 1 : 0);
+    // A query or a save never tells: the host may make one from inside its handling of a call of the plug-in's (a
+    // restart's values read again) or on a worker holding a lock of its own.
+    const std::set<std::string> telling { "setComponentState", "setState", "setParamNormalized", "connect", "notify",
+                                          "selectUnit", "setUnitProgramData" };
+    const auto toldOnceWhenChanged = [&] (const FakeController& controller, const EntryPoint<FakeController>& entryPoint) {
+        EXPECT_EQ (controller.flushes, entryPoint.gated && telling.count (entryPoint.name) != 0 ? 1 : 0);
         EXPECT_FALSE (controller.gateHeldInFlush);
     };
-    expectEachReachedAsListed<GatedFakeController> (controllerEntryPoints, toldOnceWhenGated);
+    expectEachReachedAsListed<GatedFakeController> (controllerEntryPoints, toldOnceWhenChanged);
 }
 
 TEST (GatedEntryPoints, AControllerCallInsideAnotherLeavesTheTellingToTheOuterOne)
@@ -569,7 +574,7 @@ TEST (GatedEntryPoints, AControllerCallWaitsForTheLoopsTurnToEnd)
         const MessageGate::LoopTurn turn;
         host.emplace ([&] {
             calling = true;
-            controller.getParameterCount();
+            controller.setParamNormalized (9u, 0.5);
         });
         waitUntilTrue (calling);
         // However long the turn lasts, the host's call is not inside while it does; the pause only lets it reach the

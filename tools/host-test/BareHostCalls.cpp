@@ -1,5 +1,7 @@
 #include "BareHostCalls.h"
 
+#include <set>
+
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -33,6 +35,12 @@ void BareHostCalls::setPhase (Phase next)
         stillRunning += runningNow;
         probeController (nullptr, 0);
     }
+}
+
+void BareHostCalls::userInterfaceThreadIsThis()
+{
+    userInterfaceThread = std::this_thread::get_id();
+    userInterfaceThreadNamed = true;
 }
 
 BareHostCalls::Entered BareHostCalls::enter (const char* callback)
@@ -72,6 +80,13 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vs
                "thread whose earlier call had entered after it too: a call begun after terminate() returned.");
     if (toldValue != nullptr)
         ++performEdits;
+
+    static const std::set<std::string> handlerCalls { "beginEdit", "performEdit", "endEdit", "restartComponent",
+                                                      "setDirty" };
+    if (userInterfaceThreadNamed.load() && std::this_thread::get_id() != userInterfaceThread
+        && handlerCalls.count (callback) != 0)
+        fault (std::string (callback) + " reached the host on a thread other than its user-interface thread (the one "
+               "that initialised the controller).");
 
     // The probe's own thread is the host's instrument, not a thread of the host's model: a callback there comes from
     // the end of the probe's call into the controller, with the thread that asked waiting for that call to return,

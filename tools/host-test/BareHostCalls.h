@@ -37,6 +37,11 @@ public:
         thread that holds it. */
     std::recursive_mutex lock;
 
+    /** Names the host's user-interface thread: the one that initialised the controller. The component handler's
+        callbacks (gestures, values, restarts, the dirty flag) entering on any other thread are a fault: the VST3 has
+        them on that thread, and a host's worker may hold a lock of its own around its calls. Unnamed: not checked. */
+    void userInterfaceThreadIsThis();
+
     /** Names the controller the gate probe calls, or none (no probe): set while the host holds the controller. */
     void probeController (Steinberg::Vst::IEditController* controller, Steinberg::Vst::ParamID anyParameter);
 
@@ -114,6 +119,8 @@ private:
     bool hostSetSince (Steinberg::Vst::ParamID id, std::uint64_t mark);
 
     BareHostGateProbe probe;
+    std::atomic<bool> userInterfaceThreadNamed { false };
+    std::thread::id userInterfaceThread;
     std::mutex probeLock; // one probe at a time; the controller named under it
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::ParamID probeId = 0;

@@ -63,6 +63,7 @@ protected:
         // Unconnected, the controller has no processor and lists no parameters: the probe then asks for any ID.
         ASSERT_EQ (instance->parameterIds().empty(), ! connect);
         instance->controller->setComponentHandler (&handler);
+        calls.userInterfaceThreadIsThis();
         calls.probeController (instance->controller, connect ? instance->parameterIds().front() : 0);
     }
 
@@ -152,6 +153,25 @@ protected:
             if (! ids.empty())
                 instance->controller->getParamNormalized (ids[(size_t) round % ids.size()]);
         };
+    }
+
+    /** What a host's parameter view does as it writes a value back, on the host's user-interface thread (this one):
+        one of the host's calls that change the plug-in, at whose end the plug-in tells the host what it queued. The
+        host's lock is taken only to note the set, as the plug-in's callbacks take it one by one. */
+    void writeBackAValue()
+    {
+        const auto& ids = instance->parameterIds();
+        const auto program = instance->programParameter();
+        for (const auto id : ids)
+        {
+            if (id == program)
+                continue;
+            const auto value = instance->controller->getParamNormalized (id);
+            instance->controller->setParamNormalized (id, value);
+            const std::lock_guard<std::recursive_mutex> held (calls.lock);
+            calls.hostSets (id, value);
+            return;
+        }
     }
 
     /** A program chosen through the controller, as a host chooses one: the plug-in then tells the host its values. */

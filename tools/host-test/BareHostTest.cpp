@@ -85,7 +85,8 @@ const Teardown teardowns[] = {
       { Step::restored, Step::terminateController, Step::terminateComponent, Step::disconnect, Step::release } },
     { "DuringAFlushWithoutDisconnect", true, 0,
       { Step::flushUnderWay, Step::terminateComponent, Step::terminateController, Step::release } },
-    // The controller is terminated while a slow callback of the flush runs on the host's parameter view's thread.
+    // The controller is terminated, on a worker of the host's, while a slow callback of the flush runs on the host's
+    // user-interface thread.
     { "DuringAFlushToASlowHost", true, 10,
       { Step::flushUnderWay, Step::terminateController, Step::disconnect, Step::terminateComponent, Step::release } },
 };
@@ -105,21 +106,28 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
     make (teardown.connect);
     if (HasFatalFailure())
         return;
-    // The host's parameter view, refreshed on a thread of the host's from the flush on: the plug-in tells the host what
-    // it queued at the end of such calls (never from its own thread), so that the flush runs there while this thread
-    // tears down.
-    std::unique_ptr<BareHostWorker> view;
     watchThreads();
     calls.slownessMs = teardown.slowCallbackMs;
-
-    for (const auto s : teardown.steps)
+    // The steps that need no display nor the instance's release, on whichever thread takes them.
+    const auto take = [this] (Step s)
     {
         switch (s)
         {
             case Step::disconnect: instance->disconnect(); break;
             case Step::terminateComponent: instance->terminateComponent(); break;
             case Step::terminateController: instance->terminateController (calls); break;
-            case Step::release: view.reset(); instance->release(); break;
+            default: break;
+        }
+    };
+    for (auto next = teardown.steps.begin(); next != teardown.steps.end(); ++next)
+    {
+        const auto s = *next;
+        switch (s)
+        {
+            case Step::disconnect:
+            case Step::terminateComponent:
+            case Step::terminateController: take (s); break;
+            case Step::release: instance->release(); break;
             case Step::editorOpenAndClosed:
                 ASSERT_TRUE (openEditor()) << "the editor never joined the host's run loop or sized itself";
             {
@@ -143,21 +151,37 @@ TEST_P (BareHostTeardown, EndsPromptlyAndCallsTheHostNoMoreAfterTheControllersTe
             }
             case Step::flushUnderWay:
             {
+                // The plug-in tells the host on its user-interface thread (this one), at the end of the host's calls
+                // that change the plug-in: here its parameter view writes values back, while a worker of the host's
+                // takes the teardown's next steps (up to the release) from the first value told on, so that they
+                // come as the flush tells the program's values.
                 chooseProgram (7);
-                view = std::make_unique<BareHostWorker> (calls, *instance, refreshTheParameterView());
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-                while (calls.valuesTold() == 0 && std::chrono::steady_clock::now() < end)
+                std::vector<Step> rest;
+                while (next + 1 != teardown.steps.end() && *(next + 1) != Step::release)
+                    rest.push_back (*++next);
+                std::atomic<bool> tornDown { false };
+                std::thread worker ([this, &rest, &tornDown, &take]
                 {
+                    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+                    while (calls.valuesTold() == 0 && std::chrono::steady_clock::now() < end)
+                        std::this_thread::sleep_for (std::chrono::microseconds (200));
+                    for (const auto r : rest)
+                        take (r);
+                    tornDown = true;
+                });
+                while (! tornDown.load())
+                {
+                    writeBackAValue();
                     std::this_thread::sleep_for (std::chrono::microseconds (200));
                     step();
                 }
+                worker.join();
                 ASSERT_GT (calls.valuesTold(), 0) << "the plug-in told the host no value of the program chosen";
                 break;
             }
         }
         step();
     }
-
     // Whatever the plug-in still had under way has had time to reach the host.
     settle (300);
     // A second callback entering on one thread after terminate() returned is a fault (BareHostCalls, TearDown).
@@ -194,30 +218,41 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
             ASSERT_EQ (plugin.error(), "");
             ASSERT_NE (plugin.programParameter(), vst::kNoParamId);
             plugin.controller->setComponentHandler (&roundHandler);
+            roundCalls.userInterfaceThreadIsThis();
             roundCalls.probeController (plugin.controller, plugin.parameterIds().front());
             roundCalls.slownessMs = 1 + (int) (random() % 8);
 
             plugin.controller->setParamNormalized (plugin.programParameter(), plugin.programValue (3 + round * 11));
-            // The host's parameter view, on a thread of its own: the plug-in tells the host at the end of its calls.
-            BareHostWorker view (roundCalls, plugin, [&plugin] (int viewRound)
-            {
-                const auto& ids = plugin.parameterIds();
-                plugin.controller->getParamNormalized (ids[(size_t) viewRound % ids.size()]);
-            });
+            // The plug-in tells the host on its user-interface thread (this one), at the end of the host's calls that
+            // change the plug-in: its parameter view writes a value back, again and again, while a worker of the
+            // host's terminates the controller once a few values were told, a slow callback running.
             const auto wanted = 1 + (int) (random() % 6);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-            while (roundCalls.valuesTold() < wanted && std::chrono::steady_clock::now() < end)
+            const auto pause = std::chrono::microseconds (100 + random() % 900);
+            std::atomic<bool> terminated { false };
+            std::thread worker ([&]
             {
-                std::this_thread::sleep_for (std::chrono::microseconds (100 + random() % 900));
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+                while (roundCalls.valuesTold() < wanted && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for (pause);
+                plugin.terminateController (roundCalls);
+                terminated = true;
+            });
+            const auto& ids = plugin.parameterIds();
+            const auto written = ids.front() != plugin.programParameter() ? ids.front() : ids.back();
+            while (! terminated.load())
+            {
+                const auto value = plugin.controller->getParamNormalized (written);
+                plugin.controller->setParamNormalized (written, value);
+                {
+                    const std::lock_guard<std::recursive_mutex> held (roundCalls.lock);
+                    roundCalls.hostSets (written, value);
+                }
                 step();
             }
+            worker.join();
             ASSERT_GT (roundCalls.valuesTold(), 0) << "the plug-in told the host no value of the program chosen";
-
-            // Terminated while a slow callback runs: disconnecting first would wait for the flush to end.
-            plugin.terminateController (roundCalls);
             step();
             std::this_thread::sleep_for (std::chrono::milliseconds (150));
-            view.stop();
             plugin.disconnect();
             plugin.terminateComponent();
             plugin.release();

@@ -370,14 +370,16 @@ TEST_P (BareHostLockedViewCall, ReturnsWhileTheHostsWorkerChoosesProgramsUnderTh
     if (HasFatalFailure())
         return;
 
-    // Several rounds, each begun once the plug-in is telling the host values again.
+    // Several rounds, each begun once the worker chose another program under the host's lock. The plug-in tells the
+    // host its values on this thread alone (BareHostCalls fails a callback on the worker): from the host's run loop
+    // while the view is attached, otherwise at the end of this thread's calls that change the plug-in.
     constexpr int rounds = 6;
     for (int round = 0; round < rounds; ++round)
     {
-        const auto toldBefore = calls.valuesTold();
-        step ("waiting for the plug-in to tell values");
-        ASSERT_TRUE (pumpUntil ([&] { return calls.valuesTold() > toldBefore; }, 30))
-            << "the plug-in told the host no value of the programs the worker chose";
+        const auto roundsBefore = worker->rounds.count.load();
+        step ("waiting for the worker to choose another program");
+        ASSERT_TRUE (pumpUntil ([&] { return worker->rounds.count.load() > roundsBefore + 1; }, 30))
+            << "the host's worker chose no program";
         for (const auto& [s, isLocked] : c.steps)
         {
             step (nameOf (s, isLocked));
@@ -405,7 +407,11 @@ TEST_P (BareHostLockedViewCall, ReturnsWhileTheHostsWorkerChoosesProgramsUnderTh
         }
     }
     stopWorker();
-    EXPECT_GT (calls.valuesTold(), 0);
+    // What the worker's programs changed reaches the host on this thread: from its run loop while attached, and
+    // otherwise once this thread changes a value of its own.
+    step ("writing a value back");
+    EXPECT_TRUE (pumpUntil ([&] { writeBackAValue(); return calls.valuesTold() > 0; }, 30))
+        << "the plug-in told the host no value of the programs the worker chose";
     step ("after the rounds");
     settle (100);
 }

@@ -1007,40 +1007,37 @@ struct OwnPlugin
     vst::IConnectionPoint* controllerPoint = nullptr;
 };
 
-/** The host's parameter view, refreshed on a thread of the host's until stopped: it reads a value from the controller
-    every few milliseconds. The plug-in tells the host what it queued at the end of the host's calls into the
-    controller (never from its own message thread), so that here it tells the host on this thread. */
-class ParameterView
+/** The first parameter the host may set itself: neither the program, nor read-only, nor the bypass. */
+vst::ParamID anOrdinaryParameter (vst::IEditController& controller)
 {
-public:
-    ParameterView (vst::IEditController& controller, vst::ParamID id)
-        : thread ([this, &controller, id]
-          {
-              while (! stopped.load())
-              {
-                  controller.getParamNormalized (id);
-                  std::this_thread::sleep_for (std::chrono::milliseconds (2));
-              }
-          })
+    for (Steinberg::int32 i = 0; i < controller.getParameterCount(); ++i)
     {
+        vst::ParameterInfo info {};
+        const auto skipped = vst::ParameterInfo::kIsProgramChange | vst::ParameterInfo::kIsReadOnly
+                             | vst::ParameterInfo::kIsBypass;
+        if (controller.getParameterInfo (i, info) == Steinberg::kResultOk && (info.flags & skipped) == 0)
+            return info.id;
     }
+    return vst::kNoParamId;
+}
 
-    ~ParameterView() { stop(); }
-
-    /** No call begins after this; one under way ends on its own. Any thread, from inside that call too. */
-    void stopSoon() { stopped = true; }
-
-    void stop()
+/** What the host's parameter view does on the host's user-interface thread (the one that initialised the
+    controller) as it writes a value back: one of the host's calls that change the plug-in, at whose end the plug-in
+    tells the host what it queued. Writes until `done` (checked before each write), or ten seconds; says whether done. */
+template <typename Done>
+bool writeBackUntil (vst::IEditController& controller, Done done)
+{
+    const auto id = anOrdinaryParameter (controller);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! done())
     {
-        stopped = true;
-        if (thread.joinable())
-            thread.join();
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        controller.setParamNormalized (id, controller.getParamNormalized (id));
+        runMessageLoop (2);
     }
-
-private:
-    std::atomic<bool> stopped { false };
-    std::thread thread;
-};
+    return true;
+}
 
 TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFlush)
 {
@@ -1062,12 +1059,9 @@ TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFl
     // tell nothing more, and the controller must live until that flush is done with it: laterHost, which only the
     // controller holds now, is let go of when the controller goes.
     std::atomic<int> laterHostHeldAtReturn { -1 };
-    juce::WaitableEvent returned;
-    ParameterView* viewing = nullptr;
+    std::atomic<bool> returned { false };
     handler.onFirstValue = [&]
     {
-        if (viewing != nullptr)
-            viewing->stopSoon();
         auto* controller = plugin.controller;
         controller->addRef();
         plugin.letGo();
@@ -1075,17 +1069,18 @@ TEST_F (HostTest, AControllerLetGoDuringItsFlushTellsNothingMoreAndOutlivesTheFl
         controller->setComponentHandler (&handler);
         controller->release();
         laterHostHeldAtReturn = laterHost.heldByPlugin();
-        returned.signal();
+        returned = true;
     };
 
     // A program chosen on the host's thread: the plug-in tells the host its values at the end of the host's next call
-    // into the controller, here one of the host's parameter view on another thread, which stops reading the controller
-    // once it has let go of it.
-    plugin.controller->setParamNormalized (program, 7.0 / 186.0);
-    ParameterView view (*plugin.controller, program);
-    viewing = &view;
-    ASSERT_TRUE (returned.wait (10000)) << "the controller told the host nothing";
-    view.stop();
+    // on that thread that changes the plug-in, here its parameter view writing a value back (which stops once the
+    // host let go of the controller, from inside the first value told).
+    auto* controller = plugin.controller;
+    controller->addRef();
+    controller->setParamNormalized (program, 7.0 / 186.0);
+    const auto told = writeBackUntil (*controller, [&returned] { return returned.load(); });
+    controller->release();
+    ASSERT_TRUE (told) << "the controller told the host nothing";
     ASSERT_TRUE (runMessageLoopUntil ([&laterHost] { return laterHost.heldByPlugin() == 0; }))
         << "the controller was never released";
 
@@ -1199,19 +1194,18 @@ TEST_F (OwnHostTest, TheHostIsToldWithTheGateOpenAndNeverAValueOlderThanTheContr
                        + std::to_string (value) + " while its copy was " + std::to_string (copy);
     };
 
-    // A program chosen on the host's thread: the plug-in tells the host its values at the end of the host's calls into
-    // the controller, here those of the host's parameter view. A second program's values are told after the first's
-    // are all told (or dropped).
+    // A program chosen on the host's thread: the plug-in tells the host its values at the end of the host's calls on
+    // that thread that change the plug-in, here its parameter view writing values back. A second program's values
+    // are told after the first's are all told (or dropped).
     controller.setParamNormalized (program, 7.0 / 186.0);
-    std::optional<ParameterView> view;
-    view.emplace (controller, program);
-    ASSERT_TRUE (runMessageLoopUntil ([&setAllDone] { return setAllDone.load(); })) << "the controller told the host nothing";
+    ASSERT_TRUE (writeBackUntil (controller, [&setAllDone] { return setAllDone.load(); }))
+        << "the controller told the host nothing";
+    const auto toldOfTheFirst = values.load();
     controller.setParamNormalized (program, 12.0 / 186.0);
-    ASSERT_TRUE (runMessageLoopUntil ([&values] { return values.load() > 1; }))
+    ASSERT_TRUE (writeBackUntil (controller, [&values, toldOfTheFirst] { return values.load() > toldOfTheFirst; }))
         << "the controller told the host nothing of the second program";
 
     // Closed, and the handler let go of, before the callbacks' state goes.
-    view.reset();
     closing = true;
     plugin.letGo();
     ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
@@ -1348,10 +1342,28 @@ TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControl
             ASSERT_TRUE (plugin.ready()) << name;
             plugin.controller->setComponentHandler (&handler);
 
-            // With a flush under way, the host's parameter view's thread is inside a slow call to the host (it
-            // returns when the teardown is done) as the teardown starts.
-            std::atomic<bool> inside { false }, teardownDone { false };
-            std::optional<ParameterView> view;
+            // With a flush under way, the host's user-interface thread (this one, which tells its parameter view's
+            // values back) is inside a slow call to the host (it returns when the teardown is done) as a worker of
+            // the host's starts the teardown.
+            std::atomic<bool> inside { false }, teardownDone { false }, viewStopped { ! flushUnderWay };
+            auto* controller = plugin.controller;
+            const auto teardown = [&plugin, &handler, &order, &name, &teardownDone, &viewStopped]
+            {
+                for (const auto step : order.steps)
+                    returnsOrEnds (name, [&plugin, &handler, &teardownDone, &viewStopped, step] {
+                        // The host lets its own view's call end before it lets go of the controller.
+                        if (step == Step::releaseController)
+                        {
+                            teardownDone = true;
+                            while (! viewStopped.load())
+                                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                        }
+                        plugin.take (step);
+                        if (step == Step::terminateController)
+                            handler.letGo = true;
+                    });
+                teardownDone = true;
+            };
             if (flushUnderWay)
             {
                 handler.onEveryCall = [&inside, &teardownDone] {
@@ -1360,25 +1372,23 @@ TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControl
                     while (! teardownDone.load() && std::chrono::steady_clock::now() < end)
                         std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 };
-                plugin.controller->setParamNormalized (plugin.programParameter(), 9.0 / 186.0);
-                view.emplace (*plugin.controller, plugin.programParameter());
-                ASSERT_TRUE (runMessageLoopUntil ([&inside] { return inside.load(); })) << name << ": nothing told";
-            }
-
-            for (const auto step : order.steps)
-                returnsOrEnds (name, [&plugin, &handler, &view, &teardownDone, step] {
-                    // The host lets its own view's call end before it lets go of the controller.
-                    if (step == Step::releaseController && view)
-                    {
-                        teardownDone = true;
-                        view->stop();
-                    }
-                    plugin.take (step);
-                    if (step == Step::terminateController)
-                        handler.letGo = true;
+                controller->setParamNormalized (plugin.programParameter(), 9.0 / 186.0);
+                std::thread worker ([&inside, &teardown] {
+                    while (! inside.load())
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    teardown();
                 });
-            teardownDone = true;
-            view.reset();
+                const auto told = writeBackUntil (*controller, [&inside] { return inside.load(); });
+                viewStopped = true;
+                if (! told)
+                    inside = true; // lets the worker go on, so that it can be joined
+                worker.join();
+                ASSERT_TRUE (told) << name << ": nothing told";
+            }
+            else
+            {
+                teardown();
+            }
 
             // Whatever the plug-in's message thread had under way is done once it lets go of the host's objects.
             ASSERT_TRUE (runMessageLoopUntil ([&handler, &host] { return handler.heldByPlugin() == 0 && host.heldByPlugin() == 0; }))
@@ -1390,25 +1400,32 @@ TEST_F (HostTest, TeardownInAnyOrderReturnsAndTellsTheHostNothingAfterTheControl
 
 TEST_F (OwnHostTest, ATerminationUnderTheHostsLockReturnsWhileThePlugInWaitsForThatLock)
 {
-    std::optional<ParameterView> view;
-    {
-        // The host's thread holds its lock while it chooses a program and while it terminates the controller; the
-        // plug-in meanwhile waits for that lock inside its call to the host, on another thread of the host's.
+    // A worker of the host's holds the host's lock while it terminates the controller; the plug-in meanwhile waits for
+    // that lock inside its call to the host, on the host's user-interface thread (this one), where it tells the host
+    // what it queued at the end of the host's parameter view writing a value back.
+    auto* controller = plugin.controller;
+    std::atomic<bool> locked { false }, terminated { false };
+    std::thread worker ([this, &locked, &terminated] {
         std::unique_lock<std::mutex> hostLock (handler.hostLock);
-        plugin.controller->setParamNormalized (plugin.programParameter(), 11.0 / 186.0);
-        // The host's parameter view, on another of its threads, reads a value: the plug-in tells the host what it
-        // queued at the end of that call, and waits there for the host's lock.
-        view.emplace (*plugin.controller, plugin.programParameter());
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.waitingForLock.load(); }))
-            << "the plug-in told the host nothing";
-        returnsOrEnds ("the controller's termination under the host's lock", [&] {
+        locked = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! handler.waitingForLock.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        returnsOrEnds ("the controller's termination under the host's lock", [this] {
             plugin.take (OwnPlugin::Step::terminateController);
             handler.letGo = true;
         });
-    }
-    // The call that waited enters the host now: it began before the termination returned. None begins after.
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! handler.waitingForLock.load(); }));
-    view.reset();
+        terminated = true;
+    });
+    while (! locked.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    controller->setParamNormalized (plugin.programParameter(), 11.0 / 186.0);
+    const auto told = writeBackUntil (*controller, [&terminated] { return terminated.load(); });
+    worker.join();
+    ASSERT_TRUE (told) << "the plug-in told the host nothing";
+    // The call that waited entered the host once the lock was let go of: it began before the termination returned.
+    // None begins after.
+    EXPECT_FALSE (handler.waitingForLock.load());
     returnsOrEnds ("the rest of the teardown", [this] { plugin.letGo(); });
     ASSERT_TRUE (runMessageLoopUntil ([this] { return handler.heldByPlugin() == 0; }))
         << "the handler was never let go of";
