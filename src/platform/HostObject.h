@@ -2,6 +2,7 @@
 
 #include "platform/MessageGate.h"
 #include "platform/OwnLoopThread.h"
+#include "platform/ParkedReleases.h"
 
 #include <cassert>
 #include <memory>
@@ -16,7 +17,9 @@ namespace sorvane::platform
     while it calls the plug-in, which waits for the gate, and take the same lock in the plug-in's calls to it.
 
     Nothing is called on the plug-in's own message thread (OwnLoopThread): a host may wait for that thread while it
-    holds a lock it takes in its callbacks. call() there calls nothing and answers false, as with no object held.
+    holds a lock it takes in its callbacks. call() there calls nothing and answers false, as with no object held;
+    hold() holds nothing; and an object let go of there last is released later on a thread of the host's
+    (ParkedReleases, before the next call made on one).
 
     reset() lets go of the object: no call begins once it has returned. A call already under way keeps the object
     alive until it returns (the last user releases it), and reset() never waits for it: it may be the caller itself,
@@ -33,9 +36,12 @@ public:
     HostObject (const HostObject&) = delete;
     HostObject& operator= (const HostObject&) = delete;
 
-    /** Holds `object` (counted once more), letting go of the one held before; null lets go. */
+    /** Holds `object` (counted once more), letting go of the one held before; null lets go. On the plug-in's own
+        thread nothing is held. */
     void hold (Interface* object)
     {
+        if (object != nullptr && OwnLoopThread::isThisThread())
+            object = nullptr;
         if (object != nullptr)
         {
             const MessageGate::Outside outside;
@@ -89,6 +95,11 @@ public:
         if (OwnLoopThread::isThisThread())
             return false;
 
+        {
+            const MessageGate::Outside outside;
+            ParkedReleases::releaseAll();
+        }
+
         std::shared_ptr<Interface> object;
         {
             const std::lock_guard<std::mutex> held (lock);
@@ -113,6 +124,11 @@ public:
 private:
     static void letGo (Interface* object)
     {
+        if (OwnLoopThread::isThisThread())
+        {
+            ParkedReleases::park (object, [] (void* parked) { static_cast<Interface*> (parked)->release(); });
+            return;
+        }
         const MessageGate::Outside outside;
         object->release();
     }

@@ -176,3 +176,35 @@ TEST (HostObject, NothingIsCalledOnThePluginsOwnMessageThread)
     EXPECT_TRUE (held.call ([] (FakeHostObject& o) { o.touch(); }));
     EXPECT_EQ (object.touches.load(), 1);
 }
+
+TEST (HostObject, ThePluginsOwnMessageThreadNeitherHoldsNorReleasesAndWhatItLetGoOfIsReleasedOnAHostThread)
+{
+    FakeHostObject object, other, laterCalled;
+    HostObject<FakeHostObject> held, heldThere, reached;
+    held.hold (&object);
+    reached.hold (&laterCalled);
+    ASSERT_EQ (object.count.load(), 2);
+
+    std::atomic<int> countInside { -1 };
+    std::thread ownLoop ([&]
+    {
+        sorvane::platform::OwnLoopThread::markThisThread();
+        const MessageGate::LoopTurn turn;
+        heldThere.hold (&other); // nothing held: holding counts the object, a call to the host
+        held.reset();            // the last holder there: the release waits for a thread of the host's
+        countInside = object.count.load();
+    });
+    ownLoop.join();
+    EXPECT_FALSE (heldThere.isHeld());
+    EXPECT_EQ (other.count.load(), 1);
+    EXPECT_EQ (countInside.load(), 2);
+    EXPECT_EQ (object.count.load(), 2);
+    EXPECT_EQ (sorvane::platform::ParkedReleases::waiting(), 1u);
+
+    // The next call made on a thread of the host's hands the count back first, with the gate open.
+    const MessageGate::HostCall call;
+    EXPECT_TRUE (reached.call ([] (FakeHostObject& o) { o.touch(); }));
+    EXPECT_EQ (object.count.load(), 1);
+    EXPECT_EQ (object.reachedWithGateHeld.load(), 0);
+    EXPECT_EQ (sorvane::platform::ParkedReleases::waiting(), 0u);
+}
