@@ -27,14 +27,6 @@ public:
         return withAttributes (make (hostMessage, &GatedMessage::message, Count::adopt));
     }
 
-    /** The host's message inside `maybeProxy` when it is one of ours holding it still, else `maybeProxy` itself.
-        Valid as long as the caller holds `maybeProxy` and it is not shut. Nothing is called. */
-    static Message* hostMessageOf (Message* maybeProxy)
-    {
-        auto* proxy = proxyOf (maybeProxy);
-        return proxy != nullptr && proxy->message.isHeld() ? proxy->hostMessage : maybeProxy;
-    }
-
     Steinberg::FIDString PLUGIN_API getMessageID() override
     {
         return forward (message, Steinberg::FIDString (nullptr), [] (Message& m) { return m.getMessageID(); });

@@ -63,20 +63,6 @@ public:
         // The object held before, let go of here, outside the lock, unless a call under way still uses it.
     }
 
-    /** Holds what `other` holds, sharing its one count of the object. */
-    void share (const HostObject& other)
-    {
-        std::shared_ptr<Interface> next;
-        {
-            const std::lock_guard<std::mutex> held (other.lock);
-            next = other.current;
-        }
-        {
-            const std::lock_guard<std::mutex> held (lock);
-            std::swap (current, next);
-        }
-    }
-
     /** Whether `object` is the one held now (compared by address; nothing is called). */
     bool holds (const Interface* object) const
     {

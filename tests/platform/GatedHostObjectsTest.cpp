@@ -427,10 +427,9 @@ TEST (GatedHostObjects, CreateInstancePassesOnlyMessagesAndAttributeListsWrapped
             EXPECT_EQ (value, 7);
 
             // Notified through the host's peer, the host gets its own message back; a foreign one goes as it is.
-            EXPECT_EQ (GatedMessage::hostMessageOf (message), host.application.messages.back().get());
+            EXPECT_TRUE (GatedHostObject::isProxyOf (message, host.application.messages.back().get()));
             EXPECT_EQ (host.peerProxy->notify (message), kResultOk);
             EXPECT_EQ (host.peer.told, host.application.messages.back().get());
-            EXPECT_EQ (GatedMessage::hostMessageOf (&host.message), &host.message);
             EXPECT_EQ (host.peerProxy->notify (&host.message), kResultOk);
             EXPECT_EQ (host.peer.told, &host.message);
         }
@@ -544,7 +543,7 @@ TEST (GatedHostObjects, ShutLetsGoAtOnceWhileACallUnderWayFinishesAndNoCallBegin
     EXPECT_EQ (attributes->getInt ("a", value), kResultFalse);
     EXPECT_EQ (message.attributes.reached ("getInt"), 0);
     EXPECT_EQ (message.count.load() + message.attributes.count.load(), 2);
-    EXPECT_EQ (GatedMessage::hostMessageOf (messageProxy), messageProxy.get()) << "a released message was handed out";
+    EXPECT_FALSE (GatedHostObject::isProxyOf (messageProxy, &message)) << "a released message is still held";
 
     second = nullptr;
     proxy = nullptr;
