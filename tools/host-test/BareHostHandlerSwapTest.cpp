@@ -2,8 +2,9 @@
 // host's into the controller on another of its threads may end with the plug-in telling the host what it queued:
 // program changes flow (MIDI program changes in process(), programs chosen by the host's worker), so values wait to
 // be told all along. Each handler is the host's own object, freed once the plug-in lets go of it, as a host frees
-// what no one holds: a tell that used a handler after it was let go of reads freed memory (AddressSanitizer shows it;
-// the release build may crash), and a call into a handler the plug-in no longer counted is named.
+// what no one holds: a tell that used a handler after it was let go of reads freed memory (AddressSanitizer shows it)
+// or calls one being destroyed (the process ends with "pure virtual method called"), and a call into a handler the
+// plug-in no longer counted is named. Swaps go on back to back, the host's loop served every 50 ms.
 //
 // TORVIK_BARE_HOST_SWAP_SECONDS sets the run's length (6 s by default).
 
@@ -122,9 +123,9 @@ TEST_F (BareHost, AHandlerSwappedWhileAnotherThreadsCallTellsIsNeverUsedAfterItI
     // The audio thread: a MIDI program change every few blocks, notes between.
     BareHostPlayer player (*instance, 256, [] (std::uint64_t block, BareHostParameterChanges&, BareHostEventList& events)
     {
-        if (block % 6 == 0)
-            events.programChange ((int) (block / 6) % 32, 0);
-        else if (block % 6 == 3)
+        if (block % 4 == 0)
+            events.programChange ((int) (block / 4) % 32, 0);
+        else if (block % 4 == 2)
             events.noteOn ((Steinberg::int16) (48 + block % 24), 0.8f, 0);
     });
     // The host's worker, holding its lock: a save, then a program chosen or the parameter view refreshed, every
@@ -132,8 +133,8 @@ TEST_F (BareHost, AHandlerSwappedWhileAnotherThreadsCallTellsIsNeverUsedAfterItI
     const auto view = refreshTheParameterView();
     BareHostWorker worker (calls, *instance, [this, &view] (int round)
     {
-        if (round % 10 == 0)
-            chooseProgram (round / 10);
+        if (round % 3 == 0)
+            chooseProgram (round / 3);
         else
             view (round);
     });
@@ -142,14 +143,21 @@ TEST_F (BareHost, AHandlerSwappedWhileAnotherThreadsCallTellsIsNeverUsedAfterItI
                           hangSeconds());
 
     // The host's user-interface thread: handlers swapped again and again, a new one or none, each let go of by the
-    // host at once so that the plug-in holds the only reference; its loop served between.
+    // host at once so that the plug-in holds the only reference.
     Handlers handlers;
     int swaps = 0;
     const auto end = std::chrono::steady_clock::now()
                      + std::chrono::seconds (environmentNumber ("TORVIK_BARE_HOST_SWAP_SECONDS", 6));
     step ("swapping the component handler");
+    auto served = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end)
     {
+        // The loop is served every 50 ms; the swaps go on between, back to back.
+        if (std::chrono::steady_clock::now() - served > std::chrono::milliseconds (50))
+        {
+            serve();
+            served = std::chrono::steady_clock::now();
+        }
         for (int i = 0; i < 20; ++i, ++swaps)
         {
             if (swaps % 5 == 4)
@@ -161,7 +169,7 @@ TEST_F (BareHost, AHandlerSwappedWhileAnotherThreadsCallTellsIsNeverUsedAfterItI
             instance->controller->setComponentHandler (next);
             next->release();
         }
-        serve();
+        step();
     }
     step ("the host's own handler given back");
     instance->controller->setComponentHandler (&handler);
