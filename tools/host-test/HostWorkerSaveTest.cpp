@@ -3,7 +3,8 @@
 // the built TORVIK.vst3, with and without the editor open:
 // - its worker saves the plug-in through the VST3 preset stream (the component's and the controller's getState) while
 //   holding that lock, and restores a save (setState, setComponentState) from time to time, still holding it;
-// - its user-interface thread runs its event loop, chooses programs and moves parameters in gestures, taking the lock;
+// - its user-interface thread runs its event loop, brings its model up to date under the lock, chooses programs and
+//   moves parameters in gestures (its listeners taking the lock);
 // - its audio thread plays notes, controllers (1, 11 and a learnt one) and MIDI program changes.
 // No thread may stand still (the watchdog, StallWatch.h, ends a deadlock or a hang with every thread's stack and the
 // steps the threads were at), every gesture the plug-in begins it ends, and nothing of the plug-in's reaches the host
@@ -380,34 +381,40 @@ TEST_P (HostWorkerSave, NoThreadStandsStillAndNothingReachesTheHostOnItsWorker)
         instance->processBlock (buffer, midi);
     });
 
-    // The host's user-interface thread: its event loop, then, holding its lock, a program chosen or a parameter moved
-    // in a gesture as a person moves it in the host.
+    // The host's user-interface thread: its event loop; its model of the plug-in brought up to date under its lock
+    // (each parameter's value read into it, the framework's cached copy); then a program chosen or a parameter moved
+    // in a gesture as a person moves it in the host. Its own changes reach its listeners, which take the lock: a host
+    // does not hold its lock around them, since the framework tells the listeners under each parameter's listener lock
+    // and a listener takes the host's lock (holding it around them would order the two locks both ways on this thread).
     std::mt19937 random (seed);
+    std::vector<float> model ((size_t) numOwnParameters, 0.0f);
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
         uiRounds.step = "running the host's event loop";
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1 + (int) (random() % 4));
         {
-            uiRounds.step = "waiting for the host's lock";
+            uiRounds.step = "waiting for the host's lock, to bring its model up to date";
             const std::lock_guard<std::recursive_mutex> held (host.lock);
-            if (random() % 100 < 30)
-            {
-                uiRounds.step = "choosing a program, holding the host's lock";
-                instance->setCurrentProgram ((int) (random() % (unsigned) numPrograms));
-            }
-            else
-            {
-                uiRounds.step = "moving a parameter in a gesture, holding the host's lock";
-                auto* parameter = parameters[(int) (random() % numOwnParameters)];
-                inHostsOwnGesture() = true;
-                parameter->beginChangeGesture();
-                inHostsOwnGesture() = false;
-                parameter->setValueNotifyingHost (valueFor (*parameter, random));
-                inHostsOwnGesture() = true;
-                parameter->endChangeGesture();
-                inHostsOwnGesture() = false;
-            }
+            for (int i = 0; i < numOwnParameters; ++i)
+                model[(size_t) i] = parameters[i]->getValue();
+        }
+        if (random() % 100 < 30)
+        {
+            uiRounds.step = "choosing a program";
+            instance->setCurrentProgram ((int) (random() % (unsigned) numPrograms));
+        }
+        else
+        {
+            uiRounds.step = "moving a parameter in a gesture";
+            auto* parameter = parameters[(int) (random() % numOwnParameters)];
+            inHostsOwnGesture() = true;
+            parameter->beginChangeGesture();
+            inHostsOwnGesture() = false;
+            parameter->setValueNotifyingHost (valueFor (*parameter, random));
+            inHostsOwnGesture() = true;
+            parameter->endChangeGesture();
+            inHostsOwnGesture() = false;
         }
         ++uiRounds.count;
     }
