@@ -135,11 +135,13 @@ fi
 
 # The bare host's teardown cycles in every order while the instance plays, and its controller let go of first or
 # initialised again while the component plays (tools/host-test/BareHostTeardownSoakTest.cpp and
-# BareHostControllerGoneTest.cpp), through the VST3 built with AddressSanitizer: TORVIK_SANITIZER_BARE_HOST_CYCLES
+# BareHostControllerGoneTest.cpp), and its component handler swapped while another thread's call may tell
+# (BareHostHandlerSwapTest.cpp, 6 s), through the VST3 built with AddressSanitizer: TORVIK_SANITIZER_BARE_HOST_CYCLES
 # teardown cycles of each order (40 by default, as in the release build: some 85 s in all on two cores; 0 leaves this
 # run out).
 bare_cycles=${TORVIK_SANITIZER_BARE_HOST_CYCLES:-40}
 bare_asan='Orders/BareHostTeardownSoak.*:Ways/BareHostControllerLetGoFirst.*:BareHostInitialisedAgain.*'
+bare_asan+=':BareHost.AHandlerSwappedWhileAnotherThreadsCallTellsIsNeverUsedAfterItIsLetGoOf'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
         echo "The AddressSanitizer bare host is not built (build-asan, then build-tsan): its teardown cycles are not run." >&2
@@ -151,30 +153,35 @@ if [ "$bare_cycles" -gt 0 ]; then
         TORVIK_BARE_HOST_TEARDOWN_CYCLES=$bare_cycles \
             run_host_tests AddressSanitizer-bare-host build-asan \
                 "$(build-asan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_asan" | grep -c '^  ')" \
-                "$bare_asan" "bare host teardown soak|bare host initialised again|SLOW" torvik_bare_host_tests
+                "$bare_asan" "bare host teardown soak|bare host initialised again|bare host handler swaps|SLOW" \
+                torvik_bare_host_tests
     fi
 fi
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
 
-# The host-lock test and the host-threads test through the VST3, both instrumented: the host's audio and message
-# threads against the plug-in's message thread, the wrapper's queue of deferred host calls, the message gate and the
-# processor's locks, as the unit tests above cannot reach them (they drive the processor without the wrapper). Short
-# runs, with no suppression: the soak is tools/host-test/host-lock-soak.sh.
+# The host-lock test, the host-threads test and the worker-save test (with and without the editor) through the VST3,
+# both instrumented: the host's audio, message and worker threads against the plug-in's message thread, the wrapper's
+# queue of deferred host calls, the message gate and the processor's locks, as the unit tests above cannot reach them
+# (they drive the processor without the wrapper). Short runs, with no suppression: the soak is
+# tools/host-test/host-lock-soak.sh, and the worker-save test runs longer by hand (HostWorkerSaveTest.cpp).
 host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
-echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s) and HostThreads.* (${threads_seconds} s) through" \
-     "the instrumented VST3 and host"
+worker_save_seconds=${TORVIK_SANITIZER_HOST_WORKER_SAVE_SECONDS:-6}
+echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s), HostThreads.* (${threads_seconds} s) and" \
+     "Editor/HostWorkerSave.* (${worker_save_seconds} s each) through the instrumented VST3 and host"
 TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
-    run_host_tests ThreadSanitizer-host build-tsan 2 'HostLock.*:HostThreads.*' "host lock run|host threads run|SLOW"
+TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
+    run_host_tests ThreadSanitizer-host build-tsan 4 'HostLock.*:HostThreads.*:Editor/HostWorkerSave.*' \
+        "host lock run|host threads run|host worker save run|SLOW"
 
 # The bare host (tools/host-test/BareHost*), every test of it, instrumented with the VST3: teardown in every order, the
 # editor resized while the host's worker saves under its lock, values set between the plug-in's queueing and its
 # flush, the MIDI mapping, the VST3 SDK's patched reference count added from two threads at once, the view on frames
 # that answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
 # (TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES of each order, 4 by default), the controller let go of first or initialised
-# again; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
+# again, a component handler swapped while another thread's call tells, a host edit right after a program change; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
 # scales on frames that answer at once, the frames without a run loop (Cases/BareHostScale.*,
 # Answers/BareHostWithoutRunLoop.*) and the view calls under the host's lock that make the editor (attached, removed,
 # attached again, the scales: a minute or more each here, the whole editor instrumented) are left to the release
@@ -185,5 +192,5 @@ echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     run_host_tests ThreadSanitizer-bare-host build-tsan \
     "$(build-tsan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_tsan" | grep -c '^  ')" \
-    "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|bare host initialised again|bare host without a run loop|SLOW" \
+    "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|bare host initialised again|bare host without a run loop|bare host handler swaps|bare host edit after|SLOW" \
     torvik_bare_host_tests

@@ -79,7 +79,14 @@ BareHostCalls::Entered BareHostCalls::enter (const char* callback, Steinberg::Vs
         fault (std::string (callback) + " entered the host after the controller's terminate() had returned, on a "
                "thread whose earlier call had entered after it too: a call begun after terminate() returned.");
     if (toldValue != nullptr)
+    {
         ++performEdits;
+        if (keepToldValues.load())
+        {
+            const std::lock_guard<std::mutex> held (toldLock);
+            told.push_back ({ id, *toldValue });
+        }
+    }
 
     static const std::set<std::string> handlerCalls { "beginEdit", "performEdit", "endEdit", "restartComponent",
                                                       "setDirty" };
@@ -191,6 +198,18 @@ std::string BareHostCalls::callsText() const
                 + (key.second != Steinberg::Vst::kNoParamId ? " " + std::to_string (key.second) : std::string())
                 + ": " + std::to_string (count);
     return text;
+}
+
+std::size_t BareHostCalls::valuesKept() const
+{
+    const std::lock_guard<std::mutex> held (toldLock);
+    return told.size();
+}
+
+std::vector<BareHostCalls::Told> BareHostCalls::valuesToldSince (std::size_t mark) const
+{
+    const std::lock_guard<std::mutex> held (toldLock);
+    return mark < told.size() ? std::vector<Told> (told.begin() + (std::ptrdiff_t) mark, told.end()) : std::vector<Told> {};
 }
 
 std::vector<std::string> BareHostCalls::faults() const

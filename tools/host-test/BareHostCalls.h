@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -91,6 +92,18 @@ public:
     std::atomic<int> slownessMs { 0 };
     /** Whether a performEdit's value is compared with the controller's copy. */
     std::atomic<bool> checkToldValues { false };
+    /** Whether every performEdit's parameter and value is kept, in order (valuesToldSince). */
+    std::atomic<bool> keepToldValues { false };
+
+    struct Told
+    {
+        Steinberg::Vst::ParamID id;
+        double value;
+    };
+    /** How many values have been kept so far (keepToldValues): a mark for valuesToldSince. */
+    std::size_t valuesKept() const;
+    /** The values told (kept) after `mark`, in order. */
+    std::vector<Told> valuesToldSince (std::size_t mark) const;
 
     int callsIn (Phase phase) const { return calls[(size_t) phase].load(); }
     /** Callbacks entered before a terminate() returned and still running then. */
@@ -150,6 +163,8 @@ private:
     std::uint64_t programChosenAt = 0;               // under sequenceLock
     mutable std::mutex tallyLock;
     std::map<std::pair<std::string, Steinberg::Vst::ParamID>, int> tally; // under tallyLock
+    mutable std::mutex toldLock;
+    std::vector<Told> told; // under toldLock
     mutable std::mutex faultLock;
     std::vector<std::string> found;
 };

@@ -223,11 +223,19 @@ bool BareHostInstance::process (int numSamples, vst::IParameterChanges* changes,
 
 int BareHostInstance::handOutputChangesBack (BareHostCalls& calls)
 {
+    return handBack (calls, takeOutputChanges());
+}
+
+std::map<vst::ParamID, double> BareHostInstance::takeOutputChanges()
+{
     std::map<vst::ParamID, double> values;
-    {
-        const std::lock_guard<std::mutex> held (outputLock);
-        values.swap (handedOut);
-    }
+    const std::lock_guard<std::mutex> held (outputLock);
+    values.swap (handedOut);
+    return values;
+}
+
+int BareHostInstance::handBack (BareHostCalls& calls, const std::map<vst::ParamID, double>& values)
+{
     if (controller == nullptr || controllerTerminated)
         return 0;
     const std::lock_guard<std::recursive_mutex> held (calls.lock);

@@ -82,6 +82,11 @@ public:
         came out while the controller was terminated or let go of are dropped, as a host drops them with no
         controller to hand them to. Returns how many values were handed over. */
     int handOutputChangesBack (BareHostCalls& calls);
+    /** What process() gave out since the last look (each parameter's last output value), taken without handing it
+        back, for a test that looks at it first. */
+    std::map<Steinberg::Vst::ParamID, double> takeOutputChanges();
+    /** Hands `values` to the controller as handOutputChangesBack does; returns how many were handed over. */
+    int handBack (BareHostCalls& calls, const std::map<Steinberg::Vst::ParamID, double>& values);
 
     /** Makes the editor's view and attaches it to `window` with `frame`; false when it could not. */
     bool openEditor (BareHostFrame& frame, BareHostWindow& window);

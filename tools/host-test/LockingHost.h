@@ -15,11 +15,19 @@ namespace torvikhost
     playsAudio()): there the framework's hosting tells the same listeners of the host's own changes (a MIDI controller
     mapped to a parameter), holding the parameter's listener lock, and a host never waits for its user-interface lock
     on its audio thread. The plug-in calls the host on a thread of the host's that may hold this lock (inside the host's
-    own call into the controller), and the framework's hosting takes a parameter's listener lock there. */
+    own call into the controller), and the framework's hosting takes a parameter's listener lock there.
+
+    A host that blocks (Waiting::blocks) takes its lock in every callback off the audio thread without trying first,
+    as a host whose user-interface thread and worker both guard its model of the plug-in does: a callback on a thread
+    while another holds the lock simply waits. */
 class LockingHost : public juce::AudioProcessorListener, public juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit LockingHost (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+    /** How a callback off the audio thread takes the host's lock: tried first (a wait counted), or waited for. */
+    enum class Waiting { triesFirst, blocks };
+
+    explicit LockingHost (juce::AudioPluginInstance& instanceToWatch, Waiting howToWait = Waiting::triesFirst)
+        : instance (instanceToWatch), waiting (howToWait)
     {
         instance.addListener (this);
         for (auto* parameter : instance.getParameters())
@@ -60,6 +68,12 @@ private:
             ++callbacks;
             return;
         }
+        if (waiting == Waiting::blocks)
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            ++callbacks;
+            return;
+        }
         // The callbacks come inside the framework's notifications, a parameter's under that parameter's listener
         // lock. The plug-in calls the host on the host's own thread only (the one that takes this lock for
         // the host's work), so the lock is this thread's already or free: it is tried first, and waited for only when
@@ -75,5 +89,6 @@ private:
     }
 
     juce::AudioPluginInstance& instance;
+    const Waiting waiting;
 };
 } // namespace torvikhost
