@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -103,7 +105,10 @@ TEST_P (BareHostTeardownSoak, EveryCycleEndsAndTheHostHearsNothingAfterTheContro
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         // The host's objects of one cycle: the plug-in must have let go of them all when the cycle ends.
-        BareHostCalls cycleCalls;
+        // On the heap: a mutex on the stack is never destroyed as far as ThreadSanitizer knows (std::mutex's destructor
+        // does nothing), so a later one at the same address would inherit the lock order it saw there.
+        const auto cycleCallsHeld = std::make_unique<BareHostCalls>();
+        auto& cycleCalls = *cycleCallsHeld;
         BareHostApplication cycleApplication { cycleCalls };
         BareHostHandler cycleHandler { cycleCalls };
         {

@@ -210,7 +210,10 @@ TEST_F (BareHost, ASlowHostHearsNoValueAfterTheControllersTerminate)
     int late = 0, running = 0, begunBefore = 0;
     for (int round = 0; round < rounds; ++round)
     {
-        BareHostCalls roundCalls;
+        // On the heap: a mutex on the stack is never destroyed as far as ThreadSanitizer knows (std::mutex's destructor
+        // does nothing), so a later one at the same address would inherit the lock order it saw there.
+        const auto roundCallsHeld = std::make_unique<BareHostCalls>();
+        auto& roundCalls = *roundCallsHeld;
         BareHostApplication roundApplication { roundCalls };
         BareHostHandler roundHandler { roundCalls };
         {
