@@ -509,9 +509,7 @@ TEST_F (FilePickerAsks, EscapeClosesTheDialogWhereverTheKeyboardIs)
         { "Export this patch", SorvaneContent::exportPatchDialog ("Iron Core Bass", folder) },
         { "Export your patches as a pack", SorvaneContent::exportPackDialog ("Iron Core Bass", folder) },
         { "Import a patch or a pack", SorvaneContent::importDialog (folder) },
-        { "Install a week", { "Install a week of close approaches", folder, "*.json",
-                              juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::canSelectMultipleItems } },
+        { "Install a week", SorvaneContent::installWeekDialog (folder) },
     };
 
     const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
