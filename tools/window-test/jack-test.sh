@@ -74,6 +74,12 @@ SETTINGS_ITEM_AT=(60 12)
 OUTPUT_CHOICE_AT=(290 97)
 FIRST_ENTRY_AT=(60 12)
 
+# The starter starts the program beside it, libexec/TORVIK: it must not need the JACK library to start, as a desktop
+# without JACK has none (the framework loads it where it is installed).
+program="$(dirname "$app")/libexec/$(basename "$app")"
+wl_check "the Standalone's program does not link the JACK library" \
+    bash -c "ldd '$program' >'$shots/ldd.txt' && ! grep -q libjack '$shots/ldd.txt'"
+
 start_jack
 wl_start_display
 wl_make_home
