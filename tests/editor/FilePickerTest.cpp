@@ -155,7 +155,9 @@ bool noDialogOpen()
     return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
 }
 
-/** A file dialog that saves, started on a file that is already there, and the places it is driven through. */
+/** A file dialog that saves, started on a file that is already there, and the places it is driven through. The
+    keyboard reaches a dialog only while its window has the window system's focus: a desktop suite, each test on a
+    virtual screen of its own, where no other test's window takes the focus away. */
 class FilePickerAsks : public ::testing::Test
 {
 protected:
