@@ -66,7 +66,18 @@ void SorvaneContent::finishSave (int result, const juce::String& typedName)
 
     const auto cleaned = safeFileStem (name);
     if (saved.equalsIgnoreCase (cleaned))
-        showFileMessage ("Saved as " + saved + ": a file name cannot hold some of the characters in " + name + ".");
+    {
+        // Say what was done to the name: cut to a file name's length, characters left out, or both.
+        const auto changes = stemChanges (name);
+        const juce::String cut ("the name is cut to the 128 characters a file name can hold");
+        if (changes.cut && changes.charactersLeftOut)
+            showFileMessage ("Saved as " + saved + ": " + cut
+                             + ", and the characters a file name cannot hold are left out.");
+        else if (changes.cut)
+            showFileMessage ("Saved as " + saved + ": " + cut + ".");
+        else
+            showFileMessage ("Saved as " + saved + ": a file name cannot hold some of the characters in " + name + ".");
+    }
     else
         showFileMessage ("Saved as " + saved + ": another of your patches is already called " + cleaned + ".");
 }

@@ -134,15 +134,22 @@ void SorvaneContent::skyMenuResult (int result)
     updateWeekStatus();
 }
 
+SorvaneContent::FileDialog SorvaneContent::installWeekDialog (const juce::File& start)
+{
+    return { "Install a week of close approaches", start, "*.json",
+             juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                 | juce::FileBrowserComponent::canSelectMultipleItems };
+}
+
 void SorvaneContent::importDataset()
 {
     auto start = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Downloads");
     if (!start.isDirectory())
         start = platform::specialLocation (juce::File::userDocumentsDirectory);
 
-    fileChooser = std::make_unique<FilePicker> ("Install a week of close approaches", start, "*.json");
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::canSelectMultipleItems,
+    const auto dialog = installWeekDialog (start);
+    fileChooser = std::make_unique<FilePicker> (dialog.title, dialog.start, dialog.pattern);
+    fileChooser->launchAsync (dialog.flags,
                               [safe = juce::Component::SafePointer<SorvaneContent> (this)] (const FilePicker& fc)
                               {
                                   if (safe != nullptr)

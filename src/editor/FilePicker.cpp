@@ -6,6 +6,7 @@
 #include "platform/SafeWrite.h"
 
 #include <cerrno>
+#include <vector>
 #include <sys/stat.h>
 
 namespace sorvane
@@ -19,7 +20,10 @@ class FilePicker::Dialog : public std::enable_shared_from_this<Dialog>
     class Box : public juce::FileChooserDialogBox
     {
     public:
-        using juce::FileChooserDialogBox::FileChooserDialogBox;
+        Box (const juce::String& title, juce::FileBrowserComponent& browser, juce::Colour background)
+            : juce::FileChooserDialogBox (title, {}, browser, false, background, nullptr), escape (*this)
+        {
+        }
 
         void userTriedToCloseWindow() override
         {
@@ -29,14 +33,71 @@ class FilePicker::Dialog : public std::enable_shared_from_this<Dialog>
 
         bool keyPressed (const juce::KeyPress& key) override
         {
+            if (key == juce::KeyPress::escapeKey)
+                return escape.closeBox();
             if (nameFocus != nullptr && nameFocus->passKey (key))
                 return true;
             return juce::FileChooserDialogBox::keyPressed (key);
         }
 
+        /** Escape heard in a part of the dialog that keeps the keys it is given (a text box). */
+        void hearEscapeIn (juce::Component& part) { escape.hear (part); }
+
         std::function<void()> onCloseRequest;
         /** A dialog that saves opens with the keyboard in the name's box. */
         std::unique_ptr<TextFieldFocus> nameFocus;
+
+    private:
+        /** Escape closes the dialog as Cancel does wherever the keyboard is in it. The framework's Cancel answers
+            Escape only when the key reaches the window; a text box (the name's, the folder path's) keeps it. So each
+            part of the dialog that takes the keyboard is heard first, before the part itself sees the key. */
+        class EscapeCloses final : private juce::KeyListener, private juce::FocusChangeListener
+        {
+        public:
+            explicit EscapeCloses (Box& b) : box (b) { juce::Desktop::getInstance().addFocusChangeListener (this); }
+
+            ~EscapeCloses() override
+            {
+                juce::Desktop::getInstance().removeFocusChangeListener (this);
+                for (auto& part : heard)
+                    if (auto* component = part.getComponent())
+                        component->removeKeyListener (this);
+            }
+
+            void hear (juce::Component& part)
+            {
+                for (auto& already : heard)
+                    if (already.getComponent() == &part)
+                        return;
+                part.addKeyListener (this);
+                heard.emplace_back (&part);
+            }
+
+            bool closeBox()
+            {
+                if (box.onCloseRequest == nullptr)
+                    return false;
+                box.onCloseRequest();
+                return true;
+            }
+
+        private:
+            bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+            {
+                return key == juce::KeyPress::escapeKey && closeBox();
+            }
+
+            void globalFocusChanged (juce::Component* focused) override
+            {
+                if (focused != nullptr && box.isParentOf (focused))
+                    hear (*focused);
+            }
+
+            Box& box;
+            std::vector<juce::Component::SafePointer<juce::Component>> heard;
+        };
+
+        EscapeCloses escape;
     };
 
 public:
@@ -44,12 +105,16 @@ public:
         : owner (picker),
           warnBeforeReplacing ((flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0
                                && (flags & juce::FileBrowserComponent::saveMode) != 0),
+          savedExtension ((flags & juce::FileBrowserComponent::saveMode) != 0
+                                  && (flags & juce::FileBrowserComponent::canSelectDirectories) == 0
+                              ? kindExtension (picker.patterns)
+                              : juce::String()),
           filter ((flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? picker.patterns : juce::String(),
                   (flags & juce::FileBrowserComponent::canSelectDirectories) != 0 ? "*" : juce::String(), {}),
           browser (flags, picker.start, &filter),
           // The framework's box is never asked to warn: its question comes in its own alert, with its icon. This
           // dialog asks in the skin instead (okPressed).
-          box (picker.title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
+          box (picker.title, browser, browser.findColour (juce::AlertWindow::backgroundColourId))
     {
         // The framework's buttons, in the order it adds them: the action ("Open", "Save"), "Cancel", "New Folder".
         juce::Array<juce::TextButton*> buttons;
@@ -64,6 +129,8 @@ public:
         if (auto* newFolder = buttons[2])
             newFolder->onClick = [this] { askForFolderName(); };
         box.onCloseRequest = [this] { cancelled(); };
+        if (auto* name = browser.nameBox())
+            box.hearEscapeIn (*name);
         if ((flags & juce::FileBrowserComponent::saveMode) != 0 && browser.nameBox() != nullptr)
             box.nameFocus = std::make_unique<TextFieldFocus> (*browser.nameBox(),
                                                               TextFieldFocus::Selection::nameBeforeExtension);
@@ -101,7 +168,8 @@ private:
         the user said so. */
     void okPressed()
     {
-        const auto file = browser.getSelectedFile (0);
+        const auto file = withKindExtension (browser.getSelectedFile (0));
+        saving = file;
         if (! warnBeforeReplacing || ! file.exists())
         {
             box.exitModalState (1);
@@ -179,11 +247,35 @@ private:
         asking = nullptr;
     }
 
+    /** A file named without the extension of the dialog's kind, in a dialog that saves: that name with the extension
+        added, as a desktop's save dialog adds it. A name that has it, a folder and an open dialog's file stay. */
+    juce::File withKindExtension (const juce::File& file) const
+    {
+        if (savedExtension.isEmpty() || file == juce::File() || file.isDirectory()
+            || file.getFileName().endsWithIgnoreCase (savedExtension))
+            return file;
+        return file.getSiblingFile (file.getFileName() + savedExtension);
+    }
+
+    /** The extension of the first pattern that names one ("*.json;*.pack" gives ".json"); empty for "*". */
+    static juce::String kindExtension (const juce::String& patterns)
+    {
+        for (auto pattern : juce::StringArray::fromTokens (patterns, ";,", {}))
+        {
+            pattern = pattern.trim();
+            if (pattern.startsWith ("*.") && pattern.length() > 2 && ! pattern.substring (1).containsAnyOf ("*?"))
+                return pattern.substring (1);
+        }
+        return {};
+    }
+
     void closed (int result)
     {
         closeQuestion();
         juce::Array<juce::File> chosen;
-        if (result != 0)
+        if (result != 0 && savedExtension.isNotEmpty() && saving != juce::File())
+            chosen.add (saving);
+        else if (result != 0)
             for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
                 chosen.add (browser.getSelectedFile (i));
         owner.finished (std::move (chosen));
@@ -191,6 +283,10 @@ private:
 
     FilePicker& owner;
     const bool warnBeforeReplacing;
+    /** The extension a saved file's name is given when typed without it (".json"); empty when none is added. */
+    const juce::String savedExtension;
+    /** The file the action button chose to save, its extension added. */
+    juce::File saving;
     juce::WildcardFileFilter filter;
     PlacesBrowser browser;
     Box box;

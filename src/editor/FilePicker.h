@@ -30,7 +30,9 @@ public:
         with the picker, whose results are then the chosen files (none when cancelled). In save mode the dialog
         lists the files of the patterns (a click on one puts its name in the name's box) and opens with the keyboard
         in the name's box, the name before its extension selected. With warnAboutOverwriting in save mode, a file
-        chosen that is already there is chosen only once the user answered "Replace". */
+        chosen that is already there is chosen only once the user answered "Replace". A name typed in a dialog that
+        saves without the extension of its kind (the first pattern's, ".json" for "*.json") is given it before that
+        question is asked. Escape closes the dialog as Cancel does wherever the keyboard is in it. */
     void launchAsync (int flags, std::function<void (const FilePicker&)> onDone);
 
     /** The files chosen, in order; empty when the dialog was cancelled or is still open. */

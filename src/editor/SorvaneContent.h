@@ -952,6 +952,8 @@ public:
     static juce::File documentsFolder();
     /** The dialog of "Export this patch..." for a patch name, starting in documents. */
     static FileDialog exportPatchDialog (const juce::String& patchName, const juce::File& documents);
+    /** The dialog of "Install a week from a file...", starting in start. */
+    static FileDialog installWeekDialog (const juce::File& start);
     /** The dialog of "Import a patch or a pack...". */
     static FileDialog importDialog (const juce::File& documents);
     /** The dialog of "Export your patches as a pack..." for a pack name. */

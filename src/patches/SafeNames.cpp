@@ -22,21 +22,39 @@ juce::String withoutControls (const juce::String& text)
     kept.push_back (0);
     return juce::String (juce::CharPointer_UTF32 (kept.data()));
 }
-} // namespace
 
-juce::String safeFileStem (const juce::String& name)
+/** The characters juce::File::createLegalFileName removes. */
+const char* const illegalCharacters = "\"#@,;:<>*^|?\\/";
+/** The longest name juce::File::createLegalFileName leaves. */
+constexpr int longestName = 128;
+
+/** Without a leading "~", dots and blanks. Stripped in a loop: ". ~/.x" must not leave a "~" or a dot in front after
+    the first pass. */
+juce::String withoutLeadingMarks (juce::String stem)
 {
-    auto stem = juce::File::createLegalFileName (withoutControls (name).trim());
-
-    // Strip in a loop: ". ~/.x" must not leave a "~" or a dot in front after the first pass.
     for (;;)
     {
         const auto before = stem;
         stem = stem.trimStart().trimCharactersAtStart ("~.");
         if (stem == before)
-            break;
+            return stem;
     }
-    return stem.trimEnd();
+}
+} // namespace
+
+juce::String safeFileStem (const juce::String& name)
+{
+    return withoutLeadingMarks (juce::File::createLegalFileName (withoutControls (name).trim())).trimEnd();
+}
+
+StemChanges stemChanges (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    const auto legal = withoutControls (trimmed).trim().removeCharacters (illegalCharacters);
+    StemChanges changes;
+    changes.cut = legal.length() > longestName;
+    changes.charactersLeftOut = legal != trimmed || withoutLeadingMarks (legal) != legal;
+    return changes;
 }
 
 juce::File childFileIn (const juce::File& folder, const juce::String& stem, const juce::String& extension)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AudioDeviceWatch.h"
 #include "editor/FilePicker.h"
 #include "editor/WindowSkin.h"
 
@@ -21,7 +22,8 @@ namespace sorvane
     options menu's "Save current state..." and "Load a saved state..." write and read the state file through the
     guards of every file from outside (the framework's would open a named pipe and wait on it for ever, read a file of
     any size whole, and replace a link with a file of its own); a state the instrument cannot read is refused with a
-    message saying why, the sound left as it was. The menu's items are otherwise the framework's. Message thread. */
+    message saying why, the sound left as it was. The menu's items are otherwise the framework's. An audio device that
+    stops by itself is said over the window (AudioDeviceWatch). Message thread. */
 class StandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -60,5 +62,9 @@ private:
     std::unique_ptr<FilePicker> stateFilePicker;
     /** Made once the framework's window stands, and gone before it. */
     WindowSkin skin { *this };
+    /** A device that stops by itself (a JACK server that quits) is closed and said over the window, so that the user
+        knows why the sound went and that choosing a device plays again. */
+    AudioDeviceWatch deviceWatch { pluginHolder->deviceManager, [] (const juce::String& sentence)
+                                   { showMessage (AudioDeviceWatch::stoppedTitle(), sentence); } };
 };
 } // namespace sorvane

@@ -59,8 +59,15 @@ TEST_F (FileOutcomes, TheSavesOutcomesOutlastAHover)
     test::writeFile (UserPatches::folder().getChildFile ("My Pad.torvikpreset"), R"(<SORVANE name="Someone Else"/>)");
     rescan();
 
-    const std::pair<const char*, const char*> cases[] {
+    // Why the name changed: another patch holds it, it is longer than a file name may be, it holds characters a file
+    // name cannot hold, or both of the last.
+    const auto aurora = juce::String::repeatedString ("Aurora", 24); // 144 characters
+    const juce::String cut ("the name is cut to the 128 characters a file name can hold");
+    const std::pair<juce::String, juce::String> cases[] {
         { "My Pad", "Saved as My Pad 2: another of your patches is already called My Pad." },
+        { aurora, "Saved as " + aurora.substring (0, 128) + ": " + cut + "." },
+        { "Dawn/Noon " + aurora, "Saved as " + ("DawnNoon " + aurora).substring (0, 128) + ": " + cut
+                                      + ", and the characters a file name cannot hold are left out." },
         { "Dawn/Noon", "Saved as DawnNoon: a file name cannot hold some of the characters in Dawn/Noon." },
     };
     for (const auto& [name, said] : cases)

@@ -155,7 +155,9 @@ bool noDialogOpen()
     return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
 }
 
-/** A file dialog that saves, started on a file that is already there, and the places it is driven through. */
+/** A file dialog that saves, started on a file that is already there, and the places it is driven through. The
+    keyboard reaches a dialog only while its window has the window system's focus: a desktop suite, each test on a
+    virtual screen of its own, where no other test's window takes the focus away. */
 class FilePickerAsks : public ::testing::Test
 {
 protected:
@@ -428,6 +430,133 @@ TEST_F (FilePickerAsks, TheExportDialogsListTheirFilesAndPickingOneAsksBeforeRep
         EXPECT_EQ ((*chosen)[0], glass);
         chosen.reset();
     }
+}
+
+// A name typed in an export dialog without ".json" is given it before the dialog looks for a file to replace, as a
+// desktop's save dialog does: the question is asked when that file is there, and the file written is one the import
+// dialog lists. A name that ends in the extension keeps it once.
+TEST_F (FilePickerAsks, ATypedNameGetsItsKindsExtensionBeforeReplacingIsAsked)
+{
+    const struct
+    {
+        const char* typed;
+        const char* saved;
+        bool asked, returnKey;
+    } cases[]{
+        { "Dusk", "Dusk.json", false, false },
+        { "Dusk", "Dusk.json", false, true },
+        { "Dusk.json", "Dusk.json", false, false },
+        { "Dusk.JSON", "Dusk.JSON", false, false },
+        { "Dusk.v2", "Dusk.v2.json", false, true },
+        { "Iron Core Bass", "Iron Core Bass.json", true, false },
+        { "Iron Core Bass", "Iron Core Bass.json", true, true },
+        { "Iron Core Bass.json", "Iron Core Bass.json", true, false },
+    };
+
+    const auto import = SorvaneContent::importDialog (folder);
+    const juce::WildcardFileFilter importable (import.pattern, {}, {});
+    for (const auto& dialog : { SorvaneContent::exportPatchDialog ("Iron Core Bass", folder),
+                                SorvaneContent::exportPackDialog ("Iron Core Bass", folder) })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (dialog.title + ": " + c.typed + (c.returnKey ? ", then Return" : ", then Save"));
+            picker = std::make_unique<FilePicker> (dialog.title, dialog.start, dialog.pattern);
+            picker->launchAsync (dialog.flags, [this] (const FilePicker& p) { chosen = p.getResults(); });
+            ASSERT_NE (picker->browser(), nullptr);
+            ASSERT_TRUE (pumpUntil ([this] { return picker->browser()->getHighlightedFile() == kept; }));
+            auto* name = picker->browser()->nameBox();
+            ASSERT_NE (name, nullptr);
+            ASSERT_TRUE (pumpUntil ([name] { return name->hasKeyboardFocus (false); }));
+            name->selectAll();
+            torvik::testing::typeThrough (*picker->dialogBox()->getPeer(), c.typed, c.returnKey);
+            if (! c.returnKey)
+                ASSERT_TRUE (clickButton (*picker->dialogBox(), "Save"));
+
+            if (c.asked)
+            {
+                ASSERT_TRUE (pumpUntil ([] { return questionOnTop() != nullptr && questionOnTop()->isShowing(); }));
+                auto* question = dynamic_cast<SkinnedAlert*> (questionOnTop());
+                ASSERT_NE (question, nullptr);
+                EXPECT_EQ (question->messageText(), FilePicker::replaceQuestion (kept));
+                ASSERT_TRUE (clickButton (*question, FilePicker::replaceButton()));
+            }
+            ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
+            EXPECT_EQ (picker->question(), nullptr);
+            ASSERT_EQ (chosen->size(), 1);
+            const auto file = (*chosen)[0];
+            EXPECT_EQ (file.getFullPathName(), folder.getChildFile (c.saved).getFullPathName());
+            EXPECT_TRUE (importable.isFileSuitable (file));
+            EXPECT_EQ (kept.loadFileAsString(), "kept as it was");
+            chosen.reset();
+            picker.reset();
+        }
+}
+
+// Escape closes a file dialog as Cancel does wherever the keyboard is in it: in the name's box after a click there
+// (the framework's text box keeps the key it is given), in the folder's path while it is typed, in the file list.
+// The key goes where the window system sends it, to the part holding the keyboard. Nothing is chosen, nothing written.
+TEST_F (FilePickerAsks, EscapeClosesTheDialogWhereverTheKeyboardIs)
+{
+    enum class Where
+    {
+        nameBox,
+        pathBeingTyped,
+        fileList
+    };
+    const struct
+    {
+        const char* what;
+        SorvaneContent::FileDialog dialog;
+    } dialogs[]{
+        { "Export this patch", SorvaneContent::exportPatchDialog ("Iron Core Bass", folder) },
+        { "Export your patches as a pack", SorvaneContent::exportPackDialog ("Iron Core Bass", folder) },
+        { "Import a patch or a pack", SorvaneContent::importDialog (folder) },
+        { "Install a week", SorvaneContent::installWeekDialog (folder) },
+    };
+
+    const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true);
+    for (const auto& d : dialogs)
+        for (const auto where : { Where::nameBox, Where::pathBeingTyped, Where::fileList })
+        {
+            SCOPED_TRACE (juce::String (d.what) + (where == Where::nameBox          ? ", the name's box clicked"
+                                                   : where == Where::pathBeingTyped ? ", the folder's path typed"
+                                                                                    : ", the file list"));
+            picker = std::make_unique<FilePicker> (d.dialog.title, d.dialog.start, d.dialog.pattern);
+            picker->launchAsync (d.dialog.flags, [this] (const FilePicker& p) { chosen = p.getResults(); });
+            ASSERT_TRUE (pumpUntil ([this] { return picker->dialogBox() != nullptr && picker->dialogBox()->isShowing(); }));
+            auto& browser = *picker->browser();
+
+            juce::Component* part = nullptr;
+            if (where == Where::nameBox)
+            {
+                part = browser.nameBox();
+            }
+            else if (where == Where::fileList)
+            {
+                part = findChild<juce::FileListComponent> (browser, [] (juce::FileListComponent&) { return true; });
+            }
+            else if (auto* path = findChild<juce::ComboBox> (browser, [] (juce::ComboBox& b) { return b.isTextEditable(); }))
+            {
+                path->showEditor();
+                part = findChild<juce::TextEditor> (*path, [] (juce::TextEditor&) { return true; });
+            }
+            ASSERT_NE (part, nullptr);
+            // What a click in it does.
+            part->grabKeyboardFocus();
+            ASSERT_TRUE (pumpUntil ([part] { return part->hasKeyboardFocus (false); }));
+            if (where != Where::fileList)
+                ASSERT_NE (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()), nullptr);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the desktop tells of the change
+
+            picker->dialogBox()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            ASSERT_TRUE (pumpUntil ([this] { return chosen.has_value(); }));
+            EXPECT_TRUE (chosen->isEmpty());
+            EXPECT_TRUE (pumpUntil ([] { return noDialogOpen(); }));
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true), before);
+            EXPECT_EQ (kept.loadFileAsString(), "kept as it was");
+            chosen.reset();
+            picker.reset();
+        }
 }
 } // namespace
 } // namespace sorvane

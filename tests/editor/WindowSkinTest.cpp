@@ -5,6 +5,7 @@
 #include "editor/AudioSettingsDialog.h"
 #include "editor/WindowSkin.h"
 #include "look/WcagContrast.h"
+#include "support/ControlDriving.h"
 #include "support/OpenMenu.h"
 
 #include <map>

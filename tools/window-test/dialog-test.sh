@@ -8,7 +8,8 @@
 # window manager's close is sent to the dialogs as a window manager sends it: the import dialog closes with nothing
 # done; "Export this patch..." over the file an export wrote asks "Replace that file?" in the skin (its screenshot is
 # kept: the skin's ground, no red of the framework's warning sign), the close on the question leaves the dialog open,
-# and the close on the dialog ends it with the file left byte for byte and nothing else written.
+# and the close on the dialog ends it with the file left byte for byte and nothing else written. Last, the export and
+# the import dialogs each close on Escape pressed after a click in the name's box and a name typed there.
 # Usage: dialog-test.sh <Standalone executable> <folder for the screenshots>
 set -Eeuo pipefail
 
@@ -161,6 +162,30 @@ closes_dialogs() {
     sleep 0.5
     wl_check "$skin: nothing was written: the file is as it was and no other came" \
         test "$(wl_documents_listing)" = "$before"
+
+    # Escape once the name's box was clicked and a new name typed there: the dialog closes, nothing written.
+    escape_after_click "$skin" 1 '^Export patch$'
+    escape_after_click "$skin" 2 "$DIALOG_TITLE"
+    wl_check "$skin: nothing was written after Escape" test "$(wl_documents_listing)" = "$before"
+}
+
+# In the file dialogs (600 x 500), the box of the file's name.
+NAME_BOX_AT=(300 437)
+
+# escape_after_click <skin> <file menu item> <dialog title>: opens the dialog, clicks in its name's box (which then
+# keeps the keys it is given), types a name and presses Escape: the dialog must close.
+escape_after_click() {
+    local skin=$1 dialog
+    wl_menu_item "$2"
+    dialog=$(wl_await_window 20 "$3") || true
+    wl_check "$skin: the dialog $3 opened again" [ -n "$dialog" ]
+    [ -n "$dialog" ] || return 0
+    sleep 1
+    wl_press "${NAME_BOX_AT[@]}" "$dialog"
+    xdotool type --delay 40 "Elsewhere"
+    xdotool key Escape
+    wl_check "$skin: the dialog $3 closed on Escape after a click in its name's box" wl_gone "$3"
+    wl_not_shown "$3" || wl_wm_close "$dialog" || true
 }
 
 wl_start_display

@@ -188,7 +188,7 @@ escape_in_search_stops_install() {
     wl_menu_item 2 # Import a patch or a pack...
     wl_choose_first_file "$windows"
     read -r wx wy < <(wl_to_window "${SEARCH_AT[@]}")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    wl_press "$wx" "$wy" "$WL_WINDOW"
     xdotool type --delay 20 Pad
     pressed=$(date +%s.%N)
     xdotool key Escape

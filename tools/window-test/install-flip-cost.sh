@@ -60,7 +60,7 @@ install() {
     while ! installed; do
         if [ "$flip" = 1 ]; then
             read -r wx wy < <(wl_to_window "$(wl_tab_x $tab)" "$WL_TAB_Y")
-            xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+            wl_press "$wx" "$wy" "$WL_WINDOW"
             tab=$(((tab + 1) % 5))
             sleep 0.4
         else

@@ -181,7 +181,7 @@ wl_start_app "$planted/limited" /dev/null
 wl_shot "$shots/window-limited.png"
 wl_find_content "$shots/window-limited.png"
 w=$(xwininfo -id "$WL_WINDOW" | awk '/Width:/ { print $2 }')
-xdotool mousemove --window "$WL_WINDOW" $((w - 20)) $((WL_CY / 2)) click 1
+wl_press $((w - 20)) $((WL_CY / 2)) "$WL_WINDOW"
 notice=$(wl_await_window 10 "$NOTICE_TITLE") || true
 check "limited: a message says the settings were not saved before the Standalone ends" [ -n "$notice" ]
 if [ -n "$notice" ]; then

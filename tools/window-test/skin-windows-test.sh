@@ -77,14 +77,14 @@ the_windows_wear() {
         "${TITLE_BAR_AREA[@]}"
 
     before=$(wl_shown_windows)
-    xdotool mousemove --window "$WL_WINDOW" "${OPTIONS_AT[@]}" click 1
+    wl_press "${OPTIONS_AT[@]}" "$WL_WINDOW"
     menu=$(wl_new_window "$before")
     wl_check "$tag: the options menu opened" test -n "$menu"
     [ -n "$menu" ] || return 0
     # Right of the last item's text, clear of the item under the pointer (the first) and of the menu's rounded edge.
     check_wears "$tag: the menu's ground is the skin's panel" "$menu" "$shots/menu-$tag.png" "$panel" -14 -10 6 4
 
-    xdotool mousemove --window "$menu" "${SETTINGS_ITEM_AT[@]}" click 1
+    wl_press "${SETTINGS_ITEM_AT[@]}" "$menu"
     settings=$(wl_await_window 20 "$SETTINGS_TITLE" maybe) || true
     wl_check "$tag: the settings window opened" test -n "$settings"
     [ -n "$settings" ] || return 0

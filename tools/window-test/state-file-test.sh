@@ -93,16 +93,16 @@ PYTHON
 choose_state() {
     local dialog before
     before=$(wl_shown_windows)
-    xdotool mousemove --window "$WL_WINDOW" "${OPTIONS_AT[@]}" click 1
+    wl_press "${OPTIONS_AT[@]}" "$WL_WINDOW"
     check "$2: the options menu opened" test -n "$(wl_new_window "$before")"
     sleep 0.5
-    xdotool mousemove --window "$WL_WINDOW" "${LOAD_ITEM_AT[@]}" click 1
+    wl_press "${LOAD_ITEM_AT[@]}" "$WL_WINDOW"
     dialog=$(wl_await_window 20 "$DIALOG_TITLE") || true
     check "$2: the dialog opened" [ -n "$dialog" ]
     [ -n "$dialog" ] || return 0
     sleep 1
     import -window "$dialog" "$shots/dialog-$2-opened.png"
-    xdotool mousemove --window "$dialog" "${FILE_BOX_AT[@]}" click 1
+    wl_press "${FILE_BOX_AT[@]}" "$dialog"
     sleep 0.3
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
@@ -111,7 +111,7 @@ choose_state() {
     sleep 1
     import -window "$dialog" "$shots/dialog-$2-typed.png"
     if wl_shows "$DIALOG_TITLE"; then
-        xdotool mousemove --window "$dialog" "${OPEN_AT[@]}" click 1
+        wl_press "${OPEN_AT[@]}" "$dialog"
     fi
     wl_wait_until 10 wl_not_shown "$DIALOG_TITLE" || true
 }
@@ -238,9 +238,9 @@ readable() {
 
 # options_item <x> <y>: opens the options menu and clicks its item at that place in the window.
 options_item() {
-    xdotool mousemove --window "$WL_WINDOW" "${OPTIONS_AT[@]}" click 1
+    wl_press "${OPTIONS_AT[@]}" "$WL_WINDOW"
     sleep 1
-    xdotool mousemove --window "$WL_WINDOW" "$1" "$2" click 1
+    wl_press "$1" "$2" "$WL_WINDOW"
 }
 
 # open_and_return <what> <item x> <item y> <dialog title> <answer title> <what the answer is>: runs the options menu's

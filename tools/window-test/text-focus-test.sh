@@ -100,7 +100,7 @@ exports() {
         # The first row of the list, the patch file first in its order.
         local x y
         read -r x y _ _ < <(wl_window_area "$dialog")
-        xdotool mousemove $((x + 104)) $((y + 94)) click --repeat 2 --delay 120 1
+        wl_press_twice $((x + 104)) $((y + 94))
         xdotool mousemove 10 10
         asks "$skin" "a double click on the first file listed, Glass.json," ""
         xdotool key Escape

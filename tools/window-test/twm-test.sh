@@ -135,7 +135,7 @@ for round in 1 2 3; do
     sleep 0.3
     title_click
     sleep 0.3
-    xdotool mousemove "$tx" "$ty" click 1
+    wl_press "$tx" "$ty"
     xdotool mousemove 5 5
     check "round $round: the click after the focus change lit the tab there (${WL_TAB_NAMES[$tab]})" \
         wl_wait_until 10 tab_lit "$tab" "$shots/tab-before-$round.png"

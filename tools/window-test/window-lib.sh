@@ -30,6 +30,23 @@ wl_log() {
     echo "[window] $*"
 }
 
+# wl_press <x> <y> [window]: moves the pointer there (in the window when one is given, else on the screen) and clicks
+# as a person does: presses, holds 0.15 s and releases. A press released in the same instant is missed by the
+# framework's menus, which watch the button from a timer; on a fast machine such a click is lost.
+wl_press() {
+    local where=()
+    [ -z "${3:-}" ] || where=(--window "$3")
+    xdotool mousemove "${where[@]}" "$1" "$2" mousedown 1 sleep 0.15 mouseup 1
+}
+
+# wl_press_twice <x> <y> [window]: a person's double click there: two presses held 0.1 s each, 0.1 s apart, well
+# within the framework's double-click time (0.4 s from press to press).
+wl_press_twice() {
+    local where=()
+    [ -z "${3:-}" ] || where=(--window "$3")
+    xdotool mousemove "${where[@]}" "$1" "$2" mousedown 1 sleep 0.1 mouseup 1 sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
+}
+
 # wl_report_app <why>: says on the error output what the Standalone is doing, for a test that failed waiting on it:
 # each of its threads' state and stack (gdb, attached for a moment), and the end of what it wrote to its log. At most
 # four reports a run, so that a run that fails throughout stays readable.
@@ -260,7 +277,7 @@ WL_FILE_MENU_X=1041 WL_FILE_MENU_Y=54
 wl_choose_skin_from_menu() {
     local wx wy key
     read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    wl_press "$wx" "$wy" "$WL_WINDOW"
     sleep 1
     local keys=(Up Up Up Right) i
     for ((i = 0; i < $1; ++i)); do
@@ -365,7 +382,7 @@ wl_design_rect() {
 wl_click_design() {
     local wx wy
     read -r wx wy < <(wl_to_window "$1" "$2")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    wl_press "$wx" "$wy" "$WL_WINDOW"
     sleep "${3:-1}"
     # Away from the controls, so no hover highlight stays in the next screenshot.
     xdotool mousemove --window "$WL_WINDOW" 2 2
@@ -443,7 +460,7 @@ wl_wait_for_exit() {
 wl_close_app() {
     local limit=${1:-10} w
     w=$(xwininfo -id "$WL_WINDOW" | awk '/Width:/ { print $2 }')
-    xdotool mousemove --window "$WL_WINDOW" $((w - 20)) $((WL_CY / 2)) click 1
+    wl_press $((w - 20)) $((WL_CY / 2)) "$WL_WINDOW"
     wl_wait_for_exit "$limit" || wl_fail "the Standalone did not end within $limit s of its window's close button"
 }
 
@@ -539,9 +556,10 @@ wl_save_typed() {
     local wx wy
     read -r wx wy < <(wl_to_window "$WL_SAVE_X" "$WL_SAVE_Y")
     if [ "${2:-}" = "at once" ]; then
-        xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1 type --delay 40 "$1"
+        wl_press "$wx" "$wy" "$WL_WINDOW"
+        xdotool type --delay 40 "$1"
     else
-        xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+        wl_press "$wx" "$wy" "$WL_WINDOW"
         wl_await_window 20 '^Save patch$' maybe >/dev/null || true
         sleep 0.5
         xdotool type --delay 40 "$1"
@@ -558,7 +576,7 @@ wl_documents_listing() {
 wl_double_click_design() {
     local wx wy
     read -r wx wy < <(wl_to_window "$1" "$2")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click --repeat 2 --delay 120 1
+    wl_press_twice "$wx" "$wy" "$WL_WINDOW"
     sleep "${3:-1.5}"
     xdotool mousemove --window "$WL_WINDOW" 2 2
     sleep 0.3
@@ -626,7 +644,7 @@ wl_gap() {
 wl_menu_item() {
     local wx wy i pause=${2:-1}
     read -r wx wy < <(wl_to_window "$WL_FILE_MENU_X" "$WL_FILE_MENU_Y")
-    xdotool mousemove --window "$WL_WINDOW" "$wx" "$wy" click 1
+    wl_press "$wx" "$wy" "$WL_WINDOW"
     sleep "$pause"
     for ((i = 0; i < $1; ++i)); do
         xdotool key Down
@@ -643,6 +661,6 @@ wl_choose_first_file() {
     dialog=$(wl_new_window "$1")
     [ -n "$dialog" ] || { wl_fail "no file dialog appeared"; return 1; }
     read -r x y _ _ < <(wl_window_area "$dialog")
-    xdotool mousemove $((x + 104)) $((y + 94)) click --repeat 2 --delay 120 1
+    wl_press_twice $((x + 104)) $((y + 94))
     xdotool mousemove 10 10
 }

@@ -170,7 +170,8 @@ for ((try = 1; try <= escape_tries; ++try)); do
     # Apart from the clicks before by more than a double click's time.
     sleep 0.6
     pressed=$EPOCHREALTIME
-    xdotool mousemove --window "$WL_WINDOW" "$rim_x" "$rim_y" click --repeat 2 --delay 120 1 key Escape
+    wl_press_twice "$rim_x" "$rim_y" "$WL_WINDOW"
+    xdotool key Escape
     if wl_wait_until 2.5 ring_back 0.02; then
         escape_closed=$((escape_closed + 1))
         wl_log "Escape with no pause, try $try: at rest $(awk -v a="$pressed" -v b="$EPOCHREALTIME" \
@@ -230,7 +231,7 @@ check_plate "$shots/bone-start.png" "$bone_base" "the next start, in the skin ch
 wl_click_tab 1
 windows_before=$(wl_shown_windows)
 read -r nx ny < <(wl_to_window 288 180)
-xdotool mousemove --window "$WL_WINDOW" "$nx" "$ny" click 1
+wl_press "$nx" "$ny" "$WL_WINDOW"
 menu_window=$(wl_new_window "$windows_before")
 sleep 0.5
 import -window root "$shots/sky-menu.png"
