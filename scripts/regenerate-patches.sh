@@ -95,7 +95,7 @@ stack base/source/fobject.cpp juce_audio_processors/format_types/VST3_SDK/base/s
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
     file-browser-default-places.patch
 stack native/x11/juce_linux_XWindowSystem.cpp juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp lf \
-    x11-window-static-gravity.patch
+    x11-window-static-gravity.patch x11-display-named-and-survivable.patch
 
 # Every patch in the folder belongs to a stack above.
 for patch in "$patches"/*.patch; do
