@@ -145,60 +145,78 @@ TEST_F (BareHostDisplay, WithNoDisplayNamedNoneIsReachedAndNoEditorOffered)
 }
 
 // A display the plug-in opened whose server then goes away ends the plug-in's use of it, not the host: the host plays
-// on, and a host asking for the editor afterwards gets no view.
+// on, and a host asking for the editor afterwards gets no view; with no editor shown, and with the editor shown in a
+// window of the host's (which outlives the server too), then closed.
 TEST_F (BareHostDisplay, AServerGoneAwayLeavesTheHostRunning)
 {
     const auto which = childCase();
     if (which.empty())
     {
-        // A server of the test's own, on a display number it chooses and reports when ready.
-        int ready[2];
-        ASSERT_EQ (::pipe (ready), 0);
-        const auto readyFd = std::to_string (ready[1]);
-        std::string program = "Xvfb", displayFd = "-displayfd", noTcp = "-nolisten", tcp = "tcp";
-        std::string fd = readyFd;
-        char* argv[] = { program.data(), displayFd.data(), fd.data(), noTcp.data(), tcp.data(), nullptr };
-        pid_t server = -1;
-        if (::posix_spawnp (&server, "Xvfb", nullptr, nullptr, argv, environ) != 0)
-            GTEST_SKIP() << "no Xvfb to start";
-        ::close (ready[1]);
-        std::string number;
-        char c = 0;
-        while (::read (ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close (ready[0]);
-        ASSERT_FALSE (number.empty()) << "Xvfb reported no display";
+        for (const auto* editor : { "plain", "editor" })
+        {
+            SCOPED_TRACE (editor);
+            // A server of the test's own, on a display number it chooses and reports when ready.
+            int ready[2];
+            ASSERT_EQ (::pipe (ready), 0);
+            std::string program = "Xvfb", displayFd = "-displayfd", fd = std::to_string (ready[1]),
+                        noTcp = "-nolisten", tcp = "tcp", screen = "-screen", zero = "0", size = "1920x1080x24";
+            char* argv[] = { program.data(), displayFd.data(), fd.data(), noTcp.data(), tcp.data(),
+                             screen.data(), zero.data(), size.data(), nullptr };
+            pid_t server = -1;
+            if (::posix_spawnp (&server, "Xvfb", nullptr, nullptr, argv, environ) != 0)
+                GTEST_SKIP() << "no Xvfb to start";
+            ::close (ready[1]);
+            std::string number;
+            char c = 0;
+            while (::read (ready[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            ::close (ready[0]);
+            ASSERT_FALSE (number.empty()) << "Xvfb reported no display";
 
-        // The child plays on that display; told by a file that the server is gone, it carries on.
-        const auto gone = std::filesystem::temp_directory_path() / ("torvik-display-gone-" + std::to_string (::getpid()));
-        std::filesystem::remove (gone);
-        const auto child = startChild ("BareHostDisplay.AServerGoneAwayLeavesTheHostRunning", gone.string(),
-                                       { { "DISPLAY", ":" + number } });
-        ASSERT_GT (child, 0);
-        // The child says it has played by making the file's ".playing" partner.
-        const auto playing = std::filesystem::path (gone.string() + ".playing");
-        for (int i = 0; i < 1200 && ! std::filesystem::exists (playing); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        EXPECT_TRUE (std::filesystem::exists (playing)) << "the child did not begin";
-        ::kill (server, SIGTERM);
-        waitFor (server);
-        { std::ofstream (gone.string()) << "gone\n"; }
-        EXPECT_EQ (waitFor (child), 0) << "the host's process did not survive its display's server (its output is above)";
-        std::filesystem::remove (gone);
-        std::filesystem::remove (playing);
+            // The child plays on that display and says so by making a file; told by another that the server is
+            // gone, it carries on.
+            const auto gone = std::filesystem::temp_directory_path()
+                              / ("torvik-display-gone-" + std::to_string (::getpid()));
+            const auto playing = std::filesystem::path (gone.string() + ".playing");
+            std::filesystem::remove (gone);
+            std::filesystem::remove (playing);
+            const auto child = startChild ("BareHostDisplay.AServerGoneAwayLeavesTheHostRunning",
+                                           std::string (editor) + ":" + gone.string(), { { "DISPLAY", ":" + number } });
+            ASSERT_GT (child, 0);
+            int status = 0;
+            for (int i = 0; i < 1200 && ! std::filesystem::exists (playing) && ::waitpid (child, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            EXPECT_TRUE (std::filesystem::exists (playing)) << "the child did not begin";
+            ::kill (server, SIGTERM);
+            waitFor (server);
+            { std::ofstream (gone.string()) << "gone\n"; }
+            EXPECT_EQ (waitFor (child), 0) << "the host's process did not survive its display's server (its output is above)";
+            std::filesystem::remove (gone);
+            std::filesystem::remove (playing);
+        }
         return;
     }
 
+    const auto colon = which.find (':');
+    ASSERT_NE (colon, std::string::npos);
+    const auto withEditor = which.substr (0, colon) == "editor";
+    const auto gone = which.substr (colon + 1);
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr);
     make();
     ASSERT_TRUE (instance->startProcessing (512));
+    if (withEditor)
+    {
+        ASSERT_TRUE (openEditor());
+        window->outliveTheServer();
+    }
     play (*instance, 100);
     settle (200);
     EXPECT_GT (xServerConnects.load(), 0) << "the plug-in never reached its display: this case tests nothing";
-    { std::ofstream (which + ".playing") << "playing\n"; }
-    ASSERT_TRUE (pumpUntil ([&] { return std::filesystem::exists (which); }, 120)) << "never told the server went";
+    { std::ofstream (gone + ".playing") << "playing\n"; }
+    ASSERT_TRUE (pumpUntil ([&] { return std::filesystem::exists (gone); }, 120)) << "never told the server went";
 
-    // The plug-in's own message thread finds the connection broken at its next read; the editor is then refused.
+    // The plug-in's thread that reads the display (its own, or the host's with the editor in its run loop) finds
+    // the connection broken at its next read; the editor is then refused.
     const auto refused = pumpUntil ([&]
     {
         play (*instance, 4);
@@ -210,5 +228,8 @@ TEST_F (BareHostDisplay, AServerGoneAwayLeavesTheHostRunning)
     }, 120);
     EXPECT_TRUE (refused) << "the editor is still offered with its display gone";
     play (*instance, 100);
+    if (withEditor)
+        instance->closeEditor();
+    settle (100);
 }
 } // namespace
