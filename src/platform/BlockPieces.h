@@ -163,10 +163,11 @@ inline int32 movedBack (int32 offset, int32 start) noexcept
     return start == 0 ? offset : std::max (0, offset - start);
 }
 
+// By the interfaces' IDs as constants, which need nothing of the SDK's linked.
 template <typename Interface>
-inline tresult answerQuery (Interface* self, const TUID iid, void** object)
+inline tresult answerQuery (Interface* self, const TUID iid, void** object, const TUID own)
 {
-    if (FUnknownPrivate::iidEqual (iid, Interface::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+    if (FUnknownPrivate::iidEqual (iid, own) || FUnknownPrivate::iidEqual (iid, FUnknown_iid))
     {
         *object = self;
         return kResultOk;
@@ -226,7 +227,7 @@ inline Steinberg::tresult PLUGIN_API BlockPieces::Events::getEvent (Steinberg::i
 
 inline Steinberg::tresult PLUGIN_API BlockPieces::Events::queryInterface (const Steinberg::TUID iid, void** object)
 {
-    return blockPiecesDetail::answerQuery<Steinberg::Vst::IEventList> (this, iid, object);
+    return blockPiecesDetail::answerQuery<Steinberg::Vst::IEventList> (this, iid, object, Steinberg::Vst::IEventList_iid);
 }
 
 inline void BlockPieces::Points::select (Steinberg::Vst::IParamValueQueue* queue, Steinberg::int32 pieceStart, Steinberg::int32 end, bool isFirst, bool isLast) noexcept
@@ -263,7 +264,7 @@ inline Steinberg::tresult PLUGIN_API BlockPieces::Points::getPoint (Steinberg::i
 
 inline Steinberg::tresult PLUGIN_API BlockPieces::Points::queryInterface (const Steinberg::TUID iid, void** object)
 {
-    return blockPiecesDetail::answerQuery<Steinberg::Vst::IParamValueQueue> (this, iid, object);
+    return blockPiecesDetail::answerQuery<Steinberg::Vst::IParamValueQueue> (this, iid, object, Steinberg::Vst::IParamValueQueue_iid);
 }
 
 inline BlockPieces::Changes::Changes() : queues ((size_t) maximumParameters) {}
@@ -290,7 +291,7 @@ inline Steinberg::Vst::IParamValueQueue* PLUGIN_API BlockPieces::Changes::getPar
 
 inline Steinberg::tresult PLUGIN_API BlockPieces::Changes::queryInterface (const Steinberg::TUID iid, void** object)
 {
-    return blockPiecesDetail::answerQuery<Steinberg::Vst::IParameterChanges> (this, iid, object);
+    return blockPiecesDetail::answerQuery<Steinberg::Vst::IParameterChanges> (this, iid, object, Steinberg::Vst::IParameterChanges_iid);
 }
 
 inline bool BlockPieces::begin (Steinberg::Vst::ProcessData& data) noexcept
