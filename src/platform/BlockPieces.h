@@ -26,8 +26,8 @@ namespace sorvane::platform
     The pieces hold pointers into the host's data for the length of one call. Every table is made here, at
     construction, with room for far more than an instrument's buses, parameters and events: playing allocates
     nothing, takes no lock and calls only the host's objects it was given. A block whose buses hold more channels
-    than that room is given silence; events past the room are dropped, and parameters past it reach the first piece
-    whole. */
+    than that room is given silence, as is any block after a prepare for blocks of no samples; events past the room
+    are dropped, and parameters past it reach the first piece whole. */
 class BlockPieces
 {
 public:
@@ -38,10 +38,10 @@ public:
 
     BlockPieces();
 
-    /** Whether the call holds more samples than prepared (a prepared size of 0 or less prepares nothing to split). */
+    /** Whether the call holds more samples than prepared (any at all for a prepared size of 0 or less). */
     static bool isLonger (const Steinberg::Vst::ProcessData& data, Steinberg::int32 prepared) noexcept
     {
-        return prepared > 0 && data.numSamples > prepared;
+        return data.numSamples > 0 && (prepared <= 0 || data.numSamples > prepared);
     }
 
     /** Plays the call in pieces of at most `prepared` samples, in order, through process (a callable taking a
@@ -50,7 +50,7 @@ public:
     template <typename Process>
     Steinberg::tresult play (Steinberg::Vst::ProcessData& data, Steinberg::int32 prepared, Process&& process)
     {
-        if (! begin (data))
+        if (! begin (data, prepared))
             return Steinberg::kResultTrue;
 
         for (Steinberg::int32 start = 0; start < data.numSamples; start += prepared)
@@ -134,7 +134,7 @@ private:
         std::vector<Points> queues;
     };
 
-    bool begin (Steinberg::Vst::ProcessData& data) noexcept;
+    bool begin (Steinberg::Vst::ProcessData& data, Steinberg::int32 prepared) noexcept;
     Steinberg::Vst::ProcessData& piece (const Steinberg::Vst::ProcessData& data, Steinberg::int32 start, Steinberg::int32 length) noexcept;
     void keepSilenceFlags() noexcept;
     void finish (Steinberg::Vst::ProcessData& data) noexcept;
@@ -294,16 +294,16 @@ inline Steinberg::tresult PLUGIN_API BlockPieces::Changes::queryInterface (const
     return blockPiecesDetail::answerQuery<Steinberg::Vst::IParameterChanges> (this, iid, object, Steinberg::Vst::IParameterChanges_iid);
 }
 
-inline bool BlockPieces::begin (Steinberg::Vst::ProcessData& data) noexcept
+inline bool BlockPieces::begin (Steinberg::Vst::ProcessData& data, Steinberg::int32 prepared) noexcept
 {
     const auto size = data.symbolicSampleSize;
     const auto fits = data.numInputs >= 0 && data.numOutputs >= 0 && data.numInputs <= maximumBuses
                    && data.numOutputs <= maximumBuses
                    && blockPiecesDetail::channelCount (data.inputs, data.numInputs, size) + blockPiecesDetail::channelCount (data.outputs, data.numOutputs, size)
                           <= maximumChannels;
-    if (! fits)
+    if (! fits || prepared <= 0)
     {
-        // No room to describe the pieces: the block is silence.
+        // No room to describe the pieces, or no size to cut them to: the block is silence.
         for (Steinberg::int32 b = 0; data.outputs != nullptr && b < data.numOutputs; ++b)
             if (auto** pointers = blockPiecesDetail::channelPointers (data.outputs[b], size))
                 for (Steinberg::int32 ch = 0; ch < data.outputs[b].numChannels; ++ch)

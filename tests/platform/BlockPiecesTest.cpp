@@ -210,5 +210,31 @@ TEST (BlockPieces, EachPieceHoldsItsOwnSamplesEventsAndPoints)
         EXPECT_EQ (output.channelBuffers32[1], right.data()) << "the host's own buffers are left as they were";
     }
 }
+// A host that prepared for blocks of no samples (or fewer) and then gives some gets silence, written into its own
+// buffers, and the plug-in is not called.
+TEST (BlockPieces, AfterAPrepareForNoSamplesABlockIsSilence)
+{
+    for (const int32 prepared : { 0, -1 })
+    {
+        BlockPieces pieces;
+        std::vector<float> left (64, 0.5f), right (64, 0.5f);
+        float* channels[] = { left.data(), right.data() };
+        vst::AudioBusBuffers output {};
+        output.numChannels = 2;
+        output.channelBuffers32 = channels;
+        vst::ProcessData data {};
+        data.numSamples = 64;
+        data.numOutputs = 1;
+        data.outputs = &output;
+
+        ASSERT_TRUE (BlockPieces::isLonger (data, prepared));
+        auto called = false;
+        EXPECT_EQ (pieces.play (data, prepared, [&] (vst::ProcessData&) { called = true; return Steinberg::kResultTrue; }),
+                   Steinberg::kResultTrue);
+        EXPECT_FALSE (called);
+        EXPECT_EQ (left, std::vector<float> (64, 0.0f));
+        EXPECT_EQ (right, std::vector<float> (64, 0.0f));
+    }
+}
 } // namespace
 } // namespace sorvane::platform
