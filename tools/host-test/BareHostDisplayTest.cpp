@@ -165,6 +165,19 @@ TEST_F (BareHostDisplay, AServerGoneAwayLeavesTheHostRunning)
             pid_t server = -1;
             if (::posix_spawnp (&server, "Xvfb", nullptr, nullptr, argv, environ) != 0)
                 GTEST_SKIP() << "no Xvfb to start";
+            // Stopped however the case ends.
+            struct StopServer
+            {
+                pid_t& pid;
+                ~StopServer()
+                {
+                    if (pid > 0)
+                    {
+                        ::kill (pid, SIGTERM);
+                        waitFor (pid);
+                    }
+                }
+            } stopServer { server };
             ::close (ready[1]);
             std::string number;
             char c = 0;
@@ -189,6 +202,7 @@ TEST_F (BareHostDisplay, AServerGoneAwayLeavesTheHostRunning)
             EXPECT_TRUE (std::filesystem::exists (playing)) << "the child did not begin";
             ::kill (server, SIGTERM);
             waitFor (server);
+            server = -1;
             { std::ofstream (gone.string()) << "gone\n"; }
             EXPECT_EQ (waitFor (child), 0) << "the host's process did not survive its display's server (its output is above)";
             std::filesystem::remove (gone);
