@@ -97,6 +97,11 @@ bool displayLost() noexcept
 
 extern "C" void torvikDisplayOpened (void* display)
 {
+    // The Standalone is the display's own application: the framework's handler stops its loop and it ends with the
+    // display, as before.
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        return;
+
     using ExitHandler = void (*) (void*, void*);
     if (auto* setExitHandler = sorvane::platform::xlibFunction<void (*) (void*, ExitHandler, void*)> ("XSetIOErrorExitHandler"))
     {

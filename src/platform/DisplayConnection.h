@@ -14,5 +14,6 @@ bool displayLost() noexcept;
 
 /** Called by the framework's X11 window system (x11-display-named-and-survivable.patch) once it has opened its display,
     on the thread that opened it: has the loss of that display's server end the plug-in's use of it, never the process
-    (libX11 1.7 and later; with an older libX11 its default, ending the process, stays). display is the Xlib Display*. */
+    (libX11 1.7 and later; with an older libX11 its default, ending the process, stays). Not in the Standalone, which
+    ends with its display as before. display is the Xlib Display*. */
 extern "C" void torvikDisplayOpened (void* display);
