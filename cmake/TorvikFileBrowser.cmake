@@ -11,7 +11,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/TorvikPatch.cmake)
 # Each patched part of the module, followed by its patch.
 set(TORVIK_GUI_BASICS_PATCHES
     "filebrowser/juce_FileBrowserComponent.cpp" "${CMAKE_CURRENT_LIST_DIR}/patches/file-browser-default-places.patch"
-    "native/x11/juce_linux_XWindowSystem.cpp" "${CMAKE_CURRENT_LIST_DIR}/patches/x11-window-static-gravity.patch")
+    "native/x11/juce_linux_XWindowSystem.cpp" "${CMAKE_CURRENT_LIST_DIR}/patches/x11-window-static-gravity.patch"
+    "native/x11/juce_linux_XWindowSystem.cpp" "${CMAKE_CURRENT_LIST_DIR}/patches/x11-display-named-and-survivable.patch")
 
 # Points the GUI module's target at the copy. Call before any target compiles the module.
 function(torvik_patch_file_browser)
@@ -37,18 +38,21 @@ function(torvik_patch_file_browser)
         if(NOT EXISTS "${module}/${part}")
             message(FATAL_ERROR "The framework's GUI module no longer has ${part}: the patch ${patch} cannot be applied.")
         endif()
-        get_filename_component(folder "${part}" DIRECTORY)
-        file(MAKE_DIRECTORY "${scratch}/${folder}")
-        file(READ "${module}/${part}" text)
-        string(REPLACE "\r\n" "\n" text "${text}")
-        file(WRITE "${scratch}/${part}" "${text}")
-        torvik_apply_patch("${patch}" "${scratch}" "the framework's ${part} (${module}/${part})")
+        # A part named again takes its next patch over the ones before, in the order listed.
+        if(NOT part IN_LIST parts)
+            get_filename_component(folder "${part}" DIRECTORY)
+            file(MAKE_DIRECTORY "${scratch}/${folder}")
+            file(READ "${module}/${part}" text)
+            string(REPLACE "\r\n" "\n" text "${text}")
+            file(WRITE "${scratch}/${part}" "${text}")
 
-        string(FIND "${unityText}" "#include \"${part}\"" found)
-        if(found EQUAL -1)
-            message(FATAL_ERROR "The framework's GUI module (${unity}) no longer includes ${part} by that name.")
+            string(FIND "${unityText}" "#include \"${part}\"" found)
+            if(found EQUAL -1)
+                message(FATAL_ERROR "The framework's GUI module (${unity}) no longer includes ${part} by that name.")
+            endif()
+            list(APPEND parts "${part}")
         endif()
-        list(APPEND parts "${part}")
+        torvik_apply_patch("${patch}" "${scratch}" "the framework's ${part} (${module}/${part})")
         list(APPEND depends "${patch}" "${module}/${part}")
     endwhile()
 

@@ -85,7 +85,8 @@ stack() {
 stack VST3/juce_VST3_Wrapper.cpp juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp wrapper \
     vst3-wrapper-bounded-state-trailer.patch vst3-wrapper-deferred-host-calls.patch vst3-wrapper-gated-entry-points.patch \
     vst3-wrapper-audio-thread-values.patch vst3-wrapper-controller-teardown.patch vst3-wrapper-editor-run-loop.patch \
-    vst3-wrapper-midi-controller-mapping.patch vst3-wrapper-host-ui-thread-tells.patch
+    vst3-wrapper-midi-controller-mapping.patch vst3-wrapper-host-ui-thread-tells.patch \
+    vst3-wrapper-long-blocks.patch
 stack utility/juce_LinuxMessageThread.h juce_audio_plugin_client/utility/juce_LinuxMessageThread.h lf \
     linux-message-thread-gate.patch
 stack pluginterfaces/base/funknown.cpp juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/funknown.cpp lf \
@@ -95,7 +96,7 @@ stack base/source/fobject.cpp juce_audio_processors/format_types/VST3_SDK/base/s
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
     file-browser-default-places.patch
 stack native/x11/juce_linux_XWindowSystem.cpp juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp lf \
-    x11-window-static-gravity.patch
+    x11-window-static-gravity.patch x11-display-named-and-survivable.patch
 
 # Every patch in the folder belongs to a stack above.
 for patch in "$patches"/*.patch; do

@@ -120,17 +120,19 @@ does run-tsan || exit 0
 # The host's thread and the plug-in's own message thread at once, through the VST3 with no editor, the plug-in built
 # with AddressSanitizer and loaded by a host program that holds the sanitizer's runtime (its framework copy is not
 # instrumented: cmake/TorvikHostJuce.cmake): restores at a high rate beside program changes from both
-# (tools/host-test/HostThreadsTest.cpp). A short run.
+# (tools/host-test/HostThreadsTest.cpp). A short run. Beside it, blocks longer than the prepared size, played in pieces
+# by the wrapper (tools/host-test/HostBlocksTest.cpp): a write past a buffer there is a fault only this build sees.
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
 if [ ! -x build-asan/tools/host-test/torvik_host_tests ]; then
     echo "The AddressSanitizer host program is not built (build-asan, then build-tsan): its host-threads test is not run." >&2
     [ "${CI:-}" != true ] || exit 1
 else
-    echo "AddressSanitizer host-threads test: HostThreads.* through the instrumented VST3, ${threads_seconds} s"
+    echo "AddressSanitizer host tests: HostThreads.* (${threads_seconds} s) and the longer blocks through the instrumented VST3"
     ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions" \
     TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
-        run_host_tests AddressSanitizer-host build-asan 1 'HostThreads.*' "host threads run"
+        run_host_tests AddressSanitizer-host build-asan 2 'HostThreads.*:HostBlocks.ABlockLongerThanPreparedPlaysAsItsPiecesWouldHave' \
+            "host threads run"
 fi
 
 # The bare host's teardown cycles in every order while the instance plays, and its controller let go of first or
@@ -186,8 +188,10 @@ TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
 # Answers/BareHostWithoutRunLoop.*) and the view calls under the host's lock that make the editor (attached, removed,
 # attached again, the scales: a minute or more each here, the whole editor instrumented) are left to the release
 # build's run, for CI's time on two cores: their faults were hangs, one thread of the host's against the plug-in's,
-# which that run finds. TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
-bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*'}
+# which that run finds. The display cases (BareHostDisplay.*: no display named, a server gone) run the program again
+# in processes of their own and hold no thread of the test's against the plug-in's; the release run holds them too.
+# TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
+bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*:BareHostDisplay.*'}
 echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     run_host_tests ThreadSanitizer-bare-host build-tsan \

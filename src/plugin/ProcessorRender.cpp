@@ -20,6 +20,7 @@ void SorvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     synth.prepare (renderRate, &wavetables[0]);
     keyboardMidi.ensureSize (64 * 1024);
+    bypassMidi.ensureSize (64 * 1024);
 
     prepareOutputChain (renderRate, samplesPerBlock);
     reverbSizeFollow.store (true);
@@ -108,6 +109,26 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     runOutputChain (buffer);
     publishEndOfBlock();
+}
+
+void SorvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Only short messages are kept (three bytes at most), which the buffer holds in the room reserved at prepare.
+    bypassMidi.clear();
+    for (const auto metadata : midi)
+    {
+        const auto* data = metadata.data;
+        if (metadata.numBytes < 2 || metadata.numBytes > 3)
+            continue;
+        const auto status = data[0] & 0xF0;
+        const auto endsNote = status == 0x80 || (status == 0x90 && metadata.numBytes == 3 && (data[2] & 0x7F) == 0);
+        const auto controller = status == 0xB0 && metadata.numBytes == 3 ? data[1] & 0x7F : -1;
+        if (endsNote || controller == 64 || controller == 120 || controller == 123)
+            bypassMidi.addEvent (data, metadata.numBytes, metadata.samplePosition);
+    }
+
+    processBlock (buffer, bypassMidi);
+    buffer.clear();
 }
 
 double SorvaneProcessor::getTailLengthSeconds() const

@@ -1,5 +1,6 @@
 #include "plugin/SorvaneProcessor.h"
 
+#include "platform/DisplayConnection.h"
 #include "platform/Skin.h"
 #include "patches/PackInstall.h"
 #include "patches/UserPatches.h"
@@ -95,7 +96,11 @@ juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
     return make != nullptr ? make (*this) : nullptr;
 }
 
-bool SorvaneProcessor::hasEditor() const { return editorFactory.load() != nullptr; }
+bool SorvaneProcessor::hasEditor() const
+{
+    // No editor without a display to show it on: none named, or the one there was gone.
+    return editorFactory.load() != nullptr && platform::displayNamed() && ! platform::displayLost();
+}
 
 void SorvaneProcessor::changeProgramName (int, const juce::String&) {}
 

@@ -64,6 +64,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    /** The host's bypass: the block is silence, and the engine plays on unheard with only what ends notes (note-offs,
+        the sustain pedal, all notes off and all sound off), so that a note released meanwhile fades as it would have
+        and nothing is left sounding when the bypass ends. Notes begun in the bypass are not played. Audio thread. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -348,6 +353,8 @@ public:
     /** The short messages of a block that also holds long ones, for the keyboard to read; room reserved in
         prepareToPlay. Audio thread. */
     juce::MidiBuffer keyboardMidi;
+    /** The messages of a bypassed block that end notes; room reserved in prepareToPlay. Audio thread. */
+    juce::MidiBuffer bypassMidi;
 
     std::atomic<bool> skyReverse { false };
     std::atomic<bool> skyRandom { false };

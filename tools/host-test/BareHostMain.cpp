@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -30,7 +31,10 @@ int main (int argc, char** argv)
 
     // As a desktop host: the window manager's atoms exist on a bare virtual screen, and an X error is reported, not
     // the end of the process.
-    const torvik::testing::WindowManagerAtoms windowManagerAtoms;
+    // Not in a process of the display cases (BareHostDisplayTest.cpp): it is to hold no connection of the host's own.
+    std::optional<torvik::testing::WindowManagerAtoms> windowManagerAtoms;
+    if (std::getenv ("TORVIK_BARE_HOST_DISPLAY_CASE") == nullptr)
+        windowManagerAtoms.emplace();
     const torvik::testing::HostXErrorHandler xErrors;
     int result = 0;
     if (GTEST_FLAG_GET (list_tests))

@@ -50,6 +50,14 @@ BareHostWindow::~BareHostWindow()
     XCloseDisplay (c.display);
 }
 
+void BareHostWindow::outliveTheServer()
+{
+    if (connection->display == nullptr)
+        return;
+    // Xlib keeps the display locked for the exit it expects: let go of it, as the connection is used no more.
+    XSetIOErrorExitHandler (connection->display, [] (Display* display, void*) { XUnlockDisplay (display); }, nullptr);
+}
+
 bool BareHostWindow::isOpen() const
 {
     return connection->display != nullptr && connection->window != 0;

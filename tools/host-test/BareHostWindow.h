@@ -26,6 +26,11 @@ public:
     /** Whether a display can be opened. */
     static bool displayAvailable();
 
+    /** Has the loss of the display's server end the host's use of its connection, not the process, as a host that
+        outlives its display does (libX11 1.7 and later; Xlib's process-wide I/O error handler must return, which the
+        plug-in's does while it is loaded). */
+    void outliveTheServer();
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
