@@ -3,7 +3,7 @@
 // in the middle of a block at about 2 s, a MIDI program change, a learnt controller (controller 11, bound to the
 // Space by default) or the week chosen by the host's automation. Five renders of each are compared sample by sample
 // with each other, and with a render without the event, whose first changed sample must lie within a block of the
-// event. A state restored between two blocks renders the same in five runs too. The host's own thread renders, as a
+// event. A state restored between two blocks plays its week from the next block, in five runs too. The host's own thread renders, as a
 // host's user-interface thread may when it bounces: nothing may wait for the plug-in's message thread, and nothing
 // that sounds may depend on when it runs.
 
@@ -172,31 +172,28 @@ TEST (HostOffline, AWeekChosenByAutomationSoundsFromItsBlockInEveryRun)
     expectAtItsSampleInEveryRun (script, "the week's automation", eventBlockStart, eventBlockStart + blockSize);
 }
 
-TEST (HostOffline, AStateRestoredBetweenBlocksRendersTheSameInEveryRun)
+TEST (HostOffline, AStateRestoredBetweenBlocksPlaysItsWeekFromTheNextBlockInEveryRun)
 {
-    // A project with another week and another sound, saved by an instance of its own.
+    // A project that differs from a new instance in its week alone, saved by an instance of its own. Its sound then
+    // changes only once its week plays: a week loaded late changes it late.
     juce::MemoryBlock state;
     {
         juce::AudioPluginFormatManager formats;
         juce::String error;
         auto source = torvikhost::preparedInstance (formats, error);
         ASSERT_NE (source, nullptr) << error;
-        source->setCurrentProgram (12);
         auto* week = parameterNamed (*source, "Sky");
         ASSERT_NE (week, nullptr);
-        week->setValueNotifyingHost (23.0f / 29.0f);
+        week->setValueNotifyingHost (17.0f / 29.0f);
         source->getStateInformation (state);
         source->releaseResources();
     }
 
-    constexpr int restoreBlock = 60;
     Script script;
     script.beforeBlock = [&state] (juce::AudioPluginInstance& instance, int block)
     {
-        if (block == restoreBlock)
+        if (block == eventBlock)
             instance.setStateInformation (state.getData(), (int) state.getSize());
     };
-    // The restore's sound, and its week, from the block after it on: the first changed sample lies in that block.
-    expectAtItsSampleInEveryRun (script, "the restored state", restoreBlock * blockSize,
-                                 restoreBlock * blockSize + blockSize);
+    expectAtItsSampleInEveryRun (script, "the restored state", eventBlockStart, eventBlockStart + blockSize);
 }
