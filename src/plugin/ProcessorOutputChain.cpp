@@ -95,7 +95,7 @@ void SorvaneProcessor::prepareOutputChain (double rate, int largestBlock)
     temperatureRamp.setCurrentAndTargetValue (raw (chain.temperature));
     retrograde.prepare (rate, raw (chain.retrograde));
     capture.prepare (rate);
-    reverbSizeSamplesLeft = 0.0;
+    reverbSizeBlocks = 0;
     tempLfoRamp.reset (static_cast<int> (0.015 * rate));
     tempLfoRamp.setCurrentAndTargetValue (0.0f);
     tempLfoPhase = 0.0;
@@ -153,18 +153,15 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     retro.transportRunning = timing.transportRunning();
     retrograde.process (retro, left, right, numSamples);
 
-    // Half a second counted in samples, not blocks: every block that starts with at least a block's length of it
-    // left follows, the one that took the request always (a block cut short offline counts for its own length).
-    auto follow = reverbSizeSamplesLeft >= (double) numSamples && reverbSizeSamplesLeft > 0.0;
+    // Counted in blocks of the block's whole length: a block played in parts offline counts once, at its end.
+    const auto blockLength = std::max (1, std::max (timing.blockSamples, numSamples));
     if (reverbSizeFollow.exchange (false))
-    {
-        reverbSizeSamplesLeft = renderRate * 0.5;
-        follow = true;
-    }
-    if (follow)
+        reverbSizeBlocks = std::max (1, static_cast<int> (renderRate * 0.5 / blockLength));
+    if (reverbSizeBlocks > 0)
     {
         heldReverbSize = liveVoicing.reverbSize;
-        reverbSizeSamplesLeft -= (double) numSamples;
+        if (timing.endsBlock)
+            --reverbSizeBlocks;
     }
     engine::SpaceParams spaceParams;
     spaceParams.cloudSend = liveVoicing.cloudSend;

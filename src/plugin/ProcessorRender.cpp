@@ -130,6 +130,8 @@ void SorvaneProcessor::renderPart (juce::AudioBuffer<float>& block, int start, i
     if (offline)
         serveBlockRequests(); // the week the block's "week" value names, before the part adopts its week
     readPlayHead (start, numSamples);
+    timing.blockSamples = blockSamples;
+    timing.endsBlock = end == blockSamples;
     // The take once a block: every later step of the block reads takeForAudio.
     adoptTake();
     rebuildModulation();

@@ -547,7 +547,9 @@ public:
     /** The host play head's values for one block; tempo-following stages read them. */
     struct BlockTiming
     {
-        int numSamples = 0;
+        int numSamples = 0;       ///< the samples of the part of the block being played (offline, a block may be cut)
+        int blockSamples = 0;     ///< the samples of the whole block
+        bool endsBlock = true;    ///< whether the part ends the block
         double bpm = 120.0;       ///< the host's tempo, or 120 when it reports none (or a useless one)
         double beatsPerBar = 4.0; ///< 4 x numerator / denominator, or 4
         double ppq = 0.0;         ///< song position in quarter notes when ppqValid
@@ -620,7 +622,7 @@ public:
     double tempLfoPhase = 0.0;
     bool tempWasRunning = false;
     float heldReverbSize = 0.0f;
-    double reverbSizeSamplesLeft = 0.0;
+    int reverbSizeBlocks = 0;
     int spaceChunk = 16;
 
     /** The Moonbounce settings at the tempo, the feedback and mix modulated or raw. Audio thread for the render,
