@@ -5,7 +5,8 @@
 // with each other, and with a render without the event, whose first changed sample must lie within a block of the
 // event. A state restored between two blocks plays its week from the next block, in five runs too. The host's own thread renders, as a
 // host's user-interface thread may when it bounces: nothing may wait for the plug-in's message thread, and nothing
-// that sounds may depend on when it runs.
+// that sounds may depend on when it runs. The runs alternate with renders on a thread of the host's own while its
+// message thread runs its loop.
 
 #include "PreparedInstance.h"
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -42,8 +45,11 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
     return nullptr;
 }
 
-/** The left and right channels of a whole offline render, one after the other; empty when the plug-in did not load. */
-std::vector<float> renderOffline (const Script& script)
+/** The left and right channels of a whole offline render, one after the other; empty when the plug-in did not load.
+    On the host's message thread, as a host's user-interface thread may render a bounce, or (`ownThread`) on a render
+    thread of the host's while its message thread runs its loop; the script's calls between blocks are then made on
+    the message thread, the render thread waiting for them. */
+std::vector<float> renderOffline (const Script& script, bool ownThread = false)
 {
     juce::AudioPluginFormatManager formats;
     juce::String error;
@@ -61,22 +67,50 @@ std::vector<float> renderOffline (const Script& script)
     instance->prepareToPlay (rate, blockSize);
 
     std::vector<float> out ((size_t) (2 * blocks * blockSize));
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int block = 0; block < blocks; ++block)
+    const auto render = [&]
     {
-        juce::MidiBuffer midi;
-        if (block == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
-        if (script.midiAt)
-            script.midiAt (midi, block);
-        if (script.beforeBlock)
-            script.beforeBlock (*instance, block);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+            if (script.midiAt)
+                script.midiAt (midi, block);
+            if (script.beforeBlock && ownThread)
+            {
+                struct Call { const Script& script; juce::AudioPluginInstance& instance; int block; } call { script, *instance, block };
+                juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void* c) -> void*
+                {
+                    auto& made = *static_cast<Call*> (c);
+                    made.script.beforeBlock (made.instance, made.block);
+                    return nullptr;
+                }, &call);
+            }
+            else if (script.beforeBlock)
+            {
+                script.beforeBlock (*instance, block);
+            }
 
-        buffer.clear();
-        instance->processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            std::copy_n (buffer.getReadPointer (ch), blockSize,
-                         out.begin() + (ptrdiff_t) ch * blocks * blockSize + (ptrdiff_t) block * blockSize);
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy_n (buffer.getReadPointer (ch), blockSize,
+                             out.begin() + (ptrdiff_t) ch * blocks * blockSize + (ptrdiff_t) block * blockSize);
+        }
+    };
+
+    if (ownThread)
+    {
+        std::atomic<bool> done { false };
+        std::thread audio ([&] { render(); done.store (true); });
+        while (! done.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        audio.join();
+    }
+    else
+    {
+        render();
     }
     instance->releaseResources();
     return out;
@@ -99,8 +133,8 @@ std::optional<int> firstDifference (const std::vector<float>& a, const std::vect
     return first;
 }
 
-/** Five renders of the script: each the same as the first, and the first changed from the render without it at a
-    sample from `from` on and before `before`. */
+/** Five renders of the script, on the host's message thread and on a render thread in turn: each the same as the
+    first, and each changed from the render without the script at a sample from `from` on and before `before`. */
 void expectAtItsSampleInEveryRun (const Script& script, const char* what, int from, int before)
 {
     const auto without = renderOffline ({});
@@ -109,7 +143,8 @@ void expectAtItsSampleInEveryRun (const Script& script, const char* what, int fr
     std::vector<float> first;
     for (int run = 0; run < runs; ++run)
     {
-        const auto with = renderOffline (script);
+        // Runs on the host's message thread and on a render thread of its own alternate.
+        const auto with = renderOffline (script, run % 2 == 1);
         ASSERT_FALSE (with.empty()) << "the plug-in did not load";
 
         const auto changed = firstDifference (without, with);
