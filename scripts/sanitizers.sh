@@ -164,10 +164,11 @@ bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs"
 # runs, with no suppression: the soak is tools/host-test/host-lock-soak.sh.
 host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
-echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s) and HostThreads.* (${threads_seconds} s) through" \
-     "the instrumented VST3 and host"
+echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s), HostThreads.* (${threads_seconds} s) and an" \
+     "offline render's program change on the audio thread through the instrumented VST3 and host"
 TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
-    run_host_tests ThreadSanitizer-host build-tsan 2 'HostLock.*:HostThreads.*' "host lock run|host threads run|SLOW"
+    run_host_tests ThreadSanitizer-host build-tsan 3 'HostLock.*:HostThreads.*:HostOffline.AMidiProgramChange*' \
+        "host lock run|host threads run|SLOW"
 
 # The bare host (tools/host-test/BareHost*), every test of it, instrumented with the VST3: teardown in every order, the
 # editor resized while the host's worker saves under its lock, values set between the plug-in's queueing and its
