@@ -171,11 +171,13 @@ bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs"
 host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
 worker_save_seconds=${TORVIK_SANITIZER_HOST_WORKER_SAVE_SECONDS:-6}
-echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s), HostThreads.* (${threads_seconds} s) and" \
-     "Editor/HostWorkerSave.* (${worker_save_seconds} s each) through the instrumented VST3 and host"
+echo "ThreadSanitizer host tests: HostLock.* (${host_seconds} s), HostThreads.* (${threads_seconds} s)," \
+     "Editor/HostWorkerSave.* (${worker_save_seconds} s each) and an offline render's program change on the audio thread" \
+     "through the instrumented VST3 and host"
 TORVIK_HOST_LOCK_SECONDS=$host_seconds TORVIK_HOST_THREADS_SECONDS=$threads_seconds \
 TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
-    run_host_tests ThreadSanitizer-host build-tsan 4 'HostLock.*:HostThreads.*:Editor/HostWorkerSave.*' \
+    run_host_tests ThreadSanitizer-host build-tsan 5 \
+        'HostLock.*:HostThreads.*:Editor/HostWorkerSave.*:HostOffline.AMidiProgramChange*' \
         "host lock run|host threads run|host worker save run|SLOW"
 
 # The bare host (tools/host-test/BareHost*), every test of it, instrumented with the VST3: teardown in every order, the

@@ -162,6 +162,26 @@ void SorvaneProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) n
     }
 }
 
+bool SorvaneProcessor::handsOver (const juce::uint8* data, int numBytes) const noexcept
+{
+    // As handleMidiEvent and handleController decide: a program change, or a controller that sets a bound parameter
+    // (not one of the fixed ones, not an MPE member's slide, not one being learnt).
+    if (numBytes < 2)
+        return false;
+    const auto status = data[0] & 0xF0;
+    if (status == 0xC0)
+        return true;
+    if (status != 0xB0 || numBytes < 3)
+        return false;
+
+    const auto controller = data[1] & 0x7F;
+    const auto member = synth.mpe && (data[0] & 0x0F) >= 1;
+    if ((controller == 74 && member) || controller == 64 || controller >= 120 || learnTarget.load() >= 0)
+        return false;
+    const auto index = ccMap.boundTo (controller);
+    return index >= 0 && index < (int) pendingValues.size();
+}
+
 void SorvaneProcessor::handleNoteOn (int note, int velocity, int member, int channel) noexcept
 {
     // A new chord under hold replaces the latched one.

@@ -153,12 +153,15 @@ void SorvaneProcessor::runOutputChain (juce::AudioBuffer<float>& buffer) noexcep
     retro.transportRunning = timing.transportRunning();
     retrograde.process (retro, left, right, numSamples);
 
+    // Counted in blocks of the block's whole length: a block played in parts offline counts once, at its end.
+    const auto blockLength = std::max (1, std::max (timing.blockSamples, numSamples));
     if (reverbSizeFollow.exchange (false))
-        reverbSizeBlocks = std::max (1, static_cast<int> (renderRate * 0.5 / numSamples));
+        reverbSizeBlocks = std::max (1, static_cast<int> (renderRate * 0.5 / blockLength));
     if (reverbSizeBlocks > 0)
     {
         heldReverbSize = liveVoicing.reverbSize;
-        --reverbSizeBlocks;
+        if (timing.endsBlock)
+            --reverbSizeBlocks;
     }
     engine::SpaceParams spaceParams;
     spaceParams.cloudSend = liveVoicing.cloudSend;

@@ -74,13 +74,65 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto numSamples = buffer.getNumSamples();
     buffer.clear();
     updateKeyboard (midi, numSamples);
+
+    // In real time the block is one part, and what its events ask of the message thread lands there by a later
+    // block. Rendering offline, the block is cut just before each event that hands work over (a program change, a
+    // learnt controller): each part starts with what the events before it asked for applied, so the change sounds
+    // from its event's sample, whatever the clock.
+    const auto offline = isNonRealtime();
+    auto next = midi.cbegin();
+    int start = 0;
+    do
+    {
+        const auto end = offline ? partEnd (next, midi.cend(), start, numSamples) : numSamples;
+        renderPart (buffer, start, end, next, midi.cend(), offline);
+        start = end;
+    } while (start < numSamples);
+}
+
+int SorvaneProcessor::partEnd (juce::MidiBufferIterator from, juce::MidiBufferIterator last, int start,
+                               int numSamples) const noexcept
+{
+    for (auto event = from; event != last; ++event)
+    {
+        const auto metadata = *event;
+        const auto position = std::clamp (metadata.samplePosition, 0, numSamples);
+        if (position > start && position < numSamples && handsOver (metadata.data, metadata.numBytes))
+            return position;
+    }
+    return numSamples;
+}
+
+void SorvaneProcessor::renderPart (juce::AudioBuffer<float>& block, int start, int end,
+                                   juce::MidiBufferIterator& next, juce::MidiBufferIterator last, bool offline)
+{
+    const auto blockSamples = block.getNumSamples();
+    const auto numSamples = end - start;
+
+    // Offline, the events at the part's first sample up to the last that hands work over come first, and what they
+    // (or a restore between blocks, or the "week" parameter) asked for is applied before the part reads anything.
+    if (offline)
+    {
+        auto through = next;
+        for (auto event = next; event != last && std::clamp ((*event).samplePosition, 0, blockSamples) <= start; ++event)
+            if (handsOver ((*event).data, (*event).numBytes))
+                through = std::next (event);
+        for (; next != through; ++next)
+            handleMidiEvent ((*next).data, (*next).numBytes);
+        serveBlockRequests();
+    }
+
     if (killRequest.exchange (false))
         takeKillRequest();
 
     blockParameters.load();
     applyPerformanceSwitches();
     requestWeek();
-    readPlayHead (numSamples);
+    if (offline)
+        serveBlockRequests(); // the week the block's "week" value names, before the part adopts its week
+    readPlayHead (start, numSamples);
+    timing.blockSamples = blockSamples;
+    timing.endsBlock = end == blockSamples;
     // The take once a block: every later step of the block reads takeForAudio.
     adoptTake();
     rebuildModulation();
@@ -92,23 +144,46 @@ void SorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     updateLiveVoicing (target);
     setLevelTarget();
 
-    // The voices, between the MIDI events, so that every event acts at its own sample.
-    int rendered = 0;
-    for (const auto metadata : midi)
+    if (numSamples == blockSamples)
     {
-        const auto position = std::clamp (metadata.samplePosition, 0, numSamples);
-        if (position > rendered)
+        renderVoices (block, start, blockSamples, next, last);
+        runOutputChain (block);
+    }
+    else
+    {
+        // The part of the block's buffer this part fills: the block's own channels, from the part's first sample.
+        juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), block.getNumChannels(), start, numSamples);
+        renderVoices (part, start, blockSamples, next, last);
+        runOutputChain (part);
+    }
+    publishEndOfBlock();
+}
+
+void SorvaneProcessor::renderVoices (juce::AudioBuffer<float>& part, int start, int blockSamples,
+                                     juce::MidiBufferIterator& next, juce::MidiBufferIterator last) noexcept
+{
+    // The voices, between the MIDI events, so that every event acts at its own sample. A part that ends before the
+    // block does leaves the events from its end on to the next part; the block's last part takes every event left,
+    // those placed at or after the block's end included.
+    const auto numSamples = part.getNumSamples();
+    const auto end = start + numSamples;
+    int rendered = 0;
+    for (; next != last; ++next)
+    {
+        const auto metadata = *next;
+        const auto position = std::clamp (metadata.samplePosition, 0, blockSamples);
+        if (position >= end && end < blockSamples)
+            break;
+        const auto at = std::clamp (position - start, 0, numSamples);
+        if (at > rendered)
         {
-            synth.render (buffer, rendered, position - rendered, liveVoicing);
-            rendered = position;
+            synth.render (part, rendered, at - rendered, liveVoicing);
+            rendered = at;
         }
         handleMidiEvent (metadata.data, metadata.numBytes);
     }
     if (rendered < numSamples)
-        synth.render (buffer, rendered, numSamples - rendered, liveVoicing);
-
-    runOutputChain (buffer);
-    publishEndOfBlock();
+        synth.render (part, rendered, numSamples - rendered, liveVoicing);
 }
 
 void SorvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -155,7 +230,7 @@ bool SorvaneProcessor::askForWeek (float weekValue) noexcept
     return true;
 }
 
-void SorvaneProcessor::readPlayHead (int numSamples) noexcept
+void SorvaneProcessor::readPlayHead (int offset, int numSamples) noexcept
 {
     timing = {};
     timing.numSamples = numSamples;
@@ -164,17 +239,18 @@ void SorvaneProcessor::readPlayHead (int numSamples) noexcept
     {
         if (const auto position = host->getPosition())
         {
-            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
-            {
-                timing.ppq = *ppq;
-                timing.ppqValid = true;
-            }
-
             // A tempo of zero, below zero or not finite is no tempo at all.
             if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
             {
                 timing.bpm = *bpm;
                 hostBpm.store (*bpm);
+            }
+
+            // A part of a block that starts after its first sample is that much further into the song.
+            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+            {
+                timing.ppq = *ppq + (double) offset / renderRate * timing.bpm / 60.0;
+                timing.ppqValid = true;
             }
 
             if (const auto signature = position->getTimeSignature())

@@ -1,5 +1,8 @@
 #include "plugin/SorvaneProcessor.h"
 
+#include "platform/MessageGate.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace sorvane
@@ -23,13 +26,37 @@ void SorvaneProcessor::handleAsyncUpdate()
 
     // The order is fixed: the airlock is released before queued values are set (one of them may be the airlock
     // itself), and values land before a program change replaces them.
+    releaseAirlockSwitch();
+    applyQueuedValues();
+    applyQueuedProgram();
+
+    if (hostValuesPending.exchange (false))
+        sendHostValues();
+
+    serveWeekRequest (false);
+
+    // What a restore on another thread left for the message thread.
+    if (refreshLibraryAfterRestore.exchange (false))
+        refreshLibrary();
+    if (clearHistoryAfterRestore.exchange (false))
+        history.clear();
+
+    releaseUnusedWeeks();
+    releaseRetiredTake();
+}
+
+void SorvaneProcessor::releaseAirlockSwitch()
+{
     if (airlockReleased.load())
     {
         if (auto* airlock = parameters.getParameter ("airlock"))
             airlock->setValueNotifyingHost (0.0f);
         airlockReleased.exchange (false);
     }
+}
 
+void SorvaneProcessor::applyQueuedValues()
+{
     const auto& flatList = getParameters();
     for (size_t i = 0; i < pendingValues.size(); ++i)
     {
@@ -41,37 +68,6 @@ void SorvaneProcessor::handleAsyncUpdate()
         if (auto* parameter = flatList[(int) i])
             parameter->setValueNotifyingHost (value);
     }
-
-    applyQueuedProgram();
-
-    if (hostValuesPending.exchange (false))
-        sendHostValues();
-
-    {
-        // A restore on another thread may bring a live week back meanwhile: the request is taken and served with
-        // the lock held, so that it never replaces the week the restore has just installed.
-        const juce::ScopedLock state (stateLock);
-
-        // A request replaces a live week only when it is for the week the "week" parameter names now: one that no
-        // longer matches it is stale (a block that read the parameter before a restore brought a live week back,
-        // say). Should the parameter have moved on, the render path asks again for its new value.
-        askForWeekWhileQuiet();
-        const auto requestedWeek = pendingWeekIndex.exchange (-1);
-        if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex && ! isStaleForLiveWeek (requestedWeek))
-        {
-            loadRequestedWeek (requestedWeek);
-            loadedWeekIndex = requestedWeek;
-        }
-    }
-
-    // What a restore on another thread left for the message thread.
-    if (refreshLibraryAfterRestore.exchange (false))
-        refreshLibrary();
-    if (clearHistoryAfterRestore.exchange (false))
-        history.clear();
-
-    releaseUnusedWeeks();
-    releaseRetiredTake();
 }
 
 void SorvaneProcessor::applyQueuedProgram()
@@ -97,14 +93,67 @@ void SorvaneProcessor::applyQueuedProgram()
         sendHostValues();
 }
 
-bool SorvaneProcessor::isStaleForLiveWeek (int requestedWeek)
+void SorvaneProcessor::serveWeekRequest (bool inBlock)
+{
+    // A restore on another thread may bring a live week back meanwhile: the request is taken and served with the
+    // lock held, so that it never replaces the week the restore has just installed.
+    const juce::ScopedLock state (stateLock);
+
+    // A request replaces a live week only when it is for the week the "week" parameter names now: one that no
+    // longer matches it is stale (a block that read the parameter before a restore brought a live week back, say).
+    // Should the parameter have moved on, the render path asks again for its new value. A block reads the parameter
+    // itself; the message thread, the value tree state's copy, and while no block runs it asks for the week itself.
+    if (! inBlock)
+        askForWeekWhileQuiet();
+    const auto current = inBlock ? blockParameters.rawValue (renderParameterIndices().week)
+                                 : parameters.getRawParameterValue ("week")->load();
+    const auto requestedWeek = pendingWeekIndex.exchange (-1);
+    if (requestedWeek >= 0 && requestedWeek != loadedWeekIndex && ! isStaleForLiveWeek (requestedWeek, current))
+    {
+        loadRequestedWeek (requestedWeek);
+        loadedWeekIndex = requestedWeek;
+    }
+}
+
+bool SorvaneProcessor::blockRequestsWait() const noexcept
+{
+    if (airlockReleased.load() || pendingProgram.load() >= 0 || pendingWeekIndex.load() >= 0)
+        return true;
+    return std::any_of (pendingValues.begin(), pendingValues.end(), [] (const auto& v) { return v.load() >= 0.0f; });
+}
+
+void SorvaneProcessor::serveBlockRequests()
+{
+    if (! blockRequestsWait())
+        return;
+
+    // Rendering offline, what a block asked of the message thread (a program change, a learnt controller's value,
+    // the airlock's release, a week) is applied here, on the audio thread, before the rest of the block is
+    // rendered: the change sounds from its event's sample in every render. Waiting is allowed offline; the wait is
+    // for the message gate alone, which only plug-in code holds, and none of it ever waits for the audio thread: the
+    // loop's turns and the host's calls into the plug-in take no lock the audio thread holds (the wrapper's callback
+    // lock is taken by no holder of the gate) and never hold the gate while they call the host. The audio thread
+    // never waits for the message thread itself, which may be the host's thread that is calling process() now.
+    // Under the gate this thread is the one thread in the message thread's state: the program, the controller's
+    // copy of each value and the history. What the host is told of the new values goes out of process() (the
+    // wrapper hears changes made off the message thread so); what only the message thread does (telling the host
+    // every value again, the library, the history's reset, releasing weeks and takes) is left raised for its poll.
+    const platform::MessageGate::HostCall gate;
+    releaseAirlockSwitch();
+    applyQueuedValues();
+    if (const auto requestedProgram = pendingProgram.exchange (-1); requestedProgram >= 0)
+        applyProgram (juce::jmin (requestedProgram, juce::jmax (0, getNumPrograms() - 1)));
+    serveWeekRequest (true);
+    requestHandOver();
+}
+
+bool SorvaneProcessor::isStaleForLiveWeek (int requestedWeek, float current)
 {
     {
         const juce::ScopedLock lock (liveWeekLock);
         if (! liveWeek)
             return false;
     }
-    const auto current = parameters.getRawParameterValue ("week")->load();
     return ! std::isfinite (current) || requestedWeek != (int) current;
 }
 

@@ -39,7 +39,7 @@ void SorvaneProcessor::shareScaleTable()
     scaleVersion.fetch_add (1);
 }
 
-bool SorvaneProcessor::pullScaleTable (scala::TuningTable& copy, int& seenVersion) noexcept
+bool SorvaneProcessor::pullScaleTable (scala::TuningTable& copy, int& seenVersion, bool wait) noexcept
 {
     // The version is read before the copy: it moves only after a new table is in place, so whatever is copied is
     // at least as new as the version recorded with it.
@@ -47,7 +47,9 @@ bool SorvaneProcessor::pullScaleTable (scala::TuningTable& copy, int& seenVersio
     if (version == seenVersion)
         return false;
 
-    if (! scaleLock.tryEnter())
+    if (wait)
+        scaleLock.enter();
+    else if (! scaleLock.tryEnter())
         return false;
 
     copy = sharedScale;

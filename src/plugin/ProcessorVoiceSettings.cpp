@@ -183,8 +183,8 @@ void SorvaneProcessor::updateTuning() noexcept
     for (size_t k = 0; k < 12; ++k)
         synth.temperamentOffsets[k] = temperaments[(size_t) row].cents[k] / 100.0f;
 
-    // Only tried: a busy lock keeps the copy we have until the next block.
-    pullScaleTable (scalaAudioCopy, scalaSeenVersion);
+    // Only tried in real time: a busy lock keeps the copy we have until the next block. Offline it is waited for.
+    pullScaleTable (scalaAudioCopy, scalaSeenVersion, isNonRealtime());
 
     synth.scalaOn = scalaAudioCopy.count >= 1;
     if (synth.scalaOn

@@ -245,9 +245,9 @@ public:
         Audio thread; lock-free. */
     void startKill (bool releasesAirlock) noexcept;
 
-    /** True when a live week plays and a built-in week request no longer names the "week" parameter's value: a request
-        raised before a restore brought the live week back. Message thread. */
-    bool isStaleForLiveWeek (int requestedWeek);
+    /** True when a live week plays and a built-in week request no longer names the "week" parameter's value (`current`):
+        a request raised before a restore brought the live week back. Message thread, or the audio thread offline. */
+    bool isStaleForLiveWeek (int requestedWeek, float current);
 
     /** Reads the performance switches ("airlock", "bendRange", "mpe", "mpeBend", "hold") from the block's parameters at
         the start of a block. Audio thread. */
@@ -304,9 +304,11 @@ public:
     void clearScale();
 
     /** The audio thread's side of the tuning hand-over: when the table changed since seenVersion and the lock is
-        free at this moment, copies it into copy, updates seenVersion and returns true. Never waits: a busy lock
-        leaves copy as it was until the next call. Audio thread; lock-free, allocates nothing. */
-    bool pullScaleTable (scala::TuningTable& copy, int& seenVersion) noexcept;
+        free at this moment, copies it into copy, updates seenVersion and returns true. Never waits unless asked to
+        (`wait`, rendering offline, where a new table must not land a block late by chance: the lock's holders copy a
+        table and wait for nothing): a busy lock leaves copy as it was until the next call. Audio thread; lock-free
+        unless waiting, allocates nothing. */
+    bool pullScaleTable (scala::TuningTable& copy, int& seenVersion, bool wait = false) noexcept;
 
     //==================================================================================================================
     /** The tempo the host last reported; 120 until one does. Written by the audio thread. */
@@ -347,6 +349,24 @@ public:
         an editor open on Linux, the host's own loop) gets back to its other events after each one. Message thread:
         the asynchronous update calls it, and the next turn after a program change. */
     void applyQueuedProgram();
+
+    /** The asynchronous update's steps that serve what blocks asked for, in its order: the airlock's release switched
+        off, the learnt controllers' values set (no undo step), and the requested week loaded, the last with stateLock
+        held (`inBlock`: served for a block offline, the "week" value read being the block's). The message thread,
+        or the audio thread offline inside serveBlockRequests. */
+    void releaseAirlockSwitch();
+    void applyQueuedValues();
+    void serveWeekRequest (bool inBlock);
+
+    /** Whether a block's request waits: an airlock release, a controller's value, a program change or a week. Any
+        thread; lock-free. */
+    bool blockRequestsWait() const noexcept;
+
+    /** Rendering offline, applies what blocks asked of the message thread (the airlock's release, the learnt
+        controllers' values, the newest MIDI program change, the requested week) now, holding the message gate, and
+        leaves the rest of the update (telling the host every value, the library, releases) to the message thread's
+        poll. Does nothing when no request waits. Audio thread, offline only: it may wait for the gate. */
+    void serveBlockRequests();
 
     /** The on-screen keyboard's state, merged into the MIDI of every block. */
     juce::MidiKeyboardState keyboardState;
@@ -534,7 +554,9 @@ public:
     /** The host play head's values for one block; tempo-following stages read them. */
     struct BlockTiming
     {
-        int numSamples = 0;
+        int numSamples = 0;       ///< the samples of the part of the block being played (offline, a block may be cut)
+        int blockSamples = 0;     ///< the samples of the whole block
+        bool endsBlock = true;    ///< whether the part ends the block
         double bpm = 120.0;       ///< the host's tempo, or 120 when it reports none (or a useless one)
         double beatsPerBar = 4.0; ///< 4 x numerator / denominator, or 4
         double ppq = 0.0;         ///< song position in quarter notes when ppqValid
@@ -741,7 +763,21 @@ private:
 
     // The steps of one block (ProcessorRender.cpp, ProcessorVoiceSettings.cpp).
     void requestWeek();
-    void readPlayHead (int numSamples) noexcept;
+    /** Reads the play head for a part of numSamples samples that starts `offset` samples into the block. */
+    void readPlayHead (int offset, int numSamples) noexcept;
+    /** One part of a block: the block's steps, then the voices between the part's MIDI events and the output chain
+        over samples start to end of the block; `next` moves past the events the part handled. Offline, the part
+        first handles the events at its start up to the last that hands work over, and serves what they asked. */
+    void renderPart (juce::AudioBuffer<float>& block, int start, int end, juce::MidiBufferIterator& next,
+                     juce::MidiBufferIterator last, bool offline);
+    void renderVoices (juce::AudioBuffer<float>& part, int start, int blockSamples, juce::MidiBufferIterator& next,
+                       juce::MidiBufferIterator last) noexcept;
+    /** Where the part from `start` ends offline: at the first later event inside the block that hands work over to
+        the message thread (handsOver), or at the block's end. */
+    int partEnd (juce::MidiBufferIterator from, juce::MidiBufferIterator last, int start, int numSamples) const noexcept;
+    /** Whether this MIDI event hands work over to the message thread when handled: a program change, or a value
+        for a parameter a controller is bound to. */
+    bool handsOver (const juce::uint8* data, int numBytes) const noexcept;
     /** Makes the published take the block's take (takeForAudio) and the synth's, under takeMutex, retiring the one
         it replaces. Audio thread, once a block. */
     void adoptTake() noexcept;
