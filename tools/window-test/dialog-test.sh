@@ -66,10 +66,8 @@ opens() {
     resident=$(resident_kib)
     wl_check "$kind: it holds ${resident} KiB, under ${MEMORY_BOUND_KIB}" [ "$resident" -lt "$MEMORY_BOUND_KIB" ]
     if [ -n "$dialog" ]; then
-        sleep 1
-        import -window "$dialog" "$shots/dialog-$kind.png"
         wl_check "$kind: the dialog is drawn (not blank)" \
-            awk -v s="$(wl_spread "$shots/dialog-$kind.png")" 'BEGIN { exit !(s > 0.05) }'
+            wl_wait_until 10 wl_drawn "$dialog" "$shots/dialog-$kind.png"
         xdotool mousemove --window "$dialog" 10 10 key Escape
         local i
         for i in $(seq 1 50); do

@@ -96,9 +96,8 @@ refused() {
     check "$kind: a message is shown over the window" [ -n "$notice" ]
     if [ -n "$notice" ]; then
         import -window root "$shots/notice-$kind.png"
-        import -window "$notice" "$shots/message-$kind.png"
         check "$kind: the message is drawn (not blank)" \
-            awk -v s="$(wl_spread "$shots/message-$kind.png")" 'BEGIN { exit !(s > 0.05) }'
+            wl_wait_until 10 wl_drawn "$notice" "$shots/message-$kind.png"
         gap=$(wl_gap "$(wl_window_area "$notice")" "$(wl_window_area "$WL_WINDOW")")
         check "$kind: the message lies over the window" test "$gap" = 0
     fi
@@ -185,9 +184,7 @@ wl_press $((w - 20)) $((WL_CY / 2)) "$WL_WINDOW"
 notice=$(wl_await_window 10 "$NOTICE_TITLE") || true
 check "limited: a message says the settings were not saved before the Standalone ends" [ -n "$notice" ]
 if [ -n "$notice" ]; then
-    import -window "$notice" "$shots/message-limited.png"
-    check "limited: the message is drawn (not blank)" \
-        awk -v s="$(wl_spread "$shots/message-limited.png")" 'BEGIN { exit !(s > 0.05) }'
+    check "limited: the message is drawn (not blank)" wl_wait_until 10 wl_drawn "$notice" "$shots/message-limited.png"
     check "limited: the Standalone waits for the message to be read" kill -0 "$WL_APP_PID"
     xdotool mousemove --window "$notice" 10 10 key Return
 fi

@@ -126,13 +126,20 @@ pause_ms() {
 # Standalone's signal masks in /proc (SigBlk: held back by its main thread, SigIgn: ignored, SigCgt: caught); nothing
 # when it has gone.
 quit_signal_bits() {
-    local key value
-    while read -r key value; do
-        if [ "$key" = "$1:" ]; then
-            echo $((16#$value & 0x4003))
-            return 0
-        fi
-    done 2>/dev/null < "/proc/$WL_APP_PID/status"
+    local key value tries
+    # Read again while the file says nothing: it can, for an instant, while the starter hands the process over to the
+    # program (the exec), and a busy machine makes that instant longer.
+    for tries in $(seq 1 50); do
+        while read -r key value; do
+            if [ "$key" = "$1:" ]; then
+                echo $((16#$value & 0x4003))
+                return 0
+            fi
+        done 2>/dev/null < "/proc/$WL_APP_PID/status"
+        wl_app_ended && return 1
+        sleep 0.02
+    done
+    return 1
 }
 
 # guarded: whether each quit signal is held back, ignored or caught by the Standalone: its first instruction has run.

@@ -143,9 +143,7 @@ choose_state "$states/cut.state" cut
 refused=$(wl_await_window 10 "$REFUSED_TITLE") || true
 check "cut: a message says the state was refused" [ -n "$refused" ]
 if [ -n "$refused" ]; then
-    import -window "$refused" "$shots/message-cut.png"
-    check "cut: the message is drawn (not blank)" \
-        awk -v s="$(wl_spread "$shots/message-cut.png")" 'BEGIN { exit !(s > 0.05) }'
+    check "cut: the message is drawn (not blank)" wl_wait_until 10 wl_drawn "$refused" "$shots/message-cut.png"
     xdotool mousemove --window "$refused" 10 10 key Return
     wl_wait_until 10 wl_not_shown "$REFUSED_TITLE" || true
 fi
@@ -182,10 +180,8 @@ damaged_take() {
     said=$(wl_await_window 10 "$NOT_WHOLE_TITLE") || true
     check "$skin: a message says the state's take was not loaded" [ -n "$said" ]
     if [ -n "$said" ]; then
-        sleep 0.5
-        import -window "$said" "$shots/message-damaged-take-$skin.png"
         check "$skin: the message is drawn (not blank)" \
-            awk -v s="$(wl_spread "$shots/message-damaged-take-$skin.png")" 'BEGIN { exit !(s > 0.05) }'
+            wl_wait_until 10 wl_drawn "$said" "$shots/message-damaged-take-$skin.png"
         xdotool mousemove --window "$said" 10 10 key Return
         wl_wait_until 10 wl_not_shown "$NOT_WHOLE_TITLE" || true
     fi

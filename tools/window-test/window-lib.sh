@@ -424,6 +424,12 @@ wl_spread() {
     convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info:
 }
 
+# wl_drawn <window> <shot>: whether the window is drawn (not blank) in a fresh screenshot of it into <shot>. A window
+# that has just shown may not be painted yet on a busy machine: wait for this with wl_wait_until.
+wl_drawn() {
+    import -window "$1" "$2" 2>/dev/null && awk -v s="$(wl_spread "$2")" 'BEGIN { exit !(s > 0.05) }'
+}
+
 # The mean colour "r g b" (0..255) of a design rectangle x y w h in screenshot $1.
 wl_mean_colour() {
     convert "$1" -crop "$(wl_design_rect "$2" "$3" "$4" "$5")" +repage -scale '1x1!' -depth 8 txt:- |
