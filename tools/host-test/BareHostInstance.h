@@ -49,6 +49,9 @@ public:
     /** Lets go of the controller alone (terminated or not, disconnected or not) and of what the host held of it: the
         editor, its MIDI mapping, its connection point. The component goes on. */
     void releaseController();
+    /** Lets go of the controller's interfaces but its connection point, as a host that disconnects later does: the
+        two stay connected until disconnect(), which then lets go of the point too. */
+    void releaseControllerButItsConnectionPoint();
     /** Initialises the controller again, as a host may once it has terminated it: disconnects, terminates it (moving
         the host's phase, BareHostCalls::Phase), initialises it with `host`, opens the phase again and connects the two
         when they were connected. The controller then has no component handler. False when it refused. */
@@ -75,6 +78,8 @@ public:
         (each parameter's last value) for handOutputChangesBack. */
     bool process (int numSamples, Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events);
     void stopProcessing();
+    /** Whether every sample of the last block's `numSamples`, both channels, is finite. The thread that played it. */
+    bool outputFinite (int numSamples) const;
 
     /** What a real host does on its user-interface thread with what process() gave out: each parameter's last output
         value handed to the controller (setParamNormalized), holding the host's lock and noted as the host's set
@@ -98,6 +103,7 @@ private:
     Steinberg::Vst::IMidiMapping* mapping = nullptr;
     Steinberg::IPlugView* view = nullptr;
     bool connected = false, componentTerminated = false, controllerTerminated = false, processing = false;
+    bool keepPointAlone = false; // the controller let go of but its connection point
     std::vector<Steinberg::Vst::ParamID> ids;
     Steinberg::Vst::ParamID program = Steinberg::Vst::kNoParamId;
     int programSteps = 0;
