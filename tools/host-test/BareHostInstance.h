@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvikhost
@@ -91,6 +92,8 @@ public:
     /** Makes the editor's view and attaches it to `window` with `frame`; false when it could not. */
     bool openEditor (BareHostFrame& frame, BareHostWindow& window);
     Steinberg::IPlugView* editor() const { return view; }
+    /** The editor's view handed to the caller, who then holds its reference (and removes it); this forgets it. */
+    Steinberg::IPlugView* takeEditor() { return std::exchange (view, nullptr); }
     void closeEditor();
 
     Steinberg::Vst::IComponent* component = nullptr;
