@@ -144,6 +144,12 @@ fi
 bare_cycles=${TORVIK_SANITIZER_BARE_HOST_CYCLES:-40}
 bare_asan='Orders/BareHostTeardownSoak.*:Ways/BareHostControllerLetGoFirst.*:BareHostInitialisedAgain.*'
 bare_asan+=':BareHost.AHandlerSwappedWhileAnotherThreadsCallTellsIsNeverUsedAfterItIsLetGoOf'
+# The MIDI controllers' parameters played while the controller is disconnected, let go of or connected again (some 3 s
+# in the release build), and a NaN and an infinity from the host in process() (some 2 s each).
+bare_asan+=':Links/BareHostMappedControllers.*:FromTheHost/BareHostValues.*/NaN:FromTheHost/BareHostValues.*/infinity'
+# The view removed inside the host's resizeView (some 0.8 s each in the release build), whose fault was a write to
+# freed memory that only this run sees.
+bare_asan+=':Resizes/BareHostViewGone.*Removed'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
         echo "The AddressSanitizer bare host is not built (build-asan, then build-tsan): its teardown cycles are not run." >&2
@@ -192,8 +198,10 @@ TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
 # build's run, for CI's time on two cores: their faults were hangs, one thread of the host's against the plug-in's,
 # which that run finds. The display cases (BareHostDisplay.*: no display named, a server gone) run the program again
 # in processes of their own and hold no thread of the test's against the plug-in's; the release run holds them too.
-# TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
-bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*:BareHostDisplay.*'}
+# The host's non-finite values (FromTheHost/BareHostValues.*, one thread) and the view removed or
+# let go of inside resizeView (Resizes/BareHostViewGone.*, the editor made each time) are left to the release run and
+# AddressSanitizer's. TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
+bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*:FromTheHost/BareHostValues.*:Resizes/BareHostViewGone.*:BareHostDisplay.*'}
 echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     run_host_tests ThreadSanitizer-bare-host build-tsan \

@@ -55,6 +55,8 @@ float ModSlots::apply (int index, float raw) const noexcept
     if (last < 0)
         return raw;
 
+    if (! std::isfinite (sum))
+        return raw;
     const auto lo = minimums[(size_t) last].load (std::memory_order_relaxed);
     const auto hi = maximums[(size_t) last].load (std::memory_order_relaxed);
     return sum < lo ? lo : std::min (sum, hi);

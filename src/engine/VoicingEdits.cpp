@@ -79,6 +79,10 @@ void smoothVoicing (Voicing& live, const Voicing& target, float a) noexcept
         {
             l += a * (t - l);
         }
+        // A non-finite value never stays: it would hold every later blend at NaN. The live value takes the
+        // target when that is finite, else what the field starts at.
+        if (! std::isfinite (l))
+            l = std::isfinite (t) ? t : Voicing {}.*row.field;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/DeferredParameterNotifications.h"
 
+#include "platform/FiniteHostValue.h"
+
 #include <algorithm>
 
 namespace sorvane::platform
@@ -39,7 +41,10 @@ bool DeferredParameterNotifications::setValue (juce::AudioProcessorParameter& pa
     const auto index = indexOf (parameter);
     if (index < 0)
         return false;
-    if (parameter.getValue() == newValue)
+    // A host's NaN leaves the value as it was; anything outside 0..1, infinities included, is limited to it.
+    const auto previous = parameter.getValue();
+    newValue = (float) finiteNormalised ((double) newValue, (double) previous);
+    if (previous == newValue)
         return true;
 
     // The value first, then its mark, then the one flag: a serve that sees the flag sees the mark and the value.

@@ -32,7 +32,8 @@ public:
                                              int pollsPerSecond = 60);
     ~DeferredParameterNotifications() override;
 
-    /** Sets the parameter's value without telling its listeners, and marks it when the value changed. False, with
+    /** Sets the parameter's value without telling its listeners, and marks it when the value changed. The value is
+        made finite first: a NaN leaves the parameter as it was, a value outside 0..1 is limited to it. False, with
         nothing done, for a parameter outside the set. Any thread; wait-free, allocates nothing. */
     bool setValue (juce::AudioProcessorParameter& parameter, float newValue) noexcept;
 

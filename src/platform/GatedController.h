@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FiniteHostValue.h"
 #include "platform/GatedAttributeList.h"
 #include "platform/GatedComponentHandler.h"
 #include "platform/GatedPeer.h"
@@ -15,6 +16,7 @@
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <cmath>
 #include <optional>
 
 namespace sorvane::platform
@@ -25,6 +27,9 @@ namespace sorvane::platform
     (Base::flushHostCalls(), which tells only on the host's user-interface thread and only while no editor is in the
     host's run loop: DeferredHostCalls). A call made from inside another gated call (the host calling back, the
     plug-in calling itself) leaves the telling to the outer one: the host hears nothing while the gate is held.
+
+    A value the host hands in is made finite first (finiteNormalised): a NaN set is refused, leaving the value as it
+    was, and a NaN's text is refused; anything outside 0..1 is limited to it.
 
     Ungated: createView, which waits for the framework's message thread under its message-manager lock, which a turn
     of the plug-in's loop may hold, so that taking the gate first would wait for that turn in a circle (the base deals
@@ -49,12 +54,12 @@ public:
     Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override { const Call call { *this }; return Base::getState (GatedStream::wrap (state)); }
     Steinberg::int32 PLUGIN_API getParameterCount() override { const Call call { *this }; return Base::getParameterCount(); }
     Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override { const Call call { *this }; return Base::getParameterInfo (paramIndex, info); }
-    Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) override { const Call call { *this }; return Base::getParamStringByValue (id, valueNormalized, string); }
+    Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) override { const Call call { *this }; return std::isnan (valueNormalized) ? Steinberg::kResultFalse : Base::getParamStringByValue (id, finiteNormalised (valueNormalized, 0.0), string); }
     Steinberg::tresult PLUGIN_API getParamValueByString (Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) override { const Call call { *this }; return Base::getParamValueByString (id, string, valueNormalized); }
-    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override { const Call call { *this }; return Base::normalizedParamToPlain (id, valueNormalized); }
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override { const Call call { *this }; return Base::normalizedParamToPlain (id, finiteNormalised (valueNormalized, 0.0)); }
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override { const Call call { *this }; return Base::plainParamToNormalized (id, plainValue); }
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized (Steinberg::Vst::ParamID id) override { const Call call { *this }; return Base::getParamNormalized (id); }
-    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override { const Call call { *this, Call::tells }; return Base::setParamNormalized (id, value); }
+    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override { const Call call { *this, Call::tells }; return std::isnan (value) ? Steinberg::kResultFalse : Base::setParamNormalized (id, finiteNormalised (value, 0.0)); }
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override { const Call call { *this }; return Base::setComponentHandler (GatedComponentHandler::wrap (handler)); }
 
     // IEditController2

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace sorvane
 {
@@ -31,10 +32,17 @@ struct ParameterSource
     const juce::RangedAudioParameter* parameter = nullptr;
 
     /** The value in the parameter's own range, as the value tree state's raw value holds it once told; 0 without a
-        parameter. Any thread; lock-free. */
+        parameter. Always finite and within the range: a parameter holding a NaN (whatever set it) reads as its
+        default, one outside 0..1 as the nearer end, so that no block hands a non-finite value to a path that keeps
+        state from block to block. Any thread; lock-free. */
     float load() const noexcept
     {
-        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+        if (parameter == nullptr)
+            return 0.0f;
+        auto v = parameter->getValue();
+        if (! std::isfinite (v))
+            v = parameter->getDefaultValue();
+        return parameter->convertFrom0to1 (v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v));
     }
 };
 

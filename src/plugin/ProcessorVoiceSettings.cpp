@@ -27,7 +27,8 @@ void SorvaneProcessor::applyVoiceSettings() noexcept
     const auto velocityToTone = p.rawValue (id.velocityToTone);
     for (auto& v : synth.voices)
         v.velocityToTone = velocityToTone;
-    synth.velocityExponent = std::exp (1.2f * std::clamp (p.rawValue (id.velocityCurve), -1.0f, 1.0f));
+    const auto curve = p.rawValue (id.velocityCurve);
+    synth.velocityExponent = std::isfinite (curve) ? std::exp (1.2f * std::clamp (curve, -1.0f, 1.0f)) : 1.0f;
 
     // 2.-3. The wave, and Transit through the chosen waves.
     const auto* wave = &wavetables[(size_t) p.choice (id.wave, 0, engine::numWaves - 1)];

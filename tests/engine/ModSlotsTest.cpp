@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace sorvane::engine
 {
@@ -44,6 +45,22 @@ TEST (ModSlots, OffsetsAddAndClampToTheLaterSlotsRange)
     EXPECT_EQ (slots.apply (5, 0.3f), 0.3f);
     EXPECT_EQ (slots.slot (1).destination, nullptr);
     EXPECT_EQ (slots.slot (1).offset, 0.0f);
+}
+
+TEST (ModSlots, ANonFiniteOffsetOrRawValueGivesTheRawValueUntouched)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float raw, offset, expected;
+    };
+    const Case cases[] = { { 0.3f, nan, 0.3f }, { 0.3f, inf, 0.3f }, { 0.3f, -inf, 0.3f }, { 0.3f, 0.2f, 0.5f } };
+    for (const auto& c : cases)
+    {
+        ModSlots slots;
+        slots.set (2, "edge", 5, c.offset, 0.0f, 1.0f);
+        EXPECT_FLOAT_EQ (slots.apply (5, c.raw), c.expected) << c.offset;
+    }
 }
 
 TEST (EnvelopeModulator, AttackDecayHoldAndRelease)

@@ -1,8 +1,10 @@
 #include "engine/Voicing.h"
+#include "engine/VoicingEdits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace sorvane::engine
 {
@@ -89,5 +91,26 @@ TEST (Voicing, DefaultsAreHollowAsTheBlendGivesIt)
     for (const auto& row : voicingFields)
         EXPECT_NEAR (defaults.*row.field, hollowAlone.*row.field, 1.0e-4f * std::max (1.0f, std::abs (defaults.*row.field)));
 }
+TEST (Voicing, ANonFiniteTargetLeavesNoTraceOnceTheTargetIsFiniteAgain)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (const auto value : bad)
+        for (const auto& row : voicingFields)
+        {
+            Voicing live {}, target {};
+            target.*row.field = value;
+            smoothVoicing (live, target, 0.3f);
+            smoothVoicing (live, target, 0.3f);
+            EXPECT_TRUE (std::isfinite (live.*row.field)) << value << " in field " << (&row - voicingFields.data());
+
+            const Voicing finite {};
+            smoothVoicing (live, finite, 0.3f);
+            for (const auto& other : voicingFields)
+                EXPECT_TRUE (std::isfinite (live.*other.field))
+                    << value << " in field " << (&row - voicingFields.data()) << ", then a finite target";
+        }
+}
+
 } // namespace
 } // namespace sorvane::engine

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,29 @@ TEST_F (DeferredParameterNotificationsTest, AnUnchangedValueMarksNothingAndAPara
     EXPECT_FLOAT_EQ (valueOf (outside), 0.5f);
     EXPECT_FALSE (deferred.serve());
     EXPECT_TRUE (toldOutside.values.empty());
+}
+
+TEST_F (DeferredParameterNotificationsTest, AHostsNaNLeavesTheValueAndAnythingOutsideTheRangeIsLimited)
+{
+    struct Case
+    {
+        float sent, expected;
+        bool marked;
+    };
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { nan, 0.25f, false }, { -nan, 0.25f, false }, { inf, 1.0f, true },  { -inf, 0.0f, true },
+        { 1.5f, 1.0f, true },  { -0.5f, 0.0f, true },  { 1.0e30f, 1.0f, true }, { 0.75f, 0.75f, true },
+    };
+    for (const auto& c : cases)
+    {
+        DeferredParameterNotifications deferred ({ &gain });
+        static_cast<juce::AudioProcessorParameter&> (gain).setValue (0.25f);
+        EXPECT_TRUE (deferred.setValue (gain, c.sent)) << c.sent;
+        EXPECT_EQ (valueOf (gain), c.expected) << c.sent;
+        EXPECT_EQ (deferred.isPending(), c.marked) << c.sent;
+        deferred.serve();
+    }
 }
 
 TEST_F (DeferredParameterNotificationsTest, ListenersAreToldThroughTheGivenNotifyAndAChangeDuringItIsToldAtTheNextServe)

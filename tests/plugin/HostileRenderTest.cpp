@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace sorvane
@@ -203,6 +204,54 @@ TEST_P (HostileRender, OutputStaysFiniteAndBounded)
     // The run must have played: silence throughout would prove nothing.
     EXPECT_GT (loudest, 0.01f);
     processor.setPlayHead (nullptr);
+}
+
+/** Each parameter in turn holds a value no host may send (whatever set it) for a few blocks while a chord plays, then
+    goes back to where it was: the output stays finite throughout, and nothing of the bad value stays behind. */
+TEST (HostileValues, ANonFiniteParameterValueLeavesNoTraceInTheOutput)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    constexpr int blockSize = 512;
+    SorvaneProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    const auto play = [&] (int blocks, const juce::String& what)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            midi.clear();
+            if (b == 0)
+                for (const auto note : { 48, 55, 64 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            processor.processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (block.getSample (c, i)))
+                        return ::testing::AssertionFailure() << what << ": block " << b << ", channel " << c;
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    for (const auto value : bad)
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto before = parameter->getValue();
+            const auto what = parameter->getName (64) + " at " + juce::String (value);
+            parameter->setValue (value);
+            EXPECT_TRUE (play (4, what + ", held"));
+            parameter->setValue (before);
+            EXPECT_TRUE (play (12, what + ", then back"));
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+            processor.processBlock (block, midi);
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (0, i)) && std::isfinite (block.getSample (1, i)))
+                    << what << ", the notes let go of";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates,

@@ -1,6 +1,7 @@
 #include "BareHostFrame.h"
 
 #include <cstring>
+#include <utility>
 
 namespace torvikhost
 {
@@ -50,6 +51,8 @@ Steinberg::tresult PLUGIN_API BareHostFrame::resizeView (Steinberg::IPlugView* v
                 lastWidth = size.getWidth();
                 lastHeight = size.getHeight();
                 ++resizes;
+                if (auto inside = std::exchange (insideNextResize, nullptr))
+                    inside (view);
                 return Steinberg::kResultTrue;
             }
             break;
@@ -75,6 +78,9 @@ Steinberg::tresult PLUGIN_API BareHostFrame::resizeView (Steinberg::IPlugView* v
         view->onSize (&size);
     }
     ++resizes;
+    // The view may be gone once this returns: nothing of it is touched after.
+    if (auto inside = std::exchange (insideNextResize, nullptr))
+        inside (view);
     return Steinberg::kResultTrue;
 }
 } // namespace torvikhost

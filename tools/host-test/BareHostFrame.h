@@ -10,6 +10,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 
 #include <atomic>
+#include <functional>
 
 namespace torvikhost
 {
@@ -37,6 +38,10 @@ public:
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
     Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+
+    /** Called once, from inside the next resizeView once it has answered the view (a host that removes or lets go of
+        the view there), then cleared. Set on the host's thread while no resizeView is under way. */
+    std::function<void (Steinberg::IPlugView*)> insideNextResize;
 
     std::atomic<int> resizes { 0 };
     std::atomic<int> lastWidth { 0 }, lastHeight { 0 };

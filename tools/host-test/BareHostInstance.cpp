@@ -4,6 +4,9 @@
 #include "BareHostStream.h"
 #include "BareHostWindow.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace torvikhost
@@ -98,6 +101,8 @@ void BareHostInstance::disconnect()
     controllerPoint->disconnect (componentPoint);
     componentPoint->disconnect (controllerPoint);
     connected = false;
+    if (keepPointAlone)
+        letGo (controllerPoint);
 }
 
 void BareHostInstance::terminateComponent()
@@ -140,6 +145,14 @@ void BareHostInstance::releaseController()
     connected = false;
 }
 
+void BareHostInstance::releaseControllerButItsConnectionPoint()
+{
+    closeEditor();
+    letGo (mapping);
+    letGo (controller);
+    keepPointAlone = true;
+}
+
 bool BareHostInstance::initializeControllerAgain (Steinberg::FUnknown* host, BareHostCalls& calls)
 {
     if (controller == nullptr)
@@ -179,6 +192,9 @@ bool BareHostInstance::startProcessing (int blockSize)
     vst::ProcessSetup setup { vst::kRealtime, vst::kSample32, blockSize, 44100.0 };
     if (audio->setupProcessing (setup) != Steinberg::kResultOk)
         return false;
+    // The buses a host plays through, active as a host makes them before it activates the component.
+    component->activateBus (vst::kAudio, vst::kOutput, 0, true);
+    component->activateBus (vst::kEvent, vst::kInput, 0, true);
     component->setActive (true);
     audio->setProcessing (true);
     left.assign ((size_t) blockSize, 0.0f);
@@ -219,6 +235,13 @@ bool BareHostInstance::process (int numSamples, vst::IParameterChanges* changes,
             handedOut[queue->getParameterId()] = value;
     }
     return played;
+}
+
+bool BareHostInstance::outputFinite (int numSamples) const
+{
+    const auto n = (std::ptrdiff_t) std::min ((size_t) std::max (numSamples, 0), left.size());
+    const auto finite = [] (float s) { return std::isfinite (s); };
+    return std::all_of (left.begin(), left.begin() + n, finite) && std::all_of (right.begin(), right.begin() + n, finite);
 }
 
 int BareHostInstance::handOutputChangesBack (BareHostCalls& calls)

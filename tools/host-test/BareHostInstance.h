@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvikhost
@@ -49,6 +50,9 @@ public:
     /** Lets go of the controller alone (terminated or not, disconnected or not) and of what the host held of it: the
         editor, its MIDI mapping, its connection point. The component goes on. */
     void releaseController();
+    /** Lets go of the controller's interfaces but its connection point, as a host that disconnects later does: the
+        two stay connected until disconnect(), which then lets go of the point too. */
+    void releaseControllerButItsConnectionPoint();
     /** Initialises the controller again, as a host may once it has terminated it: disconnects, terminates it (moving
         the host's phase, BareHostCalls::Phase), initialises it with `host`, opens the phase again and connects the two
         when they were connected. The controller then has no component handler. False when it refused. */
@@ -75,6 +79,8 @@ public:
         (each parameter's last value) for handOutputChangesBack. */
     bool process (int numSamples, Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events);
     void stopProcessing();
+    /** Whether every sample of the last block's `numSamples`, both channels, is finite. The thread that played it. */
+    bool outputFinite (int numSamples) const;
 
     /** What a real host does on its user-interface thread with what process() gave out: each parameter's last output
         value handed to the controller (setParamNormalized), holding the host's lock and noted as the host's set
@@ -91,6 +97,8 @@ public:
     /** Makes the editor's view and attaches it to `window` with `frame`; false when it could not. */
     bool openEditor (BareHostFrame& frame, BareHostWindow& window);
     Steinberg::IPlugView* editor() const { return view; }
+    /** The editor's view handed to the caller, who then holds its reference (and removes it); this forgets it. */
+    Steinberg::IPlugView* takeEditor() { return std::exchange (view, nullptr); }
     void closeEditor();
 
     Steinberg::Vst::IComponent* component = nullptr;
@@ -103,6 +111,7 @@ private:
     Steinberg::Vst::IMidiMapping* mapping = nullptr;
     Steinberg::IPlugView* view = nullptr;
     bool connected = false, componentTerminated = false, controllerTerminated = false, processing = false;
+    bool keepPointAlone = false; // the controller let go of but its connection point
     std::vector<Steinberg::Vst::ParamID> ids;
     Steinberg::Vst::ParamID program = Steinberg::Vst::kNoParamId;
     int programSteps = 0;
