@@ -1,5 +1,5 @@
 # The folders of src/ are layers, each depending only on the ones below it:
-#   platform; sky, engine, patches; plugin; look, views; editor.
+#   platform; boundary; sky, engine, patches; plugin; look, views; editor.
 # Each folder is one static library that links only the libraries of the layers below it. A folder's code includes
 # "<folder>/File.h"; every folder is reached through an include root of its own in the build tree, which a library
 # sees only when it links that folder's library. An include from a higher layer therefore fails to compile, and a

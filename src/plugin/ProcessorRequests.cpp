@@ -1,6 +1,6 @@
 #include "plugin/SorvaneProcessor.h"
 
-#include "platform/MessageGate.h"
+#include "boundary/MessageGate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,7 +138,7 @@ void SorvaneProcessor::serveBlockRequests()
     // copy of each value and the history. What the host is told of the new values goes out of process() (the
     // wrapper hears changes made off the message thread so); what only the message thread does (telling the host
     // every value again, the library, the history's reset, releasing weeks and takes) is left raised for its poll.
-    const platform::MessageGate::HostCall gate;
+    const boundary::MessageGate::HostCall gate;
     releaseAirlockSwitch();
     applyQueuedValues();
     if (const auto requestedProgram = pendingProgram.exchange (-1); requestedProgram >= 0)

@@ -21,8 +21,8 @@
 #include "engine/WeekPosition.h"
 #include "patches/Library.h"
 #include "patches/UserPatches.h"
-#include "platform/HandOverPoll.h"
-#include "platform/NextLoopTurn.h"
+#include "boundary/HandOverPoll.h"
+#include "boundary/NextLoopTurn.h"
 #include "plugin/BlockParameters.h"
 #include "plugin/History.h"
 #include "plugin/Readout.h"
@@ -716,7 +716,7 @@ private:
     /** Whether a program change from the queue was applied in this turn of the message loop; cleared at the next
         turn. Message thread. */
     bool queuedProgramThisTurn = false;
-    platform::NextLoopTurn programTurn { [this]
+    boundary::NextLoopTurn programTurn { [this]
     {
         queuedProgramThisTurn = false;
         applyQueuedProgram();
@@ -833,7 +833,7 @@ private:
     void showWeekWhileQuiet();
     /** Polls for the hand-overs of the audio thread (requestHandOver) about 60 times a second; built before the week's
         watch, which raises it, and gone after it. */
-    platform::HandOverPoll handOvers { [this] { handleAsyncUpdate(); } };
+    boundary::HandOverPoll handOvers { [this] { handleAsyncUpdate(); } };
     WeekWatch weekWatch { parameters, *this, handOvers };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneProcessor)

@@ -2,7 +2,7 @@
 
 namespace sorvane
 {
-WeekWatch::WeekWatch (juce::AudioProcessorValueTreeState& s, juce::AsyncUpdater& u, platform::HandOverPoll& h)
+WeekWatch::WeekWatch (juce::AudioProcessorValueTreeState& s, juce::AsyncUpdater& u, boundary::HandOverPoll& h)
     : state (s),
       update (u),
       handOver (h)

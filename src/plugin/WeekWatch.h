@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "platform/HandOverPoll.h"
+#include "boundary/HandOverPoll.h"
 
 namespace sorvane
 {
@@ -14,7 +14,7 @@ namespace sorvane
 class WeekWatch : private juce::AudioProcessorValueTreeState::Listener, private juce::Timer
 {
 public:
-    WeekWatch (juce::AudioProcessorValueTreeState& state, juce::AsyncUpdater& update, platform::HandOverPoll& handOver);
+    WeekWatch (juce::AudioProcessorValueTreeState& state, juce::AsyncUpdater& update, boundary::HandOverPoll& handOver);
     ~WeekWatch() override;
 
     /** Triggers the update once, after `milliseconds`. A later call replaces the earlier one. Message thread. */
@@ -26,7 +26,7 @@ private:
 
     juce::AudioProcessorValueTreeState& state;
     juce::AsyncUpdater& update;
-    platform::HandOverPoll& handOver;
+    boundary::HandOverPoll& handOver;
 
     JUCE_DECLARE_NON_COPYABLE (WeekWatch)
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace sorvane::boundary
+{
+/** The parameters a VST3 plug-in stands in for MIDI controllers with (a VST3 host sends controllers as parameter
+    changes): 16 channels of 130 controllers each (the 128, channel pressure and pitch bend, numbered as the VST3
+    numbers them), one ID after another from a first ID on, channel by channel.
+
+    The component makes it once, before anything plays, and never changes it: the audio thread turns a change of such
+    a parameter in process() into its MIDI message from this alone. It never asks the edit controller, which a host
+    may disconnect, terminate or let go of on another thread at any moment, nor a table the controller's installing of
+    its processor writes. */
+class MidiControllerParameters
+{
+public:
+    static constexpr int numChannels = 16;
+    static constexpr int numControllers = 130;
+    static constexpr int channelPressure = 128, pitchBend = 129;
+
+    /** firstId: the parameter that stands for controller 0 of channel 1. */
+    explicit MidiControllerParameters (std::uint32_t firstId = 0) noexcept : first (firstId) {}
+
+    /** Whether parameter `id` stands for a controller. Any thread; wait-free. */
+    bool contains (std::uint32_t id) const noexcept
+    {
+        return id >= first && id - first < (std::uint32_t) (numChannels * numControllers);
+    }
+
+    /** The MIDI message that a change of parameter `id` to the normalised `value` makes: a controller, channel
+        pressure or pitch bend on its channel. Nothing for a parameter that stands for no controller, or for a NaN
+        (the controller keeps its last value); a value outside 0..1, infinities included, is limited to it. Any
+        thread; allocates nothing. */
+    std::optional<juce::MidiMessage> messageFor (std::uint32_t id, double value) const noexcept;
+
+private:
+    std::uint32_t first;
+};
+} // namespace sorvane::boundary
