@@ -150,6 +150,9 @@ bare_asan+=':Links/BareHostMappedControllers.*:FromTheHost/BareHostValues.*/NaN:
 # The view removed inside the host's resizeView (some 0.8 s each in the release build), whose fault was a write to
 # freed memory that only this run sees.
 bare_asan+=':Resizes/BareHostViewGone.*Removed'
+# The component and controller let go of under a shown editor (some 1.2 s each), and a view kept after removed().
+bare_asan+=':Orders/BareHostEditorShown.*/ComponentFirst:Orders/BareHostEditorShown.*/ControllerFirst'
+bare_asan+=':BareHost.AViewKeptAfterRemoved*'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
         echo "The AddressSanitizer bare host is not built (build-asan, then build-tsan): its teardown cycles are not run." >&2
@@ -198,10 +201,11 @@ TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
 # build's run, for CI's time on two cores: their faults were hangs, one thread of the host's against the plug-in's,
 # which that run finds. The display cases (BareHostDisplay.*: no display named, a server gone) run the program again
 # in processes of their own and hold no thread of the test's against the plug-in's; the release run holds them too.
-# The host's non-finite values (FromTheHost/BareHostValues.*, one thread) and the view removed or
-# let go of inside resizeView (Resizes/BareHostViewGone.*, the editor made each time) are left to the release run and
+# which that run finds. The host's non-finite values (FromTheHost/BareHostValues.*, one thread) and the view removed or
+# let go of inside resizeView, the editor shown at teardown and the view kept after removed() (Resizes/BareHostViewGone.*,
+# Orders/BareHostEditorShown.*, BareHost.AViewKeptAfterRemoved*, the editor made each time) are left to the release run and
 # AddressSanitizer's. TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
-bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*:FromTheHost/BareHostValues.*:Resizes/BareHostViewGone.*:BareHostDisplay.*'}
+bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*:FromTheHost/BareHostValues.*:Resizes/BareHostViewGone.*:Orders/BareHostEditorShown.*:BareHost.AViewKeptAfterRemoved*:BareHostDisplay.*'}
 echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     run_host_tests ThreadSanitizer-bare-host build-tsan \
