@@ -43,7 +43,7 @@ bool DeferredParameterNotifications::setValue (juce::AudioProcessorParameter& pa
         return false;
     // A host's NaN leaves the value as it was; anything outside 0..1, infinities included, is limited to it.
     const auto previous = parameter.getValue();
-    newValue = (float) finiteNormalised ((double) newValue, (double) previous);
+    newValue = (float) platform::finiteNormalised ((double) newValue, (double) previous);
     if (previous == newValue)
         return true;
 

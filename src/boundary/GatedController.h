@@ -92,7 +92,7 @@ public:
         const Call call { *this };
         if (std::isnan (valueNormalized))
             return Steinberg::kResultFalse;
-        return Base::getParamStringByValue (id, finiteNormalised (valueNormalized, 0.0), string);
+        return Base::getParamStringByValue (id, platform::finiteNormalised (valueNormalized, 0.0), string);
     }
 
     Steinberg::tresult PLUGIN_API getParamValueByString (Steinberg::Vst::ParamID id,
@@ -107,7 +107,7 @@ public:
                                                                   Steinberg::Vst::ParamValue valueNormalized) override
     {
         const Call call { *this };
-        return Base::normalizedParamToPlain (id, finiteNormalised (valueNormalized, 0.0));
+        return Base::normalizedParamToPlain (id, platform::finiteNormalised (valueNormalized, 0.0));
     }
 
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized (Steinberg::Vst::ParamID id,
@@ -129,7 +129,7 @@ public:
         const Call call { *this, Call::tells };
         if (std::isnan (value))
             return Steinberg::kResultFalse;
-        return Base::setParamNormalized (id, finiteNormalised (value, 0.0));
+        return Base::setParamNormalized (id, platform::finiteNormalised (value, 0.0));
     }
 
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override

@@ -15,7 +15,7 @@ std::optional<juce::MidiMessage> MidiControllerParameters::messageFor (std::uint
     const auto index = (int) (id - first);
     const auto channel = index / numControllers + 1;
     const auto number = index % numControllers;
-    const auto v = finiteNormalised (value, 0.0);
+    const auto v = platform::finiteNormalised (value, 0.0);
     if (number == channelPressure)
         return juce::MidiMessage::channelPressureChange (channel, std::min (127, (int) (v * 128.0)));
     if (number == pitchBend)
