@@ -134,8 +134,10 @@ closes_dialogs() {
     [ -n "$dialog" ] || return 0
     sleep 1
     xdotool key Return
-    wl_wait_until 10 bash -c "[ -n \"\$(ls -A '$WL_HOME/Documents')\" ]" || true
-    wl_check "$skin: the first export wrote its file" test -n "$(ls -A "$WL_HOME/Documents")"
+    # Written whole: the patch's file is there and no file being written is left beside it (a busy machine may take a
+    # moment over the write and the rename).
+    wl_wait_until 20 export_written || true
+    wl_check "$skin: the first export wrote its file" export_written
     before=$(wl_documents_listing)
 
     wl_menu_item 1
@@ -165,6 +167,13 @@ closes_dialogs() {
     escape_after_click "$skin" 1 '^Export patch$'
     escape_after_click "$skin" 2 "$DIALOG_TITLE"
     wl_check "$skin: nothing was written after Escape" test "$(wl_documents_listing)" = "$before"
+}
+
+# export_written: the Documents folder holds one file, a patch (".json"), and nothing else.
+export_written() {
+    local files
+    mapfile -t files < <(cd "$WL_HOME/Documents" 2>/dev/null && find . -type f)
+    [ "${#files[@]}" -eq 1 ] && [[ ${files[0]} == *.json ]] && [[ ${files[0]} != ./.* ]]
 }
 
 # In the file dialogs (600 x 500), the box of the file's name.
