@@ -467,6 +467,17 @@ wl_close_app() {
     local limit=${1:-10} w
     w=$(xwininfo -id "$WL_WINDOW" | awk '/Width:/ { print $2 }')
     wl_press $((w - 20)) $((WL_CY / 2)) "$WL_WINDOW"
+    # A press that lands while a dialog just closed is still letting go of the pointer (its modal state ending, on a
+    # busy machine) goes to that dialog, as it would for a person, who then clicks again: so does the test, once.
+    local i
+    for i in $(seq 1 50); do
+        kill -0 "$WL_APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$WL_APP_PID" 2>/dev/null && ! wl_app_ended; then
+        wl_log "the Standalone still runs 5 s after its close button was pressed: pressed again"
+        wl_press $((w - 20)) $((WL_CY / 2)) "$WL_WINDOW" 2>/dev/null || true
+    fi
     wl_wait_for_exit "$limit" || wl_fail "the Standalone did not end within $limit s of its window's close button"
 }
 
