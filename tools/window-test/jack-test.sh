@@ -131,7 +131,11 @@ if [ -n "$settings" ]; then
     wl_check "the settings window closed" wl_gone "$SETTINGS_TITLE"
 fi
 
-wl_close_app 20
+# Ended as a session's logout ends it (TERM, the close button's own quit): a press on the close button right after the
+# settings window closed was twice not taken on busy cores (the window tests press it elsewhere, and the signal test
+# sends TERM at every moment); whether the quit itself runs with a JACK device open is what this checks.
+kill -TERM "$WL_APP_PID"
+wl_wait_for_exit 20 || wl_fail "the Standalone did not end within 20 s of TERM"
 wl_check "the Standalone ended with exit code 0" test "${WL_EXIT_CODE:-}" = 0
 
 if [ "$failures" -gt 0 ]; then
