@@ -51,12 +51,16 @@ bool TextFieldFocus::keysInPart() const
 
 void TextFieldFocus::timerCallback()
 {
-    if (field == nullptr || ! field->isShowing() || field->hasKeyboardFocus (false) || --triesLeft < 0)
+    if (field == nullptr || field->hasKeyboardFocus (false) || --triesLeft < 0)
     {
         triesLeft = 0;
         stopTimer();
         return;
     }
+
+    // A window the system has not shown yet (a busy machine maps it late) is waited for, tick by tick, like the focus.
+    if (! field->isShowing())
+        return;
 
     // The framework selects all of the field's text when it gains the focus: what was typed before, or the part of
     // the text this selects, is set again afterwards.
