@@ -208,13 +208,18 @@ escape_in_search_stops_install() {
     wl_shot "$shots/.now.png"
     convert "$shots/.now.png" -crop "$(wl_design_rect "${SEARCH[@]}")" +repage "$shots/$skin-search-kept.png"
     xdotool key Escape
-    sleep 0.5
-    wl_shot "$shots/.now.png"
-    convert "$shots/.now.png" -crop "$(wl_design_rect "${SEARCH[@]}")" +repage "$shots/$skin-search-cleared.png"
+    # The field repainted cleared: waited for, since a busy machine paints later than half a second.
     wl_check "$skin: the search kept its text through the Escape that stopped the install, and the next one cleared it" \
-        awk -v d="$(wl_rmse "$shots/$skin-search-kept.png" "$shots/$skin-search-cleared.png")" 'BEGIN { exit !(d > 0.02) }'
+        wl_wait_until 10 search_cleared "$skin"
     rm -rf "$(presets_folder)/Thousand"
     wl_click_tab 0
+}
+
+# search_cleared <skin>: a fresh screenshot's search field differs from the one kept through the stop.
+search_cleared() {
+    wl_shot "$shots/.now.png"
+    convert "$shots/.now.png" -crop "$(wl_design_rect "${SEARCH[@]}")" +repage "$shots/$1-search-cleared.png"
+    awk -v d="$(wl_rmse "$shots/$1-search-kept.png" "$shots/$1-search-cleared.png")" 'BEGIN { exit !(d > 0.02) }'
 }
 
 # With 1,024 patches and six hidden preset files beside them, the export writes the 1,024 the browser lists and no
