@@ -37,13 +37,6 @@ public:
         close();
     }
 
-    /** The end of one of the host's calls that changed the plug-in (DeferredHostCalls::flushAfterHostCall). */
-    void endOfHostCall()
-    {
-        const Steinberg::IPtr<Controller> keepAlive (&owner);
-        flushAfterHostCall();
-    }
-
 private:
     using Handler = Steinberg::Vst::IComponentHandler;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boundary/GatedMessage.h"
+#include "boundary/OwnLoopThread.h"
 
 #include <pluginterfaces/vst/ivsthostapplication.h>
 

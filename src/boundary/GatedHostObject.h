@@ -1,7 +1,6 @@
 #pragma once
 
 #include "boundary/HostObject.h"
-#include "boundary/OwnLoopThread.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/smartpointer.h>
