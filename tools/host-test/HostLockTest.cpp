@@ -15,6 +15,7 @@
 #include "HostSaves.h"
 #include "HostStates.h"
 #include "LockingHost.h"
+#include "OwnParameters.h"
 #include "PreparedInstance.h"
 #include "StallWatch.h"
 #include "plugin/ParameterLayout.h"
@@ -40,6 +41,7 @@ namespace
 using torvikhost::hostStateWith;
 using torvikhost::environmentNumber;
 using torvikhost::LockingHost;
+using torvikhost::numOwnParameters;
 using torvikhost::pluginXml;
 using torvikhost::StallWatch;
 
@@ -52,7 +54,7 @@ struct LearntController
 constexpr LearntController learnt[] = { { 21, "tone" }, { 22, "space" }, { 23, "edge" }, { 24, "airlock" } };
 
 // Flat indices of parameters the run uses.
-constexpr int airlockIndex = 28, numOwnParameters = sorvane::params::numParameters;
+constexpr int airlockIndex = 28;
 
 TEST (HostLock, TheHostsLockNeverWaitsForThePlugin)
 {

@@ -22,11 +22,11 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double offlineRate = 48000.0;
+constexpr int offlineBlockSize = 512;
 constexpr int blocks = 240;                     // 2.56 s
 constexpr int eventSample = 96000 + 200;        // 2.0 s and a little: in the middle of block 187
-constexpr int eventBlock = eventSample / blockSize;
+constexpr int eventBlock = eventSample / offlineBlockSize;
 constexpr int runs = 5;
 
 /** What a render plays besides the held note. `beforeBlock` runs before each block is rendered (the host's
@@ -58,18 +58,18 @@ std::vector<float> renderOffline (const Script& script, bool ownThread = false)
     formats.getFormat (0)->findAllTypesForFile (found, TORVIK_VST3_BUNDLE);
     if (found.size() != 1)
         return {};
-    auto instance = formats.createPluginInstance (*found[0], rate, blockSize, error);
+    auto instance = formats.createPluginInstance (*found[0], offlineRate, offlineBlockSize, error);
     if (instance == nullptr)
         return {};
 
     instance->enableAllBuses();
     instance->setNonRealtime (true);
-    instance->prepareToPlay (rate, blockSize);
+    instance->prepareToPlay (offlineRate, offlineBlockSize);
 
-    std::vector<float> out ((size_t) (2 * blocks * blockSize));
+    std::vector<float> out ((size_t) (2 * blocks * offlineBlockSize));
     const auto render = [&]
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, offlineBlockSize);
         for (int block = 0; block < blocks; ++block)
         {
             juce::MidiBuffer midi;
@@ -95,8 +95,9 @@ std::vector<float> renderOffline (const Script& script, bool ownThread = false)
             buffer.clear();
             instance->processBlock (buffer, midi);
             for (int ch = 0; ch < 2; ++ch)
-                std::copy_n (buffer.getReadPointer (ch), blockSize,
-                             out.begin() + (ptrdiff_t) ch * blocks * blockSize + (ptrdiff_t) block * blockSize);
+                std::copy_n (buffer.getReadPointer (ch), offlineBlockSize,
+                             out.begin() + (ptrdiff_t) ch * blocks * offlineBlockSize
+                                 + (ptrdiff_t) block * offlineBlockSize);
         }
     };
 
@@ -121,7 +122,7 @@ std::vector<float> renderOffline (const Script& script, bool ownThread = false)
 std::optional<int> firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
     std::optional<int> first;
-    const auto length = blocks * blockSize;
+    const auto length = blocks * offlineBlockSize;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
             if (a[(size_t) (ch * length + i)] != b[(size_t) (ch * length + i)])
@@ -163,10 +164,10 @@ void expectAtItsSampleInEveryRun (const Script& script, const char* what, int fr
     }
 }
 
-/** The event's block starts at eventBlock x blockSize. The change may begin anywhere in it (the block is played in
-    two parts around the event, each with its own block-rate values), and no later than a block after the event. */
-constexpr int eventBlockStart = eventBlock * blockSize;
-constexpr int withinABlock = eventSample + blockSize;
+/** The event's block starts at eventBlock x offlineBlockSize. The change may begin anywhere in it (the block is played
+    in two parts around the event, each with its own block-rate values), and no later than a block after the event. */
+constexpr int eventBlockStart = eventBlock * offlineBlockSize;
+constexpr int withinABlock = eventSample + offlineBlockSize;
 } // namespace
 
 TEST (HostOffline, AMidiProgramChangeSoundsAtItsSampleInEveryRun)
@@ -204,7 +205,7 @@ TEST (HostOffline, AWeekChosenByAutomationSoundsFromItsBlockInEveryRun)
         ASSERT_NE (week, nullptr);
         week->setValue (17.0f / 29.0f);
     };
-    expectAtItsSampleInEveryRun (script, "the week's automation", eventBlockStart, eventBlockStart + blockSize);
+    expectAtItsSampleInEveryRun (script, "the week's automation", eventBlockStart, eventBlockStart + offlineBlockSize);
 }
 
 TEST (HostOffline, AStateRestoredBetweenBlocksPlaysItsWeekFromTheNextBlockInEveryRun)
@@ -230,5 +231,5 @@ TEST (HostOffline, AStateRestoredBetweenBlocksPlaysItsWeekFromTheNextBlockInEver
         if (block == eventBlock)
             instance.setStateInformation (state.getData(), (int) state.getSize());
     };
-    expectAtItsSampleInEveryRun (script, "the restored state", eventBlockStart, eventBlockStart + blockSize);
+    expectAtItsSampleInEveryRun (script, "the restored state", eventBlockStart, eventBlockStart + offlineBlockSize);
 }

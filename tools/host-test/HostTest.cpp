@@ -7,6 +7,7 @@
 
 #include "BareHostUnknown.h"
 #include "HostEditorWindow.h"
+#include "OwnParameters.h"
 #include "HostStates.h"
 #include "HostTake.h"
 #include "plugin/ParameterLayout.h"
@@ -48,11 +49,9 @@ using torvikhost::componentBytes;
 using torvikhost::hasDisplay;
 using torvikhost::OpenEditor;
 using torvikhost::hostStateWith;
+using torvikhost::numOwnParameters;
 using torvikhost::pluginXml;
 using torvikhost::sineTakeText;
-
-// The parameters the plug-in makes, from its layout; the wrapper may add its own after them.
-constexpr int numOwnParameters = sorvane::params::numParameters;
 
 // The display names of the parameters in their flat order.
 const char* const expectedNames[] = {

@@ -11,6 +11,7 @@
 #include "HostSaves.h"
 #include "HostStates.h"
 #include "LockingHost.h"
+#include "OwnParameters.h"
 #include "PreparedInstance.h"
 #include "plugin/ParameterLayout.h"
 
@@ -33,7 +34,9 @@ namespace
 {
 using torvikhost::environmentNumber;
 using torvikhost::LockingHost;
+using torvikhost::numOwnParameters;
 using torvikhost::pluginXml;
+using torvikhost::valueFor;
 
 /** The gestures the plug-in tells the host, as the host sees them: the host's own (its begin and end on the parameter
     `hosts` names meanwhile) are left out, the rest are the plug-in's, which it tells on the host's own thread at the
@@ -97,17 +100,6 @@ private:
     juce::AudioPluginInstance& instance;
 };
 
-/** A value for the parameter as a person would set it: on one of its steps, when it has steps (a switch, a choice),
-    since the plug-in keeps a stepped value on its step while the host keeps what it sent. */
-float valueFor (const juce::AudioProcessorParameter& parameter, std::mt19937& random)
-{
-    const auto value = (float) (random() % 1000) / 999.0f;
-    const auto steps = parameter.getNumSteps();
-    if (steps <= 1 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
-        return value;
-    return std::round (value * (float) (steps - 1)) / (float) (steps - 1);
-}
-
 /** Runs the host's message loop until `done` holds, or for `limitMs` at most. */
 template <typename Done>
 void settle (Done&& done, int limitMs)
@@ -133,7 +125,6 @@ TEST (HostThreads, EveryGestureIsPairedAndASaveReopensAsItWas)
     const auto numPrograms = instance->getNumPrograms();
     ASSERT_GT (numPrograms, 1);
     // The plug-in's own parameters come first; those the wrapper adds (the program) after them.
-    constexpr int numOwnParameters = sorvane::params::numParameters;
     ASSERT_GE (parameters.size(), numOwnParameters);
 
     LockingHost host (*instance);

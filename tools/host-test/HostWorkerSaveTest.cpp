@@ -19,6 +19,7 @@
 #include "HostEditorWindow.h"
 #include "HostStates.h"
 #include "LockingHost.h"
+#include "OwnParameters.h"
 #include "PreparedInstance.h"
 #include "StallWatch.h"
 #include "plugin/ParameterLayout.h"
@@ -46,10 +47,11 @@ namespace
 {
 using torvikhost::environmentNumber;
 using torvikhost::LockingHost;
+using torvikhost::numOwnParameters;
 using torvikhost::pluginXml;
 using torvikhost::StallWatch;
+using torvikhost::valueFor;
 
-constexpr int numOwnParameters = sorvane::params::numParameters;
 // The controller the project learns before the run, and the parameter it moves.
 constexpr int learntController = 21;
 constexpr const char* learntParameter = "tone";
@@ -216,16 +218,6 @@ private:
     int begun = 0, endedWithoutBegin = 0, workerCallbacks = 0;
     std::vector<std::string> firstWorkerCallbacks;
 };
-
-/** A value for the parameter as a person would set it: on one of its steps, when it has steps. */
-float valueFor (const juce::AudioProcessorParameter& parameter, std::mt19937& random)
-{
-    const auto value = (float) (random() % 1000) / 999.0f;
-    const auto steps = parameter.getNumSteps();
-    if (steps <= 1 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
-        return value;
-    return std::round (value * (float) (steps - 1)) / (float) (steps - 1);
-}
 
 class HostWorkerSave : public ::testing::TestWithParam<bool>
 {
