@@ -4,9 +4,10 @@
 # bounded time on its corpus, and the tests that cross threads under ThreadSanitizer (build-tsan). Only what each run
 # needs is built: the test executable and the harnesses, not the plug-in formats; the ThreadSanitizer build's test
 # executable holds the threaded tests only. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
-# TORVIK_SANITIZERS_STEP picks a step: build-asan, build-tsan, run-asan or run-tsan; build (both builds), run (both
-# runs, of what is built) or all (the default: everything, in order). scripts/test.sh builds beside the release
-# build's tests, and the ThreadSanitizer build beside the AddressSanitizer run.
+# TORVIK_SANITIZERS_STEP picks a step: build-asan, build-asan-host, build-tsan, build-tsan-host, run-asan,
+# run-asan-host, run-tsan or run-tsan-host; build (every build), run (every run, of what is built) or all (the default:
+# everything, in order). The host steps are the host programs with their VST3 and framework copy. scripts/test.sh
+# builds beside the release build's tests, and each later build beside the runs of the builds before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,11 +16,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 suppressions="$PWD/scripts/ubsan-suppressions.txt"
 step=${TORVIK_SANITIZERS_STEP:-all}
 case "$step" in
-    all | build | run | build-asan | build-tsan | run-asan | run-tsan) ;;
-    *) echo "TORVIK_SANITIZERS_STEP is build, run, all, build-asan, build-tsan, run-asan or run-tsan, not '$step'" >&2
+    all | build | run | build-asan | build-asan-host | build-tsan | build-tsan-host) ;;
+    run-asan | run-asan-host | run-tsan | run-tsan-host) ;;
+    *) echo "TORVIK_SANITIZERS_STEP is build, run, all, build-asan, build-asan-host, build-tsan, build-tsan-host," \
+            "run-asan, run-asan-host, run-tsan or run-tsan-host, not '$step'" >&2
        exit 2 ;;
 esac
-# does <part>: whether the step takes in part (build-asan, run-asan, build-tsan or run-tsan).
+# does <part>: whether the step takes in part (one of the steps above but build, run and all).
 does() {
     [ "$step" = all ] || [ "$step" = "$1" ] || [ "$step" = "${1%%-*}" ]
 }
@@ -65,15 +68,26 @@ build_asan() {
     cmake --build build-asan -j "$jobs" --target torvik_tests torvik_fuzzers
 }
 
-# The AddressSanitizer host programs, the framework copy and the VST3 are built with the ThreadSanitizer build, beside
-# the AddressSanitizer run (scripts/test.sh), and run with the ThreadSanitizer host tests: the unit tests' run does not
-# wait for them.
-build_tsan() {
+# The AddressSanitizer host programs, their framework copy and the VST3 are a step of their own, built beside the
+# AddressSanitizer run (scripts/test.sh), which does not wait for them; their run goes on beside the ThreadSanitizer
+# build.
+build_asan_host() {
     if [ -f build-asan/build.ninja ]; then
         cmake --build build-asan -j "$jobs" --target torvik_host_tests torvik_bare_host_tests
     fi
+}
+
+# The ThreadSanitizer build likewise: its test executable first, whose run goes on beside the build of its host
+# programs.
+build_tsan() {
     configure build-tsan -DTORVIK_SANITIZE=thread
-    cmake --build build-tsan -j "$jobs" --target torvik_tests torvik_host_tests torvik_bare_host_tests
+    cmake --build build-tsan -j "$jobs" --target torvik_tests
+}
+
+build_tsan_host() {
+    if [ -f build-tsan/build.ninja ]; then
+        cmake --build build-tsan -j "$jobs" --target torvik_host_tests torvik_bare_host_tests
+    fi
 }
 
 # --- AddressSanitizer + UndefinedBehaviorSanitizer: the unit tests, then the fuzz harnesses ---------------------------
@@ -112,11 +126,9 @@ with_display bash scripts/fuzz.sh build-asan "$fuzz_seconds"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 fi
 
-# --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
-# The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
-! does build-tsan || build_tsan
-does run-tsan || exit 0
-
+# --- AddressSanitizer through the VST3: the host programs -------------------------------------------------------------
+! does build-asan-host || build_asan_host
+if does run-asan-host; then
 # The host's thread and the plug-in's own message thread at once, through the VST3 with no editor, the plug-in built
 # with AddressSanitizer and loaded by a host program that holds the sanitizer's runtime (its framework copy is not
 # instrumented: cmake/TorvikHostJuce.cmake): restores at a high rate beside program changes from both
@@ -124,7 +136,7 @@ does run-tsan || exit 0
 # by the wrapper (tools/host-test/HostBlocksTest.cpp): a write past a buffer there is a fault only this build sees.
 threads_seconds=${TORVIK_SANITIZER_HOST_THREADS_SECONDS:-5}
 if [ ! -x build-asan/tools/host-test/torvik_host_tests ]; then
-    echo "The AddressSanitizer host program is not built (build-asan, then build-tsan): its host-threads test is not run." >&2
+    echo "The AddressSanitizer host program is not built (build-asan, then build-asan-host): its host-threads test is not run." >&2
     [ "${CI:-}" != true ] || exit 1
 else
     echo "AddressSanitizer host tests: HostThreads.* (${threads_seconds} s) and the longer blocks through the instrumented VST3"
@@ -155,7 +167,7 @@ bare_asan+=':Orders/BareHostEditorShown.*/ComponentFirst:Orders/BareHostEditorSh
 bare_asan+=':BareHost.AViewKeptAfterRemoved*'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
-        echo "The AddressSanitizer bare host is not built (build-asan, then build-tsan): its teardown cycles are not run." >&2
+        echo "The AddressSanitizer bare host is not built (build-asan, then build-asan-host): its teardown cycles are not run." >&2
         [ "${CI:-}" != true ] || exit 1
     else
         echo "AddressSanitizer bare host tests: teardown, ${bare_cycles} cycles of each order, and the controller let go of first"
@@ -168,9 +180,20 @@ if [ "$bare_cycles" -gt 0 ]; then
                 torvik_bare_host_tests
     fi
 fi
+fi
+
+# --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
+# The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
+! does build-tsan || build_tsan
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
+if does run-tsan; then
+    bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
+fi
+
+# --- ThreadSanitizer through the VST3: the host programs --------------------------------------------------------------
+! does build-tsan-host || build_tsan_host
+does run-tsan-host || exit 0
 
 # The host-lock test, the host-threads test and the worker-save test (with and without the editor) through the VST3,
 # both instrumented: the host's audio, message and worker threads against the plug-in's message thread, the wrapper's
