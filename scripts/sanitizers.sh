@@ -4,9 +4,9 @@
 # bounded time on its corpus, and the tests that cross threads under ThreadSanitizer (build-tsan). Only what each run
 # needs is built: the test executable and the harnesses, not the plug-in formats; the ThreadSanitizer build's test
 # executable holds the threaded tests only. Usage: scripts/sanitizers.sh [seconds per fuzz harness, default 15]
-# TORVIK_SANITIZERS_STEP picks a step: build-asan, build-asan-host, build-tsan, build-tsan-host, run-asan,
-# run-asan-host, run-tsan or run-tsan-host; build (every build), run (every run, of what is built) or all (the default:
-# everything, in order). The host steps are the host programs with their VST3 and framework copy. scripts/test.sh
+# TORVIK_SANITIZERS_STEP picks a step: build-asan, build-asan-host, build-tsan-host, build-tsan, run-asan,
+# run-asan-host, run-tsan-host or run-tsan; build (every build), run (every run, of what is built) or all (the default:
+# everything, in that order). The host steps are the host programs with their VST3 and framework copy. scripts/test.sh
 # builds beside the release build's tests, and each later build beside the runs of the builds before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,17 +77,16 @@ build_asan_host() {
     fi
 }
 
-# The ThreadSanitizer build likewise: its test executable first, whose run goes on beside the build of its host
-# programs.
-build_tsan() {
+# The ThreadSanitizer build likewise, its host programs first: their run, half of it waits on the host's threads,
+# goes on beside the build of the threaded tests, whose run (all of it short, and busy) is then the last step.
+build_tsan_host() {
     configure build-tsan -DTORVIK_SANITIZE=thread
-    cmake --build build-tsan -j "$jobs" --target torvik_tests
+    cmake --build build-tsan -j "$jobs" --target torvik_host_tests torvik_bare_host_tests
 }
 
-build_tsan_host() {
-    if [ -f build-tsan/build.ninja ]; then
-        cmake --build build-tsan -j "$jobs" --target torvik_host_tests torvik_bare_host_tests
-    fi
+build_tsan() {
+    [ -f build-tsan/build.ninja ] || configure build-tsan -DTORVIK_SANITIZE=thread
+    cmake --build build-tsan -j "$jobs" --target torvik_tests
 }
 
 # --- AddressSanitizer + UndefinedBehaviorSanitizer: the unit tests, then the fuzz harnesses ---------------------------
@@ -182,22 +181,14 @@ if [ "$bare_cycles" -gt 0 ]; then
 fi
 fi
 
-# --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
-# The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
-! does build-tsan || build_tsan
-
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-if does run-tsan; then
-    bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
-fi
-
 # --- ThreadSanitizer through the VST3: the host programs --------------------------------------------------------------
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 ! does build-tsan-host || build_tsan_host
-does run-tsan-host || exit 0
+if does run-tsan-host; then
 
 # The host-lock test, the host-threads test and the worker-save test (with and without the editor) through the VST3,
 # both instrumented: the host's audio, message and worker threads against the plug-in's message thread, the wrapper's
-# queue of deferred host calls, the message gate and the processor's locks, as the unit tests above cannot reach them
+# queue of deferred host calls, the message gate and the processor's locks, as the unit tests cannot reach them
 # (they drive the processor without the wrapper). Short runs, with no suppression: the soak is
 # tools/host-test/host-lock-soak.sh, and the worker-save test runs longer by hand (HostWorkerSaveTest.cpp).
 host_seconds=${TORVIK_TSAN_HOST_LOCK_SECONDS:-20}
@@ -235,3 +226,11 @@ TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     "$(build-tsan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_tsan" | grep -c '^  ')" \
     "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|bare host initialised again|bare host without a run loop|bare host handler swaps|bare host edit after|SLOW" \
     torvik_bare_host_tests
+fi
+
+# --- ThreadSanitizer: the tests whose objects cross between the audio and the message thread -------------------------
+# The threaded test files are picked by tests/CMakeLists.txt: those that start a thread or carry "// label: threads".
+! does build-tsan || build_tsan
+if does run-tsan; then
+    bash scripts/run-shards.sh ThreadSanitizer build-tsan/tests/torvik_tests "$jobs" "$jobs"
+fi

@@ -15,12 +15,12 @@ sanitizers=1
 # The instrumented builds start now, at the lowest priority, beside the release build's tests: the tests take the cores
 # whenever they want them, and much of their time is spent waiting on windows and timers, which the builds fill. The
 # AddressSanitizer build comes first, then its host programs (their VST3 and framework copy), then the ThreadSanitizer
-# build and its host programs: each goes on beside the runs of the ones before it. Each leaves its exit code in
+# build's host programs and last its tests: each goes on beside the runs of the ones before it. Each leaves its exit code in
 # build/<name>-build.rc and its output in build/<name>-build.log.
 if [ "$sanitizers" = 1 ]; then
-    rm -f build/asan-build.rc build/asan-host-build.rc build/tsan-build.rc build/tsan-host-build.rc
+    rm -f build/asan-build.rc build/asan-host-build.rc build/tsan-host-build.rc build/tsan-build.rc
     setsid nice -n 19 bash -c '
-        for name in asan asan-host tsan tsan-host; do
+        for name in asan asan-host tsan-host tsan; do
             TORVIK_SANITIZERS_STEP=build-$name bash scripts/sanitizers.sh >"build/$name-build.log" 2>&1
             echo $? >"build/$name-build.rc"
         done' &
@@ -28,7 +28,7 @@ if [ "$sanitizers" = 1 ]; then
     trap 'kill -- -"$builds" 2>/dev/null || true' EXIT
 fi
 
-# sanitizer_build <asan|asan-host|tsan|tsan-host>: waits for that instrumented build to end; stops the run with its log when it
+# sanitizer_build <asan|asan-host|tsan-host|tsan>: waits for that instrumented build to end; stops the run with its log when it
 # failed.
 sanitizer_build() {
     while [ ! -s "build/$1-build.rc" ] && kill -0 "$builds" 2>/dev/null; do
@@ -90,10 +90,10 @@ if [ "$sanitizers" = 1 ]; then
     TORVIK_SANITIZERS_STEP=run-asan bash scripts/sanitizers.sh
     sanitizer_build asan-host
     TORVIK_SANITIZERS_STEP=run-asan-host bash scripts/sanitizers.sh
-    sanitizer_build tsan
-    TORVIK_SANITIZERS_STEP=run-tsan bash scripts/sanitizers.sh
     sanitizer_build tsan-host
+    TORVIK_SANITIZERS_STEP=run-tsan-host bash scripts/sanitizers.sh
+    sanitizer_build tsan
     wait "$builds" || true
     trap - EXIT
-    TORVIK_SANITIZERS_STEP=run-tsan-host bash scripts/sanitizers.sh
+    TORVIK_SANITIZERS_STEP=run-tsan bash scripts/sanitizers.sh
 fi
