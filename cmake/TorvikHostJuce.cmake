@@ -30,6 +30,14 @@ function(torvik_host_juce)
     # instruments the copy.
     if(TORVIK_SANITIZE STREQUAL "address")
         target_compile_options(torvik_host_juce PRIVATE -fno-sanitize=all)
+        # Nor does that build's host open an editor (it runs the host-threads and long-blocks tests, with none:
+        # scripts/sanitizers.sh), so the copy's GUI modules are left unoptimised there: 27 s of compile instead of 66.
+        # The properties hold for the sources of this folder's targets only, not for the plug-in's copy.
+        foreach(module juce_graphics juce_gui_basics juce_gui_extra)
+            get_target_property(sources ${module} INTERFACE_SOURCES)
+            list(FILTER sources INCLUDE REGEX "/${module}\\.cpp$")
+            set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -O0)
+        endforeach()
     endif()
     target_compile_definitions(torvik_host_juce PUBLIC
         JUCE_PLUGINHOST_VST3=1
