@@ -15,8 +15,8 @@ sanitizers=1
 # The instrumented builds start now, at the lowest priority, beside the release build's tests: the tests take the cores
 # whenever they want them, and much of their time is spent waiting on windows and timers, which the builds fill. The
 # AddressSanitizer build comes first, then its host programs (their VST3 and framework copy), then the ThreadSanitizer
-# build's host programs and last its tests: each goes on beside the runs of the ones before it. Each leaves its exit code in
-# build/<name>-build.rc and its output in build/<name>-build.log.
+# build's host programs and last its tests: each goes on beside the runs of the ones before it. Each leaves its exit
+# code in build/<name>-build.rc and its output in build/<name>-build.log.
 if [ "$sanitizers" = 1 ]; then
     rm -f build/asan-build.rc build/asan-host-build.rc build/tsan-host-build.rc build/tsan-build.rc
     setsid nice -n 19 bash -c '
@@ -28,8 +28,8 @@ if [ "$sanitizers" = 1 ]; then
     trap 'kill -- -"$builds" 2>/dev/null || true' EXIT
 fi
 
-# sanitizer_build <asan|asan-host|tsan-host|tsan>: waits for that instrumented build to end; stops the run with its log when it
-# failed.
+# sanitizer_build <asan|asan-host|tsan-host|tsan>: waits for that instrumented build to end; stops the run with its log
+# when it failed.
 sanitizer_build() {
     while [ ! -s "build/$1-build.rc" ] && kill -0 "$builds" 2>/dev/null; do
         sleep 5
