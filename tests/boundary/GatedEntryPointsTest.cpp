@@ -1,7 +1,8 @@
 // The host's calls into the edit controller, the component and the editor's view: which hold the message gate and
 // which do not, each forwarded whole to the framework's class, every object of the host's in it as our proxy of that
 // object; the controller telling the host what was queued once the gate is let go of, never from inside another gated
-// call; and the peer, known again at disconnect, letting through only the plug-in's own object.
+// call, at the end of its own calls that change it and of the component's notify (the message that may install the
+// processor in it); and the peer, known again at disconnect, letting through only the plug-in's own object.
 
 #include "boundary/FakeHostObjects.h"
 #include "boundary/GatedComponent.h"
@@ -218,6 +219,9 @@ public:
 class FakeComponent : public FakePlugInObject<IComponent, IAudioProcessor, IProcessContextRequirements>
 {
 public:
+    FakeController* toTell = nullptr; // the controller the component installed its processor in, if any
+    FakeController* controllerToTell() const { return toTell; }
+
     tresult PLUGIN_API getControllerClassId (TUID classId) override { return note (__func__, classId); }
     tresult PLUGIN_API setIoMode (IoMode mode) override { return note (__func__, mode); }
     int32 PLUGIN_API getBusCount (MediaType type, BusDirection dir) override { return note (__func__, type, dir); }
@@ -596,6 +600,47 @@ TEST (GatedEntryPoints, TheComponentsCallsHoldTheGateButTheAudioThreadsAndConsta
 {
     expectEachReachedAsListed<GatedFakeComponent> (componentEntryPoints,
                                                    [] (const FakeComponent&, const EntryPoint<FakeComponent>&) {});
+}
+
+TEST (GatedEntryPoints, AMessageToTheComponentHasItsControllerTellTheHostAtTheEndOfTheOutermostCallAlone)
+{
+    // How the message arrives: the host's own call; from inside another gated call; from inside the host's handling
+    // of a call of the plug-in's to it (a host handing the controller's message on inside the controller's connect).
+    enum class Around { nothing, hostCall, callOut };
+    const struct
+    {
+        const char* name;
+        Around around;
+        bool withController;
+        int flushes;
+    } cases[] = {
+        { "the host's own call", Around::nothing, true, 1 },
+        { "inside another gated call", Around::hostCall, true, 0 },
+        { "inside a call to the host", Around::callOut, true, 0 },
+        { "no controller installed", Around::nothing, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostObjects hosts;
+        FakeController controller;
+        GatedFakeComponent component;
+        component.toTell = c.withController ? &controller : nullptr;
+        {
+            std::optional<MessageGate::HostCall> outer;
+            std::optional<MessageGate::Outside> callOut;
+            if (c.around != Around::nothing)
+                outer.emplace();
+            if (c.around == Around::callOut)
+                callOut.emplace();
+            EXPECT_EQ (component.notify (hosts.hostMessage()), answer);
+        }
+        ASSERT_EQ (component.reached.size(), 1u);
+        EXPECT_TRUE (component.reached[0].gateHeld);
+        EXPECT_EQ (controller.flushes, c.flushes);
+        EXPECT_FALSE (controller.gateHeldInFlush);
+        EXPECT_FALSE (MessageGate::isOutsideHere());
+    }
 }
 
 TEST (GatedEntryPoints, TheViewsCallsHoldTheGateButThoseThatMakeOrRescaleTheEditorDoNot)
