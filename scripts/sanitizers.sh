@@ -153,6 +153,9 @@ bare_asan+=':Resizes/BareHostViewGone.*Removed'
 # The component and controller let go of under a shown editor (some 1.2 s each), and a view kept after removed().
 bare_asan+=':Orders/BareHostEditorShown.*/ComponentFirst:Orders/BareHostEditorShown.*/ControllerFirst'
 bare_asan+=':BareHost.AViewKeptAfterRemoved*'
+# The connection's message handed on at once or a turn later, a project restored or values automated before it (some
+# 0.2 s each in the release build, the case that opens the editor 0.9 s).
+bare_asan+=':Deliveries/BareHostLateConnection.*'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
         echo "The AddressSanitizer bare host is not built (build-asan, then build-tsan): its teardown cycles are not run." >&2
