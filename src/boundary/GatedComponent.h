@@ -29,6 +29,13 @@ class GatedComponent final : public Base
 {
 public:
     using Base::Base;
+    GatedComponent() = default;
+
+    /** As the framework's factory makes it: the host's application enters wrapped (GatedHostApplication). */
+    explicit GatedComponent (Steinberg::Vst::IHostApplication* application)
+        : Base (GatedHostApplication::wrap (application))
+    {
+    }
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override
