@@ -26,13 +26,20 @@ namespace sorvane::boundary
     state.
 
     Base is the framework's component, with `controllerToTell()`, the controller it installed its processor in (a
-    counted pointer, or null), which has `void flushHostCalls()` (GatedController's Base); the framework makes the
+    counted pointer, or null), which has `void hostCallEnded()` (GatedController's Base); the framework makes the
     component through this class alone. */
 template <typename Base, typename PeerObject>
 class GatedComponent final : public Base
 {
 public:
     using Base::Base;
+    GatedComponent() = default;
+
+    /** As the framework's factory makes it: the host's application enters wrapped (GatedHostApplication). */
+    explicit GatedComponent (Steinberg::Vst::IHostApplication* application)
+        : Base (GatedHostApplication::wrap (application))
+    {
+    }
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override
@@ -71,7 +78,7 @@ public:
             controller = Base::controllerToTell();
         }
         if (controller != nullptr && ! MessageGate::isHeldByThisThread() && ! MessageGate::isOutsideHere())
-            controller->flushHostCalls();
+            controller->hostCallEnded();
         return result;
     }
 

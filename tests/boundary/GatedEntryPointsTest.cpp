@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -183,14 +184,23 @@ public:
 class FakeController : public FakePlugInObject<IEditController, IEditController2, IMidiMapping, ChannelContext::IInfoListener>
 {
 public:
-    int flushes = 0;
-    bool gateHeldInFlush = false;
-
-    void flushHostCalls()
+    /** The framework's queue of what the controller tells the host, as far as the gated controller reaches it. */
+    struct HostCalls
     {
-        ++flushes;
-        gateHeldInFlush = gateHeldInFlush || MessageGate::isHeldByThisThread();
-    }
+        int flushes = 0;
+        bool gateHeldInFlush = false;
+        std::vector<std::pair<ParamID, ParamValue>> setByHost;
+
+        void hostCallEnded()
+        {
+            ++flushes;
+            gateHeldInFlush = gateHeldInFlush || MessageGate::isHeldByThisThread();
+        }
+
+        void hostSetValue (ParamID id, ParamValue value) { setByHost.emplace_back (id, value); }
+    } hostCalls;
+
+    void hostCallEnded() { hostCalls.hostCallEnded(); }
 
     tresult PLUGIN_API setComponentState (IBStream* state) override { return note (__func__, state); }
     tresult PLUGIN_API setState (IBStream* state) override { return note (__func__, state); }
@@ -508,8 +518,8 @@ TEST (GatedEntryPoints, TheControllersCallsHoldTheGateAndThoseThatChangeItThenTe
     const std::set<std::string> telling { "setComponentState", "setState", "setParamNormalized", "connect", "notify",
                                           "selectUnit", "setUnitProgramData" };
     const auto toldOnceWhenChanged = [&] (const FakeController& controller, const EntryPoint<FakeController>& entryPoint) {
-        EXPECT_EQ (controller.flushes, entryPoint.gated && telling.count (entryPoint.name) != 0 ? 1 : 0);
-        EXPECT_FALSE (controller.gateHeldInFlush);
+        EXPECT_EQ (controller.hostCalls.flushes, entryPoint.gated && telling.count (entryPoint.name) != 0 ? 1 : 0);
+        EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
     };
     expectEachReachedAsListed<GatedFakeController> (controllerEntryPoints, toldOnceWhenChanged);
 }
@@ -536,9 +546,9 @@ TEST (GatedEntryPoints, AControllerCallInsideAnotherLeavesTheTellingToTheOuterOn
                 EXPECT_TRUE (controller.reached[0].gateHeld);
                 EXPECT_EQ (controller.reached[0].arguments, call.arguments);
                 EXPECT_TRUE (MessageGate::isHeldByThisThread());
-                EXPECT_EQ (controller.flushes, 0);
+                EXPECT_EQ (controller.hostCalls.flushes, 0);
             }
-            EXPECT_EQ (controller.flushes, 0);
+            EXPECT_EQ (controller.hostCalls.flushes, 0);
         }
         expectGivenBackWithTheGateOpen (hosts, countsBefore);
     }
@@ -552,15 +562,15 @@ TEST (GatedEntryPoints, AControllerCallInsideAnotherLeavesTheTellingToTheOuterOn
         if (std::exchange (nested, true))
             return;
         controller.getParameterCount();
-        flushesAfterInner = controller.flushes;
+        flushesAfterInner = controller.hostCalls.flushes;
     };
     controller.setComponentState (hosts.state());
     ASSERT_EQ (controller.reached.size(), 2u);
     EXPECT_EQ (controller.reached[1].name, "getParameterCount");
     EXPECT_TRUE (controller.reached[1].gateHeld);
     EXPECT_EQ (flushesAfterInner, 0);
-    EXPECT_EQ (controller.flushes, 1);
-    EXPECT_FALSE (controller.gateHeldInFlush);
+    EXPECT_EQ (controller.hostCalls.flushes, 1);
+    EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
 }
 
 TEST (GatedEntryPoints, AControllerCallWaitsForTheLoopsTurnToEnd)
@@ -592,8 +602,33 @@ TEST (GatedEntryPoints, AControllerCallWaitsForTheLoopsTurnToEnd)
     ASSERT_EQ (controller.reached.size(), 1u);
     EXPECT_TRUE (controller.reached[0].gateHeld);
     EXPECT_TRUE (turnOverInside);
-    EXPECT_EQ (controller.flushes, 1);
-    EXPECT_FALSE (controller.gateHeldInFlush);
+    EXPECT_EQ (controller.hostCalls.flushes, 1);
+    EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
+}
+
+TEST (GatedEntryPoints, AValueTheHostSetsIsMadeFiniteAndSupersedesThePlugInsOlderOnesBeforeTheBaseHasIt)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        ParamValue value;
+        std::optional<ParamValue> set; // none: refused, nothing reaches the queue or the base
+    };
+    const Case cases[] = { { 0.75, 0.75 }, { 1.5, 1.0 }, { -inf, 0.0 }, { inf, 1.0 }, { nan, std::nullopt } };
+    for (const auto& c : cases)
+    {
+        GatedFakeController controller;
+        std::size_t supersededBeforeTheBase = 0;
+        controller.inside = [&] { supersededBeforeTheBase = controller.hostCalls.setByHost.size(); };
+        controller.setParamNormalized (9u, c.value);
+        ASSERT_EQ (controller.hostCalls.setByHost.size(), c.set.has_value() ? 1u : 0u) << c.value;
+        ASSERT_EQ (controller.reached.size(), c.set.has_value() ? 1u : 0u) << c.value;
+        if (! c.set.has_value())
+            continue;
+        EXPECT_EQ (controller.hostCalls.setByHost[0], std::make_pair (9u, *c.set)) << c.value;
+        EXPECT_EQ (controller.reached[0].arguments, made (0, 9u, *c.set).arguments) << c.value;
+        EXPECT_EQ (supersededBeforeTheBase, 1u) << c.value;
+    }
 }
 
 TEST (GatedEntryPoints, TheComponentsCallsHoldTheGateButTheAudioThreadsAndConstantsDoNot)
@@ -637,8 +672,8 @@ TEST (GatedEntryPoints, AMessageToTheComponentHasItsControllerTellTheHostAtTheEn
         }
         ASSERT_EQ (component.reached.size(), 1u);
         EXPECT_TRUE (component.reached[0].gateHeld);
-        EXPECT_EQ (controller.flushes, c.flushes);
-        EXPECT_FALSE (controller.gateHeldInFlush);
+        EXPECT_EQ (controller.hostCalls.flushes, c.flushes);
+        EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
         EXPECT_FALSE (MessageGate::isOutsideHere());
     }
 }
