@@ -14,7 +14,8 @@ set(TORVIK_VST3_WRAPPER_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-editor-run-loop.patch"
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-midi-controller-mapping.patch"
     "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-host-ui-thread-tells.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-long-blocks.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-long-blocks.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper-late-connection.patch")
 # The framework's own message thread on Linux, a header the wrapper includes: its copy is patched too, and the copy
 # of the wrapper includes it by a path relative to itself.
 set(TORVIK_MESSAGE_THREAD_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/linux-message-thread-gate.patch")

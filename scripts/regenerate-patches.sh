@@ -86,7 +86,7 @@ stack VST3/juce_VST3_Wrapper.cpp juce_audio_plugin_client/VST3/juce_VST3_Wrapper
     vst3-wrapper-bounded-state-trailer.patch vst3-wrapper-deferred-host-calls.patch vst3-wrapper-gated-entry-points.patch \
     vst3-wrapper-audio-thread-values.patch vst3-wrapper-controller-teardown.patch vst3-wrapper-editor-run-loop.patch \
     vst3-wrapper-midi-controller-mapping.patch vst3-wrapper-host-ui-thread-tells.patch \
-    vst3-wrapper-long-blocks.patch
+    vst3-wrapper-long-blocks.patch vst3-wrapper-late-connection.patch
 stack utility/juce_LinuxMessageThread.h juce_audio_plugin_client/utility/juce_LinuxMessageThread.h lf \
     linux-message-thread-gate.patch
 stack pluginterfaces/base/funknown.cpp juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/funknown.cpp lf \

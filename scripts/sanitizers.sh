@@ -164,6 +164,9 @@ bare_asan+=':Resizes/BareHostViewGone.*Removed'
 # The component and controller let go of under a shown editor (some 1.2 s each), and a view kept after removed().
 bare_asan+=':Orders/BareHostEditorShown.*/ComponentFirst:Orders/BareHostEditorShown.*/ControllerFirst'
 bare_asan+=':BareHost.AViewKeptAfterRemoved*'
+# The connection's message handed on at once or a turn later, a project restored or values automated before it (some
+# 0.2 s each in the release build, the case that opens the editor 0.9 s).
+bare_asan+=':Deliveries/BareHostLateConnection.*'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
         echo "The AddressSanitizer bare host is not built (build-asan, then build-asan-host): its teardown cycles are not run." >&2
@@ -208,7 +211,8 @@ TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
 # flush, the MIDI mapping, the VST3 SDK's patched reference count added from two threads at once, the view on frames
 # that answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
 # (TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES of each order, 4 by default), the controller let go of first or initialised
-# again, a component handler swapped while another thread's call tells, a host edit right after a program change; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
+# again, a component handler swapped while another thread's call tells, a host edit right after a program change, the
+# connection's message handed on at once or a turn later; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
 # scales on frames that answer at once, the frames without a run loop (Cases/BareHostScale.*,
 # Answers/BareHostWithoutRunLoop.*) and the view calls under the host's lock that make the editor (attached, removed,
 # attached again, the scales: a minute or more each here, the whole editor instrumented) are left to the release

@@ -20,8 +20,9 @@ namespace sorvane::boundary
     may release the controller from inside a call: a flush keeps it alive.
 
     Controller is the framework's edit controller (a Steinberg::Vst::EditController, which befriends this class for
-    its componentHandler), with getParameterObject() and its dirty flag among the restart flags
-    (Controller::pluginShouldBeMarkedDirtyFlag). */
+    its componentHandler and audioProcessor), with getParameterObject() and its dirty flag among the restart flags
+    (Controller::pluginShouldBeMarkedDirtyFlag); its processor has setParameterValue (index, value) and
+    valueSetByHost (id, value). */
 template <typename Controller>
 class ControllerHostCalls final : public DeferredHostCalls,
                                   private juce::AsyncUpdater
@@ -35,6 +36,35 @@ public:
     {
         cancelPendingUpdate();
         close();
+    }
+
+    /** The end of one of the host's calls that changed the plug-in (DeferredHostCalls::flushAfterHostCall), with the
+        controller kept alive: the host may release it from inside a call to it. */
+    void hostCallEnded()
+    {
+        const Steinberg::IPtr<Controller> keepAlive (&owner);
+        flushAfterHostCall();
+    }
+
+    /** The plug-in changed parameter `id` (its processor's parameter `index`) to `value` on the message thread: the
+        host hears it from a flush, the controller's copy following as it is told (DeferredHostCalls::performEdit). On
+        the plug-in's own thread (a MIDI program change, a learnt controller, no editor shown) the host may not call
+        the controller for a while: the value goes out of the processor's next process() too, as the VST3 has it. */
+    void valueChanged (int index, std::uint32_t id, double value)
+    {
+        performEdit (id, value);
+        if (OwnLoopThread::isThisThread())
+            owner.audioProcessor->setParameterValue (index, (float) value);
+    }
+
+    /** The host set parameter `id` to `value`: no older value of the plug-in's reaches the host after it, neither
+        from this queue (DeferredHostCalls::valueSetByHost) nor on its way out of process() (the value leaves as the
+        host's: the controller's processor's valueSetByHost, once it has one). Before the controller's copy changes. */
+    void hostSetValue (std::uint32_t id, double value)
+    {
+        valueSetByHost (id, value);
+        if (owner.audioProcessor != nullptr)
+            owner.audioProcessor->valueSetByHost (id, (float) value);
     }
 
 private:

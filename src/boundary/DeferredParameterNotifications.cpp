@@ -1,5 +1,6 @@
 #include "boundary/DeferredParameterNotifications.h"
 
+#include "boundary/MessageGate.h"
 #include "platform/FiniteHostValue.h"
 
 #include <algorithm>
@@ -70,6 +71,12 @@ bool DeferredParameterNotifications::serve()
         told = true;
     }
     return told;
+}
+
+void DeferredParameterNotifications::stop()
+{
+    const MessageGate::HostCall gate;
+    stopTimer();
 }
 
 void DeferredParameterNotifications::timerCallback()

@@ -44,8 +44,23 @@ public:
         told. Message thread. */
     bool serve();
 
-    /** Stops the polls (serve still works). Message thread, or with the message thread held still. */
-    void stop() { stopTimer(); }
+    /** The set of a VST3 wrapper's parameters, `processor`'s (a type with getParamIDs() and
+        getParamForVSTParamID(), such as the framework's JuceAudioProcessor), its bypass and program parameters
+        included: each ID the host may send a value for. */
+    template <typename Processor>
+    static std::unique_ptr<DeferredParameterNotifications> overParameters (Processor& processor, Notify notify)
+    {
+        std::vector<juce::AudioProcessorParameter*> set;
+        for (const auto id : processor.getParamIDs())
+            set.push_back (processor.getParamForVSTParamID (id));
+        return std::make_unique<DeferredParameterNotifications> (std::move (set), std::move (notify));
+    }
+
+    /** Stops the polls (serve still works), holding the message gate (MessageGate::HostCall): no poll is under way
+        meanwhile, as every turn of the plug-in's loop holds the gate, and none starts after. Not the framework's
+        message-manager lock, which waits for a turn of the plug-in's own thread while a host that releases the
+        plug-in may hold a lock of its own around the release. Any thread that may take the gate. */
+    void stop();
 
 private:
     void timerCallback() override;

@@ -12,6 +12,8 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <utility>
+
 namespace sorvane::boundary
 {
 /** The component as the host sees it: each of the host's calls into it that reaches the plug-in's message-thread
@@ -23,12 +25,21 @@ namespace sorvane::boundary
     read what the audio thread may read too; the counting and querying of the object, which touch no message-thread
     state.
 
-    Base is the framework's component; the framework makes it through this class alone. */
+    Base is the framework's component, with `controllerToTell()`, the controller it installed its processor in (a
+    counted pointer, or null), which has `void hostCallEnded()` (GatedController's Base); the framework makes the
+    component through this class alone. */
 template <typename Base, typename PeerObject>
 class GatedComponent final : public Base
 {
 public:
     using Base::Base;
+    GatedComponent() = default;
+
+    /** As the framework's factory makes it: the host's application enters wrapped (GatedHostApplication). */
+    explicit GatedComponent (Steinberg::Vst::IHostApplication* application)
+        : Base (GatedHostApplication::wrap (application))
+    {
+    }
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override
@@ -52,10 +63,23 @@ public:
         return Base::disconnect (peer.find (other));
     }
 
+    // The controller's message may install the processor in it (ProcessorArrival): the controller then tells the host
+    // what that changed at the end of this call, as at the end of one of its own that change it, with the gate open.
+    // Not from inside another of the host's calls (the outer one tells), nor from inside the host's handling of a call
+    // of the plug-in's (a host handing the message on at once, inside the controller's connect, which tells at its
+    // end).
     Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override
     {
-        const MessageGate::HostCall gate;
-        return Base::notify (GatedMessage::wrap (message));
+        Steinberg::tresult result = Steinberg::kResultFalse;
+        decltype (std::declval<Base&>().controllerToTell()) controller {};
+        {
+            const MessageGate::HostCall gate;
+            result = Base::notify (GatedMessage::wrap (message));
+            controller = Base::controllerToTell();
+        }
+        if (controller != nullptr && ! MessageGate::isHeldByThisThread() && ! MessageGate::isOutsideHere())
+            controller->hostCallEnded();
+        return result;
     }
 
     // IComponent

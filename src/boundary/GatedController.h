@@ -24,9 +24,10 @@ namespace sorvane::boundary
 /** The edit controller as the host sees it: each of the host's calls into it that reaches the plug-in's message-thread
     state holds the message gate (MessageGate::HostCall). Those that change the plug-in (a value, a state, a message,
     a unit's program) then, once the gate is let go of, let the host hear what the plug-in queued
-    (Base::flushHostCalls(), which tells only on the host's user-interface thread and only while no editor is in the
-    host's run loop: DeferredHostCalls). A call made from inside another gated call (the host calling back, the
-    plug-in calling itself) leaves the telling to the outer one: the host hears nothing while the gate is held.
+    (ControllerHostCalls::hostCallEnded(), which tells only on the host's user-interface thread and only while no
+    editor is in the host's run loop: DeferredHostCalls). A call made from inside another gated call (the host calling
+    back, the plug-in calling itself) leaves the telling to the outer one: the host hears nothing while the gate is
+    held.
 
     A value the host hands in is made finite first (finiteNormalised): a NaN set is refused, leaving the value as it
     was, and a NaN's text is refused; anything outside 0..1 is limited to it.
@@ -35,14 +36,25 @@ namespace sorvane::boundary
     of the plug-in's loop may hold, so that taking the gate first would wait for that turn in a circle (the base deals
     with it); and the counting and querying of the object, which touch no message-thread state.
 
-    Base is the framework's edit controller; it provides `void flushHostCalls()`, which may tell the host what is
-    queued and is called on the host's thread with the gate open. The framework makes the controller through this class
+    A value the host sets supersedes every older one of the plug-in's still on its way to the host
+    (ControllerHostCalls::hostSetValue), before the base's copy changes.
+
+    Base is the framework's edit controller, which befriends this class for its queue of what it tells the host,
+    `hostCalls` (a ControllerHostCalls: hostCallEnded(), which may tell the host what is queued and is called on the
+    host's thread with the gate open, and hostSetValue()). The framework makes the controller through this class
     alone. */
 template <typename Base, typename PeerObject>
 class GatedController final : public Base
 {
 public:
     using Base::Base;
+    GatedController() = default;
+
+    /** As the framework's factory makes it: the host's application enters wrapped (GatedHostApplication). */
+    explicit GatedController (Steinberg::Vst::IHostApplication* application)
+        : Base (GatedHostApplication::wrap (application))
+    {
+    }
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override
@@ -129,7 +141,9 @@ public:
         const Call call { *this, Call::tells };
         if (std::isnan (value))
             return Steinberg::kResultFalse;
-        return Base::setParamNormalized (id, platform::finiteNormalised (value, 0.0));
+        const auto finite = platform::finiteNormalised (value, 0.0);
+        Base::hostCalls.hostSetValue (id, finite);
+        return Base::setParamNormalized (id, finite);
     }
 
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override
@@ -283,9 +297,9 @@ private:
 
     /*  One of the host's calls: holds the gate for its length. One that changes the plug-in (`tells`) then, unless
         this thread still holds the gate (the call was made from inside another), lets the host hear what was queued,
-        with the gate open (Base::flushHostCalls() decides whether this thread and moment may tell it). A query or a
-        save never tells: a host may make one from inside its handling of the plug-in's calls, or on a worker while it
-        holds a lock of its own. */
+        with the gate open (Base::hostCalls.hostCallEnded() decides whether this thread and moment may tell it). A
+        query or a save never tells: a host may make one from inside its handling of the plug-in's calls, or on a
+        worker while it holds a lock of its own. */
     class Call
     {
     public:
@@ -301,7 +315,7 @@ private:
         {
             gate.reset();
             if (telling && ! MessageGate::isHeldByThisThread())
-                controller.flushHostCalls();
+                controller.Base::hostCalls.hostCallEnded();
         }
 
         Call (const Call&) = delete;

@@ -16,6 +16,9 @@ struct GateState
     std::atomic<int> hostCallsWaiting { 0 };
 };
 
+// How many Outsides this thread is inside.
+thread_local int outsidesHere = 0;
+
 GateState& messageGate()
 {
     static GateState instance;
@@ -83,6 +86,7 @@ MessageGate::LoopTurn::~LoopTurn()
 
 MessageGate::Outside::Outside()
 {
+    ++outsidesHere;
     auto& g = messageGate();
     if (! heldHere (g))
         return;
@@ -94,6 +98,7 @@ MessageGate::Outside::Outside()
 
 MessageGate::Outside::~Outside()
 {
+    --outsidesHere;
     if (depth > 0)
         takeGate (messageGate(), depth);
 }
@@ -101,5 +106,10 @@ MessageGate::Outside::~Outside()
 bool MessageGate::isHeldByThisThread() noexcept
 {
     return heldHere (messageGate());
+}
+
+bool MessageGate::isOutsideHere() noexcept
+{
+    return outsidesHere > 0;
 }
 } // namespace sorvane::boundary

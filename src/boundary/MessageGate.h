@@ -46,7 +46,8 @@ public:
     };
 
     /** Lets go of the gate for its length when this thread holds it (however deeply), and takes it back after: around
-        a call out to the host. On a thread that does not hold the gate it does nothing. */
+        a call out to the host. On a thread that does not hold the gate it lets go of nothing, but counts as one all
+        the same (isOutsideHere). */
     class Outside
     {
     public:
@@ -61,5 +62,9 @@ public:
 
     /** Whether this thread holds the gate now. */
     static bool isHeldByThisThread() noexcept;
+
+    /** Whether this thread is inside an Outside: a call of the plug-in's to the host is under way on it, and a host's
+        call into the plug-in made now is made from inside the host's handling of that one. */
+    static bool isOutsideHere() noexcept;
 };
 } // namespace sorvane::boundary

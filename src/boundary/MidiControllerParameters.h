@@ -25,6 +25,25 @@ public:
     /** firstId: the parameter that stands for controller 0 of channel 1. */
     explicit MidiControllerParameters (std::uint32_t firstId = 0) noexcept : first (firstId) {}
 
+    /** The parameters of a VST3 wrapper's `processor` (the framework's JuceAudioProcessor): after its own, from the
+        first ID the framework's edit controller numbers them from (a fixed ID with managed parameters, else the
+        count of the processor's parameters). */
+    template <typename Processor>
+    static MidiControllerParameters of (Processor& processor)
+    {
+        return MidiControllerParameters { static_cast<std::uint32_t> (processor.isUsingManagedParameters()
+                                                                          ? Processor::paramMidiControllerOffset
+                                                                          : processor.getParamIDs().size()) };
+    }
+
+    /** Whether a host's question of the mapping names a controller that exists: the one event bus (0), channels 0 to
+        15 and controllers 0 to 129 (pitch bend the last). Anything else, the program change and the VST3's numbers
+        past the table included, is no controller: its table is never read for it. */
+    static bool isController (std::int32_t bus, std::int16_t channel, std::int16_t number) noexcept
+    {
+        return bus == 0 && channel >= 0 && channel < numChannels && number >= 0 && number < numControllers;
+    }
+
     /** Whether parameter `id` stands for a controller. Any thread; wait-free. */
     bool contains (std::uint32_t id) const noexcept
     {

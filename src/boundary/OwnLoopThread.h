@@ -1,5 +1,9 @@
 #pragma once
 
+#include "boundary/MessageGate.h"
+
+#include <utility>
+
 namespace sorvane::boundary
 {
 /** The thread the framework starts inside the plug-in to run its messages, on Linux, until a host runs them in its
@@ -18,5 +22,16 @@ namespace OwnLoopThread
 
     /** Whether the calling thread is the plug-in's own message thread. */
     bool isThisThread() noexcept;
+
+    /** Runs `turn`, one turn of the thread's loop, holding the message gate (MessageGate::LoopTurn), which the host's
+        calls into the plug-in hold too: the two run one at a time, and a host call waiting goes before the next turn.
+        The gate is let go of when the turn returns, so that it is open between turns and while the thread sleeps.
+        Returns what `turn` returns. */
+    template <typename Turn>
+    auto runTurn (Turn&& turn)
+    {
+        const MessageGate::LoopTurn held;
+        return std::forward<Turn> (turn)();
+    }
 } // namespace OwnLoopThread
 } // namespace sorvane::boundary

@@ -1,7 +1,8 @@
 // The host's calls into the edit controller, the component and the editor's view: which hold the message gate and
 // which do not, each forwarded whole to the framework's class, every object of the host's in it as our proxy of that
 // object; the controller telling the host what was queued once the gate is let go of, never from inside another gated
-// call; and the peer, known again at disconnect, letting through only the plug-in's own object.
+// call, at the end of its own calls that change it and of the component's notify (the message that may install the
+// processor in it); and the peer, known again at disconnect, letting through only the plug-in's own object.
 
 #include "boundary/FakeHostObjects.h"
 #include "boundary/GatedComponent.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -182,14 +184,23 @@ public:
 class FakeController : public FakePlugInObject<IEditController, IEditController2, IMidiMapping, ChannelContext::IInfoListener>
 {
 public:
-    int flushes = 0;
-    bool gateHeldInFlush = false;
-
-    void flushHostCalls()
+    /** The framework's queue of what the controller tells the host, as far as the gated controller reaches it. */
+    struct HostCalls
     {
-        ++flushes;
-        gateHeldInFlush = gateHeldInFlush || MessageGate::isHeldByThisThread();
-    }
+        int flushes = 0;
+        bool gateHeldInFlush = false;
+        std::vector<std::pair<ParamID, ParamValue>> setByHost;
+
+        void hostCallEnded()
+        {
+            ++flushes;
+            gateHeldInFlush = gateHeldInFlush || MessageGate::isHeldByThisThread();
+        }
+
+        void hostSetValue (ParamID id, ParamValue value) { setByHost.emplace_back (id, value); }
+    } hostCalls;
+
+    void hostCallEnded() { hostCalls.hostCallEnded(); }
 
     tresult PLUGIN_API setComponentState (IBStream* state) override { return note (__func__, state); }
     tresult PLUGIN_API setState (IBStream* state) override { return note (__func__, state); }
@@ -218,6 +229,9 @@ public:
 class FakeComponent : public FakePlugInObject<IComponent, IAudioProcessor, IProcessContextRequirements>
 {
 public:
+    FakeController* toTell = nullptr; // the controller the component installed its processor in, if any
+    FakeController* controllerToTell() const { return toTell; }
+
     tresult PLUGIN_API getControllerClassId (TUID classId) override { return note (__func__, classId); }
     tresult PLUGIN_API setIoMode (IoMode mode) override { return note (__func__, mode); }
     int32 PLUGIN_API getBusCount (MediaType type, BusDirection dir) override { return note (__func__, type, dir); }
@@ -504,8 +518,8 @@ TEST (GatedEntryPoints, TheControllersCallsHoldTheGateAndThoseThatChangeItThenTe
     const std::set<std::string> telling { "setComponentState", "setState", "setParamNormalized", "connect", "notify",
                                           "selectUnit", "setUnitProgramData" };
     const auto toldOnceWhenChanged = [&] (const FakeController& controller, const EntryPoint<FakeController>& entryPoint) {
-        EXPECT_EQ (controller.flushes, entryPoint.gated && telling.count (entryPoint.name) != 0 ? 1 : 0);
-        EXPECT_FALSE (controller.gateHeldInFlush);
+        EXPECT_EQ (controller.hostCalls.flushes, entryPoint.gated && telling.count (entryPoint.name) != 0 ? 1 : 0);
+        EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
     };
     expectEachReachedAsListed<GatedFakeController> (controllerEntryPoints, toldOnceWhenChanged);
 }
@@ -532,9 +546,9 @@ TEST (GatedEntryPoints, AControllerCallInsideAnotherLeavesTheTellingToTheOuterOn
                 EXPECT_TRUE (controller.reached[0].gateHeld);
                 EXPECT_EQ (controller.reached[0].arguments, call.arguments);
                 EXPECT_TRUE (MessageGate::isHeldByThisThread());
-                EXPECT_EQ (controller.flushes, 0);
+                EXPECT_EQ (controller.hostCalls.flushes, 0);
             }
-            EXPECT_EQ (controller.flushes, 0);
+            EXPECT_EQ (controller.hostCalls.flushes, 0);
         }
         expectGivenBackWithTheGateOpen (hosts, countsBefore);
     }
@@ -548,15 +562,15 @@ TEST (GatedEntryPoints, AControllerCallInsideAnotherLeavesTheTellingToTheOuterOn
         if (std::exchange (nested, true))
             return;
         controller.getParameterCount();
-        flushesAfterInner = controller.flushes;
+        flushesAfterInner = controller.hostCalls.flushes;
     };
     controller.setComponentState (hosts.state());
     ASSERT_EQ (controller.reached.size(), 2u);
     EXPECT_EQ (controller.reached[1].name, "getParameterCount");
     EXPECT_TRUE (controller.reached[1].gateHeld);
     EXPECT_EQ (flushesAfterInner, 0);
-    EXPECT_EQ (controller.flushes, 1);
-    EXPECT_FALSE (controller.gateHeldInFlush);
+    EXPECT_EQ (controller.hostCalls.flushes, 1);
+    EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
 }
 
 TEST (GatedEntryPoints, AControllerCallWaitsForTheLoopsTurnToEnd)
@@ -588,14 +602,80 @@ TEST (GatedEntryPoints, AControllerCallWaitsForTheLoopsTurnToEnd)
     ASSERT_EQ (controller.reached.size(), 1u);
     EXPECT_TRUE (controller.reached[0].gateHeld);
     EXPECT_TRUE (turnOverInside);
-    EXPECT_EQ (controller.flushes, 1);
-    EXPECT_FALSE (controller.gateHeldInFlush);
+    EXPECT_EQ (controller.hostCalls.flushes, 1);
+    EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
+}
+
+TEST (GatedEntryPoints, AValueTheHostSetsIsMadeFiniteAndSupersedesThePlugInsOlderOnesBeforeTheBaseHasIt)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        ParamValue value;
+        std::optional<ParamValue> set; // none: refused, nothing reaches the queue or the base
+    };
+    const Case cases[] = { { 0.75, 0.75 }, { 1.5, 1.0 }, { -inf, 0.0 }, { inf, 1.0 }, { nan, std::nullopt } };
+    for (const auto& c : cases)
+    {
+        GatedFakeController controller;
+        std::size_t supersededBeforeTheBase = 0;
+        controller.inside = [&] { supersededBeforeTheBase = controller.hostCalls.setByHost.size(); };
+        controller.setParamNormalized (9u, c.value);
+        ASSERT_EQ (controller.hostCalls.setByHost.size(), c.set.has_value() ? 1u : 0u) << c.value;
+        ASSERT_EQ (controller.reached.size(), c.set.has_value() ? 1u : 0u) << c.value;
+        if (! c.set.has_value())
+            continue;
+        EXPECT_EQ (controller.hostCalls.setByHost[0], std::make_pair (9u, *c.set)) << c.value;
+        EXPECT_EQ (controller.reached[0].arguments, made (0, 9u, *c.set).arguments) << c.value;
+        EXPECT_EQ (supersededBeforeTheBase, 1u) << c.value;
+    }
 }
 
 TEST (GatedEntryPoints, TheComponentsCallsHoldTheGateButTheAudioThreadsAndConstantsDoNot)
 {
     expectEachReachedAsListed<GatedFakeComponent> (componentEntryPoints,
                                                    [] (const FakeComponent&, const EntryPoint<FakeComponent>&) {});
+}
+
+TEST (GatedEntryPoints, AMessageToTheComponentHasItsControllerTellTheHostAtTheEndOfTheOutermostCallAlone)
+{
+    // How the message arrives: the host's own call; from inside another gated call; from inside the host's handling
+    // of a call of the plug-in's to it (a host handing the controller's message on inside the controller's connect).
+    enum class Around { nothing, hostCall, callOut };
+    const struct
+    {
+        const char* name;
+        Around around;
+        bool withController;
+        int flushes;
+    } cases[] = {
+        { "the host's own call", Around::nothing, true, 1 },
+        { "inside another gated call", Around::hostCall, true, 0 },
+        { "inside a call to the host", Around::callOut, true, 0 },
+        { "no controller installed", Around::nothing, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostObjects hosts;
+        FakeController controller;
+        GatedFakeComponent component;
+        component.toTell = c.withController ? &controller : nullptr;
+        {
+            std::optional<MessageGate::HostCall> outer;
+            std::optional<MessageGate::Outside> callOut;
+            if (c.around != Around::nothing)
+                outer.emplace();
+            if (c.around == Around::callOut)
+                callOut.emplace();
+            EXPECT_EQ (component.notify (hosts.hostMessage()), answer);
+        }
+        ASSERT_EQ (component.reached.size(), 1u);
+        EXPECT_TRUE (component.reached[0].gateHeld);
+        EXPECT_EQ (controller.hostCalls.flushes, c.flushes);
+        EXPECT_FALSE (controller.hostCalls.gateHeldInFlush);
+        EXPECT_FALSE (MessageGate::isOutsideHere());
+    }
 }
 
 TEST (GatedEntryPoints, TheViewsCallsHoldTheGateButThoseThatMakeOrRescaleTheEditorDoNot)

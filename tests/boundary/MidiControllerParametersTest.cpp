@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace sorvane::boundary
 {
@@ -75,6 +76,43 @@ TEST (MidiControllerParameters, ANaNMakesNoMessageAndOtherValuesAreLimited)
         if (bend.has_value())
             EXPECT_EQ (bend->getPitchWheelValue(), c.bend) << c.value;
     }
+}
+
+TEST (MidiControllerParameters, OnlyTheOneBusesSixteenChannelsOfControllersAreControllers)
+{
+    struct Case
+    {
+        std::int32_t bus;
+        std::int16_t channel, number;
+        bool isController;
+    };
+    const Case cases[] = {
+        { 0, 0, 0, true },    { 0, 15, 129, true }, { 0, 9, 128, true },   { 1, 0, 0, false },
+        { -1, 0, 0, false },  { 0, 16, 0, false },  { 0, -1, 7, false },   { 0, 0, 130, false },
+        { 0, 0, -1, false },  { 0, 0, 131, false }, { 0, 32767, 7, false }, { 0, 0, 32767, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MidiControllerParameters::isController (c.bus, c.channel, c.number), c.isController)
+            << c.bus << " " << c.channel << " " << c.number;
+}
+
+/** The framework's processor, as far as the numbering of its controllers' parameters reaches it. */
+struct Processor
+{
+    static constexpr std::uint32_t paramMidiControllerOffset = first;
+    bool managed;
+    std::vector<std::uint32_t> ids { 3, 4, 5 };
+    bool isUsingManagedParameters() const { return managed; }
+    const std::vector<std::uint32_t>& getParamIDs() const { return ids; }
+};
+
+TEST (MidiControllerParameters, AProcessorsControllersFollowItsParametersOrTheFixedIdWhenManaged)
+{
+    Processor managed { true }, unmanaged { false };
+    EXPECT_TRUE (MidiControllerParameters::of (managed).contains (first));
+    EXPECT_FALSE (MidiControllerParameters::of (managed).contains (3));
+    EXPECT_TRUE (MidiControllerParameters::of (unmanaged).contains (3));
+    EXPECT_FALSE (MidiControllerParameters::of (unmanaged).contains (2));
 }
 } // namespace
 } // namespace sorvane::boundary

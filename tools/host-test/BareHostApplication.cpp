@@ -1,5 +1,7 @@
 #include "BareHostApplication.h"
 
+#include "BareHostMessage.h"
+
 #include <algorithm>
 #include <string>
 
@@ -19,10 +21,17 @@ Steinberg::tresult PLUGIN_API BareHostApplication::getName (Steinberg::Vst::Stri
     return Steinberg::kResultOk;
 }
 
-Steinberg::tresult PLUGIN_API BareHostApplication::createInstance (Steinberg::TUID, Steinberg::TUID, void** obj)
+Steinberg::tresult PLUGIN_API BareHostApplication::createInstance (Steinberg::TUID cid, Steinberg::TUID iid, void** obj)
 {
     const auto held = calls.enter ("createInstance");
     *obj = nullptr;
-    return Steinberg::kNotImplemented;
+    using Steinberg::FUnknownPrivate::iidEqual;
+    const auto wanted = [&] (const Steinberg::TUID kind) { return iidEqual (cid, kind) && iidEqual (iid, kind); };
+    if (! wanted (Steinberg::Vst::IMessage_iid) && ! wanted (Steinberg::Vst::IAttributeList_iid))
+        return Steinberg::kNotImplemented;
+    auto* message = BareHostMessage::make();
+    const auto result = message->queryInterface (iid, obj);
+    message->release();
+    return result;
 }
 } // namespace torvikhost

@@ -9,8 +9,8 @@
 
 namespace torvikhost
 {
-/** IHostApplication: a name, and no objects of the host's (the plug-in's own component and controller find each
-    other through their connection points). */
+/** IHostApplication: a name, and of the host's objects the messages (with their attribute lists) that the plug-in's
+    component and controller send each other when the host connects them through proxies (BareHostConnection). */
 class BareHostApplication : public BareHostUnknown<Steinberg::Vst::IHostApplication>
 {
 public:

@@ -67,6 +67,23 @@ protected:
         calls.probeController (instance->controller, connect ? instance->parameterIds().front() : 0);
     }
 
+    /** A new instance whose component and controller the host connects through proxies of its own
+        (BareHostConnection), which hand the messages between them on as `delivery` says; the controller is given the
+        host's handler first. Queued, the controller lists no parameter until deliverMessages(). */
+    void makeConnectedThroughProxies (BareHostConnection::Delivery delivery)
+    {
+        ASSERT_NE (bareHostModule, nullptr);
+        ASSERT_EQ (bareHostModule->error(), "");
+        instance = std::make_unique<BareHostInstance> (*bareHostModule, application.unknown(), false);
+        ASSERT_EQ (instance->error(), "");
+        instance->controller->setComponentHandler (&handler);
+        calls.userInterfaceThreadIsThis();
+        instance->connectThroughProxies (calls, delivery);
+        instance->listParameters();
+        const auto& ids = instance->parameterIds();
+        calls.probeController (instance->controller, ids.empty() ? 0 : ids.front());
+    }
+
     /** Watches the host's thread (this one) and `others`. */
     void watchThreads (std::vector<StallWatch::Counter*> others = {})
     {

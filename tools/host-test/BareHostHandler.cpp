@@ -28,10 +28,18 @@ Steinberg::tresult PLUGIN_API BareHostHandler::endEdit (vst::ParamID id)
     return Steinberg::kResultOk;
 }
 
-Steinberg::tresult PLUGIN_API BareHostHandler::restartComponent (Steinberg::int32)
+Steinberg::tresult PLUGIN_API BareHostHandler::restartComponent (Steinberg::int32 flags)
 {
     const auto held = calls.enter ("restartComponent");
+    const std::lock_guard<std::mutex> noted (restartsLock);
+    restartFlags.push_back (flags);
     return Steinberg::kResultOk;
+}
+
+std::vector<Steinberg::int32> BareHostHandler::restarts() const
+{
+    const std::lock_guard<std::mutex> noted (restartsLock);
+    return restartFlags;
 }
 
 Steinberg::tresult PLUGIN_API BareHostHandler::setDirty (Steinberg::TBool)

@@ -8,6 +8,9 @@
 #include <pluginterfaces/vst/ivstcontextmenu.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <mutex>
+#include <vector>
+
 namespace torvikhost
 {
 /** IComponentHandler with its second and third parts. Every call goes through the host's calls (BareHostCalls): its
@@ -31,7 +34,12 @@ public:
     Steinberg::Vst::IContextMenu* PLUGIN_API createContextMenu (Steinberg::IPlugView* view,
                                                                 const Steinberg::Vst::ParamID* id) override;
 
+    /** The flags of every restartComponent, in order. */
+    std::vector<Steinberg::int32> restarts() const;
+
 private:
     BareHostCalls& calls;
+    mutable std::mutex restartsLock;
+    std::vector<Steinberg::int32> restartFlags; // under restartsLock
 };
 } // namespace torvikhost

@@ -48,7 +48,15 @@ BareHostInstance::BareHostInstance (BareHostModule& module, Steinberg::FUnknown*
     }
     if (connectThem)
         connect();
+    listParameters();
+}
 
+void BareHostInstance::listParameters()
+{
+    ids.clear();
+    titles.clear();
+    program = vst::kNoParamId;
+    programSteps = 0;
     for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
     {
         vst::ParameterInfo info {};
@@ -89,17 +97,59 @@ void BareHostInstance::connect()
 {
     if (connected || componentPoint == nullptr || controllerPoint == nullptr)
         return;
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
     connected = true;
+    if (proxyCalls == nullptr)
+    {
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+        return;
+    }
+    // As the SDK's hosting: the component to its proxy first, then the controller, which sends its message then.
+    toController = proxies.emplace_back (std::make_unique<BareHostConnection> (*proxyCalls, componentPoint,
+                                                                              proxyDelivery)).get();
+    toComponent = proxies.emplace_back (std::make_unique<BareHostConnection> (*proxyCalls, controllerPoint,
+                                                                             proxyDelivery)).get();
+    toController->connect (controllerPoint);
+    toComponent->connect (componentPoint);
+}
+
+void BareHostInstance::connectThroughProxies (BareHostCalls& calls, BareHostConnection::Delivery delivery)
+{
+    proxyCalls = &calls;
+    proxyDelivery = delivery;
+    connect();
+}
+
+int BareHostInstance::deliverMessages()
+{
+    int delivered = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        int now = 0;
+        for (auto& proxy : proxies)
+            now += proxy->deliver();
+        if (now == 0)
+            break;
+        delivered += now;
+    }
+    return delivered;
 }
 
 void BareHostInstance::disconnect()
 {
     if (! connected || componentPoint == nullptr || controllerPoint == nullptr)
         return;
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->disconnect (controllerPoint);
+    if (toComponent != nullptr)
+    {
+        toComponent->disconnect (componentPoint);
+        toController->disconnect (controllerPoint);
+        toComponent = toController = nullptr;
+    }
+    else
+    {
+        controllerPoint->disconnect (componentPoint);
+        componentPoint->disconnect (controllerPoint);
+    }
     connected = false;
     if (keepPointAlone)
         letGo (controllerPoint);
@@ -133,6 +183,8 @@ void BareHostInstance::release()
     letGo (controller);
     letGo (component);
     connected = false;
+    toComponent = toController = nullptr;
+    proxies.clear();
 }
 
 void BareHostInstance::releaseController()

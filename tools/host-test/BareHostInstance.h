@@ -4,6 +4,7 @@
 // a call of the host's own, in whatever order a test asks for.
 
 #include "BareHostCalls.h"
+#include "BareHostConnection.h"
 #include "BareHostModule.h"
 #include "BareHostParameterChanges.h"
 
@@ -15,6 +16,7 @@
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -40,7 +42,15 @@ public:
 
     const std::string& error() const { return problem; }
 
+    /** Connects the component and the controller to each other, or through the host's proxies once
+        connectThroughProxies named them. */
     void connect();
+    /** Connects the two through proxies of the host's, as the SDK's hosting does, which hand each message on as
+        `delivery` says (queued ones by deliverMessages); every later connect() goes through new ones. */
+    void connectThroughProxies (BareHostCalls& calls, BareHostConnection::Delivery delivery);
+    /** Hands on every message the proxies queued, on the calling thread (the host's user-interface thread), until
+        none is left; returns how many. */
+    int deliverMessages();
     void disconnect();
     void terminateComponent();
     /** Terminates the controller, moving the host's phase around the call (BareHostCalls::Phase). */
@@ -58,6 +68,9 @@ public:
         when they were connected. The controller then has no component handler. False when it refused. */
     bool initializeControllerAgain (Steinberg::FUnknown* host, BareHostCalls& calls);
 
+    /** Reads the controller's parameter list again (the IDs, titles and the program parameter), as a host does once
+        the controller says its parameters changed. */
+    void listParameters();
     /** The IDs the controller lists, in its order. */
     const std::vector<Steinberg::Vst::ParamID>& parameterIds() const { return ids; }
     /** The program change parameter, found by its flag, and the value that chooses program `index`. */
@@ -112,6 +125,12 @@ private:
     Steinberg::IPlugView* view = nullptr;
     bool connected = false, componentTerminated = false, controllerTerminated = false, processing = false;
     bool keepPointAlone = false; // the controller let go of but its connection point
+    // The host's proxies (connectThroughProxies): the pair in use, and every pair made, kept until release().
+    BareHostCalls* proxyCalls = nullptr;
+    BareHostConnection::Delivery proxyDelivery = BareHostConnection::Delivery::atOnce;
+    BareHostConnection* toController = nullptr; // the component's peer
+    BareHostConnection* toComponent = nullptr;  // the controller's peer
+    std::vector<std::unique_ptr<BareHostConnection>> proxies;
     std::vector<Steinberg::Vst::ParamID> ids;
     Steinberg::Vst::ParamID program = Steinberg::Vst::kNoParamId;
     int programSteps = 0;

@@ -3,7 +3,7 @@
 # the Standalone starts on settings that choose JACK's "system" device. It plays: its ports are there and joined to
 # the server's playback ports. Then the server quits. The Standalone keeps running and says in a message that the
 # device stopped. The server starts again, the message is closed, and "system" is chosen in Options, Audio/MIDI
-# Settings... as a person does: the Standalone plays again, and ends with exit code 0 after its close button. Every
+# Settings... as a person does: the Standalone plays again, and ends with exit code 0 on TERM, as at logout. Every
 # wait is for a state, bounded far past what a busy machine takes; the whole takes about 20 s.
 # Usage: jack-test.sh <Standalone executable> <folder for the screenshots and logs>
 set -Eeuo pipefail
