@@ -14,7 +14,7 @@ namespace sorvane::boundary
     which called a loop the view had let go of. Here the loop is held once, and the handler leaves it at leave() or at
     the end of this, while the loop is still held. A frame without a run loop (the VST3 asks one of a frame on Linux) is
     refused: the editor would live on the plug-in's own thread, and every view call would wait for it. The view's
-    thread. */
+    thread: the host's, once the editor is attached. */
 template <typename Handler>
 class FrameRunLoop
 {
