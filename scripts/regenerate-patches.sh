@@ -9,7 +9,7 @@
 #                                            a patch that still does not apply is left as it was, its rejects shown.
 #
 # TORVIK_JUCE_MODULES_DIR names the pristine framework's modules (default: the installed /usr/share/juce/modules).
-# Each file is prepared as the build prepares it (cmake/TorvikVst3Wrapper.cmake, cmake/TorvikFileBrowser.cmake): line
+# Each file is prepared as the build prepares it (cmake/TorvikVst3Wrapper.cmake, cmake/TorvikModulePatches.cmake): line
 # ends as LF, and in the VST3 wrapper the module's utility headers named through the module path. Patches on one file
 # stack in the order the build applies them.
 set -euo pipefail
@@ -95,6 +95,7 @@ stack base/source/fobject.cpp juce_audio_processors/format_types/VST3_SDK/base/s
     vst3-sdk-fobject-release-count.patch
 stack filebrowser/juce_FileBrowserComponent.cpp juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp lf \
     file-browser-default-places.patch
+stack native/juce_linux_Messaging.cpp juce_events/native/juce_linux_Messaging.cpp lf linux-message-queue-turn.patch
 stack native/x11/juce_linux_XWindowSystem.cpp juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp lf \
     x11-window-static-gravity.patch x11-display-named-and-survivable.patch
 

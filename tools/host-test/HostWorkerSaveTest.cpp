@@ -11,9 +11,9 @@
 // on its worker: the preset stream makes no callback of the host's own, so every listener call on the worker is the
 // plug-in calling the host there, inside the host's save or restore.
 //
-// A short run is part of the host tests (and of the ThreadSanitizer run); a longer one, restoring on every turn:
+// A short run is part of the host tests (and of the ThreadSanitizer run); a longer one, restoring as often as it may:
 //     TORVIK_HOST_WORKER_SAVE_SECONDS=300 TORVIK_HOST_WORKER_SAVE_RESTORE_EVERY=1 \
-//         torvik_host_tests --gtest_filter='*HostWorkerSave*'
+//         TORVIK_HOST_WORKER_SAVE_RESTORE_GAP_MS=0 torvik_host_tests --gtest_filter='*HostWorkerSave*'
 
 #include "EnvironmentNumber.h"
 #include "HostEditorWindow.h"
@@ -230,8 +230,15 @@ TEST_P (HostWorkerSave, NoThreadStandsStillAndNothingReachesTheHostOnItsWorker)
         GTEST_SKIP() << "needs a display: run under xvfb-run";
 
     const auto seconds = environmentNumber ("TORVIK_HOST_WORKER_SAVE_SECONDS", 12);
-    // The worker restores one of its saves every this many turns (1: every turn).
+    // The worker restores one of its saves every this many turns (1: every turn), and never sooner than this many
+    // milliseconds after its last restore. A host's worker saves often and restores seldom: each restore makes the
+    // plug-in tell the host that every value changed, which the framework's hosting answers by reading all of the
+    // instance's parameters (its MIDI controller parameters included, some two thousand) under the host's lock. Bound
+    // in time, not in turns, the load is the same on a fast machine as on a slow one; in turns, a fast worker's
+    // restores outran what the user-interface thread could take in between.
     const auto restoreEvery = std::max (1, environmentNumber ("TORVIK_HOST_WORKER_SAVE_RESTORE_EVERY", 3));
+    const auto restoreGap = std::chrono::milliseconds (
+        std::max (0, environmentNumber ("TORVIK_HOST_WORKER_SAVE_RESTORE_GAP_MS", 100)));
     // After this long without progress the watchdog looks for threads waiting on each other's locks; a stretch of the
     // hang time without progress and without such a wait is a hang (a turn of any thread here takes milliseconds, and
     // well under a second under ThreadSanitizer).
@@ -292,15 +299,18 @@ TEST_P (HostWorkerSave, NoThreadStandsStillAndNothingReachesTheHostOnItsWorker)
                    hangSeconds);
 
     // The host's worker: saves through the preset stream holding the host's lock, and restores one of its saves
-    // every few turns, still holding it.
+    // every few turns, still holding it. Between turns it leaves the lock free at least as long as the turn held it,
+    // as a host's worker does that shares its lock with the user-interface thread.
     std::thread worker ([&]
     {
         workerTurns.belongsToThisThread();
         book.workerIsThisThread();
         std::mt19937 random (seed + 2);
         std::vector<juce::MemoryBlock> saves;
+        auto lastRestore = std::chrono::steady_clock::now();
         for (int turn = 0; running; ++turn)
         {
+            const auto began = std::chrono::steady_clock::now();
             {
                 const std::lock_guard<std::recursive_mutex> held (host.lock);
                 workerTurns.step = "saving through the preset stream, holding the host's lock";
@@ -312,8 +322,9 @@ TEST_P (HostWorkerSave, NoThreadStandsStillAndNothingReachesTheHostOnItsWorker)
                 else
                     saves[random() % saves.size()] = std::move (preset);
 
-                if (turn % restoreEvery == 0 && ! saves.empty())
+                if (turn % restoreEvery == 0 && ! saves.empty() && began - lastRestore >= restoreGap)
                 {
+                    lastRestore = began;
                     workerTurns.step = "restoring through the preset stream, holding the host's lock";
                     if (presets.restore (saves[random() % saves.size()]))
                         ++restores;
@@ -323,7 +334,9 @@ TEST_P (HostWorkerSave, NoThreadStandsStillAndNothingReachesTheHostOnItsWorker)
             }
             workerTurns.step = "between turns";
             ++workerTurns.count;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1 + random() % 4));
+            // The lock is free at least as long as the turn held it.
+            std::this_thread::sleep_for (std::chrono::steady_clock::now() - began
+                                         + std::chrono::milliseconds (1 + random() % 4));
         }
     });
 
