@@ -167,6 +167,9 @@ bare_asan+=':BareHost.AViewKeptAfterRemoved*'
 # The connection's message handed on at once or a turn later, a project restored or values automated before it (some
 # 0.2 s each in the release build, the case that opens the editor 0.9 s).
 bare_asan+=':Deliveries/BareHostLateConnection.*'
+# A program change played inside each of a slow host's restarts with the editor in its loop, in real time and offline
+# (some 0.7 s each in the release build).
+bare_asan+=':Modes/BareHostLoopTurn.*'
 if [ "$bare_cycles" -gt 0 ]; then
     if [ ! -x build-asan/tools/host-test/torvik_bare_host_tests ]; then
         echo "The AddressSanitizer bare host is not built (build-asan, then build-asan-host): its teardown cycles are not run." >&2
@@ -178,7 +181,7 @@ if [ "$bare_cycles" -gt 0 ]; then
         TORVIK_BARE_HOST_TEARDOWN_CYCLES=$bare_cycles \
             run_host_tests AddressSanitizer-bare-host build-asan \
                 "$(build-asan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_asan" | grep -c '^  ')" \
-                "$bare_asan" "bare host teardown soak|bare host initialised again|bare host handler swaps|SLOW" \
+                "$bare_asan" "bare host teardown soak|bare host initialised again|bare host handler swaps|bare host loop turn|SLOW" \
                 torvik_bare_host_tests
     fi
 fi
@@ -212,7 +215,8 @@ TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
 # that answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
 # (TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES of each order, 4 by default), the controller let go of first or initialised
 # again, a component handler swapped while another thread's call tells, a host edit right after a program change, the
-# connection's message handed on at once or a turn later; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
+# connection's message handed on at once or a turn later, a program change played inside each of a slow host's restarts
+# with the editor in its loop; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
 # scales on frames that answer at once, the frames without a run loop (Cases/BareHostScale.*,
 # Answers/BareHostWithoutRunLoop.*) and the view calls under the host's lock that make the editor (attached, removed,
 # attached again, the scales: a minute or more each here, the whole editor instrumented) are left to the release
@@ -228,7 +232,7 @@ echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
     run_host_tests ThreadSanitizer-bare-host build-tsan \
     "$(build-tsan/tools/host-test/torvik_bare_host_tests --gtest_list_tests --gtest_filter="$bare_tsan" | grep -c '^  ')" \
-    "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|bare host initialised again|bare host without a run loop|bare host handler swaps|bare host edit after|SLOW" \
+    "$bare_tsan" "bare host values|bare host teardown|bare host slow teardown|bare host initialised again|bare host without a run loop|bare host handler swaps|bare host edit after|bare host loop turn|SLOW" \
     torvik_bare_host_tests
 fi
 

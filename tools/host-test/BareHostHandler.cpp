@@ -31,8 +31,12 @@ Steinberg::tresult PLUGIN_API BareHostHandler::endEdit (vst::ParamID id)
 Steinberg::tresult PLUGIN_API BareHostHandler::restartComponent (Steinberg::int32 flags)
 {
     const auto held = calls.enter ("restartComponent");
-    const std::lock_guard<std::mutex> noted (restartsLock);
-    restartFlags.push_back (flags);
+    {
+        const std::lock_guard<std::mutex> noted (restartsLock);
+        restartFlags.push_back (flags);
+    }
+    if (whileRestarting)
+        whileRestarting (flags);
     return Steinberg::kResultOk;
 }
 

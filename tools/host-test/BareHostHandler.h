@@ -8,6 +8,7 @@
 #include <pluginterfaces/vst/ivstcontextmenu.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
 
     /** The flags of every restartComponent, in order. */
     std::vector<Steinberg::int32> restarts() const;
+
+    /** What the host does inside each restartComponent once it has noted it, holding its lock, on its user-interface
+        thread (a host reading every value again, say); nothing when empty. Set before the plug-in may restart. */
+    std::function<void (Steinberg::int32 flags)> whileRestarting;
 
 private:
     BareHostCalls& calls;

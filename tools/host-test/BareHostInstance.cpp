@@ -237,11 +237,12 @@ void BareHostInstance::restore (const std::vector<char>& state)
     controller->setComponentState (&forController);
 }
 
-bool BareHostInstance::startProcessing (int blockSize)
+bool BareHostInstance::startProcessing (int blockSize, Steinberg::int32 mode)
 {
     if (audio == nullptr || processing)
         return processing;
-    vst::ProcessSetup setup { vst::kRealtime, vst::kSample32, blockSize, 44100.0 };
+    processMode = mode;
+    vst::ProcessSetup setup { mode, vst::kSample32, blockSize, 44100.0 };
     if (audio->setupProcessing (setup) != Steinberg::kResultOk)
         return false;
     // The buses a host plays through, active as a host makes them before it activates the component.
@@ -265,7 +266,7 @@ bool BareHostInstance::process (int numSamples, vst::IParameterChanges* changes,
     output.channelBuffers32 = channels;
 
     vst::ProcessData data {};
-    data.processMode = vst::kRealtime;
+    data.processMode = processMode;
     data.symbolicSampleSize = vst::kSample32;
     data.numSamples = numSamples;
     data.numOutputs = 1;

@@ -85,8 +85,9 @@ public:
     std::vector<char> save();
     void restore (const std::vector<char>& state);
 
-    /** Set up for 44.1 kHz, blocks of up to `blockSize`, active and processing. */
-    bool startProcessing (int blockSize);
+    /** Set up for 44.1 kHz, blocks of up to `blockSize`, active and processing, in real time or, with `mode`
+        kOffline, rendering offline (every block then played in that mode). */
+    bool startProcessing (int blockSize, Steinberg::int32 mode = Steinberg::Vst::kRealtime);
     /** One block of `numSamples` into the instance's own stereo buffer, on the host's audio thread (or its
         user-interface thread, when no audio thread plays). The output parameter changes the block gives are kept
         (each parameter's last value) for handOutputChangesBack. */
@@ -124,6 +125,7 @@ private:
     Steinberg::Vst::IMidiMapping* mapping = nullptr;
     Steinberg::IPlugView* view = nullptr;
     bool connected = false, componentTerminated = false, controllerTerminated = false, processing = false;
+    Steinberg::int32 processMode = Steinberg::Vst::kRealtime;
     bool keepPointAlone = false; // the controller let go of but its connection point
     // The host's proxies (connectThroughProxies): the pair in use, and every pair made, kept until release().
     BareHostCalls* proxyCalls = nullptr;

@@ -112,7 +112,12 @@ void BareHostRunLoop::pump (int milliseconds)
         const auto count = ::poll (fds.data(), (nfds_t) fds.size(), (int) wait);
         for (size_t i = 0; count > 0 && i < fds.size(); ++i)
             if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            {
+                callBegan = Clock::now().time_since_epoch().count();
+                callUnderWay = ++callsMade;
                 ready[i].handler->onFDIsSet (ready[i].fd);
+                callUnderWay = 0;
+            }
         for (auto& w : ready)
             w.handler->release();
 

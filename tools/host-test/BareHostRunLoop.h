@@ -7,7 +7,9 @@
 
 #include <pluginterfaces/gui/iplugview.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -36,9 +38,15 @@ public:
     /** How many descriptors and timers are registered now. */
     int registered() const;
 
-private:
     using Clock = std::chrono::steady_clock;
 
+    /** The number of the plug-in's onFDIsSet under way on the host's user-interface thread (the first is 1), or 0
+        between them: the host counts what the plug-in tells it against the call of the loop's it came in. */
+    std::uint64_t descriptorCallUnderWay() const { return callUnderWay.load(); }
+    /** When the onFDIsSet under way began (the last one, between them). */
+    Clock::time_point descriptorCallBegan() const { return Clock::time_point (Clock::duration (callBegan.load())); }
+
+private:
     struct Watched
     {
         Steinberg::Linux::IEventHandler* handler;
@@ -55,5 +63,7 @@ private:
     mutable std::mutex tableLock;
     std::vector<Watched> watched;
     std::vector<Timer> timers;
+    std::atomic<std::uint64_t> callsMade { 0 }, callUnderWay { 0 };
+    std::atomic<Clock::rep> callBegan { 0 };
 };
 } // namespace torvikhost
