@@ -210,23 +210,23 @@ TORVIK_HOST_WORKER_SAVE_SECONDS=$worker_save_seconds \
         "host lock run|host threads run|host worker save run|SLOW"
 
 # The bare host (tools/host-test/BareHost*), every test of it, instrumented with the VST3: teardown in every order, the
-# editor resized while the host's worker saves under its lock, values set between the plug-in's queueing and its
-# flush, the MIDI mapping, the VST3 SDK's patched reference count added from two threads at once, the view on frames
-# that answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
+# editor resized while the host's worker saves under its lock, values set between the plug-in's queueing and its flush,
+# the MIDI mapping, the VST3 SDK's patched reference count added from two threads at once, the view on frames that
+# answer resizeView at once, view calls under the host's lock, a frame without a run loop, the teardown cycles
 # (TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES of each order, 4 by default), the controller let go of first or initialised
 # again, a component handler swapped while another thread's call tells, a host edit right after a program change, the
 # connection's message handed on at once or a turn later, a program change played inside each of a slow host's restarts
-# with the editor in its loop; with the plug-in's calls into a host that locks and probes the message gate in each. No suppression. The view's
-# scales on frames that answer at once, the frames without a run loop (Cases/BareHostScale.*,
+# with the editor in its loop; with the plug-in's calls into a host that locks and probes the message gate in each. No
+# suppression. The view's scales on frames that answer at once, the frames without a run loop (Cases/BareHostScale.*,
 # Answers/BareHostWithoutRunLoop.*) and the view calls under the host's lock that make the editor (attached, removed,
-# attached again, the scales: a minute or more each here, the whole editor instrumented) are left to the release
-# build's run, for CI's time on two cores: their faults were hangs, one thread of the host's against the plug-in's,
-# which that run finds. The display cases (BareHostDisplay.*: no display named, a server gone) run the program again
-# in processes of their own and hold no thread of the test's against the plug-in's; the release run holds them too.
-# which that run finds. The host's non-finite values (FromTheHost/BareHostValues.*, one thread) and the view removed or
-# let go of inside resizeView, the editor shown at teardown and the view kept after removed() (Resizes/BareHostViewGone.*,
-# Orders/BareHostEditorShown.*, BareHost.AViewKeptAfterRemoved*, the editor made each time) are left to the release run and
-# AddressSanitizer's. TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
+# attached again, the scales: a minute or more each here, the whole editor instrumented) are left to the release build's
+# run, for CI's time on two cores: their faults were hangs, one thread of the host's against the plug-in's, which that
+# run finds. The display cases (BareHostDisplay.*: no display named, a server gone) run the program again in processes
+# of their own and hold no thread of the test's against the plug-in's; the release run holds them too. The host's
+# non-finite values (FromTheHost/BareHostValues.*, one thread) and the view removed or let go of inside resizeView, the
+# editor shown at teardown and the view kept after removed() (Resizes/BareHostViewGone.*, Orders/BareHostEditorShown.*,
+# BareHost.AViewKeptAfterRemoved*, the editor made each time) are left to the release run and AddressSanitizer's.
+# TORVIK_SANITIZER_BARE_HOST_FILTER='*' runs every test, and any gtest filter narrows it.
 bare_tsan=${TORVIK_SANITIZER_BARE_HOST_FILTER:-'*-Cases/BareHostScale.*:Answers/BareHostWithoutRunLoop.*:Calls/*/Attached:Calls/*/Removed:Calls/*/AttachedAgainAfterRemoved:Calls/*/ContentScaleFactor*:FromTheHost/BareHostValues.*:Resizes/BareHostViewGone.*:Orders/BareHostEditorShown.*:BareHost.AViewKeptAfterRemoved*:BareHostDisplay.*'}
 echo "ThreadSanitizer bare host tests: $bare_tsan through the instrumented VST3 and host"
 TORVIK_BARE_HOST_TEARDOWN_CYCLES=${TORVIK_SANITIZER_BARE_HOST_TSAN_CYCLES:-4} \
